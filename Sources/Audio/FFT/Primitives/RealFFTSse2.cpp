@@ -1,0 +1,48 @@
+#include "Audio/FFT/Primitives/RealFFTEngine.h"
+#include "Audio/FFT/Primitives/ScalarVector.h"
+
+#include <emmintrin.h>
+
+namespace {
+
+// Two doubles per vector; lanes hold consecutive elements in natural order.
+struct Sse2Vector {
+    using T = __m128d;
+    using Scalar = ScalarVector;
+    static constexpr int width = 2;
+
+    static T load(const double* p) { return _mm_loadu_pd(p); }
+    static void store(double* p, T v) { _mm_storeu_pd(p, v); }
+    static T broadcast(double x) { return _mm_set1_pd(x); }
+    static T add(T a, T b) { return _mm_add_pd(a, b); }
+    static T sub(T a, T b) { return _mm_sub_pd(a, b); }
+    static T mul(T a, T b) { return _mm_mul_pd(a, b); }
+    static T reverse(T v) { return _mm_shuffle_pd(v, v, 1); }
+    static void deinterleave(T a, T b, T& re, T& im)
+    {
+        re = _mm_unpacklo_pd(a, b);
+        im = _mm_unpackhi_pd(a, b);
+    }
+    static void interleave(T re, T im, T& a, T& b)
+    {
+        a = _mm_unpacklo_pd(re, im);
+        b = _mm_unpackhi_pd(re, im);
+    }
+    static void deinterleaveNatural(T a, T b, T& re, T& im) { deinterleave(a, b, re, im); }
+    static void interleaveNatural(T re, T im, T& a, T& b) { interleave(re, im, a, b); }
+    static void transpose(T* rows)
+    {
+        const T r0 = rows[0];
+        rows[0] = _mm_unpacklo_pd(r0, rows[1]);
+        rows[1] = _mm_unpackhi_pd(r0, rows[1]);
+    }
+    static int lane(int l) { return l; }
+};
+
+} // namespace
+
+namespace zul {
+
+const RealFFTVariant kRealFFTSse2 = {&realfft::forward<Sse2Vector>, &realfft::inverse<Sse2Vector>, 2};
+
+} // namespace zul

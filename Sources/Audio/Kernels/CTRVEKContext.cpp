@@ -1,0 +1,241 @@
+#include "Audio/Kernels/CTRVEKContext.h"
+
+#include "Audio/Kernels/CTRVEKContextWorkspace.h"
+#include "Core/Allocator.h"
+
+#include <cstdlib>
+
+namespace zul {
+
+CTRVEKContext::CTRVEKContext()
+    : m_freeHead(0), m_jobPool(nullptr), m_workspaces(nullptr), m_workspaceCount(0), m_workspaceCapacity(0),
+      m_heapRequests(0)
+{
+    for (int32_t i = 0; i < kSlotCount; ++i) {
+        CTRVEKSlot& s = m_slots[i];
+        s.buffer = nullptr;
+        s.capacity = 0;
+        s.count = i + 1 < kSlotCount ? i + 1 : -1;
+        s.lockWord = 0;
+        s.notifyA = nullptr;
+        s.notifyB = nullptr;
+    }
+}
+
+CTRVEKContext::~CTRVEKContext()
+{
+    waitJobs();
+    for (int32_t i = 0; i < m_workspaceCount; ++i)
+        delete m_workspaces[i].workspace;
+    freeBlock(m_workspaces);
+    for (CTRVEKSlot& s : m_slots)
+        std::free(s.buffer);
+    while (m_jobPool) {
+        CTRVEKJob* job = m_jobPool;
+        m_jobPool = job->next;
+        freeBlock(job);
+    }
+}
+
+int32_t CTRVEKContext::allocSlot(int32_t byteSize)
+{
+    const int32_t number = m_freeHead;
+    if (number < 0)
+        return CTRVEKBufferHandle::kNone;
+    CTRVEKSlot& s = m_slots[number];
+    if (s.capacity < byteSize) {
+        ++m_heapRequests;
+        void* grown = std::realloc(s.buffer, static_cast<size_t>(byteSize));
+        if (!grown)
+            return CTRVEKBufferHandle::kNone; // the slot stays free with its old buffer
+        s.buffer = grown;
+        s.capacity = byteSize;
+    }
+    m_freeHead = s.count;
+    s.count = 1;
+    return number;
+}
+
+void CTRVEKContext::addRef(int32_t handle)
+{
+    if (handle >= 0)
+        ++m_slots[CTRVEKBufferHandle::slot(handle)].count;
+}
+
+void CTRVEKContext::releaseSlot(int32_t handle)
+{
+    if (handle < 0)
+        return;
+    const int32_t number = CTRVEKBufferHandle::slot(handle);
+    CTRVEKSlot& s = m_slots[number];
+    if (s.count == 1)
+        freeSlot(s, number);
+    else
+        --s.count;
+}
+
+void CTRVEKContext::freeSlot(CTRVEKSlot& slot, int32_t number)
+{
+    slot.count = m_freeHead;
+    m_freeHead = number;
+}
+
+void* CTRVEKContext::takeOverSlotBuffer(int32_t handle)
+{
+    if (handle < 0)
+        return nullptr;
+    const int32_t number = CTRVEKBufferHandle::slot(handle);
+    CTRVEKSlot& s = m_slots[number];
+    void* buffer = s.buffer;
+    s.buffer = nullptr;
+    s.capacity = 0;
+    freeSlot(s, number);
+    return buffer;
+}
+
+void CTRVEKContext::freeTakenBuffer(void* buffer)
+{
+    std::free(buffer);
+}
+
+int32_t CTRVEKContext::slotRefCount(int32_t handle) const
+{
+    if (handle < 0)
+        return 0;
+    const int32_t number = CTRVEKBufferHandle::slot(handle);
+    // A free slot's count field is a free-list link; walk the list to tell the two apart.
+    for (int32_t f = m_freeHead; f >= 0; f = m_slots[f].count)
+        if (f == number)
+            return 0;
+    return m_slots[number].count;
+}
+
+void CTRVEKContext::armReleaseNotification(int32_t handle, uint8_t* targetA, uint8_t* targetB)
+{
+    CTRVEKSlot& s = m_slots[CTRVEKBufferHandle::slot(handle)];
+    s.notifyA = targetA;
+    s.notifyB = targetB;
+    s.lockWord |= CTRVEKSlot::kNotifyArmed;
+}
+
+void CTRVEKContext::disarmReleaseNotification(int32_t handle)
+{
+    m_slots[CTRVEKBufferHandle::slot(handle)].lockWord &= ~CTRVEKSlot::kNotifyArmed;
+}
+
+CTRVEKJob* CTRVEKContext::newJob()
+{
+    CTRVEKJob* job = m_jobPool;
+    if (job) {
+        m_jobPool = job->next;
+        return job;
+    }
+    ++m_heapRequests;
+    job = static_cast<CTRVEKJob*>(allocBlock(sizeof(CTRVEKJob)));
+    job->kernel = nullptr;
+    job->count = 0;
+    job->parameter = 0.0;
+    for (int i = 0; i < CTRVEKJob::kMaxArgs; ++i) {
+        job->handles[i] = CTRVEKBufferHandle::kNone;
+        job->data[i] = nullptr;
+    }
+    job->next = nullptr;
+    return job;
+}
+
+void CTRVEKContext::setArg(CTRVEKJob* job, int index, int32_t handle)
+{
+    addRef(handle);
+    job->handles[index] = handle;
+    job->data[index] = slotData(handle);
+}
+
+void CTRVEKContext::runJob(CTRVEKJob* job)
+{
+    const int argCount = job->kernel->argCount;
+    bool complete = true;
+    for (int i = 0; i < argCount; ++i)
+        complete &= job->handles[i] >= 0;
+    if (complete)
+        job->kernel->function(job);
+    for (int i = argCount - 1; i >= 0; --i) {
+        const int32_t handle = job->handles[i];
+        if (handle < 0)
+            continue;
+        CTRVEKSlot& s = m_slots[CTRVEKBufferHandle::slot(handle)];
+        if (s.lockWord & CTRVEKSlot::kNotifyArmed) {
+            *s.notifyA = 1;
+            *s.notifyB = 1;
+            s.lockWord &= ~CTRVEKSlot::kNotifyArmed;
+        }
+        releaseSlot(handle);
+    }
+    job->next = m_jobPool;
+    m_jobPool = job;
+}
+
+void CTRVEKContext::runKernel(const CTRVEKKernel& kernel, int32_t count, double parameter, const int32_t* handles,
+                              int argCount)
+{
+    CTRVEKJob* job = newJob();
+    job->kernel = &kernel;
+    job->count = count;
+    job->parameter = parameter;
+    for (int i = 0; i < argCount; ++i)
+        setArg(job, i, handles[i]);
+    runJob(job);
+}
+
+void CTRVEKContext::runKernel2(const CTRVEKKernel& kernel, int32_t count, double parameter, int32_t h0, int32_t h1)
+{
+    const int32_t handles[] = {h0, h1};
+    runKernel(kernel, count, parameter, handles, 2);
+}
+
+void CTRVEKContext::runKernel3(const CTRVEKKernel& kernel, int32_t count, double parameter, int32_t h0, int32_t h1,
+                               int32_t h2)
+{
+    const int32_t handles[] = {h0, h1, h2};
+    runKernel(kernel, count, parameter, handles, 3);
+}
+
+int32_t CTRVEKContext::findWorkspaceIndex(int32_t key) const
+{
+    int32_t lo = 0, hi = m_workspaceCount;
+    while (lo < hi) {
+        const int32_t mid = (lo + hi) / 2;
+        if (m_workspaces[mid].key < key)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+CTRVEKContextWorkspace* CTRVEKContext::findWorkspace(int32_t key) const
+{
+    const int32_t i = findWorkspaceIndex(key);
+    return i < m_workspaceCount && m_workspaces[i].key == key ? m_workspaces[i].workspace : nullptr;
+}
+
+void CTRVEKContext::setWorkspace(int32_t key, CTRVEKContextWorkspace* workspace)
+{
+    const int32_t i = findWorkspaceIndex(key);
+    if (i < m_workspaceCount && m_workspaces[i].key == key) {
+        if (m_workspaces[i].workspace != workspace)
+            delete m_workspaces[i].workspace;
+        m_workspaces[i].workspace = workspace;
+        return;
+    }
+    if (m_workspaceCount == m_workspaceCapacity) {
+        m_workspaceCapacity = 2 * m_workspaceCapacity + 1;
+        m_workspaces = static_cast<WorkspaceEntry*>(
+            reallocBlock(m_workspaces, static_cast<uint32_t>(m_workspaceCapacity * sizeof(WorkspaceEntry))));
+    }
+    for (int32_t j = m_workspaceCount; j > i; --j)
+        m_workspaces[j] = m_workspaces[j - 1];
+    m_workspaces[i] = WorkspaceEntry{key, workspace};
+    ++m_workspaceCount;
+}
+
+} // namespace zul

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "Audio/Kernels/CTRVEKBufferHandle.h"
+#include "Audio/Kernels/CTRVEKJob.h"
+#include "Audio/Kernels/CTRVEKKernel.h"
+#include "Audio/Kernels/CTRVEKSlot.h"
+
+#include <cstdint>
+
+namespace zul {
+
+class CTRVEKContextWorkspace;
+
+// The kernel context of one instance: its sample memory as 4000 numbered,
+// reference-counted buffer slots, a pool of job records and a map of shared
+// work areas. Everything runs on the thread that processes the instance; a job
+// runs at once, on the thread that runs it, so its results are in the output
+// buffers when runJob returns.
+//
+// Building a job, as every caller does it:
+//   int32_t out = ctx.allocSlot(n * 8);
+//   CTRVEKJob* job = ctx.newJob();
+//   job->kernel = &CTRVEKSignalKernels::mulc; job->count = n; job->parameter = gain;
+//   ctx.setArg(job, 0, out);   // outputs first, in the kernel's argument order
+//   ctx.setArg(job, 1, in);
+//   ctx.runJob(job);           // drops the job's references, recycles the record
+//   ...keep `out`, release what the caller no longer needs.
+// A caller may release its own reference to an input as soon as the job is
+// built: the job holds one reference per argument.
+//
+// Running out of slots: allocSlot returns CTRVEKBufferHandle::kNone. A job with
+// a kNone argument is dropped when it is run (its kernel is not called, its
+// references are released), so a starved graph goes silent instead of writing
+// through a wild address.
+class CTRVEKContext {
+public:
+    static constexpr int32_t kSlotCount = 4000;
+    // Workspace keys in use: the filter generators' shared work area and the real-FFT pool.
+    static constexpr int32_t kFilterWorkspaceKey = 0xFFFF;
+    static constexpr int32_t kRealDFTWorkspaceKey = 0xDFDF;
+
+    CTRVEKContext();
+    ~CTRVEKContext();
+    CTRVEKContext(const CTRVEKContext&) = delete;
+    CTRVEKContext& operator=(const CTRVEKContext&) = delete;
+
+    // Slots -------------------------------------------------------------------
+
+    // Takes the free slot at the head of the free list with a count of 1 and a
+    // buffer of at least byteSize bytes (grown to exactly byteSize when smaller;
+    // contents are whatever the last user left). Returns the slot number, which
+    // is the handle at offset 0, or kNone when no slot is free or growth failed.
+    int32_t allocSlot(int32_t byteSize);
+    // A second holder keeps the same buffer.
+    void addRef(int32_t handle);
+    // Drops one reference; the last one puts the slot back at the head of the
+    // free list, with its buffer kept for the next user. kNone is ignored.
+    void releaseSlot(int32_t handle);
+    // Drops the last reference and hands the slot's buffer to the caller, who
+    // frees it with freeTakenBuffer; the slot's next user gets a new buffer.
+    void* takeOverSlotBuffer(int32_t handle);
+    static void freeTakenBuffer(void* buffer);
+
+    void* slotData(int32_t handle) const
+    {
+        if (handle < 0)
+            return nullptr;
+        const CTRVEKSlot& s = m_slots[CTRVEKBufferHandle::slot(handle)];
+        return static_cast<char*>(s.buffer) + CTRVEKBufferHandle::byteOffset(handle);
+    }
+    double* slotSamples(int32_t handle) const { return static_cast<double*>(slotData(handle)); }
+    // The reference count of the handle's slot, 0 when it is free (walks the free list: for checks, not the audio
+    // path).
+    int32_t slotRefCount(int32_t handle) const;
+    int32_t slotCapacity(int32_t handle) const { return m_slots[CTRVEKBufferHandle::slot(handle)].capacity; }
+    int32_t freeSlotHead() const { return m_freeHead; }
+
+    // Release notification: both bytes become 1 when the next job that has the
+    // slot as an argument finishes, once. A holder that releases the slot while
+    // still armed disarms it first.
+    void armReleaseNotification(int32_t handle, uint8_t* targetA, uint8_t* targetB);
+    void disarmReleaseNotification(int32_t handle);
+
+    // Jobs --------------------------------------------------------------------
+
+    // A record from the job pool (fields as its last use left them), or a new one.
+    CTRVEKJob* newJob();
+    // Argument i of the job: one reference on the slot, the handle and its address.
+    void setArg(CTRVEKJob* job, int index, int32_t handle);
+    // Runs the kernel on the calling thread, fires armed notifications and
+    // drops the job's references from the last argument to the first, then
+    // returns the record to the pool.
+    void runJob(CTRVEKJob* job);
+    void runKernel2(const CTRVEKKernel& kernel, int32_t count, double parameter, int32_t h0, int32_t h1);
+    void runKernel3(const CTRVEKKernel& kernel, int32_t count, double parameter, int32_t h0, int32_t h1, int32_t h2);
+    // Jobs run inline and nothing starts workers, so there is never anything to wait for.
+    void waitJobs() {}
+    int32_t workerCount() const { return 0; }
+
+    // Workspaces --------------------------------------------------------------
+
+    // The workspace stored under key, or null.
+    CTRVEKContextWorkspace* findWorkspace(int32_t key) const;
+    // Stores an owned workspace under key, deleting the one the key held before.
+    void setWorkspace(int32_t key, CTRVEKContextWorkspace* workspace);
+
+    // How many times the context has asked the heap for memory (slot growth,
+    // new job records): flat once the instance is warm.
+    uint32_t heapRequestCount() const { return m_heapRequests; }
+
+private:
+    struct WorkspaceEntry {
+        int32_t key;
+        CTRVEKContextWorkspace* workspace;
+    };
+
+    CTRVEKSlot m_slots[kSlotCount];
+    int32_t m_freeHead;
+    CTRVEKJob* m_jobPool;
+    // Sorted by key; a handful of entries at most, looked up only at set-up.
+    WorkspaceEntry* m_workspaces;
+    int32_t m_workspaceCount;
+    int32_t m_workspaceCapacity;
+    uint32_t m_heapRequests;
+
+    void freeSlot(CTRVEKSlot& slot, int32_t number);
+    void runKernel(const CTRVEKKernel& kernel, int32_t count, double parameter, const int32_t* handles, int argCount);
+    int32_t findWorkspaceIndex(int32_t key) const;
+};
+
+} // namespace zul

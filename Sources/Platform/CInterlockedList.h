@@ -1,0 +1,131 @@
+#pragma once
+
+#include <cstdint>
+
+namespace zul {
+
+// Lock-free LIFO list of memory blocks, linked through each free block's
+// first pointer-size bytes. Blocks need only pointer alignment (the
+// framework allocator's blocks are 8-byte aligned, which the x86_64 Windows
+// SLIST cannot take), so the list is ours on every target: the head is a
+// pointer and a change counter swapped together by one double-width
+// compare-and-swap (cmpxchg8b on i686, cmpxchg16b on x86_64). The counter
+// changes with every push and pop, so a pop whose first block was taken and
+// given back meanwhile (the ABA case) fails its swap and retries.
+//
+// A popping thread may read the link word of a block that another thread
+// has just taken; that memory must stay mapped while the list is in use,
+// which holds for blocks that are never returned to the heap.
+class CInterlockedList {
+public:
+    CInterlockedList() = default;
+    CInterlockedList(const CInterlockedList&) = delete;
+    CInterlockedList& operator=(const CInterlockedList&) = delete;
+
+    void push(void* block) { pushChain(block, block); }
+
+    // Pushes blocks already linked from first to last (through their first
+    // word) with a single swap; last ends up linked to the old first entry.
+    void pushChain(void* first, void* last)
+    {
+        Entry* chainLast = static_cast<Entry*>(last);
+        Head expected = load();
+        Head desired;
+        do {
+            chainLast->next = expected.first;
+            desired.first = static_cast<Entry*>(first);
+            desired.tag = expected.tag + 1;
+        } while (!compareExchange(expected, desired));
+    }
+
+    // The most recently pushed block, or null when the list is empty.
+    void* pop()
+    {
+        Head expected = load();
+        Head desired;
+        do {
+            if (!expected.first)
+                return nullptr;
+            desired.first = __atomic_load_n(&expected.first->next, __ATOMIC_RELAXED);
+            desired.tag = expected.tag + 1;
+        } while (!compareExchange(expected, desired));
+        return expected.first;
+    }
+
+    // A snapshot; another thread may change it at once.
+    bool isEmpty() const { return load().first == nullptr; }
+
+    // Link word of a block on (or about to go on) the list.
+    static void link(void* block, void* next) { static_cast<Entry*>(block)->next = static_cast<Entry*>(next); }
+
+private:
+    struct Entry {
+        Entry* next;
+    };
+
+#if defined(__x86_64__)
+    struct alignas(16) Head {
+        Entry* first;
+        uint64_t tag;
+    };
+
+    // The counter is read before the pointer: a swap that then succeeds
+    // proves the head did not change between the two reads.
+    Head load() const
+    {
+        Head head;
+        head.tag = __atomic_load_n(&m_head.tag, __ATOMIC_ACQUIRE);
+        head.first = __atomic_load_n(&m_head.first, __ATOMIC_ACQUIRE);
+        return head;
+    }
+
+    // On failure expected receives the current head.
+    bool compareExchange(Head& expected, const Head& desired)
+    {
+        bool swapped;
+        __asm__ __volatile__("lock cmpxchg16b %1"
+                             : "=@ccz"(swapped), "+m"(m_head), "+a"(expected.first), "+d"(expected.tag)
+                             : "b"(desired.first), "c"(desired.tag)
+                             : "memory");
+        return swapped;
+    }
+
+    Head m_head = {nullptr, 0};
+#elif defined(__i386__)
+    struct Head {
+        Entry* first;
+        uint32_t tag;
+    };
+
+    static uint64_t pack(const Head& head)
+    {
+        return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(head.first)) | (static_cast<uint64_t>(head.tag) << 32);
+    }
+    static Head unpack(uint64_t word)
+    {
+        return Head{reinterpret_cast<Entry*>(static_cast<uintptr_t>(word & 0xFFFFFFFFu)),
+                    static_cast<uint32_t>(word >> 32)};
+    }
+
+    Head load() const
+    {
+        return unpack(__atomic_load_n(&m_head, __ATOMIC_ACQUIRE));
+    }
+
+    bool compareExchange(Head& expected, const Head& desired)
+    {
+        uint64_t current = pack(expected);
+        bool swapped =
+            __atomic_compare_exchange_n(&m_head, &current, pack(desired), false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE);
+        if (!swapped)
+            expected = unpack(current);
+        return swapped;
+    }
+
+    alignas(8) uint64_t m_head = 0;
+#else
+#error "CInterlockedList needs an x86 double-width compare-and-swap"
+#endif
+};
+
+} // namespace zul

@@ -4,6 +4,7 @@
 #include "Core/CStringList.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace zul {
@@ -28,6 +29,25 @@ int lengthOf(const char16_t* units)
         while (units[n])
             ++n;
     return n;
+}
+
+// Character storage is the one allocation a string cannot do without:
+// continuing would write through a null block.
+void* checkedBlock(void* block)
+{
+    if (!block)
+        std::abort();
+    return block;
+}
+
+void* newBlock(int size)
+{
+    return checkedBlock(allocBlock(static_cast<uint32_t>(size)));
+}
+
+void* resizedBlock(void* block, int size)
+{
+    return checkedBlock(reallocBlock(block, static_cast<uint32_t>(size)));
 }
 
 bool isBlank(uint32_t unit)
@@ -90,16 +110,6 @@ CString& CString::operator=(CString&& other) noexcept
     return *this;
 }
 
-void* CString::operator new(size_t size)
-{
-    return allocBlock(static_cast<uint32_t>(size));
-}
-
-void CString::operator delete(void* block)
-{
-    freeBlock(block);
-}
-
 const CString& CString::emptyString()
 {
     static const CString empty;
@@ -114,7 +124,7 @@ void* CString::resize(int length, bool keep)
     if (isInline()) {
         if (need > kInlineBytes) {
             int size = need + growthSlack(m_wide);
-            void* block = allocBlock(static_cast<uint32_t>(size));
+            void* block = newBlock(size);
             if (keep)
                 std::memcpy(block, m_inline, static_cast<size_t>(bytesFor(m_length)));
             m_data = block;
@@ -123,10 +133,10 @@ void* CString::resize(int length, bool keep)
     } else if (need > m_capacity || m_capacity >= 2 * need) {
         int size = need > m_capacity ? need + growthSlack(m_wide) : need;
         if (keep) {
-            m_data = reallocBlock(m_data, static_cast<uint32_t>(size));
+            m_data = resizedBlock(m_data, size);
         } else {
             freeBlock(m_data);
-            m_data = allocBlock(static_cast<uint32_t>(size));
+            m_data = newBlock(size);
         }
         m_capacity = size;
     }
@@ -150,13 +160,13 @@ void CString::widen()
     int need = 2 * m_length + 2;
     if (isInline()) {
         if (need > kInlineBytes) {
-            void* block = allocBlock(static_cast<uint32_t>(need));
+            void* block = newBlock(need);
             std::memcpy(block, m_inline, static_cast<size_t>(m_length + 1));
             m_data = block;
             m_capacity = need;
         }
     } else if (m_capacity < need) {
-        m_data = reallocBlock(m_data, static_cast<uint32_t>(need));
+        m_data = resizedBlock(m_data, need);
         m_capacity = need;
     }
     // From the last unit to the first, so the spread works in place.
@@ -438,7 +448,7 @@ CString CString::format(const CStringList& args) const
         } else if (next >= '1' && next <= '9') {
             int argIndex = static_cast<int>(next - '1');
             if (argIndex < args.count())
-                result.append(*args.itemAt(argIndex));
+                result.append(*args[argIndex]);
         }
     }
     return result;

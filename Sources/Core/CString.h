@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/Allocator.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -14,8 +16,11 @@ class CStringList;
 //
 // A terminating zero unit always follows the characters, so chars8() and
 // chars16() can be handed to C and Win32 functions directly. The object points
-// into itself while inline, so it must never be moved with memcpy.
-class CString {
+// into itself while inline, so it must never be moved with memcpy. Strings
+// kept in containers are allocated whole from the framework allocator (a
+// failed new gives null). Exhausted memory for the characters themselves
+// ends the process rather than writing through a null block.
+class CString : public CBlockAllocated {
 public:
     static constexpr int kInlineBytes = 48;
 
@@ -122,10 +127,6 @@ public:
 
     // The process-wide empty string.
     static const CString& emptyString();
-
-    // Strings kept in containers are allocated whole from the framework allocator.
-    static void* operator new(size_t size);
-    static void operator delete(void* block);
 
 private:
     int bytesFor(int length) const { return m_wide ? 2 * length + 2 : length + 1; }

@@ -1,79 +1,54 @@
 #pragma once
 
-#include "Core/Allocator.h"
+#include "Core/CPtrArray.h"
 #include "Core/CString.h"
-
-#include <cstring>
 
 namespace zul {
 
-// An owning list of strings, each allocated whole from the framework
-// allocator. Interim storage until the shared pointer array is in place.
-class CStringList {
+// A pointer array that owns its strings, each allocated whole from the
+// framework allocator: lists of names, values and text lines.
+class CStringList : public CPtrArray<CString> {
 public:
     CStringList() = default;
-    CStringList(const CStringList& other) { assign(other); }
+    CStringList(const CStringList& other) : CPtrArray<CString>() { assign(other); }
     CStringList& operator=(const CStringList& other)
     {
         if (this != &other)
             assign(other);
         return *this;
     }
-    ~CStringList()
-    {
-        clear();
-        if (m_items)
-            freeBlock(m_items);
-    }
 
-    int count() const { return m_count; }
-    CString* itemAt(int index) const { return m_items[index]; }
-    CString& operator[](int index) const { return *m_items[index]; }
-
+    // Takes ownership of an allocated string.
+    using CPtrArray<CString>::add;
+    // Appends a copy (same width); null when no memory was left.
     CString* add(const CString& text)
     {
         CString* item = new CString(text);
-        grow(m_count + 1);
-        m_items[m_count++] = item;
-        return item;
+        return item ? CPtrArray<CString>::add(item) : nullptr;
     }
-    CString* addEmpty() { return add(CString()); }
+    CString* addEmpty() { return add(CString::emptyString()); }
 
-    void resize(int count)
+    // New slots get empty 8-bit strings; lowering deletes the dropped
+    // strings, the last first. False when memory ran out on the way.
+    bool resize(int count)
     {
-        if (count < 0)
-            count = 0;
-        while (m_count > count)
-            delete m_items[--m_count];
-        while (m_count < count)
-            addEmpty();
+        if (count <= this->count())
+            return CPtrArray<CString>::resize(count);
+        while (this->count() < count)
+            if (!addEmpty())
+                return false;
+        return true;
     }
 
-    void clear() { resize(0); }
-
+    // Replaces the strings with copies of other's, in order.
     void assign(const CStringList& other)
     {
-        grow(other.m_count);
         clear();
-        for (int i = 0; i < other.m_count; ++i)
-            add(*other.m_items[i]);
+        for (int i = 0; i < other.count(); ++i)
+            add(*other[i]);
     }
 
-private:
-    void grow(int count)
-    {
-        int capacity = m_capacity;
-        while (capacity < count)
-            capacity = 2 * capacity + 1;
-        if (capacity == m_capacity)
-            return;
-        m_items = static_cast<CString**>(reallocBlock(m_items, static_cast<uint32_t>(capacity * sizeof(CString*))));
-        m_capacity = capacity;
-    }
-
-    int m_count = 0;
-    int m_capacity = 0;
-    CString** m_items = nullptr;
+    void clear() { CPtrArray<CString>::resize(0); }
 };
 
 } // namespace zul

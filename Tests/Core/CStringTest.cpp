@@ -1,6 +1,8 @@
 #include "Core/CString.h"
 #include "Core/CStringList.h"
 
+#include "Core/TestText.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,23 +12,6 @@
 namespace zul {
 
 namespace {
-
-// The characters of a string as code units, independent of its width.
-std::u16string unitsOf(const CString& s)
-{
-    std::u16string out;
-    for (int i = 0; i < s.length(); ++i)
-        out.push_back(static_cast<char16_t>(s.at(i)));
-    return out;
-}
-
-std::string narrowOf(const CString& s)
-{
-    std::string out;
-    for (int i = 0; i < s.length(); ++i)
-        out.push_back(static_cast<char>(s.at(i)));
-    return out;
-}
 
 CString wide(const char16_t* units)
 {
@@ -42,7 +27,7 @@ std::vector<std::string> piecesOf(const CStringList& list)
 {
     std::vector<std::string> out;
     for (int i = 0; i < list.count(); ++i)
-        out.push_back(narrowOf(list[i]));
+        out.push_back(narrowOf(*list[i]));
     return out;
 }
 
@@ -514,8 +499,8 @@ TEST(CString, split)
     }
     wide(u"\u0100;b").split(list, ';', false);
     ASSERT_EQ(list.count(), 2);
-    EXPECT_TRUE(list[0].isWide());
-    EXPECT_EQ(unitsOf(list[0]), u"\u0100");
+    EXPECT_TRUE(list[0]->isWide());
+    EXPECT_EQ(unitsOf(*list[0]), u"\u0100");
 }
 
 TEST(CString, replace)
@@ -576,10 +561,10 @@ TEST(CString, listsOwnAndCopyTheirStrings)
     list.resize(2);
     EXPECT_EQ(list.count(), 2);
     ASSERT_EQ(copy.count(), 9);
-    EXPECT_EQ(copy[7], "7");
-    EXPECT_TRUE(copy[8].isEmpty());
+    EXPECT_EQ(*copy[7], "7");
+    EXPECT_TRUE(copy[8]->isEmpty());
     copy.resize(11);
-    EXPECT_TRUE(copy[10].isEmpty());
+    EXPECT_TRUE(copy[10]->isEmpty());
     copy = list;
     EXPECT_EQ(piecesOf(copy), (std::vector<std::string>{"0", "1"}));
 }

@@ -359,11 +359,13 @@ int CString::find(int character, int start) const
 {
     if (start < 0)
         start = 0;
+    // A byte value: a sign-extended char such as '\xE9' still matches.
+    uint32_t wanted = static_cast<uint32_t>(character) & 0xFF;
     for (int i = start; i < m_length; ++i) {
         uint32_t unit = at(i);
         if (unit == 0)
             break;
-        if (unit == static_cast<uint32_t>(character))
+        if (unit == wanted)
             return i;
     }
     return -1;
@@ -403,9 +405,10 @@ CString CString::trim() const
 void CString::split(CStringList& list, int separator, bool skipEmpty) const
 {
     list.clear();
+    uint32_t wanted = static_cast<uint32_t>(separator) & 0xFF;
     int start = 0;
     for (int i = 0; i < m_length; ++i) {
-        if (at(i) != static_cast<uint32_t>(separator))
+        if (at(i) != wanted)
             continue;
         if (i > start || !skipEmpty)
             list.add(i > start ? mid(start, i - start) : CString());

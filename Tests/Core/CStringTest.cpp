@@ -473,6 +473,9 @@ TEST(CString, trimMidAndFind)
     EXPECT_EQ(text.find('.', 5), -1);
     EXPECT_EQ(text.find('x'), -1);
     EXPECT_EQ(wide(u"\u0100.").find('.'), 1);
+    EXPECT_EQ(CString("ab\xE9").find('\xE9'), 2);
+    EXPECT_EQ(wide(u"\u0100\u00E9").find('\xE9'), 1);
+    EXPECT_EQ(wide(u"\u01E9").find('\xE9'), -1);
 }
 
 TEST(CString, split)
@@ -497,6 +500,10 @@ TEST(CString, split)
         CString(c.text).split(list, ',', c.skipEmpty);
         EXPECT_EQ(piecesOf(list), c.pieces) << c.text << (c.skipEmpty ? " skip" : "");
     }
+    CString("a\xA7"
+            "b")
+        .split(list, '\xA7', false);
+    EXPECT_EQ(piecesOf(list), (std::vector<std::string>{"a", "b"}));
     wide(u"\u0100;b").split(list, ';', false);
     ASSERT_EQ(list.count(), 2);
     EXPECT_TRUE(list[0]->isWide());

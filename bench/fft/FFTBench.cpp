@@ -82,6 +82,9 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     reporter.addPair("BM_Ours", "BM_FFTW", "forward + inverse, by order; ns");
     reporter.addPair("BM_OursSse2", "BM_FFTW", "SSE2 variant, by order; ns");
+    reporter.addPair("BM_Partitioned", "BM_SingleLargeFFT", "convolution, latency 128, by impulse length; ns per 512");
+    reporter.addPair("BM_Partitioned", "BM_UniformAtLatency",
+                     "convolution, latency 128, by impulse length; ns per 512");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

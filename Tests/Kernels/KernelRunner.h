@@ -4,9 +4,13 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <random>
 #include <vector>
 
 namespace zul::test {
+
+// M_PI is not standard C++; the kernels use this same value.
+constexpr double kPi = 3.141592653589793;
 
 // Runs kernels the way the graph does: buffers in slots of a real context,
 // jobs built with setArg and run with runJob.
@@ -36,17 +40,82 @@ public:
         return std::vector<double>(p, p + count);
     }
 
+    // Builds a job argument by argument, without allocating: Job(ctx, k, n, p).arg(a).arg(b).run().
+    class Job {
+    public:
+        Job(CTRVEKContext& ctx, const CTRVEKKernel& kernel, int32_t count, double parameter)
+            : m_ctx(ctx), m_job(ctx.newJob())
+        {
+            m_job->kernel = &kernel;
+            m_job->count = count;
+            m_job->parameter = parameter;
+        }
+        Job& arg(int32_t handle)
+        {
+            m_ctx.setArg(m_job, m_args++, handle);
+            return *this;
+        }
+        void run() { m_ctx.runJob(m_job); }
+
+    private:
+        CTRVEKContext& m_ctx;
+        CTRVEKJob* m_job;
+        int m_args = 0;
+    };
+
+    // Runs an (out, state, in) kernel in place on the block, as modules run filters.
+    std::vector<double> filter(const CTRVEKKernel& kernel, int32_t state, const std::vector<double>& in)
+    {
+        const int32_t buffer = this->buffer(in);
+        run(kernel, static_cast<int32_t>(in.size()), 0, {buffer, state, buffer});
+        std::vector<double> out = read(buffer, in.size());
+        ctx.releaseSlot(buffer);
+        return out;
+    }
+
     void run(const CTRVEKKernel& kernel, int32_t count, double parameter, std::initializer_list<int32_t> args)
     {
-        CTRVEKJob* job = ctx.newJob();
-        job->kernel = &kernel;
-        job->count = count;
-        job->parameter = parameter;
-        int i = 0;
+        Job job(ctx, kernel, count, parameter);
         for (int32_t h : args)
-            ctx.setArg(job, i++, h);
-        ctx.runJob(job);
+            job.arg(h);
+        job.run();
     }
 };
+
+// A filter whose state and coefficient records live in slots: set up with a
+// sample rate, updated with new coefficients, run in place block by block.
+template <class State, class Coefficients> class FilterStage {
+public:
+    FilterStage(KernelRunner& r, const CTRVEKKernel& setup, const CTRVEKKernel& update, const CTRVEKKernel& run,
+                const Coefficients& c, double sampleRate)
+        : m_r(r), m_update(update), m_run(run), m_state(r.buffer(sizeof(State) / 8 + 1)), m_coefficients(r.record(c))
+    {
+        r.run(setup, 0, sampleRate, {m_state, m_coefficients});
+    }
+
+    void update(const Coefficients& c)
+    {
+        m_r.at<Coefficients>(m_coefficients) = c;
+        m_r.run(m_update, 0, 0, {m_state, m_coefficients});
+    }
+    std::vector<double> process(const std::vector<double>& in) { return m_r.filter(m_run, m_state, in); }
+    State& state() { return m_r.at<State>(m_state); }
+
+private:
+    KernelRunner& m_r;
+    const CTRVEKKernel& m_update;
+    const CTRVEKKernel& m_run;
+    int32_t m_state, m_coefficients;
+};
+
+// Uniform noise, the same on every platform for a seed.
+inline std::vector<double> noise(size_t n, unsigned seed, double lo = -1, double hi = 1)
+{
+    std::mt19937 gen(seed);
+    std::vector<double> v(n);
+    for (double& x : v)
+        x = lo + (hi - lo) * (static_cast<double>(gen()) / 4294967296.0);
+    return v;
+}
 
 } // namespace zul::test

@@ -141,9 +141,14 @@ TEST_F(TRVEKContextTest, JobRecordsComeBackFromThePool)
     ctx->runJob(pooled);
     for (int i = 0; i < 100; ++i)
         ctx->runKernel2(kProbe2, 1, 0.0, a, b);
-    EXPECT_EQ(ctx->newJob(), pooled);
+    CTRVEKJob* again = ctx->newJob();
+    EXPECT_EQ(again, pooled);
+    EXPECT_EQ(again->kernel, &kProbe2); // a pooled record keeps the fields of its last use
+    ctx->setArg(again, 0, a);
+    ctx->setArg(again, 1, b);
+    ctx->runJob(again);
     EXPECT_EQ(ctx->heapRequestCount(), requests);
-    EXPECT_EQ(Probe::calls, 101);
+    EXPECT_EQ(Probe::calls, 102);
 }
 
 TEST_F(TRVEKContextTest, AnArmedNotificationFiresOnceWhenTheNextJobOnTheSlotFinishes)

@@ -1,0 +1,200 @@
+#include "Audio/Kernels/CTRVEKBiquadKernels.h"
+
+#include "Audio/Kernels/CTRVEKJob.h"
+
+#include <cmath>
+
+namespace zul {
+
+namespace {
+
+constexpr double kTransitionSeconds = 0.025;
+
+// The feed-forward part of each form, from the new w0 and the history w1, w2.
+struct CommonForm {
+    static double out(double b0, double b1, double b2, double w0, double w1, double w2)
+    {
+        return b0 * w0 + b1 * w1 + b2 * w2;
+    }
+};
+
+struct LowPassForm {
+    static double out(double b0, double, double, double w0, double w1, double w2)
+    {
+        return b0 * (w2 + (w1 + (w1 + w0)));
+    }
+};
+
+struct HighPassForm {
+    static double out(double b0, double, double, double w0, double w1, double w2) { return b0 * (w2 + (w0 - w1 - w1)); }
+};
+
+struct BandPassForm {
+    static double out(double b0, double, double, double w0, double, double w2) { return b0 * (w0 - w2); }
+};
+
+struct NotchForm {
+    static double out(double b0, double b1, double, double w0, double w1, double w2)
+    {
+        return b0 * (w0 + w2) + b1 * w1;
+    }
+};
+
+bool isFinite(const CTRVEKBiquadCoefficients& c)
+{
+    return std::isfinite(c.b0) && std::isfinite(c.b1) && std::isfinite(c.b2) && std::isfinite(c.a1) &&
+           std::isfinite(c.a2);
+}
+
+double glide(double target, double current, double toTarget, double toCurrent)
+{
+    return toTarget * target + toCurrent * current;
+}
+
+template <class Form>
+void runSteady(const CTRVEKBiquadTaps& t, double& w1Store, double& w2Store, const double* in, double* out, int32_t n)
+{
+    const double b0 = t.b0, b1 = t.b1, b2 = t.b2, na1 = t.na1, na2 = t.na2;
+    double w1 = w1Store, w2 = w2Store;
+    for (int32_t i = 0; i < n; ++i) {
+        const double w0 = in[i] + na1 * w1 + na2 * w2;
+        out[i] = Form::out(b0, b1, b2, w0, w1, w2);
+        w2 = w1;
+        w1 = w0;
+    }
+    w1Store = w1;
+    w2Store = w2;
+}
+
+// n samples of a running transition (n never exceeds the samples it has left).
+template <class Form> void runTransition(CTRVEKBiquadState& s, const double* in, double* out, int32_t n)
+{
+    const CTRVEKBiquadTaps cur = s.current;
+    const CTRVEKBiquadTaps tgt = s.target;
+    const double half = s.curve.half, m = s.curve.multiplier;
+    double c = s.curve.c, cPrev = s.curve.cPrev;
+    double w1 = s.w1, w2 = s.w2, f1 = s.f1, f2 = s.f2;
+    for (int32_t i = 0; i < n; ++i) {
+        const double toCurrent = c + half;
+        const double toTarget = half - c;
+        const double b0 = glide(tgt.b0, cur.b0, toTarget, toCurrent);
+        const double b1 = glide(tgt.b1, cur.b1, toTarget, toCurrent);
+        const double b2 = glide(tgt.b2, cur.b2, toTarget, toCurrent);
+        const double na1 = glide(tgt.na1, cur.na1, toTarget, toCurrent);
+        const double na2 = glide(tgt.na2, cur.na2, toTarget, toCurrent);
+        const double x = in[i];
+        const double w0 = x + na1 * w1 + na2 * w2;
+        const double gliding = Form::out(b0, b1, b2, w0, w1, w2);
+        const double f0 = x + cur.na1 * f1 + cur.na2 * f2;
+        const double fading = Form::out(cur.b0, cur.b1, cur.b2, f0, f1, f2);
+        out[i] = toTarget * gliding + toCurrent * fading;
+        w2 = w1;
+        w1 = w0;
+        f2 = f1;
+        f1 = f0;
+        const double next = c * m - cPrev;
+        cPrev = c;
+        c = next;
+    }
+    s.w1 = w1;
+    s.w2 = w2;
+    s.f1 = f1;
+    s.f2 = f2;
+    s.curve.c = c;
+    s.curve.cPrev = cPrev;
+    s.remaining -= n;
+}
+
+void startTransition(CTRVEKBiquadState& s, const CTRVEKBiquadTaps& target)
+{
+    s.curve.restart(s.length);
+    s.remaining = s.length;
+    s.f1 = s.w1;
+    s.f2 = s.w2;
+    s.target = target;
+}
+
+void endTransition(CTRVEKBiquadState& s)
+{
+    s.current = s.target;
+    if (!s.pending)
+        return;
+    s.pending = 0;
+    startTransition(s, s.queued);
+}
+
+void clearNonFiniteHistory(CTRVEKBiquadState& s)
+{
+    if (!std::isfinite(s.w1) || !std::isfinite(s.w2)) {
+        s.w1 = 0.0;
+        s.w2 = 0.0;
+    }
+    if (!std::isfinite(s.f1) || !std::isfinite(s.f2)) {
+        s.f1 = 0.0;
+        s.f2 = 0.0;
+    }
+}
+
+template <class Form> void run(CTRVEKJob* job)
+{
+    const int32_t n = job->count;
+    if (n <= 0)
+        return;
+    double* out = job->samples(0);
+    CTRVEKBiquadState& s = *job->record<CTRVEKBiquadState>(1);
+    const double* in = job->samples(2);
+    int32_t done = 0;
+    while (done < n && s.remaining > 0) {
+        const int32_t piece = s.remaining < n - done ? s.remaining : n - done;
+        runTransition<Form>(s, in + done, out + done, piece);
+        done += piece;
+        if (s.remaining == 0)
+            endTransition(s);
+    }
+    if (done < n)
+        runSteady<Form>(s.current, s.w1, s.w2, in + done, out + done, n - done);
+    clearNonFiniteHistory(s);
+}
+
+void fltbiqi(CTRVEKJob* job)
+{
+    CTRVEKBiquadState& s = *job->record<CTRVEKBiquadState>(0);
+    const CTRVEKBiquadCoefficients& c = *job->record<CTRVEKBiquadCoefficients>(1);
+    static const CTRVEKBiquadCoefficients passThrough = {1.0, 0.0, 0.0, 0.0, 0.0};
+    s.current = CTRVEKBiquadTaps::from(isFinite(c) ? c : passThrough);
+    s.w1 = s.w2 = 0.0;
+    s.f1 = s.f2 = 0.0;
+    s.length = CTRVEKTransitionCurve::lengthFor(job->parameter, kTransitionSeconds);
+    s.remaining = 0;
+    s.pending = 0;
+}
+
+void fltbiqu(CTRVEKJob* job)
+{
+    CTRVEKBiquadState& s = *job->record<CTRVEKBiquadState>(0);
+    const CTRVEKBiquadCoefficients& c = *job->record<CTRVEKBiquadCoefficients>(1);
+    if (!isFinite(c))
+        return;
+    const CTRVEKBiquadTaps taps = CTRVEKBiquadTaps::from(c);
+    if (s.remaining != 0) {
+        s.queued = taps;
+        s.pending = 1;
+    } else if (s.length < 1) {
+        // No glide is possible at this rate: take the coefficients at once rather than never.
+        s.current = taps;
+    } else {
+        startTransition(s, taps);
+    }
+}
+
+} // namespace
+
+const CTRVEKKernel CTRVEKBiquadKernels::fltbiqi = {zul::fltbiqi, 2, 1, "TRVEK_fltbiqi"};
+const CTRVEKKernel CTRVEKBiquadKernels::fltbiqu = {zul::fltbiqu, 2, 1, "TRVEK_fltbiqu"};
+const CTRVEKKernel CTRVEKBiquadKernels::fltbiqcommon = {run<CommonForm>, 3, 3, "TRVEK_fltbiqcommon"};
+const CTRVEKKernel CTRVEKBiquadKernels::fltbiqlp = {run<LowPassForm>, 3, 3, "TRVEK_fltbiqlp"};
+const CTRVEKKernel CTRVEKBiquadKernels::fltbiqhp = {run<HighPassForm>, 3, 3, "TRVEK_fltbiqhp"};
+const CTRVEKKernel CTRVEKBiquadKernels::fltbiqbp = {run<BandPassForm>, 3, 3, "TRVEK_fltbiqbp"};
+const CTRVEKKernel CTRVEKBiquadKernels::fltbiqnotch = {run<NotchForm>, 3, 3, "TRVEK_fltbiqnotch"};
+
+} // namespace zul

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Audio/Kernels/CTRVEKBiquadTaps.h"
+#include "Audio/Kernels/CTRVEKTransitionCurve.h"
+
+#include <cstdint>
+
+namespace zul {
+
+// A biquad's coefficients and history, kept in a slot by its filter stage.
+// During a transition two filters run: the running one (w) with coefficients
+// gliding from current to target, and the fading one (f) with the current
+// coefficients; the output crossfades from the fading to the running one.
+struct CTRVEKBiquadState {
+    CTRVEKBiquadTaps current;
+    double w1;
+    double w2;
+    double f1;
+    double f2;
+    CTRVEKBiquadTaps target;
+    CTRVEKTransitionCurve curve;
+    // Samples left in the running transition; 0 when none runs.
+    int32_t remaining;
+    // An update that arrived during a transition; it starts when that one ends.
+    CTRVEKBiquadTaps queued;
+    uint8_t pending;
+    // Transition length N in samples, fixed at set-up from the sample rate.
+    int32_t length;
+};
+
+} // namespace zul

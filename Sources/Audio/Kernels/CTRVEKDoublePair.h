@@ -1,0 +1,98 @@
+#pragma once
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace zul {
+
+// Two doubles computed side by side, lane by lane with the rounding of scalar
+// code, so kernels can run two independent recursions in one SSE2 register on
+// both x86 targets and still give bit-identical results.
+struct CTRVEKDoublePair {
+#if defined(__SSE2__)
+    __m128d v;
+
+    static CTRVEKDoublePair of(double lo, double hi)
+    {
+        return {_mm_set_pd(hi, lo)};
+    }
+    static CTRVEKDoublePair both(double x)
+    {
+        return {_mm_set1_pd(x)};
+    }
+    static CTRVEKDoublePair load(const double* p)
+    {
+        return {_mm_loadu_pd(p)};
+    }
+    void store(double* p) const
+    {
+        _mm_storeu_pd(p, v);
+    }
+    double lo() const
+    {
+        return _mm_cvtsd_f64(v);
+    }
+    double hi() const
+    {
+        return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v));
+    }
+
+    friend CTRVEKDoublePair operator+(CTRVEKDoublePair a, CTRVEKDoublePair b)
+    {
+        return {_mm_add_pd(a.v, b.v)};
+    }
+    friend CTRVEKDoublePair operator-(CTRVEKDoublePair a, CTRVEKDoublePair b)
+    {
+        return {_mm_sub_pd(a.v, b.v)};
+    }
+    friend CTRVEKDoublePair operator*(CTRVEKDoublePair a, CTRVEKDoublePair b)
+    {
+        return {_mm_mul_pd(a.v, b.v)};
+    }
+#else
+    double l;
+    double h;
+
+    static CTRVEKDoublePair of(double lo, double hi)
+    {
+        return {lo, hi};
+    }
+    static CTRVEKDoublePair both(double x)
+    {
+        return {x, x};
+    }
+    static CTRVEKDoublePair load(const double* p)
+    {
+        return {p[0], p[1]};
+    }
+    void store(double* p) const
+    {
+        p[0] = l;
+        p[1] = h;
+    }
+    double lo() const
+    {
+        return l;
+    }
+    double hi() const
+    {
+        return h;
+    }
+
+    friend CTRVEKDoublePair operator+(CTRVEKDoublePair a, CTRVEKDoublePair b)
+    {
+        return {a.l + b.l, a.h + b.h};
+    }
+    friend CTRVEKDoublePair operator-(CTRVEKDoublePair a, CTRVEKDoublePair b)
+    {
+        return {a.l - b.l, a.h - b.h};
+    }
+    friend CTRVEKDoublePair operator*(CTRVEKDoublePair a, CTRVEKDoublePair b)
+    {
+        return {a.l * b.l, a.h * b.h};
+    }
+#endif
+};
+
+} // namespace zul

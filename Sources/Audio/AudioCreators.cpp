@@ -1,0 +1,37 @@
+#include "Audio/AudioCreators.h"
+
+#include "Audio/CAudioParamDef.h"
+#include "Audio/CAudioParamRemapDef.h"
+#include "Audio/CAudioParamScopeDef.h"
+#include "Audio/Converters/CAudioParamConverterBW.h"
+#include "Audio/Converters/CAudioParamConverterEnum.h"
+#include "Audio/Converters/CAudioParamConverterFreq.h"
+#include "Audio/Converters/CAudioParamConverterGain.h"
+#include "Audio/Converters/CAudioParamConverterPercent.h"
+#include "Audio/Converters/CAudioParamConverterPreset.h"
+#include "Audio/Converters/CAudioParamConverterRatio.h"
+#include "Audio/Converters/CAudioParamConverterReal.h"
+#include "Audio/Converters/CAudioParamConverterText.h"
+#include "Audio/Converters/CAudioParamConverterTime.h"
+#include "Core/CObject.h"
+
+namespace zul {
+
+const CCreatorRecord kAudioCreators[] = {
+    ZUL_CREATOR("audio:cvt-bw", CAudioParamConverterBW),
+    ZUL_CREATOR("audio:cvt-enum", CAudioParamConverterEnum),
+    ZUL_CREATOR("audio:cvt-freq", CAudioParamConverterFreq),
+    ZUL_CREATOR("audio:cvt-gain", CAudioParamConverterGain),
+    ZUL_CREATOR("audio:cvt-percent", CAudioParamConverterPercent),
+    ZUL_CREATOR("audio:cvt-preset", CAudioParamConverterPreset),
+    ZUL_CREATOR("audio:cvt-ratio", CAudioParamConverterRatio),
+    ZUL_CREATOR("audio:cvt-real", CAudioParamConverterReal),
+    ZUL_CREATOR("audio:cvt-text", CAudioParamConverterText),
+    ZUL_CREATOR("audio:cvt-time", CAudioParamConverterTime),
+    ZUL_CREATOR("audio:param", CAudioParamDef),
+    ZUL_CREATOR("audio:param-remap", CAudioParamRemapDef),
+    ZUL_CREATOR("audio:param-scope", CAudioParamScopeDef),
+    ZUL_CREATOR_TABLE_END,
+};
+
+} // namespace zul

@@ -1,0 +1,250 @@
+#include "CTreeDescription.h"
+
+#include "Core/CCompiledTreeWriter.h"
+#include "Core/CError.h"
+
+#include <pugixml.hpp>
+
+#include <map>
+
+namespace zul {
+
+namespace {
+
+using Element = CTreeDescription::Element;
+
+const char* const kTemplateTag = "template";
+
+bool isBlank(const char* text)
+{
+    for (const char* c = text; *c; ++c)
+        if (*c != ' ' && *c != '\t' && *c != '\r' && *c != '\n')
+            return false;
+    return true;
+}
+
+// Attributes of a template first, each overridden in place by the user's value
+// of the same name; then the user's other attributes in document order.
+void mergeAttributes(std::vector<std::pair<std::string, std::string>>& into,
+                     const std::vector<std::pair<std::string, std::string>>& own)
+{
+    for (const auto& attribute : own) {
+        bool replaced = false;
+        for (auto& inherited : into) {
+            if (inherited.first == attribute.first) {
+                inherited.second = attribute.second;
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced)
+            into.push_back(attribute);
+    }
+}
+
+// Turns the XML elements into description elements. Templates are visible to
+// the elements after them under the same parent and below those.
+class CResolver {
+public:
+    explicit CResolver(const std::string& path) : m_path(path) {}
+
+    bool resolveRoot(const pugi::xml_node& node, Element& root)
+    {
+        for (const pugi::xml_attribute& attribute : node.attributes()) {
+            if (std::string(attribute.name()) == "name")
+                return fail(node, "the root element has no name: its tag and name are not stored");
+            root.attributes.emplace_back(attribute.name(), attribute.value());
+        }
+        return resolveChildren(node, root.children);
+    }
+
+    const std::string& message() const { return m_message; }
+
+    void setSource(const char* text, size_t size) { m_source.assign(text, size); }
+
+private:
+    bool resolveChildren(const pugi::xml_node& parent, std::vector<Element>& children)
+    {
+        m_scopes.emplace_back();
+        bool ok = true;
+        for (pugi::xml_node node = parent.first_child(); ok && node; node = node.next_sibling()) {
+            if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
+                if (!isBlank(node.value()))
+                    ok = fail(node, "text is not part of a description; use attributes");
+                continue;
+            }
+            if (node.type() != pugi::node_element)
+                continue; // comments and processing instructions
+            Element element;
+            ok = std::string(node.name()) == kTemplateTag ? resolveTemplate(node, element) : resolveUse(node, element);
+            if (ok)
+                children.push_back(std::move(element));
+        }
+        m_scopes.pop_back();
+        return ok;
+    }
+
+    const Element* findTemplate(const std::string& name) const
+    {
+        for (auto scope = m_scopes.rbegin(); scope != m_scopes.rend(); ++scope) {
+            auto found = scope->find(name);
+            if (found != scope->end())
+                return &found->second;
+        }
+        return nullptr;
+    }
+
+    bool readOwn(const pugi::xml_node& node, Element& element, bool isTemplate)
+    {
+        for (const pugi::xml_attribute& attribute : node.attributes()) {
+            const std::string name = attribute.name();
+            if (name == "name")
+                element.name = attribute.value();
+            else if (isTemplate && name == "base")
+                element.baseTag = attribute.value();
+            else
+                element.attributes.emplace_back(name, attribute.value());
+        }
+        return resolveChildren(node, element.children);
+    }
+
+    // An element of a registered tag, or a use of a template: then it becomes
+    // an element of the template's base tag holding the template's attributes
+    // and children before its own.
+    bool resolveUse(const pugi::xml_node& node, Element& element)
+    {
+        Element own;
+        own.tag = node.name();
+        if (!readOwn(node, own, false))
+            return false;
+        const Element* used = findTemplate(own.tag);
+        if (!used) {
+            element = std::move(own);
+            return true;
+        }
+        element.tag = used->baseTag;
+        element.name = own.name;
+        element.attributes = used->attributes;
+        mergeAttributes(element.attributes, own.attributes);
+        element.children = used->children;
+        for (Element& child : own.children)
+            element.children.push_back(std::move(child));
+        return true;
+    }
+
+    // <template name="..." base="...">: its base may itself be a template seen
+    // before, whose content then comes first.
+    bool resolveTemplate(const pugi::xml_node& node, Element& element)
+    {
+        element.isTemplate = true;
+        element.tag = kTemplateTag;
+        if (!readOwn(node, element, true))
+            return false;
+        if (element.name.empty() || element.baseTag.empty())
+            return fail(node, "a template needs a name and a base");
+        if (const Element* base = findTemplate(element.baseTag)) {
+            auto attributes = base->attributes;
+            mergeAttributes(attributes, element.attributes);
+            element.attributes = std::move(attributes);
+            std::vector<Element> children = base->children;
+            for (Element& child : element.children)
+                children.push_back(std::move(child));
+            element.children = std::move(children);
+            element.baseTag = base->baseTag;
+        }
+        m_scopes.back()[element.name] = element;
+        return true;
+    }
+
+    bool fail(const pugi::xml_node& node, const char* what)
+    {
+        m_message = m_path + ":" + std::to_string(lineOf(node.offset_debug())) + ": " + what;
+        return false;
+    }
+
+    long lineOf(ptrdiff_t offset) const
+    {
+        long line = 1;
+        for (ptrdiff_t i = 0; i < offset && i < static_cast<ptrdiff_t>(m_source.size()); ++i)
+            line += m_source[static_cast<size_t>(i)] == '\n';
+        return line;
+    }
+
+    std::string m_path;
+    std::string m_source;
+    std::string m_message;
+    std::vector<std::map<std::string, Element>> m_scopes;
+};
+
+CString utf8(const std::string& text)
+{
+    CString converted;
+    converted.assignUtf8(text.c_str(), static_cast<uint32_t>(text.size()));
+    return converted;
+}
+
+CError* writeElement(CCompiledTreeWriter& writer, const Element& element);
+
+// The element's attributes and children into the node the writer has open.
+CError* writeContent(CCompiledTreeWriter& writer, const Element& element)
+{
+    CError* error = nullptr;
+    for (const auto& attribute : element.attributes)
+        if (!error)
+            error = writer.attribute(utf8(attribute.first), utf8(attribute.second));
+    for (const Element& child : element.children)
+        if (!error)
+            error = writeElement(writer, child);
+    return error;
+}
+
+CError* writeElement(CCompiledTreeWriter& writer, const Element& element)
+{
+    CError* error = element.isTemplate ? writer.beginTemplate(utf8(element.name), utf8(element.baseTag))
+                                       : writer.beginChild(utf8(element.tag), utf8(element.name));
+    if (!error)
+        error = writeContent(writer, element);
+    if (!error)
+        error = writer.end();
+    return error;
+}
+
+} // namespace
+
+bool CTreeDescription::load(const std::string& path, std::string& message)
+{
+    pugi::xml_document document;
+    const pugi::xml_parse_result parsed = document.load_file(path.c_str(), pugi::parse_default);
+    CResolver resolver(path);
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+        std::string source;
+        char piece[4096];
+        size_t got = 0;
+        while ((got = std::fread(piece, 1, sizeof(piece), file)) > 0)
+            source.append(piece, got);
+        std::fclose(file);
+        resolver.setSource(source.data(), source.size());
+    }
+    if (!parsed) {
+        message = path + ": " + parsed.description() + " at byte " + std::to_string(parsed.offset);
+        return false;
+    }
+    const pugi::xml_node top = document.document_element();
+    if (!top) {
+        message = path + ": no root element";
+        return false;
+    }
+    m_root = Element();
+    if (!resolver.resolveRoot(top, m_root)) {
+        message = resolver.message();
+        return false;
+    }
+    return true;
+}
+
+CError* CTreeDescription::write(CCompiledTreeWriter& writer) const
+{
+    return writeContent(writer, m_root);
+}
+
+} // namespace zul

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zul {
+
+class CCompiledTreeWriter;
+class CError;
+
+// An object-tree description read from its XML form, with every use of a
+// template already merged into an element of the template's base tag (the
+// form in README.md). Writes itself through a CCompiledTreeWriter.
+class CTreeDescription {
+public:
+    struct Element {
+        std::string tag;
+        std::string name;
+        bool isTemplate = false;
+        std::string baseTag; // templates only
+        std::vector<std::pair<std::string, std::string>> attributes;
+        std::vector<Element> children;
+    };
+
+    // False with a message naming the file and line when the document is not
+    // a valid description.
+    bool load(const std::string& path, std::string& message);
+    CError* write(CCompiledTreeWriter& writer) const;
+
+    const Element& root() const { return m_root; }
+
+private:
+    Element m_root;
+};
+
+} // namespace zul

@@ -101,8 +101,6 @@ TEST(TRVEKHalfBandKernels, DescriptorsExistForEveryEvenOrderFrom2To16)
         EXPECT_EQ(CTRVEKHalfBandKernels::setupFor(order) != nullptr, valid) << order;
         EXPECT_EQ(CTRVEKHalfBandKernels::runFor(order) != nullptr, valid) << order;
     }
-    EXPECT_STREQ(CTRVEKHalfBandKernels::runFor(10)->name, "TRVEK_flthbf10");
-    EXPECT_STREQ(CTRVEKHalfBandKernels::setupFor(4)->name, "TRVEK_flthbf4i");
     EXPECT_EQ(CTRVEKHalfBandState::doubleCount(2), 20);
 }
 

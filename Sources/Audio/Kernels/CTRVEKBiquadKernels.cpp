@@ -1,5 +1,6 @@
 #include "Audio/Kernels/CTRVEKBiquadKernels.h"
 
+#include "Audio/Kernels/CTRVEKDoublePair.h"
 #include "Audio/Kernels/CTRVEKJob.h"
 
 #include <cmath>
@@ -10,45 +11,32 @@ namespace {
 
 constexpr double kTransitionSeconds = 0.025;
 
-// The feed-forward part of each form, from the new w0 and the history w1, w2.
+// The feed-forward part of each form, from the new w0 and the history w1, w2;
+// for plain doubles and for pairs of filters side by side.
 struct CommonForm {
-    static double out(double b0, double b1, double b2, double w0, double w1, double w2)
-    {
-        return b0 * w0 + b1 * w1 + b2 * w2;
-    }
+    template <class T> static T out(T b0, T b1, T b2, T w0, T w1, T w2) { return b0 * w0 + b1 * w1 + b2 * w2; }
 };
 
 struct LowPassForm {
-    static double out(double b0, double, double, double w0, double w1, double w2)
-    {
-        return b0 * (w2 + (w1 + (w1 + w0)));
-    }
+    template <class T> static T out(T b0, T, T, T w0, T w1, T w2) { return b0 * (w2 + (w1 + (w1 + w0))); }
 };
 
 struct HighPassForm {
-    static double out(double b0, double, double, double w0, double w1, double w2) { return b0 * (w2 + (w0 - w1 - w1)); }
+    template <class T> static T out(T b0, T, T, T w0, T w1, T w2) { return b0 * (w2 + (w0 - w1 - w1)); }
 };
 
 struct BandPassForm {
-    static double out(double b0, double, double, double w0, double, double w2) { return b0 * (w0 - w2); }
+    template <class T> static T out(T b0, T, T, T w0, T, T w2) { return b0 * (w0 - w2); }
 };
 
 struct NotchForm {
-    static double out(double b0, double b1, double, double w0, double w1, double w2)
-    {
-        return b0 * (w0 + w2) + b1 * w1;
-    }
+    template <class T> static T out(T b0, T b1, T, T w0, T w1, T w2) { return b0 * (w0 + w2) + b1 * w1; }
 };
 
 bool isFinite(const CTRVEKBiquadCoefficients& c)
 {
     return std::isfinite(c.b0) && std::isfinite(c.b1) && std::isfinite(c.b2) && std::isfinite(c.a1) &&
            std::isfinite(c.a2);
-}
-
-double glide(double target, double current, double toTarget, double toCurrent)
-{
-    return toTarget * target + toCurrent * current;
 }
 
 template <class Form>
@@ -67,39 +55,43 @@ void runSteady(const CTRVEKBiquadTaps& t, double& w1Store, double& w2Store, cons
 }
 
 // n samples of a running transition (n never exceeds the samples it has left).
+// The gliding filter runs in the low lane and the fading one in the high lane
+// of the same registers: each lane rounds exactly as the scalar formulas do.
 template <class Form> void runTransition(CTRVEKBiquadState& s, const double* in, double* out, int32_t n)
 {
-    const CTRVEKBiquadTaps cur = s.current;
-    const CTRVEKBiquadTaps tgt = s.target;
+    using Pair = CTRVEKDoublePair;
+    const CTRVEKBiquadTaps& cur = s.current;
+    const CTRVEKBiquadTaps& tgt = s.target;
+    // Coefficients packed in pairs so that three pair mixes make all five: (b0, b1), (b2, na1), (na2, -).
+    const Pair cur01 = Pair::of(cur.b0, cur.b1), cur23 = Pair::of(cur.b2, cur.na1), cur4 = Pair::of(cur.na2, 0.0);
+    const Pair tgt01 = Pair::of(tgt.b0, tgt.b1), tgt23 = Pair::of(tgt.b2, tgt.na1), tgt4 = Pair::of(tgt.na2, 0.0);
     const double half = s.curve.half, m = s.curve.multiplier;
     double c = s.curve.c, cPrev = s.curve.cPrev;
-    double w1 = s.w1, w2 = s.w2, f1 = s.f1, f2 = s.f2;
+    Pair w1 = Pair::of(s.w1, s.f1), w2 = Pair::of(s.w2, s.f2);
     for (int32_t i = 0; i < n; ++i) {
         const double toCurrent = c + half;
         const double toTarget = half - c;
-        const double b0 = glide(tgt.b0, cur.b0, toTarget, toCurrent);
-        const double b1 = glide(tgt.b1, cur.b1, toTarget, toCurrent);
-        const double b2 = glide(tgt.b2, cur.b2, toTarget, toCurrent);
-        const double na1 = glide(tgt.na1, cur.na1, toTarget, toCurrent);
-        const double na2 = glide(tgt.na2, cur.na2, toTarget, toCurrent);
-        const double x = in[i];
-        const double w0 = x + na1 * w1 + na2 * w2;
-        const double gliding = Form::out(b0, b1, b2, w0, w1, w2);
-        const double f0 = x + cur.na1 * f1 + cur.na2 * f2;
-        const double fading = Form::out(cur.b0, cur.b1, cur.b2, f0, f1, f2);
-        out[i] = toTarget * gliding + toCurrent * fading;
+        const Pair t = Pair::both(toTarget), k = Pair::both(toCurrent);
+        const Pair mixed01 = t * tgt01 + k * cur01;
+        const Pair mixed23 = t * tgt23 + k * cur23;
+        const Pair mixed4 = t * tgt4 + k * cur4;
+        // Lanes: (gliding, fading).
+        const Pair b0 = Pair::lows(mixed01, cur01), b1 = Pair::highs(mixed01, cur01);
+        const Pair b2 = Pair::lows(mixed23, cur23), na1 = Pair::highs(mixed23, cur23);
+        const Pair na2 = Pair::lows(mixed4, cur4);
+        const Pair w0 = Pair::both(in[i]) + na1 * w1 + na2 * w2;
+        const Pair y = Form::out(b0, b1, b2, w0, w1, w2);
+        out[i] = (y * Pair::of(toTarget, toCurrent)).sum();
         w2 = w1;
         w1 = w0;
-        f2 = f1;
-        f1 = f0;
         const double next = c * m - cPrev;
         cPrev = c;
         c = next;
     }
-    s.w1 = w1;
-    s.w2 = w2;
-    s.f1 = f1;
-    s.f2 = f2;
+    s.w1 = w1.lo();
+    s.f1 = w1.hi();
+    s.w2 = w2.lo();
+    s.f2 = w2.hi();
     s.curve.c = c;
     s.curve.cPrev = cPrev;
     s.remaining -= n;

@@ -7,9 +7,7 @@
 
 namespace zul {
 
-CTRVEKContext::CTRVEKContext()
-    : m_freeHead(0), m_jobPool(nullptr), m_workspaces(nullptr), m_workspaceCount(0), m_workspaceCapacity(0),
-      m_heapRequests(0)
+CTRVEKContext::CTRVEKContext() : m_freeHead(0), m_jobPool(nullptr), m_heapRequests(0)
 {
     for (int32_t i = 0; i < kSlotCount; ++i) {
         CTRVEKSlot& s = m_slots[i];
@@ -25,9 +23,9 @@ CTRVEKContext::CTRVEKContext()
 CTRVEKContext::~CTRVEKContext()
 {
     waitJobs();
-    for (int32_t i = 0; i < m_workspaceCount; ++i)
-        delete m_workspaces[i].workspace;
-    freeBlock(m_workspaces);
+    for (auto it = m_workspaces.begin(); it != m_workspaces.end(); ++it)
+        delete it.value();
+    m_workspaces.clear();
     for (CTRVEKSlot& s : m_slots)
         std::free(s.buffer);
     while (m_jobPool) {
@@ -199,43 +197,20 @@ void CTRVEKContext::runKernel3(const CTRVEKKernel& kernel, int32_t count, double
     runKernel(kernel, count, parameter, handles, 3);
 }
 
-int32_t CTRVEKContext::findWorkspaceIndex(int32_t key) const
-{
-    int32_t lo = 0, hi = m_workspaceCount;
-    while (lo < hi) {
-        const int32_t mid = (lo + hi) / 2;
-        if (m_workspaces[mid].key < key)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo;
-}
-
 CTRVEKContextWorkspace* CTRVEKContext::findWorkspace(int32_t key) const
 {
-    const int32_t i = findWorkspaceIndex(key);
-    return i < m_workspaceCount && m_workspaces[i].key == key ? m_workspaces[i].workspace : nullptr;
+    const auto* node = m_workspaces.find(key);
+    return node ? node->value : nullptr;
 }
 
 void CTRVEKContext::setWorkspace(int32_t key, CTRVEKContextWorkspace* workspace)
 {
-    const int32_t i = findWorkspaceIndex(key);
-    if (i < m_workspaceCount && m_workspaces[i].key == key) {
-        if (m_workspaces[i].workspace != workspace)
-            delete m_workspaces[i].workspace;
-        m_workspaces[i].workspace = workspace;
-        return;
-    }
-    if (m_workspaceCount == m_workspaceCapacity) {
-        m_workspaceCapacity = 2 * m_workspaceCapacity + 1;
-        m_workspaces = static_cast<WorkspaceEntry*>(
-            reallocBlock(m_workspaces, static_cast<uint32_t>(m_workspaceCapacity * sizeof(WorkspaceEntry))));
-    }
-    for (int32_t j = m_workspaceCount; j > i; --j)
-        m_workspaces[j] = m_workspaces[j - 1];
-    m_workspaces[i] = WorkspaceEntry{key, workspace};
-    ++m_workspaceCount;
+    auto* node = m_workspaces.findOrInsert(key);
+    if (!node)
+        return; // no memory for the entry; the caller may still be using its workspace, so it is not deleted
+    if (node->value != workspace)
+        delete node->value;
+    node->value = workspace;
 }
 
 } // namespace zul

@@ -4,6 +4,7 @@
 #include "Audio/Kernels/CTRVEKJob.h"
 #include "Audio/Kernels/CTRVEKKernel.h"
 #include "Audio/Kernels/CTRVEKSlot.h"
+#include "Core/CMap.h"
 
 #include <cstdint>
 
@@ -109,23 +110,15 @@ public:
     uint32_t heapRequestCount() const { return m_heapRequests; }
 
 private:
-    struct WorkspaceEntry {
-        int32_t key;
-        CTRVEKContextWorkspace* workspace;
-    };
-
     CTRVEKSlot m_slots[kSlotCount];
     int32_t m_freeHead;
     CTRVEKJob* m_jobPool;
-    // Sorted by key; a handful of entries at most, looked up only at set-up.
-    WorkspaceEntry* m_workspaces;
-    int32_t m_workspaceCount;
-    int32_t m_workspaceCapacity;
+    // Owned workspaces by key; looked up only at set-up.
+    CMap<int32_t, CTRVEKContextWorkspace*> m_workspaces;
     uint32_t m_heapRequests;
 
     void freeSlot(CTRVEKSlot& slot, int32_t number);
     void runKernel(const CTRVEKKernel& kernel, int32_t count, double parameter, const int32_t* handles, int argCount);
-    int32_t findWorkspaceIndex(int32_t key) const;
 };
 
 } // namespace zul

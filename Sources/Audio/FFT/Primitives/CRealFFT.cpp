@@ -79,41 +79,84 @@ CRealFFT::Variant chooseVariant(int order, CRealFFT::Variant wanted)
     return v;
 }
 
-int32_t stageTableSize(int laneLength)
+// The largest radix up to maxRadix as far as it goes, then 4, then 2 (two
+// stages of 4 rather than one of 8 and one of 2).
+int radixFor(int length, int maxRadix)
 {
-    int32_t size = 0;
-    for (int L = laneLength; L >= 4; L /= 4)
-        size += 6 * (L / 4 - 1);
-    return size;
+    if (maxRadix >= 8 && length >= 8 && length != 16)
+        return 8;
+    return length >= 4 ? 4 : 2;
 }
 
-RealFFTLayout makeLayout(int order, int lanes)
+void planStages(RealFFTLayout& l, int maxRadix)
 {
+    l.stageCount = 0;
+    int32_t offset = 0;
+    for (int L = l.laneLength; L > 1;) {
+        const int R = radixFor(L, maxRadix);
+        l.stageRadix[l.stageCount] = R;
+        l.stageLength[l.stageCount] = L;
+        l.stageTwiddles[l.stageCount] = offset;
+        ++l.stageCount;
+        offset += 2 * (R - 1) * (L / R - 1);
+        L /= R;
+    }
+    l.laneTables = l.stageTables + offset;
+}
+
+// Lane transforms whose slots fit in this many bytes run all their stages
+// before the next one starts: well inside the first level cache of any
+// processor that runs SSE2.
+constexpr int32_t kInCacheBytes = 16384;
+
+RealFFTLayout makeLayout(int order, const RealFFTVariant& ops)
+{
+    const int lanes = ops.lanes;
     RealFFTLayout l;
     l.order = order;
     l.n = 1 << order;
     l.half = l.n / 2;
     l.lanes = lanes;
     l.laneLength = l.half / lanes;
+    l.blockSlots = kInCacheBytes / (16 * lanes);
     l.stageTables = 0;
-    l.laneTables = stageTableSize(l.laneLength);
+    planStages(l, ops.maxRadix);
     l.splitTables = l.laneTables + (lanes - 1) * 2 * l.laneLength;
+    l.positions = l.splitTables + 2 * l.half;
     return l;
 }
 
+// Doubles of the tables, with the positions (int32) rounded up to doubles.
 int32_t tableSize(const RealFFTLayout& l)
 {
-    return l.splitTables + 2 * (l.half / 2 + 1);
+    return l.positions + (l.laneLength + 1) / 2;
 }
 
-void fillTables(const RealFFTLayout& l, double* t)
+// Where the in-place lane transforms leave frequency f: a stage of radix R
+// on sub-transforms of length L puts f mod R at the start of part f mod R of
+// L / R slots, and the rest of f goes to that part's own transform.
+int32_t digitReversed(const RealFFTLayout& l, int32_t f)
 {
-    double* stage = t + l.stageTables;
-    for (int L = l.laneLength; L >= 4; L /= 4) {
-        for (int p = 1; p < L / 4; ++p) {
-            for (int r = 1; r <= 3; ++r) {
-                unitRoot(int64_t(r) * p, L, stage[0], stage[1]);
-                stage += 2;
+    int32_t position = 0;
+    for (int stage = 0; stage < l.stageCount; ++stage) {
+        const int R = l.stageRadix[stage];
+        position += (f % R) * (l.stageLength[stage] / R);
+        f /= R;
+    }
+    return position;
+}
+
+void fillTables(const RealFFTLayout& l, const int32_t* laneOrder, double* t)
+{
+    const int W = l.lanes;
+    for (int stage = 0; stage < l.stageCount; ++stage) {
+        const int R = l.stageRadix[stage];
+        const int L = l.stageLength[stage];
+        double* tw = t + l.stageTables + l.stageTwiddles[stage];
+        for (int j = 1; j < L / R; ++j) {
+            for (int r = 1; r < R; ++r) {
+                unitRoot(int64_t(r) * j, L, tw[0], tw[1]);
+                tw += 2;
             }
         }
     }
@@ -121,15 +164,18 @@ void fillTables(const RealFFTLayout& l, double* t)
     for (int lane = 1; lane < l.lanes; ++lane) {
         double* re = t + l.laneTables + (lane - 1) * 2 * M;
         for (int k = 0; k < M; ++k)
-            unitRoot(int64_t(lane) * k, l.half, re[k], re[M + k]);
+            unitRoot(int64_t(lane) * (k - k % W + laneOrder[k % W]), l.half, re[k], re[M + k]);
     }
     double* hr = t + l.splitTables;
-    double* hi = hr + l.half / 2 + 1;
-    for (int k = 0; k <= l.half / 2; ++k) {
-        unitRoot(k, l.n, hr[k], hi[k]);
+    double* hi = hr + l.half;
+    for (int k = 0; k < l.half; ++k) {
+        unitRoot(k - k % W + laneOrder[k % W], l.n, hr[k], hi[k]);
         hr[k] *= 0.5;
         hi[k] *= 0.5;
     }
+    int32_t* positions = reinterpret_cast<int32_t*>(t + l.positions);
+    for (int32_t f = 0; f < M; ++f)
+        positions[f] = digitReversed(l, f);
 }
 
 } // namespace
@@ -156,10 +202,10 @@ bool CRealFFT::getSizes(int order, Sizes& sizes, Variant variant)
 {
     if (order < kMinOrder || order > kMaxOrder)
         return false;
-    const RealFFTLayout layout = makeLayout(order, variantOps(chooseVariant(order, variant))->lanes);
+    const RealFFTLayout layout = makeLayout(order, *variantOps(chooseVariant(order, variant)));
     sizes.specBytes = int32_t(kAlignment) + kHeaderBytes + tableSize(layout) * int32_t(sizeof(double));
     sizes.initBytes = 0;
-    sizes.workBytes = int32_t(kAlignment) + 2 * layout.n * int32_t(sizeof(double));
+    sizes.workBytes = int32_t(kAlignment) + layout.n * int32_t(sizeof(double));
     return true;
 }
 
@@ -170,8 +216,8 @@ CRealFFT* CRealFFT::init(int order, void* specMemory, void*, Variant variant)
     CRealFFT* fft = new (alignUp(specMemory)) CRealFFT;
     fft->m_variant = chooseVariant(order, variant);
     fft->m_ops = variantOps(fft->m_variant);
-    fft->m_layout = makeLayout(order, fft->m_ops->lanes);
-    fillTables(fft->m_layout, const_cast<double*>(fft->tables()));
+    fft->m_layout = makeLayout(order, *fft->m_ops);
+    fillTables(fft->m_layout, fft->m_ops->laneOrder, const_cast<double*>(fft->tables()));
     return fft;
 }
 

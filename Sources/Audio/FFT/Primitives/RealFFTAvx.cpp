@@ -8,9 +8,7 @@
 
 namespace {
 
-// Four doubles per vector. Deinterleaving two loads of interleaved complex
-// values with in-lane unpacks leaves elements in the lane order 0, 2, 1, 3;
-// lane() tells the lane combination which sub-sequence each lane holds.
+// Four doubles per vector.
 struct AvxVector {
     using T = __m256d;
     using Scalar = ScalarVector;
@@ -22,30 +20,33 @@ struct AvxVector {
     static T add(T a, T b) { return _mm256_add_pd(a, b); }
     static T sub(T a, T b) { return _mm256_sub_pd(a, b); }
     static T mul(T a, T b) { return _mm256_mul_pd(a, b); }
-    static T reverse(T v) { return _mm256_permute_pd(_mm256_permute2f128_pd(v, v, 1), 5); }
-    static void deinterleave(T a, T b, T& re, T& im)
+    // Lane 0 of above, then lanes 1, 3, 2 of below: the elements e + 4, e + 2,
+    // e + 3, e + 1 that mirror the lanes' elements 0, 2, 1, 3.
+    static T mirror(T below, T above) { return _mm256_blend_pd(_mm256_permute_pd(below, 6), above, 1); }
+    // Unpacking within 128-bit halves leaves the elements in lane order 0, 2, 1, 3.
+    static void loadInterleaved(const double* p, T& re, T& im)
     {
+        const T a = _mm256_loadu_pd(p), b = _mm256_loadu_pd(p + 4);
         re = _mm256_unpacklo_pd(a, b);
         im = _mm256_unpackhi_pd(a, b);
     }
-    static void interleave(T re, T im, T& a, T& b)
+    // Elements 0, 1 from the last two complex values, 2, 3 from the first two,
+    // each pair with its halves exchanged by loading them that way round.
+    static void loadInterleavedReversed(const double* p, T& re, T& im)
     {
-        a = _mm256_unpacklo_pd(re, im);
-        b = _mm256_unpackhi_pd(re, im);
+        const T a = _mm256_loadu2_m128d(p + 4, p + 6), b = _mm256_loadu2_m128d(p, p + 2);
+        re = _mm256_unpacklo_pd(a, b);
+        im = _mm256_unpackhi_pd(a, b);
     }
-    static void deinterleaveNatural(T a, T b, T& re, T& im)
+    static void storeInterleaved(double* p, T re, T im)
     {
-        const T lo = _mm256_permute2f128_pd(a, b, 0x20);
-        const T hi = _mm256_permute2f128_pd(a, b, 0x31);
-        re = _mm256_unpacklo_pd(lo, hi);
-        im = _mm256_unpackhi_pd(lo, hi);
+        _mm256_storeu_pd(p, _mm256_unpacklo_pd(re, im));
+        _mm256_storeu_pd(p + 4, _mm256_unpackhi_pd(re, im));
     }
-    static void interleaveNatural(T re, T im, T& a, T& b)
+    static void storeInterleavedReversed(double* p, T re, T im)
     {
-        const T lo = _mm256_unpacklo_pd(re, im);
-        const T hi = _mm256_unpackhi_pd(re, im);
-        a = _mm256_permute2f128_pd(lo, hi, 0x20);
-        b = _mm256_permute2f128_pd(lo, hi, 0x31);
+        _mm256_storeu2_m128d(p + 4, p + 6, _mm256_unpacklo_pd(re, im));
+        _mm256_storeu2_m128d(p, p + 2, _mm256_unpackhi_pd(re, im));
     }
     static void transpose(T* r)
     {
@@ -58,13 +59,14 @@ struct AvxVector {
         r[2] = _mm256_permute2f128_pd(t0, t2, 0x31);
         r[3] = _mm256_permute2f128_pd(t1, t3, 0x31);
     }
-    static int lane(int l) { return l == 1 ? 2 : l == 2 ? 1 : l; }
+    static int lane(int i) { return i == 1 ? 2 : i == 2 ? 1 : i; }
 };
 
 } // namespace
 
 namespace zul {
 
-const RealFFTVariant kRealFFTAvx = {&realfft::forward<AvxVector>, &realfft::inverse<AvxVector>, 4};
+const RealFFTVariant kRealFFTAvx = {
+    &realfft::forward<AvxVector>, &realfft::inverse<AvxVector>, 4, {0, 2, 1, 3}, kRealFFTMaxRadix};
 
 } // namespace zul

@@ -5,21 +5,36 @@
 // anonymous namespace, so that every instantiation has internal linkage and no
 // code compiled for one instruction set can leak into another variant.
 //
-// How the transform works (n real samples, N = n / 2, V lanes, M = N / V):
+// How the forward transform works (n real samples, N = n / 2, V lanes, M = N / V):
 // - the real samples are read as N complex values z[j] = x[2j] + i x[2j+1];
-// - each vector lane runs its own M-point FFT of the sub-sequence z[V t + l]
-//   (Stockham radix-4 stages, a radix-2 stage when log2 M is odd), so the
-//   stages need no shuffles and broadcast every twiddle;
-// - a final step multiplies lane l by w_N^(l k) and combines the lanes with a
-//   V-point DFT, giving the N-point complex spectrum Z in natural order;
+// - a first pass splits them into V lane sequences by decimation in frequency,
+//   y_r[j] = w_N^(j r) sum_l z[j + M l] w_V^(l r), and stores vector j with
+//   lane r holding y_r[j] in the work buffer;
+// - each lane runs its own M-point FFT in place by decimation in frequency
+//   (radix-8 stages where 16 vector registers hold a butterfly, else radix 4;
+//   radix 4 or 2 for what is left), so the stages need no shuffles and
+//   broadcast every twiddle; once a sub-transform fits the first level cache it
+//   is finished before the next one starts, so large transforms make few passes
+//   through the second level cache;
+// - lane r of the result holds Z[V k + r] at the digit-reversed position of k,
+//   so vector k of the natural-order spectrum is one vector of the buffer;
 // - the split step turns Z into the real spectrum, bins k and N - k together,
-//   and writes the packed layout {X0, X(N), re X1, im X1, ...}.
-// The inverse runs the same steps backwards; its M-point inverse transforms use
-// the forward stages on data whose real and imaginary parts are exchanged.
-// Complex values inside are split into a real and an imaginary array, each
-// N doubles, in the two halves of a 2N-double buffer.
+//   and writes the packed layout {X0, X(N), re X1, im X1, ...} into the data.
+// The inverse joins the spectrum into the work buffer in natural order, runs
+// the same lane stages on it with real and imaginary parts exchanged (which
+// makes them inverse transforms), and undoes the first pass into the data.
+//
+// A complex vector in the work buffer is V real parts followed by V imaginary
+// parts; slot s of the buffer starts at double 2 V s. Vector lane i holds
+// element V::lane(i) of its group of V (AVX keeps the middle two exchanged,
+// the order in which its in-lane unpacks leave interleaved values), and the
+// tables read as vectors are stored in that order too.
 
 #include "Audio/FFT/Primitives/RealFFTLayout.h"
+
+// The butterflies and complex helpers must melt into the loops that use them;
+// a call per butterfly would cost more than its arithmetic.
+#define ZUL_FFT_INLINE inline __attribute__((always_inline))
 
 namespace zul::realfft {
 
@@ -28,164 +43,147 @@ template <class V> struct Cx {
     typename V::T im;
 };
 
-template <class V> inline Cx<V> cxAdd(Cx<V> a, Cx<V> b)
+template <class V> ZUL_FFT_INLINE Cx<V> cxAdd(Cx<V> a, Cx<V> b)
 {
     return {V::add(a.re, b.re), V::add(a.im, b.im)};
 }
 
-template <class V> inline Cx<V> cxSub(Cx<V> a, Cx<V> b)
+template <class V> ZUL_FFT_INLINE Cx<V> cxSub(Cx<V> a, Cx<V> b)
 {
     return {V::sub(a.re, b.re), V::sub(a.im, b.im)};
 }
 
 // a - i b and a + i b, the two rotations every radix-4 butterfly needs.
-template <class V> inline Cx<V> cxSubI(Cx<V> a, Cx<V> b)
+template <class V> ZUL_FFT_INLINE Cx<V> cxSubI(Cx<V> a, Cx<V> b)
 {
     return {V::add(a.re, b.im), V::sub(a.im, b.re)};
 }
 
-template <class V> inline Cx<V> cxAddI(Cx<V> a, Cx<V> b)
+template <class V> ZUL_FFT_INLINE Cx<V> cxAddI(Cx<V> a, Cx<V> b)
 {
     return {V::sub(a.re, b.im), V::add(a.im, b.re)};
 }
 
-template <class V> inline Cx<V> cxMul(Cx<V> a, Cx<V> w)
+template <class V> ZUL_FFT_INLINE Cx<V> cxMul(Cx<V> a, Cx<V> w)
 {
     return {V::sub(V::mul(a.re, w.re), V::mul(a.im, w.im)), V::add(V::mul(a.re, w.im), V::mul(a.im, w.re))};
 }
 
-template <class V> inline Cx<V> cxMulConj(Cx<V> a, Cx<V> w)
+template <class V> ZUL_FFT_INLINE Cx<V> cxMulConj(Cx<V> a, Cx<V> w)
 {
     return {V::add(V::mul(a.re, w.re), V::mul(a.im, w.im)), V::sub(V::mul(a.im, w.re), V::mul(a.re, w.im))};
 }
 
-// Element idx of a buffer: split arrays (re, im), or V interleaved complex
-// values of the caller's data (only the forward transform's first stage reads
-// those, only the inverse's last stage writes them, with re and im exchanged).
-template <class V, bool Interleaved> inline Cx<V> loadElement(const double* re, const double* im, int idx)
+template <class V> ZUL_FFT_INLINE Cx<V> loadSlot(const double* buffer, int slot)
+{
+    const double* p = buffer + 2 * V::width * slot;
+    return {V::load(p), V::load(p + V::width)};
+}
+
+template <class V> ZUL_FFT_INLINE void storeSlot(double* buffer, int slot, Cx<V> c)
+{
+    double* p = buffer + 2 * V::width * slot;
+    V::store(p, c.re);
+    V::store(p + V::width, c.im);
+}
+
+// The twiddle of a butterfly, the same for every lane.
+template <class V> ZUL_FFT_INLINE Cx<V> broadcastTwiddle(const double* tw)
+{
+    return {V::broadcast(tw[0]), V::broadcast(tw[1])};
+}
+
+// Multiplies the outputs 1 .. R - 1 of a butterfly by its twiddles
+// {w^j, w^2j, ...} as (re, im) pairs; the first butterfly of a group has none.
+template <class V, int R, bool Twiddled>
+ZUL_FFT_INLINE void storeButterfly(double* p, int m, Cx<V>* y, const double* tw)
+{
+    storeSlot<V>(p, 0, y[0]);
+    for (int s = 1; s < R; ++s)
+        storeSlot<V>(p, s * m, Twiddled ? cxMul<V>(y[s], broadcastTwiddle<V>(tw + 2 * (s - 1))) : y[s]);
+}
+
+// The 4-point DFT of p[0 .. 3] into y[0], y[k], y[2k], y[3k].
+template <class V> ZUL_FFT_INLINE void dft4(const Cx<V>* p, Cx<V>* y, int k)
+{
+    const Cx<V> t0 = cxAdd<V>(p[0], p[2]);
+    const Cx<V> t1 = cxSub<V>(p[0], p[2]);
+    const Cx<V> t2 = cxAdd<V>(p[1], p[3]);
+    const Cx<V> t3 = cxSub<V>(p[1], p[3]);
+    y[0] = cxAdd<V>(t0, t2);
+    y[k] = cxSubI<V>(t1, t3);
+    y[2 * k] = cxSub<V>(t0, t2);
+    y[3 * k] = cxAddI<V>(t1, t3);
+}
+
+// One butterfly of decimation in frequency, radix R (2, 4 or 8), on the slots
+// 0, m, 2m, ... from p, in place.
+template <class V, int R, bool Twiddled> ZUL_FFT_INLINE void difButterfly(double* p, int m, const double* tw)
+{
+    Cx<V> a[R], y[R];
+    for (int t = 0; t < R; ++t)
+        a[t] = loadSlot<V>(p, t * m);
+    if constexpr (R == 2) {
+        y[0] = cxAdd<V>(a[0], a[1]);
+        y[1] = cxSub<V>(a[0], a[1]);
+    } else if constexpr (R == 4) {
+        dft4<V>(a, y, 1);
+    } else {
+        // Even outputs: the 4-point DFT of a[t] + a[t + 4]; odd outputs: that of
+        // (a[t] - a[t + 4]) w_8^t.
+        const typename V::T s = V::broadcast(0.70710678118654752440);
+        Cx<V> e[4], o[4];
+        for (int t = 0; t < 4; ++t) {
+            e[t] = cxAdd<V>(a[t], a[t + 4]);
+            o[t] = cxSub<V>(a[t], a[t + 4]);
+        }
+        o[1] = {V::mul(s, V::add(o[1].re, o[1].im)), V::mul(s, V::sub(o[1].im, o[1].re))};
+        o[2] = {o[2].im, V::sub(V::broadcast(0.0), o[2].re)};
+        o[3] = {V::mul(s, V::sub(o[3].im, o[3].re)), V::sub(V::broadcast(0.0), V::mul(s, V::add(o[3].re, o[3].im)))};
+        dft4<V>(e, y, 2);
+        dft4<V>(o, y + 1, 2);
+    }
+    storeButterfly<V, R, Twiddled>(p, m, y, tw);
+}
+
+// One radix-R stage over the groups of R m slots in [base, base + size).
+template <class V, int R> void difStage(double* base, int size, int m, const double* tw)
 {
     constexpr int W = V::width;
-    Cx<V> c;
-    if constexpr (Interleaved) {
-        V::deinterleave(V::load(re + 2 * W * idx), V::load(re + 2 * W * idx + W), c.re, c.im);
-    } else {
-        c.re = V::load(re + W * idx);
-        c.im = V::load(im + W * idx);
-    }
-    return c;
-}
-
-template <class V, bool InterleavedSwapped> inline void storeElement(double* re, double* im, int idx, Cx<V> c)
-{
-    constexpr int W = V::width;
-    if constexpr (InterleavedSwapped) {
-        typename V::T a, b;
-        V::interleave(c.im, c.re, a, b);
-        V::store(re + 2 * W * idx, a);
-        V::store(re + 2 * W * idx + W, b);
-    } else {
-        V::store(re + W * idx, c.re);
-        V::store(im + W * idx, c.im);
+    for (int g = 0; g < size; g += R * m) {
+        double* p = base + 2 * W * g;
+        difButterfly<V, R, false>(p, m, nullptr);
+        for (int j = 1; j < m; ++j)
+            difButterfly<V, R, true>(p + 2 * W * j, m, tw + 2 * (R - 1) * (j - 1));
     }
 }
 
-template <class V, bool In, bool Out, bool Twiddled>
-inline void butterfly4(const double* ir, const double* ii, double* orr, double* oi, int i0, int stride, int o0,
-                       int ostride, const Cx<V>* w)
+// Depth first: a transform too large for the first level cache runs its first
+// stage and then its sub-transforms one after the other; one that fits runs
+// all its stages breadth first.
+template <class V>
+void difTransform(const RealFFTLayout& layout, const double* tables, double* base, int size, int stage)
 {
-    const Cx<V> a = loadElement<V, In>(ir, ii, i0);
-    const Cx<V> b = loadElement<V, In>(ir, ii, i0 + stride);
-    const Cx<V> c = loadElement<V, In>(ir, ii, i0 + 2 * stride);
-    const Cx<V> d = loadElement<V, In>(ir, ii, i0 + 3 * stride);
-    const Cx<V> t0 = cxAdd<V>(a, c);
-    const Cx<V> t1 = cxSub<V>(a, c);
-    const Cx<V> t2 = cxAdd<V>(b, d);
-    const Cx<V> t3 = cxSub<V>(b, d);
-    Cx<V> y1 = cxSubI<V>(t1, t3);
-    Cx<V> y2 = cxSub<V>(t0, t2);
-    Cx<V> y3 = cxAddI<V>(t1, t3);
-    if constexpr (Twiddled) {
-        y1 = cxMul<V>(y1, w[0]);
-        y2 = cxMul<V>(y2, w[1]);
-        y3 = cxMul<V>(y3, w[2]);
-    }
-    storeElement<V, Out>(orr, oi, o0, cxAdd<V>(t0, t2));
-    storeElement<V, Out>(orr, oi, o0 + ostride, y1);
-    storeElement<V, Out>(orr, oi, o0 + 2 * ostride, y2);
-    storeElement<V, Out>(orr, oi, o0 + 3 * ostride, y3);
-}
-
-// One Stockham radix-4 stage over sequences of length L interleaved with
-// stride s: in[q + s (p + t L/4)] -> out[q + s (4 p + r)]. The twiddles of
-// p = 1 .. L/4 - 1 are {w^p, w^2p, w^3p} as (re, im) pairs.
-template <class V, bool In, bool Out>
-void radix4Stage(const double* ir, const double* ii, double* orr, double* oi, int L, int s, const double* tw)
-{
-    const int m = L / 4;
-    for (int q = 0; q < s; ++q)
-        butterfly4<V, In, Out, false>(ir, ii, orr, oi, q, s * m, q, s, nullptr);
-    for (int p = 1; p < m; ++p, tw += 6) {
-        const Cx<V> w[3] = {{V::broadcast(tw[0]), V::broadcast(tw[1])},
-                            {V::broadcast(tw[2]), V::broadcast(tw[3])},
-                            {V::broadcast(tw[4]), V::broadcast(tw[5])}};
-        for (int q = 0; q < s; ++q)
-            butterfly4<V, In, Out, true>(ir, ii, orr, oi, q + s * p, s * m, q + 4 * s * p, s, w);
-    }
-}
-
-// The radix-2 stage, only ever the last one (L = 2): no twiddles.
-template <class V, bool In, bool Out>
-void radix2Stage(const double* ir, const double* ii, double* orr, double* oi, int s)
-{
-    for (int q = 0; q < s; ++q) {
-        const Cx<V> a = loadElement<V, In>(ir, ii, q);
-        const Cx<V> b = loadElement<V, In>(ir, ii, q + s);
-        storeElement<V, Out>(orr, oi, q, cxAdd<V>(a, b));
-        storeElement<V, Out>(orr, oi, q + s, cxSub<V>(a, b));
-    }
-}
-
-template <class V, bool In, bool Out>
-void runStage(const double* ir, const double* ii, double* orr, double* oi, int L, int s, const double* tw)
-{
-    if (L % 4 == 0)
-        radix4Stage<V, In, Out>(ir, ii, orr, oi, L, s, tw);
-    else
-        radix2Stage<V, In, Out>(ir, ii, orr, oi, s);
-}
-
-// The M-point transforms of all lanes. Forward: reads the caller's interleaved
-// data. Inverse: reads split arrays (re and im already exchanged) and writes
-// the caller's data. Returns the buffer that holds the result of a forward run.
-template <class V, bool Inverse>
-double* runStages(const RealFFTLayout& layout, const double* tables, const double* input, double* data, double* bufferA,
-                  double* bufferB)
-{
-    const int N = layout.half;
-    const double* tw = tables + layout.stageTables;
-    const double* in = input;
-    double* out = bufferA;
-    for (int L = layout.laneLength, s = 1; L > 1; s *= (L % 4 == 0 ? 4 : 2), L /= (L % 4 == 0 ? 4 : 2)) {
-        const bool first = s == 1;
-        const bool last = L <= 4;
-        if (Inverse && last)
-            out = data;
-        if (!Inverse && first)
-            runStage<V, true, false>(in, nullptr, out, out + N, L, s, tw);
-        else if (Inverse && last)
-            runStage<V, false, true>(in, in + N, out, nullptr, L, s, tw);
+    for (; stage < layout.stageCount; ++stage) {
+        const int R = layout.stageRadix[stage];
+        const int L = layout.stageLength[stage];
+        const double* tw = tables + layout.stageTables + layout.stageTwiddles[stage];
+        if (R == 8)
+            difStage<V, 8>(base, size, L / 8, tw);
+        else if (R == 4)
+            difStage<V, 4>(base, size, L / 4, tw);
         else
-            runStage<V, false, false>(in, in + N, out, out + N, L, s, tw);
-        if (L % 4 == 0)
-            tw += 6 * (L / 4 - 1);
-        in = out;
-        out = (out == bufferA) ? bufferB : bufferA;
+            difStage<V, 2>(base, size, L / 2, tw);
+        if (size > layout.blockSlots && stage + 1 < layout.stageCount) {
+            for (int t = 0; t < R; ++t)
+                difTransform<V>(layout, tables, base + 2 * V::width * t * (size / R), size / R, stage + 1);
+            return;
+        }
     }
-    return const_cast<double*>(in);
 }
 
 // The V-point DFT across vectors (sign -1 forward, +1 inverse).
-template <class V, bool Inverse> inline void laneDFT(Cx<V>* y)
+template <class V, bool Inverse> ZUL_FFT_INLINE void laneDFT(Cx<V>* y)
 {
     constexpr int W = V::width;
     if constexpr (W == 2) {
@@ -204,72 +202,70 @@ template <class V, bool Inverse> inline void laneDFT(Cx<V>* y)
     }
 }
 
-template <class V> inline Cx<V> laneTwiddle(const double* laneTw, int M, int l, int k0)
+// w_N^(r j) for j = j0 .. j0 + V - 1.
+template <class V> ZUL_FFT_INLINE Cx<V> laneTwiddle(const double* laneTw, int M, int r, int j0)
 {
-    const double* t = laneTw + (l - 1) * 2 * M + k0;
+    const double* t = laneTw + (r - 1) * 2 * M + j0;
     return {V::load(t), V::load(t + M)};
 }
 
-// Lanes to natural order: Z[k + M r] = sum_l w_V^(l r) w_N^(l k) Y_l[k].
-template <class V> void combineLanes(const RealFFTLayout& layout, const double* laneTw, const double* in, double* out)
+// The first pass of the forward transform: interleaved z to lane vectors.
+template <class V> void toLanes(const RealFFTLayout& layout, const double* laneTw, const double* z, double* work)
 {
     constexpr int W = V::width;
-    const int N = layout.half;
     const int M = layout.laneLength;
-    for (int k0 = 0; k0 < M; k0 += W) {
+    for (int j0 = 0; j0 < M; j0 += W) {
+        Cx<V> y[W];
+        for (int l = 0; l < W; ++l)
+            V::loadInterleaved(z + 2 * (j0 + M * l), y[l].re, y[l].im);
+        laneDFT<V, false>(y);
+        for (int r = 1; r < W; ++r)
+            y[r] = cxMul<V>(y[r], laneTwiddle<V>(laneTw, M, r, j0));
         typename V::T re[W], im[W];
-        for (int j = 0; j < W; ++j) {
-            re[j] = V::load(in + k0 * W + j * W);
-            im[j] = V::load(in + N + k0 * W + j * W);
+        for (int i = 0; i < W; ++i) {
+            re[i] = y[V::lane(i)].re;
+            im[i] = y[V::lane(i)].im;
         }
         V::transpose(re);
         V::transpose(im);
-        Cx<V> y[W];
-        for (int l = 0; l < W; ++l)
-            y[l] = {re[V::lane(l)], im[V::lane(l)]};
-        for (int l = 1; l < W; ++l)
-            y[l] = cxMul<V>(y[l], laneTwiddle<V>(laneTw, M, l, k0));
-        laneDFT<V, false>(y);
-        for (int r = 0; r < W; ++r) {
-            V::store(out + k0 + M * r, y[r].re);
-            V::store(out + N + k0 + M * r, y[r].im);
-        }
+        for (int i = 0; i < W; ++i)
+            storeSlot<V>(work, j0 + V::lane(i), {re[i], im[i]});
     }
 }
 
-// Natural order to lanes, the inverse of combineLanes; writes re and im
-// exchanged for the inverse lane transforms.
-template <class V> void splitLanes(const RealFFTLayout& layout, const double* laneTw, const double* in, double* out)
+// The last pass of the inverse: lane vectors (real and imaginary parts
+// exchanged, at digit-reversed positions) back to interleaved z.
+template <class V>
+void fromLanes(const RealFFTLayout& layout, const double* laneTw, const int32_t* positions, const double* work,
+               double* z)
 {
     constexpr int W = V::width;
-    const int N = layout.half;
     const int M = layout.laneLength;
-    for (int k0 = 0; k0 < M; k0 += W) {
-        Cx<V> y[W];
-        for (int r = 0; r < W; ++r)
-            y[r] = {V::load(in + k0 + M * r), V::load(in + N + k0 + M * r)};
-        laneDFT<V, true>(y);
-        for (int l = 1; l < W; ++l)
-            y[l] = cxMulConj<V>(y[l], laneTwiddle<V>(laneTw, M, l, k0));
+    for (int j0 = 0; j0 < M; j0 += W) {
         typename V::T re[W], im[W];
-        for (int j = 0; j < W; ++j) {
-            re[j] = y[V::lane(j)].re;
-            im[j] = y[V::lane(j)].im;
+        for (int i = 0; i < W; ++i) {
+            const Cx<V> swapped = loadSlot<V>(work, positions[j0 + V::lane(i)]);
+            re[i] = swapped.im;
+            im[i] = swapped.re;
         }
         V::transpose(re);
         V::transpose(im);
-        for (int j = 0; j < W; ++j) {
-            V::store(out + N + k0 * W + j * W, re[j]);
-            V::store(out + k0 * W + j * W, im[j]);
-        }
+        Cx<V> y[W];
+        for (int i = 0; i < W; ++i)
+            y[V::lane(i)] = {re[i], im[i]};
+        for (int r = 1; r < W; ++r)
+            y[r] = cxMulConj<V>(y[r], laneTwiddle<V>(laneTw, M, r, j0));
+        laneDFT<V, true>(y);
+        for (int l = 0; l < W; ++l)
+            V::storeInterleaved(z + 2 * (j0 + M * l), y[l].re, y[l].im);
     }
 }
 
 // Bins k and N - k of the real spectrum from Z[k] = a and Z[N - k] = b, with
 // h = w_n^k / 2: X[k] = E + h O', X[N - k] = conj(E - h O').
 template <class V>
-inline void splitPair(typename V::T ar, typename V::T ai, typename V::T br, typename V::T bi, typename V::T hr,
-                      typename V::T hi, Cx<V>& xk, Cx<V>& xnk)
+ZUL_FFT_INLINE void splitPair(typename V::T ar, typename V::T ai, typename V::T br, typename V::T bi, typename V::T hr,
+                              typename V::T hi, Cx<V>& xk, Cx<V>& xnk)
 {
     const typename V::T half = V::broadcast(0.5);
     const typename V::T er = V::mul(half, V::add(ar, br));
@@ -282,87 +278,102 @@ inline void splitPair(typename V::T ar, typename V::T ai, typename V::T br, type
     xnk = {V::sub(er, tr), V::sub(ti, ei)};
 }
 
-// Z'[k] = 2 Z[k] and Z'[N - k] from X[k] = a and X[N - k] = b.
+// Z'[k] = 2 Z[k] from X[k] = a and X[N - k] = b, with h = w_n^k / 2 (any k
+// from 1 to N - 1).
 template <class V>
-inline void joinPair(typename V::T ar, typename V::T ai, typename V::T br, typename V::T bi, typename V::T hr,
-                     typename V::T hi, Cx<V>& zk, Cx<V>& znk)
+ZUL_FFT_INLINE Cx<V> joinPair(typename V::T ar, typename V::T ai, typename V::T br, typename V::T bi, typename V::T hr,
+                              typename V::T hi)
 {
     const typename V::T er = V::add(ar, br);
     const typename V::T ei = V::sub(ai, bi);
     const typename V::T dr = V::sub(ar, br);
     const typename V::T di = V::add(ai, bi);
-    typename V::T ur = V::add(V::mul(hr, dr), V::mul(hi, di));
-    typename V::T ui = V::sub(V::mul(hr, di), V::mul(hi, dr));
-    ur = V::add(ur, ur);
-    ui = V::add(ui, ui);
-    zk = {V::sub(er, ui), V::add(ei, ur)};
-    znk = {V::add(er, ui), V::sub(ur, ei)};
+    const typename V::T ur = V::add(V::mul(hr, dr), V::mul(hi, di));
+    const typename V::T ui = V::sub(V::mul(hr, di), V::mul(hi, dr));
+    return {V::sub(er, V::add(ui, ui)), V::add(ei, V::add(ur, ur))};
 }
 
-template <class V> void splitSpectrum(const RealFFTLayout& layout, const double* tables, const double* z, double* x)
+// Where element k of a table read as vectors is stored.
+template <class V> inline int tableIndex(int k)
+{
+    return k - k % V::width + V::lane(k % V::width);
+}
+
+// Element k of the lane result: lane k mod V of vector k / V.
+template <class V> struct LaneElement {
+    const double* work;
+    const int32_t* positions;
+    const double* at(int k) const { return work + 2 * V::width * positions[k / V::width] + V::lane(k % V::width); }
+    double re(int k) const { return at(k)[0]; }
+    double im(int k) const { return at(k)[V::width]; }
+};
+
+// Bin pair k, N - k from single elements, for the bins the vectors leave out.
+template <class V>
+inline void splitBin(const LaneElement<V>& z, const double* hr, const double* hi, int N, int k, double* x)
+{
+    Cx<typename V::Scalar> xk, xnk;
+    const int h = tableIndex<V>(k);
+    splitPair<typename V::Scalar>(z.re(k), z.im(k), z.re(N - k), z.im(N - k), hr[h], hi[h], xk, xnk);
+    x[2 * (N - k)] = xnk.re;
+    x[2 * (N - k) + 1] = xnk.im;
+    x[2 * k] = xk.re;
+    x[2 * k + 1] = xk.im;
+}
+
+template <class V> void splitSpectrum(const RealFFTLayout& layout, const double* tables, const double* work, double* x)
 {
     constexpr int W = V::width;
     const int N = layout.half;
-    const double* zr = z;
-    const double* zi = z + N;
+    const int M = layout.laneLength;
+    const int32_t* positions = reinterpret_cast<const int32_t*>(tables + layout.positions);
     const double* hr = tables + layout.splitTables;
-    const double* hi = hr + N / 2 + 1;
-    x[0] = zr[0] + zi[0];
-    x[1] = zr[0] - zi[0];
-    int k = 1;
-    for (; k + W <= N / 2; k += W) {
-        const int mirror = N - k - W + 1;
+    const double* hi = hr + N;
+    const LaneElement<V> z = {work, positions};
+    const double z0r = z.re(0), z0i = z.im(0);
+    for (int k = 1; k < W; ++k)
+        splitBin<V>(z, hr, hi, N, k, x);
+    splitBin<V>(z, hr, hi, N, N / 2, x);
+    x[0] = z0r + z0i;
+    x[1] = z0r - z0i;
+    // Bins N - vW - c for c = 0 .. V - 1 are lane 0 of vector M - v and the
+    // lanes V - 1 down to 1 of vector M - v - 1.
+    for (int v = 1; v < M / 2; ++v) {
+        const Cx<V> a = loadSlot<V>(work, positions[v]);
+        const Cx<V> below = loadSlot<V>(work, positions[M - v - 1]);
+        const Cx<V> above = loadSlot<V>(work, positions[M - v]);
         Cx<V> xk, xnk;
-        splitPair<V>(V::load(zr + k), V::load(zi + k), V::reverse(V::load(zr + mirror)),
-                     V::reverse(V::load(zi + mirror)), V::load(hr + k), V::load(hi + k), xk, xnk);
-        typename V::T a, b;
-        V::interleaveNatural(xk.re, xk.im, a, b);
-        V::store(x + 2 * k, a);
-        V::store(x + 2 * k + W, b);
-        V::interleaveNatural(V::reverse(xnk.re), V::reverse(xnk.im), a, b);
-        V::store(x + 2 * mirror, a);
-        V::store(x + 2 * mirror + W, b);
-    }
-    for (; k <= N / 2; ++k) {
-        Cx<typename V::Scalar> xk, xnk;
-        splitPair<typename V::Scalar>(zr[k], zi[k], zr[N - k], zi[N - k], hr[k], hi[k], xk, xnk);
-        x[2 * (N - k)] = xnk.re;
-        x[2 * (N - k) + 1] = xnk.im;
-        x[2 * k] = xk.re;
-        x[2 * k + 1] = xk.im;
+        splitPair<V>(a.re, a.im, V::mirror(below.re, above.re), V::mirror(below.im, above.im), V::load(hr + v * W),
+                     V::load(hi + v * W), xk, xnk);
+        V::storeInterleaved(x + 2 * v * W, xk.re, xk.im);
+        V::storeInterleavedReversed(x + 2 * (N - v * W - W + 1), xnk.re, xnk.im);
     }
 }
 
-template <class V> void joinSpectrum(const RealFFTLayout& layout, const double* tables, const double* x, double* z)
+// Natural-order Z' into the work buffer with real and imaginary parts
+// exchanged, one vector at a time.
+template <class V> void joinSpectrum(const RealFFTLayout& layout, const double* tables, const double* x, double* work)
 {
     constexpr int W = V::width;
     const int N = layout.half;
-    double* zr = z;
-    double* zi = z + N;
+    const int M = layout.laneLength;
     const double* hr = tables + layout.splitTables;
-    const double* hi = hr + N / 2 + 1;
-    zr[0] = x[0] + x[1];
-    zi[0] = x[0] - x[1];
-    int k = 1;
-    for (; k + W <= N / 2; k += W) {
-        const int mirror = N - k - W + 1;
-        typename V::T ar, ai, br, bi;
-        V::deinterleaveNatural(V::load(x + 2 * k), V::load(x + 2 * k + W), ar, ai);
-        V::deinterleaveNatural(V::load(x + 2 * mirror), V::load(x + 2 * mirror + W), br, bi);
-        Cx<V> zk, znk;
-        joinPair<V>(ar, ai, V::reverse(br), V::reverse(bi), V::load(hr + k), V::load(hi + k), zk, znk);
-        V::store(zr + k, zk.re);
-        V::store(zi + k, zk.im);
-        V::store(zr + mirror, V::reverse(znk.re));
-        V::store(zi + mirror, V::reverse(znk.im));
+    const double* hi = hr + N;
+    work[W] = x[0] + x[1];
+    work[0] = x[0] - x[1];
+    for (int k = 1; k < W; ++k) {
+        const Cx<typename V::Scalar> zk = joinPair<typename V::Scalar>(
+            x[2 * k], x[2 * k + 1], x[2 * (N - k)], x[2 * (N - k) + 1], hr[tableIndex<V>(k)], hi[tableIndex<V>(k)]);
+        work[W + V::lane(k)] = zk.re;
+        work[V::lane(k)] = zk.im;
     }
-    for (; k <= N / 2; ++k) {
-        Cx<typename V::Scalar> zk, znk;
-        joinPair<typename V::Scalar>(x[2 * k], x[2 * k + 1], x[2 * (N - k)], x[2 * (N - k) + 1], hr[k], hi[k], zk, znk);
-        zr[N - k] = znk.re;
-        zi[N - k] = znk.im;
-        zr[k] = zk.re;
-        zi[k] = zk.im;
+    for (int v = 1; v < M; ++v) {
+        const int k = v * W;
+        typename V::T ar, ai, br, bi;
+        V::loadInterleaved(x + 2 * k, ar, ai);
+        V::loadInterleavedReversed(x + 2 * (N - k - W + 1), br, bi);
+        const Cx<V> zk = joinPair<V>(ar, ai, br, bi, V::load(hr + k), V::load(hi + k));
+        storeSlot<V>(work, v, {zk.im, zk.re});
     }
 }
 
@@ -380,13 +391,9 @@ template <class V> void forward(const RealFFTLayout& layout, const double* table
         twoPoint<V>(data);
         return;
     }
-    const int N = layout.half;
-    double* a = work;
-    double* b = work + 2 * N;
-    double* lanes = runStages<V, false>(layout, tables, data, data, a, b);
-    double* natural = lanes == a ? b : a;
-    combineLanes<V>(layout, tables + layout.laneTables, lanes, natural);
-    splitSpectrum<V>(layout, tables, natural, data);
+    toLanes<V>(layout, tables + layout.laneTables, data, work);
+    difTransform<V>(layout, tables, work, layout.laneLength, 0);
+    splitSpectrum<V>(layout, tables, work, data);
 }
 
 template <class V> void inverse(const RealFFTLayout& layout, const double* tables, double* data, double* work)
@@ -395,12 +402,12 @@ template <class V> void inverse(const RealFFTLayout& layout, const double* table
         twoPoint<V>(data);
         return;
     }
-    const int N = layout.half;
-    double* a = work;
-    double* b = work + 2 * N;
-    joinSpectrum<V>(layout, tables, data, a);
-    splitLanes<V>(layout, tables + layout.laneTables, a, b);
-    runStages<V, true>(layout, tables, b, data, a, b);
+    joinSpectrum<V>(layout, tables, data, work);
+    difTransform<V>(layout, tables, work, layout.laneLength, 0);
+    fromLanes<V>(layout, tables + layout.laneTables, reinterpret_cast<const int32_t*>(tables + layout.positions), work,
+                 data);
 }
 
 } // namespace zul::realfft
+
+#undef ZUL_FFT_INLINE

@@ -3,6 +3,7 @@
 
 namespace zul {
 
-const RealFFTVariant kRealFFTScalar = {&realfft::forward<ScalarVector>, &realfft::inverse<ScalarVector>, 1};
+const RealFFTVariant kRealFFTScalar = {
+    &realfft::forward<ScalarVector>, &realfft::inverse<ScalarVector>, 1, {0, 1, 2, 3}, kRealFFTMaxRadix};
 
 } // namespace zul

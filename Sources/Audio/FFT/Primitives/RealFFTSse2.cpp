@@ -17,32 +17,43 @@ struct Sse2Vector {
     static T add(T a, T b) { return _mm_add_pd(a, b); }
     static T sub(T a, T b) { return _mm_sub_pd(a, b); }
     static T mul(T a, T b) { return _mm_mul_pd(a, b); }
-    static T reverse(T v) { return _mm_shuffle_pd(v, v, 1); }
-    static void deinterleave(T a, T b, T& re, T& im)
+    static T mirror(T below, T above) { return _mm_shuffle_pd(above, below, 2); }
+    static void loadInterleaved(const double* p, T& re, T& im)
     {
+        const T a = _mm_loadu_pd(p), b = _mm_loadu_pd(p + 2);
         re = _mm_unpacklo_pd(a, b);
         im = _mm_unpackhi_pd(a, b);
     }
-    static void interleave(T re, T im, T& a, T& b)
+    static void loadInterleavedReversed(const double* p, T& re, T& im)
     {
-        a = _mm_unpacklo_pd(re, im);
-        b = _mm_unpackhi_pd(re, im);
+        const T a = _mm_loadu_pd(p), b = _mm_loadu_pd(p + 2);
+        re = _mm_unpacklo_pd(b, a);
+        im = _mm_unpackhi_pd(b, a);
     }
-    static void deinterleaveNatural(T a, T b, T& re, T& im) { deinterleave(a, b, re, im); }
-    static void interleaveNatural(T re, T im, T& a, T& b) { interleave(re, im, a, b); }
+    static void storeInterleaved(double* p, T re, T im)
+    {
+        _mm_storeu_pd(p, _mm_unpacklo_pd(re, im));
+        _mm_storeu_pd(p + 2, _mm_unpackhi_pd(re, im));
+    }
+    static void storeInterleavedReversed(double* p, T re, T im)
+    {
+        _mm_storeu_pd(p + 2, _mm_unpacklo_pd(re, im));
+        _mm_storeu_pd(p, _mm_unpackhi_pd(re, im));
+    }
     static void transpose(T* rows)
     {
         const T r0 = rows[0];
         rows[0] = _mm_unpacklo_pd(r0, rows[1]);
         rows[1] = _mm_unpackhi_pd(r0, rows[1]);
     }
-    static int lane(int l) { return l; }
+    static int lane(int i) { return i; }
 };
 
 } // namespace
 
 namespace zul {
 
-const RealFFTVariant kRealFFTSse2 = {&realfft::forward<Sse2Vector>, &realfft::inverse<Sse2Vector>, 2};
+const RealFFTVariant kRealFFTSse2 = {
+    &realfft::forward<Sse2Vector>, &realfft::inverse<Sse2Vector>, 2, {0, 1, 2, 3}, kRealFFTMaxRadix};
 
 } // namespace zul

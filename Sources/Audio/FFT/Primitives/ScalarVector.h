@@ -18,21 +18,27 @@ struct ScalarVector {
     static T add(T a, T b) { return a + b; }
     static T sub(T a, T b) { return a - b; }
     static T mul(T a, T b) { return a * b; }
-    static T reverse(T v) { return v; }
-    static void deinterleave(T a, T b, T& re, T& im)
+    // Elements e + 1 .. e + width, in the order that pairs them with the
+    // elements e + width - 1 .. e of the mirrored bins, from the vectors at e
+    // (below) and e + width (above).
+    static T mirror(T, T above) { return above; }
+    // width complex values, interleaved in memory in natural order or (Reversed)
+    // in reverse order, to and from a vector of real and one of imaginary parts.
+    static void loadInterleaved(const double* p, T& re, T& im)
     {
-        re = a;
-        im = b;
+        re = p[0];
+        im = p[1];
     }
-    static void interleave(T re, T im, T& a, T& b)
+    static void loadInterleavedReversed(const double* p, T& re, T& im) { loadInterleaved(p, re, im); }
+    static void storeInterleaved(double* p, T re, T im)
     {
-        a = re;
-        b = im;
+        p[0] = re;
+        p[1] = im;
     }
-    static void deinterleaveNatural(T a, T b, T& re, T& im) { deinterleave(a, b, re, im); }
-    static void interleaveNatural(T re, T im, T& a, T& b) { interleave(re, im, a, b); }
+    static void storeInterleavedReversed(double* p, T re, T im) { storeInterleaved(p, re, im); }
     static void transpose(T*) {}
-    static int lane(int) { return 0; }
+    // The element that vector lane i holds.
+    static int lane(int i) { return i; }
 };
 
 } // namespace

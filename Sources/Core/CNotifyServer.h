@@ -1,0 +1,103 @@
+#pragma once
+
+#include "Core/Allocator.h"
+#include "Core/CArray.h"
+#include "Core/CClassInfo.h"
+#include "Core/CMap.h"
+#include "Core/CString.h"
+#include "Platform/CCriticalSection.h"
+
+#include <cstdint>
+
+namespace zul {
+
+class CAttrMap;
+class CError;
+class CObject;
+
+// The per-root registry of event subscriptions {event name, sender full
+// name, listening object}. Owned by the root object of an audio or editor
+// tree (deleted with it); every object of the tree points to it and draws its
+// object id from it. Servers are entered in a process-wide registry by id.
+//
+// Delivery: a listener whose event bridge lives on the raising thread is
+// called at once, inside sendEvent; a listener on another thread, or every
+// listener when posting is asked for, receives a copy later on its bridge's
+// thread; a listener without an event bridge above it receives nothing.
+//
+// Locks: registry lock, then a server's map lock or an entry lock (never both
+// at once), then an event bridge's lock. Same-thread handlers run under their
+// event's entry lock, which is recursive: a handler may raise the same event
+// again, subscribe or unsubscribe.
+class CNotifyServer : public CBlockAllocated {
+public:
+    // Enters the server in the process-wide registry under the next id.
+    CNotifyServer();
+    // Leaves the registry first, then frees every event entry.
+    ~CNotifyServer();
+    CNotifyServer(const CNotifyServer&) = delete;
+    CNotifyServer& operator=(const CNotifyServer&) = delete;
+
+    // Unique in the process, from 1 upward.
+    int32_t id() const { return m_id; }
+
+    // The next object id of this tree (0, 1, 2, ...), drawn under the id lock
+    // because roots of different instances live on different threads.
+    int32_t takeObjectId();
+
+    // Subscribes listener's handler to an event of a sender; a second
+    // subscription of the same listener to the same sender and event
+    // replaces the first.
+    void addListener(CObject* listener, const CMessageEntry& handler, const CString& handlerName, const CString& sender,
+                     const CString& eventName);
+    // Withdraws listener's subscription to one event of one sender, including
+    // its calls still pending in deliveries that are running.
+    void removeListener(CObject* listener, const CString& sender, const CString& eventName);
+
+    // Raises an event: sets "sender" and "event-name" in attrs and delivers.
+    // The first handler or posting error ends the delivery and is returned.
+    CError* sendEvent(const CString& sender, const CString& eventName, CAttrMap& attrs, bool post);
+
+    // For callers that hold only a server id: delivers through every
+    // listener's bridge (posting) when the server still exists.
+    static CError* notifyById(int32_t serverId, const CString& sender, const CString& eventName, CAttrMap& attrs);
+
+private:
+    struct Listener {
+        CMessageEntry handler;
+        CString handlerName; // the listener's message name, "listener-proc" when posted
+    };
+    using ListenerMap = CMap<CObject*, Listener>;
+
+    struct Delivery {
+        CObject* listener;
+        CMessageEntry handler;
+    };
+    // The same-thread calls of one running delivery; records before the
+    // cursor have run.
+    struct DeliveryList {
+        CString sender; // a copy: the sender may be destroyed by a handler
+        CArray<Delivery, 16> records;
+        int cursor = 0;
+    };
+
+    // One per event name ever subscribed; kept until the server dies, so a
+    // pointer to it stays valid after the map lock is released.
+    struct Entry {
+        CCriticalSection lock;
+        CMap<CString, ListenerMap> senders;
+        CArray<DeliveryList*> activeDeliveries;
+    };
+
+    Entry* findEntry(const CString& eventName);
+    CError* collectAndPost(const ListenerMap& listeners, CAttrMap& attrs, bool post, DeliveryList& delivery);
+    static CError* runDelivery(DeliveryList& delivery, CAttrMap& attrs);
+
+    int32_t m_id = 0;
+    CCriticalSection m_idLock;
+    uint32_t m_nextObjectId = 0; // unsigned so that it wraps instead of overflowing
+    CCriticalSection m_mapLock;
+    CMap<CString, Entry> m_events;
+};
+
+} // namespace zul

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Core/CObject.h"
+#include "Platform/CWindowSystem.h"
+
+#include <cstdint>
+
+namespace zul {
+
+// Tag core:timer: raises its event "tick" periodically, on the thread that
+// ran its init, through a hidden window of the timer window class and the
+// window's system timer. "fps" (ticks per second) and "interval" (seconds)
+// both set the period; the one handled last wins. A timer whose description
+// sets neither never ticks.
+class CTimer : public CObject {
+public:
+    CTimer() = default;
+    ~CTimer() override;
+
+    CError* init() override;
+    CError* createChilds() override;
+    void deinit() override;
+
+    virtual CError* attrFps(CAttrValue& value);
+    virtual CError* attrInterval(CAttrValue& value);
+
+    static void declareMembers(CClassInfo* info);
+
+    // Raises "tick" for one timer message; called by the window procedure.
+    CError* tick();
+
+    // Seconds; 0 until a handler set it.
+    double period() const { return m_period; }
+    bool isRunning() const { return m_running; }
+    WindowHandle window() const { return m_window; }
+
+    // The period handed to the system: milliseconds rounded half away from
+    // zero, within the range the system accepts.
+    static uint32_t periodMilliseconds(double period);
+
+private:
+    CError* startTimer(double period);
+    void stopTimer();
+
+    uintptr_t m_timerId = 0;
+    WindowHandle m_window = nullptr;
+    double m_period = 0.0;
+    bool m_running = false;
+};
+
+} // namespace zul

@@ -8,6 +8,8 @@
 #include "Audio/Kernels/CTRVEKBufferHandle.h"
 #include "Audio/Kernels/CTRVEKContext.h"
 
+#include "FFT/RandomValues.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +20,8 @@
 #include <vector>
 
 using namespace zul;
+
+using zul::test::randomValues;
 
 namespace {
 
@@ -79,16 +83,6 @@ protected:
     }
 };
 
-std::vector<double> randomValues(size_t n, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> d(-1.0, 1.0);
-    std::vector<double> v(n);
-    for (double& x : v)
-        x = d(rng);
-    return v;
-}
-
 // Output t of the convolution delayed by `delay`, the input before its start
 // taken as equal to its first sample.
 double directOutput(const std::vector<double>& h, const std::vector<double>& x, int64_t t, int64_t delay)
@@ -130,6 +124,39 @@ TEST_F(ConvolverTest, SpectrumProductsTreatBinsZeroAndHalfAsReal)
                 EXPECT_NEAR(got[i], want[i], 1e-15) << "first " << r.first << " count " << r.count << " value " << i;
             for (int32_t h : {out, ha, hb})
                 ctx->releaseSlot(h);
+        }
+    }
+}
+
+// The segments multiply a block's input spectrum into all accumulators at
+// once; each must end as TRVEK_convmult (fresh) or TRVEK_convmultadd leaves it.
+TEST_F(ConvolverTest, MultiplyEachDoesWhatTheProductKernelsDo)
+{
+    for (const int q : {1, 3, 6}) {
+        const int values = 2 << q;
+        const std::vector<double> x = randomValues(size_t(values), 50u + q);
+        std::vector<int32_t> spectra, viaKernels, viaEach;
+        std::vector<const double*> spectrumData;
+        std::vector<double*> eachData;
+        bool accumulate[4];
+        for (int i = 0; i < 4; ++i) {
+            const std::vector<double> start = randomValues(size_t(values), 60u + i);
+            spectra.push_back(slotWith(randomValues(size_t(values), 70u + i)));
+            viaKernels.push_back(slotWith(start));
+            viaEach.push_back(slotWith(start));
+            spectrumData.push_back(ctx->slotSamples(spectra[i]));
+            eachData.push_back(ctx->slotSamples(viaEach[i]));
+            accumulate[i] = i != 2;
+        }
+        const int32_t input = slotWith(x);
+        for (int i = 0; i < 4; ++i)
+            ctx->runKernel3(accumulate[i] ? CTRVEKFFTKernels::convmultadd : CTRVEKFFTKernels::convmult,
+                            CTRVEKFFTKernels::packCount((1 << q) + 1, q), 0.0, viaKernels[i], input, spectra[i]);
+        CTRVEKFFTKernels::multiplyEach(ctx->slotSamples(input), spectrumData.data(), eachData.data(), accumulate, 4, q);
+        for (int i = 0; i < 4; ++i) {
+            const std::vector<double> got = read(viaEach[i], size_t(values));
+            const std::vector<double> want = read(viaKernels[i], size_t(values));
+            EXPECT_EQ(got, want) << "q " << q << " spectrum " << i;
         }
     }
 }

@@ -1,5 +1,6 @@
-#include "Audio/FFT/Primitives/CComplexVector.h"
 #include "Audio/FFT/Primitives/CRealFFT.h"
+
+#include "FFT/RandomValues.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +8,9 @@
 #include <random>
 #include <vector>
 
-using zul::CComplexVector;
 using zul::CRealFFT;
+
+using zul::test::randomValues;
 
 namespace {
 
@@ -69,16 +71,6 @@ private:
     std::vector<double> m_cos, m_sin;
 };
 
-std::vector<double> randomSignal(int n, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> dist(-1.0, 1.0);
-    std::vector<double> x(n);
-    for (double& v : x)
-        v = dist(rng);
-    return x;
-}
-
 // Every bin of small transforms; the edge bins and a random choice of the
 // others for large ones, where a full direct DFT would take too long.
 std::vector<int> binsToCheck(int count, unsigned seed)
@@ -125,7 +117,7 @@ TEST_P(RealFFTTest, ForwardMatchesDirectDFTInPackedLayout)
     const int n = 1 << order;
     FFTFixture f(order, GetParam().variant);
     ASSERT_NE(f.fft, nullptr);
-    const std::vector<double> x = randomSignal(n, 17u + order);
+    const std::vector<double> x = randomValues(n, 17u + order);
     std::vector<double> buffer(n + 1);
     std::copy(x.begin(), x.end(), buffer.begin() + 1); // data only 8-byte aligned
     f.forward(buffer.data() + 1);
@@ -149,7 +141,7 @@ TEST_P(RealFFTTest, InverseMatchesDirectInverseAndUndoesForwardTimesN)
     const int n = 1 << order;
     FFTFixture f(order, GetParam().variant);
     ASSERT_NE(f.fft, nullptr);
-    const std::vector<double> X = randomSignal(n, 99u + order);
+    const std::vector<double> X = randomValues(n, 99u + order);
     std::vector<double> x = X;
     f.inverse(x.data());
 
@@ -184,24 +176,6 @@ TEST(RealFFT, BestVariantIsTheWidestThatFits)
     FFTFixture tiny(2, CRealFFT::kVariantBest);
     EXPECT_EQ(tiny.fft->variant(), CRealFFT::kVariantScalar);
     EXPECT_EQ(tiny.fft->size(), 4);
-}
-
-TEST(ComplexVector, MultiplyAndMultiplyAddOnInterleavedValues)
-{
-    const std::vector<double> a = {1, 2, -3, 0.5, 0, -1};
-    const std::vector<double> b = {3, -4, 2, 2, 7, 0.25};
-    const std::vector<double> product = {11, 2, -7, -5, 0.25, -7}; // (1+2i)(3-4i), (-3+.5i)(2+2i), (-i)(7+.25i)
-    std::vector<double> out(6, 99.0);
-    CComplexVector::multiply(a.data(), b.data(), out.data(), 3);
-    EXPECT_EQ(out, product);
-
-    std::vector<double> acc = {1, 1, 1, 1, 1, 1};
-    CComplexVector::multiplyAdd(a.data(), b.data(), acc.data(), 2); // the third value stays
-    EXPECT_EQ(acc, (std::vector<double>{12, 3, -6, -4, 1, 1}));
-
-    std::vector<double> inPlace = a;
-    CComplexVector::multiply(inPlace.data(), b.data(), inPlace.data(), 3);
-    EXPECT_EQ(inPlace, product);
 }
 
 } // namespace

@@ -7,12 +7,22 @@
 #include "Audio/Kernels/CTRVEKBufferHandle.h"
 #include "Audio/Kernels/CTRVEKContext.h"
 #include "Audio/Kernels/CTRVEKSignalKernels.h"
+#include "Core/Allocator.h"
 
 #include <algorithm>
+#include <new>
 
 namespace zul {
 
 namespace {
+
+// Large buffers come page-aligned from the heap, so the nodes' buffers would
+// all start at one offset within a page; the products and transforms, which
+// walk several nodes at the same position, would then keep hitting the same
+// cache sets and falsely wait on each other's stores. Each node starts at an
+// offset of its own, a multiple of a cache line chosen by its slot number.
+constexpr int32_t kNodeStaggerLines = 64;
+constexpr int32_t kCacheLineBytes = 64;
 
 int32_t at(int32_t handle, int32_t samples)
 {
@@ -27,6 +37,13 @@ CTRVEKConvolverSegment::CTRVEKConvolverSegment(CTRVEKContext& context, int q, in
       m_blockSize(1 << q), m_partitions(partitions), m_bins((1 << q) + 1), m_started(false), m_dcPrimingArmed(false),
       m_pool(&CTRVEKRealDFTWorkspace::of(context))
 {
+    // One block for the three operand arrays of the products, pointers first.
+    void* operands = allocBlock(uint32_t(std::max(partitions, 1)) * uint32_t(2 * sizeof(double*) + sizeof(bool)));
+    if (!operands)
+        throw std::bad_alloc();
+    m_productSpectra = static_cast<const double**>(operands);
+    m_productOutputs = static_cast<double**>(operands) + partitions;
+    m_productAccumulate = reinterpret_cast<bool*>(m_productOutputs + partitions);
     m_dft = m_pool->acquire(q + 1);
     m_collector = context.allocSlot(m_blockSize * 8);
     m_filling = takeNode();
@@ -56,6 +73,7 @@ CTRVEKConvolverSegment::~CTRVEKConvolverSegment()
     freeNode(m_output);
     for (int32_t slot : {m_collector, m_firstInputScaled, m_steadyOutput, m_dcSum})
         m_context->releaseSlot(slot);
+    freeBlock(m_productSpectra);
 }
 
 CTRVEKConvolverNode* CTRVEKConvolverSegment::takeNode()
@@ -64,7 +82,9 @@ CTRVEKConvolverNode* CTRVEKConvolverSegment::takeNode()
     if (!node) {
         node = new CTRVEKConvolverNode;
         node->context = m_context;
-        node->handle = m_context->allocSlot(2 * m_blockSize * 8);
+        const int32_t slot = m_context->allocSlot(2 * m_blockSize * 8 + kNodeStaggerLines * kCacheLineBytes);
+        const int32_t stagger = (slot % kNodeStaggerLines) * kCacheLineBytes;
+        node->handle = slot < 0 ? slot : slot | (stagger << CTRVEKBufferHandle::kOffsetShift);
     }
     node->binsWritten = 0;
     return node;
@@ -139,16 +159,28 @@ void CTRVEKConvolverSegment::process(int32_t in, int32_t out, int32_t count)
     }
 }
 
+// Every accumulator receives its partition's product with the input spectrum:
+// the first contribution since the accumulator was emptied overwrites, the
+// others add. All of them in one pass over the input spectrum, with the
+// arithmetic of TRVEK_convmult and TRVEK_convmultadd over all bins; a pair
+// whose buffer the context could not provide is left out, as its job would be.
 void CTRVEKConvolverSegment::multiplyBlock(CTRVEKConvolverNode* input)
 {
-    const int32_t packed = CTRVEKFFTKernels::packCount(m_bins, m_q);
+    int count = 0;
     CTRVEKConvolverNode* spectrum = m_spectra.head;
     for (CTRVEKConvolverNode* acc = m_accumulators.head; acc; acc = acc->next, spectrum = spectrum->next) {
-        const bool fresh = m_bins > acc->binsWritten;
-        acc->binsWritten = std::max(acc->binsWritten, m_bins);
-        m_context->runKernel3(fresh ? CTRVEKFFTKernels::convmult : CTRVEKFFTKernels::convmultadd, packed, 0.0,
-                              acc->handle, input->handle, spectrum->handle);
+        const bool accumulate = acc->binsWritten >= m_bins;
+        acc->binsWritten = m_bins;
+        if (acc->handle < 0 || spectrum->handle < 0)
+            continue;
+        m_productSpectra[count] = m_context->slotSamples(spectrum->handle);
+        m_productOutputs[count] = m_context->slotSamples(acc->handle);
+        m_productAccumulate[count] = accumulate;
+        ++count;
     }
+    if (input->handle >= 0 && count > 0)
+        CTRVEKFFTKernels::multiplyEach(m_context->slotSamples(input->handle), m_productSpectra, m_productOutputs,
+                                       m_productAccumulate, count, m_q);
     if (m_dcPrimingArmed)
         primeWithEarlierInput();
 }

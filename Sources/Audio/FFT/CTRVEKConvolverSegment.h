@@ -62,6 +62,10 @@ private:
     CTRVEKConvolverNodeList m_accumulators; // head = next output block
     CTRVEKConvolverNodeList m_spectra;      // partition spectra in impulse order
     CTRVEKConvolverNodeList m_spare;
+    // The operands of one block's products, gathered from the node lists.
+    const double** m_productSpectra;
+    double** m_productOutputs;
+    bool* m_productAccumulate;
 
     CTRVEKConvolverNode* takeNode();
     void freeNode(CTRVEKConvolverNode* node);

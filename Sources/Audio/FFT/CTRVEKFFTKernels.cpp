@@ -77,6 +77,16 @@ template <bool Accumulate> void spectrumProduct(CTRVEKJob* job)
 
 } // namespace
 
+void CTRVEKFFTKernels::multiplyEach(const double* x, const double* const* spectra, double* const* out,
+                                    const bool* accumulate, int count, int q)
+{
+    for (int i = 0; i < count; ++i) {
+        for (int v = 0; v < 2; ++v) // bins 0 and 2^q, real
+            out[i][v] = accumulate[i] ? out[i][v] + x[v] * spectra[i][v] : x[v] * spectra[i][v];
+    }
+    CComplexVector::multiplyEach(x, spectra, out, accumulate, count, 1, (1 << q) - 1);
+}
+
 const CTRVEKKernel CTRVEKFFTKernels::rdftf = {&forwardTransform, 3, 7, "TRVEK_rdftf"};
 const CTRVEKKernel CTRVEKFFTKernels::rdfti = {&inverseTransform, 3, 7, "TRVEK_rdfti"};
 const CTRVEKKernel CTRVEKFFTKernels::convacquire = {&acquireInput, 3, 3, "TRVEK_convacquire"};

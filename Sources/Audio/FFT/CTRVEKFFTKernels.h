@@ -23,6 +23,12 @@ struct CTRVEKFFTKernels {
     static const CTRVEKKernel convmultadd;
 
     static int32_t packCount(int32_t count, int q) { return (count & 0xFFFFFF) | (q << 24); }
+
+    // What convmult (or convmultadd where accumulate[i]) over all 2^q + 1 bins
+    // does to out[i] with a = x and b = spectra[i], for each i < count, in one
+    // pass over x. No out[i] may overlap x or any spectrum.
+    static void multiplyEach(const double* x, const double* const* spectra, double* const* out, const bool* accumulate,
+                             int count, int q);
 };
 
 } // namespace zul

@@ -1,34 +1,37 @@
 #include "Audio/FFT/Primitives/CComplexVector.h"
 
-#include <emmintrin.h>
+#include "Audio/FFT/Primitives/CRealFFT.h"
+#include "Audio/FFT/Primitives/ComplexVectorOps.h"
 
 namespace zul {
 
 namespace {
 
-// a * b for one complex value per vector: [ar br - ai bi, ai br + ar bi].
-inline __m128d product(__m128d a, __m128d b)
+// Both variants round every product the same way, so the choice changes
+// nothing but the speed.
+const ComplexVectorOps& ops()
 {
-    const __m128d signLow = _mm_set_pd(0.0, -0.0);
-    const __m128d byRe = _mm_mul_pd(a, _mm_unpacklo_pd(b, b));
-    const __m128d byIm = _mm_mul_pd(_mm_shuffle_pd(a, a, 1), _mm_unpackhi_pd(b, b));
-    return _mm_add_pd(byRe, _mm_xor_pd(byIm, signLow));
+    static const ComplexVectorOps& chosen =
+        CRealFFT::isSupported(CRealFFT::kVariantAvx) ? kComplexVectorAvx : kComplexVectorSse2;
+    return chosen;
 }
 
 } // namespace
 
 void CComplexVector::multiply(const double* a, const double* b, double* dst, int length)
 {
-    for (int k = 0; k < length; ++k)
-        _mm_storeu_pd(dst + 2 * k, product(_mm_loadu_pd(a + 2 * k), _mm_loadu_pd(b + 2 * k)));
+    ops().multiply(a, b, dst, length);
 }
 
 void CComplexVector::multiplyAdd(const double* a, const double* b, double* acc, int length)
 {
-    for (int k = 0; k < length; ++k) {
-        const __m128d p = product(_mm_loadu_pd(a + 2 * k), _mm_loadu_pd(b + 2 * k));
-        _mm_storeu_pd(acc + 2 * k, _mm_add_pd(_mm_loadu_pd(acc + 2 * k), p));
-    }
+    ops().multiplyAdd(a, b, acc, length);
+}
+
+void CComplexVector::multiplyEach(const double* a, const double* const* b, double* const* dst, const bool* accumulate,
+                                  int count, int first, int length)
+{
+    ops().multiplyEach(a, b, dst, accumulate, count, first, length);
 }
 
 } // namespace zul

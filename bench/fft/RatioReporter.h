@@ -8,59 +8,75 @@
 #include <string>
 #include <vector>
 
-// Console output plus a closing table: for every pair of benchmarks named
-// "<ours>/<arg>" and "<reference>/<arg>", our time divided by the reference's.
+// Console output plus closing tables: one row per argument of a benchmark,
+// one column per counter it set (times and ratios measured in the same run).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    void addPair(std::string ours, std::string reference, std::string label)
+    struct Column {
+        std::string header;
+        std::string counter;
+        const char* format; // printf format of one double, e.g. "%10.1f"
+    };
+
+    void addTable(std::string benchmark, std::string title, std::vector<Column> columns, bool withLabel = false)
     {
-        m_pairs.push_back({std::move(ours), std::move(reference), std::move(label)});
+        m_tables.push_back({std::move(benchmark), std::move(title), std::move(columns), withLabel});
     }
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        // With --benchmark_repetitions the median stands for the benchmark.
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !m_times.count(run.run_name.str()))
-                m_times[run.run_name.str()] = run.GetAdjustedRealTime();
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                m_times[run.run_name.str()] = run.GetAdjustedRealTime();
-        }
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration)
+                m_rows[run.run_name.str()] = {run.counters, run.report_label};
         ConsoleReporter::ReportRuns(runs);
     }
 
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        for (const Pair& pair : m_pairs) {
-            std::printf("\n%s / %s (%s)\n", pair.ours.c_str(), pair.reference.c_str(), pair.label.c_str());
-            const std::string prefix = pair.ours + "/";
-            for (const auto& [arg, time] : argsOf(prefix)) {
-                const auto ref = m_times.find(pair.reference + "/" + arg);
-                if (ref != m_times.end() && ref->second > 0)
-                    std::printf("  %-12s %12.1f %12.1f   ratio %.2f\n", arg.c_str(), time, ref->second,
-                                time / ref->second);
+        for (const Table& table : m_tables) {
+            std::printf("\n%s\n  %-8s", table.title.c_str(), "arg");
+            for (const Column& column : table.columns)
+                std::printf(" %12s", column.header.c_str());
+            std::printf("\n");
+            for (const auto& [arg, row] : rowsOf(table.benchmark + "/")) {
+                std::printf("  %-8s", arg.c_str());
+                for (const Column& column : table.columns) {
+                    const auto value = row.counters.find(column.counter);
+                    std::printf(" ");
+                    std::printf(column.format, value == row.counters.end() ? 0.0 : double(value->second));
+                }
+                if (table.withLabel)
+                    std::printf("   %s", row.label.c_str());
+                std::printf("\n");
             }
         }
     }
 
 private:
-    // The runs of one benchmark by argument, in numeric order of the argument.
-    std::vector<std::pair<std::string, double>> argsOf(const std::string& prefix) const
+    struct Table {
+        std::string benchmark, title;
+        std::vector<Column> columns;
+        bool withLabel;
+    };
+    struct Row {
+        benchmark::UserCounters counters;
+        std::string label;
+    };
+    std::vector<Table> m_tables;
+    std::map<std::string, Row> m_rows;
+
+    // The rows of one benchmark by argument (what follows it, such as a fixed
+    // iteration count, left out), in numeric order of the argument.
+    std::vector<std::pair<std::string, Row>> rowsOf(const std::string& prefix) const
     {
-        std::vector<std::pair<std::string, double>> args;
-        for (const auto& [name, time] : m_times)
+        std::vector<std::pair<std::string, Row>> rows;
+        for (const auto& [name, row] : m_rows)
             if (name.compare(0, prefix.size(), prefix) == 0)
-                args.push_back({name.substr(prefix.size()), time});
-        std::sort(args.begin(), args.end(), [](const auto& a, const auto& b) {
+                rows.push_back({name.substr(prefix.size(), name.find('/', prefix.size()) - prefix.size()), row});
+        std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
             return std::make_pair(a.first.size(), a.first) < std::make_pair(b.first.size(), b.first);
         });
-        return args;
+        return rows;
     }
-
-    struct Pair {
-        std::string ours, reference, label;
-    };
-    std::vector<Pair> m_pairs;
-    std::map<std::string, double> m_times;
 };

@@ -122,7 +122,7 @@ RealFFTLayout makeLayout(int order, const RealFFTVariant& ops)
     l.stageTables = 0;
     planStages(l, ops.maxRadix);
     l.splitTables = l.laneTables + (lanes - 1) * 2 * l.laneLength;
-    l.positions = l.splitTables + 2 * l.half;
+    l.positions = l.splitTables + 2 * (l.half / 2 + 1);
     return l;
 }
 
@@ -167,8 +167,8 @@ void fillTables(const RealFFTLayout& l, const int32_t* laneOrder, double* t)
             unitRoot(int64_t(lane) * (k - k % W + laneOrder[k % W]), l.half, re[k], re[M + k]);
     }
     double* hr = t + l.splitTables;
-    double* hi = hr + l.half;
-    for (int k = 0; k < l.half; ++k) {
+    double* hi = hr + l.half / 2 + 1;
+    for (int k = 0; k <= l.half / 2; ++k) {
         unitRoot(k - k % W + laneOrder[k % W], l.n, hr[k], hi[k]);
         hr[k] *= 0.5;
         hi[k] *= 0.5;

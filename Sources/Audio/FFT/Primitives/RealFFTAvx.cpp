@@ -48,6 +48,8 @@ struct AvxVector {
         _mm256_storeu2_m128d(p + 4, p + 6, _mm256_unpacklo_pd(re, im));
         _mm256_storeu2_m128d(p, p + 2, _mm256_unpackhi_pd(re, im));
     }
+    static T toMirrorLanes(T v) { return _mm256_permute_pd(v, 6); }
+    static void storeLane0(double* p, T v) { _mm_store_sd(p, _mm256_castpd256_pd128(v)); }
     static void transpose(T* r)
     {
         const T t0 = _mm256_unpacklo_pd(r[0], r[1]);

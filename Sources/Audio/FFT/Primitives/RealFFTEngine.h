@@ -278,19 +278,21 @@ ZUL_FFT_INLINE void splitPair(typename V::T ar, typename V::T ai, typename V::T 
     xnk = {V::sub(er, tr), V::sub(ti, ei)};
 }
 
-// Z'[k] = 2 Z[k] from X[k] = a and X[N - k] = b, with h = w_n^k / 2 (any k
-// from 1 to N - 1).
+// Z'[k] = 2 Z[k] and Z'[N - k] from X[k] = a and X[N - k] = b, with h = w_n^k / 2.
 template <class V>
-ZUL_FFT_INLINE Cx<V> joinPair(typename V::T ar, typename V::T ai, typename V::T br, typename V::T bi, typename V::T hr,
-                              typename V::T hi)
+ZUL_FFT_INLINE void joinPair(typename V::T ar, typename V::T ai, typename V::T br, typename V::T bi, typename V::T hr,
+                             typename V::T hi, Cx<V>& zk, Cx<V>& znk)
 {
     const typename V::T er = V::add(ar, br);
     const typename V::T ei = V::sub(ai, bi);
     const typename V::T dr = V::sub(ar, br);
     const typename V::T di = V::add(ai, bi);
-    const typename V::T ur = V::add(V::mul(hr, dr), V::mul(hi, di));
-    const typename V::T ui = V::sub(V::mul(hr, di), V::mul(hi, dr));
-    return {V::sub(er, V::add(ui, ui)), V::add(ei, V::add(ur, ur))};
+    typename V::T ur = V::add(V::mul(hr, dr), V::mul(hi, di));
+    typename V::T ui = V::sub(V::mul(hr, di), V::mul(hi, dr));
+    ur = V::add(ur, ur);
+    ui = V::add(ui, ui);
+    zk = {V::sub(er, ui), V::add(ei, ur)};
+    znk = {V::add(er, ui), V::sub(ur, ei)};
 }
 
 // Where element k of a table read as vectors is stored.
@@ -328,7 +330,7 @@ template <class V> void splitSpectrum(const RealFFTLayout& layout, const double*
     const int M = layout.laneLength;
     const int32_t* positions = reinterpret_cast<const int32_t*>(tables + layout.positions);
     const double* hr = tables + layout.splitTables;
-    const double* hi = hr + N;
+    const double* hi = hr + N / 2 + 1;
     const LaneElement<V> z = {work, positions};
     const double z0r = z.re(0), z0i = z.im(0);
     for (int k = 1; k < W; ++k)
@@ -351,30 +353,46 @@ template <class V> void splitSpectrum(const RealFFTLayout& layout, const double*
 }
 
 // Natural-order Z' into the work buffer with real and imaginary parts
-// exchanged, one vector at a time.
+// exchanged. Bins k and N - k are joined together; the bins N - vW - c
+// (c = 0 .. V - 1) that mirror vector v are lane 0 of vector M - v and lanes
+// V - 1 .. 1 of vector M - v - 1. The latter is stored whole, its lane 0 being
+// put right by the next pair, which owns it.
 template <class V> void joinSpectrum(const RealFFTLayout& layout, const double* tables, const double* x, double* work)
 {
     constexpr int W = V::width;
     const int N = layout.half;
     const int M = layout.laneLength;
     const double* hr = tables + layout.splitTables;
-    const double* hi = hr + N;
+    const double* hi = hr + N / 2 + 1;
+    double* const mirrorSlot = work + 2 * W * (M - 1);
+    const auto joinBin = [&](int k, double* zk, double* znk) {
+        Cx<typename V::Scalar> a, b;
+        const int h = tableIndex<V>(k);
+        joinPair<typename V::Scalar>(x[2 * k], x[2 * k + 1], x[2 * (N - k)], x[2 * (N - k) + 1], hr[h], hi[h], a, b);
+        zk[W] = a.re, zk[0] = a.im;
+        znk[W] = b.re, znk[0] = b.im;
+    };
     work[W] = x[0] + x[1];
     work[0] = x[0] - x[1];
-    for (int k = 1; k < W; ++k) {
-        const Cx<typename V::Scalar> zk = joinPair<typename V::Scalar>(
-            x[2 * k], x[2 * k + 1], x[2 * (N - k)], x[2 * (N - k) + 1], hr[tableIndex<V>(k)], hi[tableIndex<V>(k)]);
-        work[W + V::lane(k)] = zk.re;
-        work[V::lane(k)] = zk.im;
-    }
-    for (int v = 1; v < M; ++v) {
+    for (int k = 1; k < W; ++k)
+        joinBin(k, work + V::lane(k), mirrorSlot + V::lane(W - k));
+    for (int v = 1; v < M / 2; ++v) {
         const int k = v * W;
         typename V::T ar, ai, br, bi;
         V::loadInterleaved(x + 2 * k, ar, ai);
         V::loadInterleavedReversed(x + 2 * (N - k - W + 1), br, bi);
-        const Cx<V> zk = joinPair<V>(ar, ai, br, bi, V::load(hr + k), V::load(hi + k));
+        Cx<V> zk, znk;
+        joinPair<V>(ar, ai, br, bi, V::load(hr + k), V::load(hi + k), zk, znk);
         storeSlot<V>(work, v, {zk.im, zk.re});
+        double* const above = work + 2 * W * (M - v);
+        if constexpr (W > 1)
+            storeSlot<V>(work, M - v - 1, {V::toMirrorLanes(znk.im), V::toMirrorLanes(znk.re)});
+        V::storeLane0(above, znk.im);
+        V::storeLane0(above + W, znk.re);
     }
+    const int middle = N / 2;
+    double* const middleSlot = work + 2 * W * (M / 2);
+    joinBin(middle, middleSlot, middleSlot);
 }
 
 // n = 2 has no complex transform inside: both directions are a sum and a difference.

@@ -40,6 +40,8 @@ struct Sse2Vector {
         _mm_storeu_pd(p + 2, _mm_unpacklo_pd(re, im));
         _mm_storeu_pd(p, _mm_unpackhi_pd(re, im));
     }
+    static T toMirrorLanes(T v) { return v; }
+    static void storeLane0(double* p, T v) { _mm_store_sd(p, v); }
     static void transpose(T* rows)
     {
         const T r0 = rows[0];

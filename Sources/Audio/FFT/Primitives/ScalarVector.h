@@ -36,6 +36,10 @@ struct ScalarVector {
         p[1] = im;
     }
     static void storeInterleavedReversed(double* p, T re, T im) { storeInterleaved(p, re, im); }
+    // Lanes 1 .. width - 1 of values for the bins e + width - 1 .. e + 1 moved to
+    // the lanes of those bins (lane 0 left as it may be), and lane 0 alone stored.
+    static T toMirrorLanes(T v) { return v; }
+    static void storeLane0(double* p, T v) { *p = v; }
     static void transpose(T*) {}
     // The element that vector lane i holds.
     static int lane(int i) { return i; }

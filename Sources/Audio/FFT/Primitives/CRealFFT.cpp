@@ -105,8 +105,9 @@ void planStages(RealFFTLayout& l, int maxRadix)
 }
 
 // Lane transforms whose slots fit in this many bytes run all their stages
-// before the next one starts: well inside the first level cache of any
-// processor that runs SSE2.
+// before the next one starts: half the first level data cache of most
+// processors that run SSE2, and the block size made no measurable difference
+// between 8 and 32 KB.
 constexpr int32_t kInCacheBytes = 16384;
 
 RealFFTLayout makeLayout(int order, const RealFFTVariant& ops)

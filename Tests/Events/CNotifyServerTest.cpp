@@ -311,14 +311,20 @@ TEST_F(Delivery, treeTornDownWhileAnotherThreadRaisesEvents)
         for (const char* name : {"a", "b", "c"})
             probe(name, editor)->listenObject(CString("host.param"), kPing, CString("on-ping"));
         std::atomic<bool> stop{false};
+        std::atomic<int> raised{0};
         std::thread host([&] {
             CNotifyServer* server = root->notifyServer();
-            while (!stop) {
+            // Bounded: a thread's queue takes only so many posted messages.
+            while (!stop && raised < 2000) {
                 CAttrMap attrs;
                 EXPECT_EQ(firstLine(server->sendEvent(CString("host.param"), kPing, attrs, false)), "");
+                ++raised;
             }
         });
-        CWindowSystem::pumpMessages();
+        // Not pumped meanwhile: the host posts without end, so a pump would
+        // never find the queue empty.
+        while (raised < 50)
+            std::this_thread::yield();
         editor->destroyTree();
         stop = true;
         host.join();

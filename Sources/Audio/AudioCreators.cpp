@@ -1,5 +1,8 @@
 #include "Audio/AudioCreators.h"
 
+#include "Audio/CAudioEnv.h"
+#include "Audio/CAudioParamAllocDef.h"
+#include "Audio/CAudioParamCollector.h"
 #include "Audio/CAudioParamDef.h"
 #include "Audio/CAudioParamRemapDef.h"
 #include "Audio/CAudioParamScopeDef.h"
@@ -18,6 +21,7 @@
 namespace zul {
 
 const CCreatorRecord kAudioCreators[] = {
+    ZUL_CREATOR("audio:audio-env", CAudioEnv),
     ZUL_CREATOR("audio:cvt-bw", CAudioParamConverterBW),
     ZUL_CREATOR("audio:cvt-enum", CAudioParamConverterEnum),
     ZUL_CREATOR("audio:cvt-freq", CAudioParamConverterFreq),
@@ -29,6 +33,8 @@ const CCreatorRecord kAudioCreators[] = {
     ZUL_CREATOR("audio:cvt-text", CAudioParamConverterText),
     ZUL_CREATOR("audio:cvt-time", CAudioParamConverterTime),
     ZUL_CREATOR("audio:param", CAudioParamDef),
+    ZUL_CREATOR("audio:param-alloc", CAudioParamAllocDef),
+    ZUL_CREATOR("audio:param-collector", CAudioParamCollector),
     ZUL_CREATOR("audio:param-remap", CAudioParamRemapDef),
     ZUL_CREATOR("audio:param-scope", CAudioParamScopeDef),
     ZUL_CREATOR_TABLE_END,

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Core/CObject.h"
+#include "Platform/CCriticalSection.h"
+
+#include <cstdint>
+
+namespace zul {
+
+// The instance's audio environment (audio:audio-env): whether processing is
+// active, the rates, the latency the graph reports and the running process
+// time. Its users read and write the fields directly.
+//
+// The lock guards active and sampleRate changes and the parameter
+// collector's pending changes; it is taken after a parameter's lock, never
+// before one. latency and processTime are written by the audio thread only.
+class CAudioEnv : public CObject {
+public:
+    // vizFps from the attribute "viz-fps" (0 when absent or not a number).
+    CError* init() override;
+
+    CCriticalSection lock;
+    // Between the host's resume and suspend.
+    bool active = false;
+    double sampleRate = 44100.0;
+    int32_t blockSize = 512;
+    int32_t latency = 0;
+    double vizFps = 0.0;
+    // Seconds: the time of the next sample to be processed. Never reset.
+    double processTime = 0.0;
+};
+
+} // namespace zul

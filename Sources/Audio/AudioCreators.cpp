@@ -4,6 +4,7 @@
 #include "Audio/CAudioParamAllocDef.h"
 #include "Audio/CAudioParamCollector.h"
 #include "Audio/CAudioParamDef.h"
+#include "Audio/CAudioParamRegistry.h"
 #include "Audio/CAudioParamRemapDef.h"
 #include "Audio/CAudioParamScopeDef.h"
 #include "Audio/Converters/CAudioParamConverterBW.h"
@@ -35,6 +36,7 @@ const CCreatorRecord kAudioCreators[] = {
     ZUL_CREATOR("audio:param", CAudioParamDef),
     ZUL_CREATOR("audio:param-alloc", CAudioParamAllocDef),
     ZUL_CREATOR("audio:param-collector", CAudioParamCollector),
+    ZUL_CREATOR("audio:param-registry", CAudioParamRegistry),
     ZUL_CREATOR("audio:param-remap", CAudioParamRemapDef),
     ZUL_CREATOR("audio:param-scope", CAudioParamScopeDef),
     ZUL_CREATOR_TABLE_END,

@@ -1,5 +1,7 @@
 #include "Audio/CAudioParamDataItemRaw.h"
 
+#include "Audio/ParamStreamReading.h"
+
 #include "Core/CError.h"
 #include "Core/CInputStream.h"
 #include "Core/COutputStream.h"
@@ -22,13 +24,9 @@ CError* CAudioParamDataItemRaw::load(CInputStream& stream)
     if (size < 0)
         return ZUL_ERROR(CString(), "@zulstr_CAudioParamDataItemRaw_load_SizeError Invalid raw data size %1.",
                          CString::fromInt(size));
-    uint8_t* storage = m_bytes.allocate(size);
-    if (size > 0 && !storage)
-        return ZUL_ERROR(CString(), "@zulstr_CAudioParamDataItemRaw_load_NoMemory Not enough memory for %1 bytes.",
-                         CString::fromInt(size));
-    if (size == 0)
-        return nullptr;
-    return ZUL_ERROR_PASS(stream.read(storage, size), CString());
+    // The size comes from the stream: grow with the bytes that arrive, so a
+    // damaged size field cannot claim memory the stream does not hold.
+    return ZUL_ERROR_PASS(readBytesGrowing(stream, static_cast<uint32_t>(size), m_bytes), CString());
 }
 
 } // namespace zul

@@ -11,9 +11,9 @@ namespace zul {
 // The convolution kernels take a packed count: bits 0-23 the number of bins
 // (or samples), bits 24-31 q, where 2^q = n/2 is the segment's block size.
 struct CTRVEKFFTKernels {
-    // data, specification, work: forward real FFT in place, not normalised.
+    // data, set-up, work: forward real FFT in place, not normalised.
     static const CTRVEKKernel rdftf;
-    // data, specification, work: inverse real FFT in place, not normalised.
+    // data, set-up, work: inverse real FFT in place, not normalised.
     static const CTRVEKKernel rdfti;
     // fft, collector, in; gain p: fft[2^q + i] = collector[i]; collector[i] = fft[i] = p in[i].
     static const CTRVEKKernel convacquire;

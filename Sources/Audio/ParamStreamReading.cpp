@@ -5,14 +5,13 @@
 #include "Core/CError.h"
 #include "Core/CInputStream.h"
 #include "Core/CResourceReader.h"
+#include "Core/GrowingRead.h"
 
 #include <cstring>
 
 namespace zul {
 
 namespace {
-
-constexpr uint32_t kFirstReadStep = 64u * 1024u;
 
 CError* outOfMemory(uint64_t bytes)
 {
@@ -24,31 +23,14 @@ CError* outOfMemory(uint64_t bytes)
 CError* readBlock(CInputStream& stream, uint64_t byteCount, uint8_t** result)
 {
     *result = nullptr;
-    if (byteCount == 0)
-        return nullptr;
     if (byteCount > 0x7FFFFFFFu)
         return outOfMemory(byteCount);
-    const auto size = static_cast<uint32_t>(byteCount);
-    uint32_t capacity = size < kFirstReadStep ? size : kFirstReadStep;
-    auto* storage = static_cast<uint8_t*>(allocBlock(capacity));
-    uint32_t filled = 0;
-    while (storage) {
-        if (CError* error = stream.read(storage + filled, static_cast<int32_t>(capacity - filled))) {
-            freeBlock(storage);
-            return ZUL_ERROR_PASS(error, CString());
-        }
-        filled = capacity;
-        if (filled == size) {
-            *result = storage;
-            return nullptr;
-        }
-        capacity = capacity > size / 2 ? size : capacity * 2;
-        auto* grown = static_cast<uint8_t*>(reallocBlock(storage, capacity));
-        if (!grown)
-            freeBlock(storage);
-        storage = grown;
-    }
-    return outOfMemory(capacity);
+    uint32_t missingCapacity = 0;
+    if (CError* error = readGrowingBlock(stream, static_cast<uint32_t>(byteCount), result, &missingCapacity))
+        return error;
+    if (missingCapacity != 0)
+        return outOfMemory(missingCapacity);
+    return nullptr;
 }
 
 uint64_t littleEndian64(const uint8_t* bytes)

@@ -5,6 +5,7 @@
 #include "Core/CError.h"
 #include "Core/CInputZipStream.h"
 #include "Core/CString.h"
+#include "Core/GrowingRead.h"
 
 #include <cstring>
 #include <zlib.h>
@@ -24,10 +25,6 @@ CString unsignedText(uint32_t value)
     return CString::fromInt64(value);
 }
 
-// Storage for an inflated block grows with the data that actually arrives, so
-// a size field alone never buys more than the first step.
-constexpr uint32_t kFirstInflateStep = 64u * 1024u;
-
 // Inflates exactly size bytes from zip into block; block is replaced only
 // on success.
 CError* inflateInto(CInputZipStream& zip, CDataBlock& block, uint32_t size)
@@ -40,29 +37,17 @@ CError* inflateInto(CInputZipStream& zip, CDataBlock& block, uint32_t size)
         block.takeOver(small);
         return nullptr;
     }
-    uint32_t capacity = size < kFirstInflateStep ? size : kFirstInflateStep;
-    auto* storage = static_cast<uint8_t*>(allocBlock(capacity));
-    uint32_t filled = 0;
-    while (storage) {
-        if (CError* error = zip.read(storage + filled, static_cast<int32_t>(capacity - filled))) {
-            freeBlock(storage);
-            return ZUL_ERROR_PASS(error, CString());
-        }
-        filled = capacity;
-        if (filled == size) {
-            block.adopt(storage, static_cast<int>(size));
-            return nullptr;
-        }
-        capacity = capacity > size / 2 ? size : capacity * 2;
-        auto* grown = static_cast<uint8_t*>(reallocBlock(storage, capacity));
-        if (!grown)
-            freeBlock(storage);
-        storage = grown;
-    }
-    return ZUL_ERROR(CString(),
-                     "@zulstr_CInputStream_readCompressedData_OutOfMemory Unable to allocate %1 bytes for compressed "
-                     "data.",
-                     unsignedText(capacity));
+    uint8_t* storage = nullptr;
+    uint32_t missingCapacity = 0;
+    if (CError* error = readGrowingBlock(zip, size, &storage, &missingCapacity))
+        return error;
+    if (!storage)
+        return ZUL_ERROR(CString(),
+                         "@zulstr_CInputStream_readCompressedData_OutOfMemory Unable to allocate %1 bytes for "
+                         "compressed data.",
+                         unsignedText(missingCapacity));
+    block.adopt(storage, static_cast<int>(size));
+    return nullptr;
 }
 
 } // namespace

@@ -23,13 +23,6 @@ ServerRegistry& registry()
     return servers;
 }
 
-bool sameHandler(const CMessageEntry& a, const CMessageEntry& b)
-{
-    if (a.takesAttrs != b.takesAttrs)
-        return false;
-    return a.takesAttrs ? a.withAttrs == b.withAttrs : a.plain == b.plain;
-}
-
 CError* callHandler(CObject* listener, const CMessageEntry& handler, CAttrMap& attrs)
 {
     return handler.takesAttrs ? handler.withAttrs(listener, attrs) : handler.plain(listener);
@@ -106,16 +99,18 @@ void CNotifyServer::removeListener(CObject* listener, const CString& sender, con
     auto* record = listeners->value.find(listener);
     if (!record)
         return;
-    // Calls of this subscription that are still pending in running
-    // deliveries must not happen: the listener may be on its way out. Only
-    // deliveries of this sender are concerned; the same listener may stay
-    // subscribed to the same event of other senders.
+    // Calls of this listener that are still pending in running deliveries
+    // must not happen: it may be on its way out. Every pending call goes,
+    // whatever its handler: one collected before the subscription was
+    // replaced by another handler is just as stale. Only deliveries of this
+    // sender are concerned; the same listener may stay subscribed to the same
+    // event of other senders.
     for (DeliveryList* delivery : entry->activeDeliveries) {
         if (delivery->sender != sender)
             continue;
         auto& records = delivery->records;
         for (int i = records.count() - 1; i >= delivery->cursor; --i) {
-            if (records[i].listener == listener && sameHandler(records[i].handler, record->value.handler))
+            if (records[i].listener == listener)
                 records.removeAt(i);
         }
     }

@@ -137,6 +137,35 @@ TEST_F(Delivery, listenerDestroyedInsideADeliveryIsNotCalled)
     EXPECT_EQ(probesCalled(), (std::vector<std::string>{text(order[0]->fullName()), last}));
 }
 
+// A listener whose subscription was replaced by another handler while its
+// call was pending, then withdrawn or destroyed, is not called with the old
+// handler either.
+TEST_F(Delivery, aReplacedSubscriptionWithdrawnDuringADeliveryIsNotCalled)
+{
+    for (bool destroy : {false, true}) {
+        CProbe::calls().clear();
+        CProbe* source = probe("source");
+        auto order = inDeliveryOrder({probe("a"), probe("b")});
+        for (CProbe* p : order)
+            listen(p, source, "ping", "on-ping");
+        order[0]->action = [&](CAttrMap&) {
+            listen(order[1], source, "ping", "on-other");
+            if (destroy)
+                order[1]->destroyTree();
+            else
+                order[1]->unlistenObject(source->fullName(), kPing);
+            return nullptr;
+        };
+        const std::string first = text(order[0]->fullName());
+        EXPECT_EQ(firstLine(source->sendEvent(kPing, false)), "");
+        EXPECT_EQ(probesCalled(), std::vector<std::string>{first}) << (destroy ? "destroyed" : "withdrawn");
+        order[0]->destroyTree();
+        if (!destroy)
+            order[1]->destroyTree();
+        source->destroyTree();
+    }
+}
+
 // Unsubscribing from one sender must not cancel the listener's pending call
 // of the same event from another sender whose delivery is running further
 // out.

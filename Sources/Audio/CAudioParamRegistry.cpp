@@ -115,7 +115,9 @@ CError* CAudioParamRegistry::readAttributes()
     if (!m_defNamePrefix.isEmpty())
         m_defNamePrefix += ".";
     m_isMaster = getAttrBool("is-master", false);
-    m_isEnumerated = getAttrBool("is-enumerated", false);
+    // A master is never also enumerated: it keeps its own banks, and the
+    // collector must not offer it parameters as an enumerated registry.
+    m_isEnumerated = !m_isMaster && getAttrBool("is-enumerated", false);
     m_isElementEnum = getAttrBool("is-element-enum", false);
     m_id = getAttrString("id");
     if (CError* error = findObjectByAttr(m_collector, CString("param-collector"), true))

@@ -248,6 +248,11 @@ private:
     void applyListEntry(int32_t index, const CAudioParamChangeContext& context, int32_t group, int32_t element);
     void resetMembers(const CAudioParamChangeContext& context);
 
+    // The name of the session preset at *index, or at the current index when
+    // index is null, read under the registry lock; empty outside the session
+    // bank and for registries that are not master.
+    CString& sessionPresetName(CString& name, const int32_t* index);
+
     // naming and programs (Scope held)
     CAudioPreset* currentSessionPreset() const;
     bool isSessionIndex(int32_t index) const;

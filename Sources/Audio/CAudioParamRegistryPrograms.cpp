@@ -141,19 +141,25 @@ int32_t CAudioParamRegistry::getCurrentPreset()
 
 CString& CAudioParamRegistry::getCurrentPresetName(CString& name)
 {
-    return getPresetName(name, -1);
+    return sessionPresetName(name, nullptr);
 }
 
 CString& CAudioParamRegistry::getPresetName(CString& name, int32_t index)
+{
+    return sessionPresetName(name, &index);
+}
+
+// The current index is read under the lock, so it is asked for apart from
+// the indices: every index outside the session bank, -1 included, has no name.
+CString& CAudioParamRegistry::sessionPresetName(CString& name, const int32_t* index)
 {
     name = CString();
     if (!m_isMaster)
         return name;
     CCriticalSection::CLock hold(m_registryLock);
-    if (index == -1)
-        index = m_currentPreset;
-    if (isSessionIndex(index))
-        name = m_sessionBank->preset(index)->name();
+    const int32_t at = index ? *index : m_currentPreset;
+    if (isSessionIndex(at))
+        name = m_sessionBank->preset(at)->name();
     return name;
 }
 

@@ -68,6 +68,7 @@ TEST_F(RegistryPrograms, TheSessionPresetsAreTheHostsPrograms)
     EXPECT_EQ(currentName(), "y0au:Default");
     EXPECT_EQ(nameOf(2), "y0au:Dark");
     EXPECT_EQ(nameOf(3), "");
+    EXPECT_EQ(nameOf(-1), "") << "outside the session bank, not the current preset";
     EXPECT_EQ(nameOf(-2), "");
     CStringList names;
     int32_t current = 7;

@@ -118,6 +118,21 @@ TEST_F(RegistrySetup, AMasterWithoutItsBankStartsWithOneDefaultPreset)
     }
 }
 
+// The collector asks isEnumeratedRegistry() before it offers a parameter;
+// a master that also says is-enumerated must not be offered parameters as an
+// enumerated registry.
+TEST_F(RegistrySetup, AMasterThatIsAlsoEnumeratedIsAMaster)
+{
+    buildInstance();
+    CAudioParamRegistry* both = buildRegistry(
+        "both", {{"id", "abcd"}, {"is-master", "true"}, {"is-enumerated", "true"}, {"hierarchy", "plugin.both"}});
+    ASSERT_NE(both, nullptr);
+    EXPECT_TRUE(both->isMaster());
+    EXPECT_FALSE(both->isEnumerated());
+    EXPECT_FALSE(both->isEnumeratedRegistry());
+    EXPECT_EQ(both->getPresetCount(), 1);
+}
+
 TEST_F(RegistrySetup, AStoredDefaultPresetReplacesSessionPresetZero)
 {
     CAudioPreset stored;

@@ -13,8 +13,10 @@ public:
     CError* init() override;
 
     const CAudioParamInfo& info() const { return m_info; }
-    // Presets, application data or the host keep the values.
-    bool isStored() const { return m_info.isPersistent || m_info.isStorable || m_info.isGlobal; }
+    // Presets keep the values: storable ones, and persistent ones when the
+    // preset operation includes them (a persistent definition reads its
+    // is-storable as false). A global-only value is not in presets.
+    bool isStored() const { return m_info.isPersistent || m_info.isStorable; }
 
 private:
     CError* readAttributes();

@@ -227,16 +227,20 @@ protected:
                         "audio",
                         {},
                         {{"core:object", "paramcvt", {}, {{"audio:cvt-real", "real", {{"decimals", "2"}}, {}}}}}});
-        auto def = [](const char* name, const char* defValues, bool storable) {
+        auto def = [](const char* name, const char* defValues, const char* flag) {
             std::vector<std::pair<std::string, std::string>> attrs{{"converter", "shared::audio.paramcvt.real"},
                                                                    {"min-values", "-10"},
                                                                    {"max-values", "10"},
                                                                    {"def-values", defValues}};
-            if (storable)
-                attrs.push_back({"is-storable", "true"});
+            if (flag)
+                attrs.push_back({flag, "true"});
             return CodeNode{"audio:param", name, attrs, {}};
         };
-        build<CObject>({"core:object", "defs", {}, {def("gain", "1,2;3", true), def("plain", "4", false)}});
+        build<CObject>({"core:object",
+                        "defs",
+                        {},
+                        {def("gain", "1,2;3", "is-storable"), def("plain", "4", nullptr),
+                         def("global", "5", "is-global"), def("kept", "6", "is-persistent")}});
     }
 
     const CAudioParamInfo& infoOf(const char* path)
@@ -302,13 +306,27 @@ TEST_F(PresetData, LoadDefinesFromTheStoredName)
 
 TEST_F(PresetData, UnknownOrUnstoredDefinitions)
 {
+    // An undefined parameter takes the definition the entry names; one that
+    // presets do not store keeps its default whatever the entry holds.
+    struct Case {
+        const char* definition;
+        Doubles expected;
+    } cases[] = {{"plain", {4}}, {"global", {5}}, {"kept", {7}}, {"gain", {7}}};
+    for (const Case& c : cases) {
+        const std::string defName = std::string("defs.") + c.definition;
+        CAudioParam* source = param(("plugin.source-" + std::string(c.definition)).c_str());
+        source->define(infoOf(defName.c_str()), nullptr, nullptr);
+        const Doubles stored{7};
+        source->applyChange(floatChange(0, 0, true, stored), nullptr, nullptr);
+        CAudioParam* target = param(("plugin.target-" + std::string(c.definition)).c_str());
+        EXPECT_TRUE(noError(target->loadPresetData(saved(source, -1, 0), nullptr, false, nullptr, -1, -1, CString())));
+        EXPECT_TRUE(target->isDefined()) << c.definition;
+        EXPECT_EQ(groupOf(target->current(), 0), c.expected) << c.definition;
+    }
+
     CAudioParam* plain = param("plugin.plain");
     plain->define(infoOf("defs.plain"), nullptr, nullptr);
     const CDataBlock plainData = saved(plain, -1, 0);
-    CAudioParam* target = param("plugin.other");
-    EXPECT_TRUE(noError(target->loadPresetData(plainData, nullptr, false, nullptr, -1, -1, CString())));
-    EXPECT_TRUE(target->isDefined());
-    EXPECT_EQ(groupOf(target->current(), 0), (Doubles{4}));
 
     CAudioParam* unknown = param("plugin.unknown");
     CDataBlock renamed = saved(param("plugin.source"), -1, 0); // an undefined parameter stores an empty name

@@ -1,5 +1,7 @@
 #include "Audio/CAudioParamDef.h"
 
+#include "Audio/CAudioParamStorage.h"
+
 #include "Core/CError.h"
 
 namespace zul {
@@ -27,7 +29,9 @@ CError* CAudioParamDef::init()
 CError* CAudioParamDef::readAttributes()
 {
     m_info.elementSize = getAttrInt("element-size", 1);
-    if (m_info.elementSize < 1)
+    // Values of more elements than storage and the wire form hold would be
+    // refused at every change, silently; refuse the definition instead.
+    if (m_info.elementSize < 1 || m_info.elementSize > CAudioParamStorage::kMaxElementSize)
         return ZUL_ERROR(CString(), "@zulstr_CAudioParamDef_init_InvalidElementSize Invalid element size %1 specified.",
                          getAttrStringCopy("element-size"));
     m_info.dataType = dataTypeOf(getAttrString("data-type"));

@@ -1,6 +1,7 @@
 #include "Audio/CAudioParamInfo.h"
 
 #include "Audio/CAudioParamConverter.h"
+#include "Audio/CAudioParamStorage.h"
 #include "Audio/ParamRounding.h"
 #include "Core/CError.h"
 #include "Core/CInputStream.h"
@@ -303,7 +304,8 @@ CError* CAudioParamInfo::loadBody(CInputStream& stream)
     elementSize = numbers[0];
     dataType = uint32_t(numbers[1]);
     revision = uint32_t(numbers[2]);
-    if (elementSize < 1 || dataType > kDataRaw || (!isFloat() && elementSize > 1))
+    if (elementSize < 1 || elementSize > CAudioParamStorage::kMaxElementSize || dataType > kDataRaw ||
+        (!isFloat() && elementSize > 1))
         return ZUL_ERROR(CString(), "@zulstr_CAudioParamInfo_load_FormatError Unsupported format (esize=%1, dtype=%2).",
                          CString::fromInt(elementSize), CString::fromInt(int32_t(dataType)));
     converterNames.clear();

@@ -185,6 +185,7 @@ TEST_F(ParamDefs, RefusedDefinitions)
         const char* message;
     } cases[] = {
         {{{"element-size", "0"}, {"converter", "shared::audio.paramcvt.real"}}, "Invalid element size 0 specified."},
+        {{{"element-size", "17"}, {"converter", "shared::audio.paramcvt.real"}}, "Invalid element size 17 specified."},
         {{{"element-size", "2"}, {"data-type", "raw"}}, "Invalid element size 2 for non-float data specified."},
         {{{"converter", ""}}, "Audio parameter converter '' not found."},
         {{{"converter", "shared::audio.paramcvt.nope"}},
@@ -221,6 +222,25 @@ TEST_F(ParamDefs, RefusedDefinitions)
     int n = 0;
     for (const Case& c : cases)
         EXPECT_EQ(defMessage(def(("bad" + std::to_string(n++)).c_str(), c.attrs)), c.message) << n - 1;
+}
+
+// Storage and the wire form hold at most sixteen elements per value.
+TEST_F(ParamDefs, SixteenElementsIsTheLargestValue)
+{
+    std::vector<std::pair<std::string, std::string>> attrs{{"element-size", "16"},
+                                                           {"converter", "shared::audio.paramcvt.real"}};
+    std::string mins, maxs, defaults;
+    for (int e = 0; e < 16; ++e) {
+        if (e > 0) {
+            attrs.push_back({"converter" + std::to_string(e + 1), "shared::audio.paramcvt.real"});
+            mins += " ", maxs += " ", defaults += " ";
+        }
+        mins += "0", maxs += "1", defaults += "0.5";
+    }
+    attrs.insert(attrs.end(), {{"min-values", mins}, {"max-values", maxs}, {"def-values", defaults}});
+    CAudioParamDef* wide = buildDef(def("wide", attrs));
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(wide->info().elementSize, 16);
 }
 
 TEST_F(ParamDefs, AcceptedRangesAndTheErrorContext)
@@ -392,6 +412,8 @@ TEST_F(ParamDefs, DamagedRecordsAreRefusedAndLeftUndefined)
     appendInt(hugeCount, 0x7FFFFFFF);
     Bytes zeroElements = recordHead("V", "defs.v", 0);
     zeroElements[zeroElements.size() - 12] = 0;
+    Bytes tooManyElements = recordHead("V", "defs.v", 0);
+    tooManyElements[tooManyElements.size() - 12] = 17;
     Bytes stringWithMissingItem = recordHead("V", "defs.v", 1);
     appendText(stringWithMissingItem, "shared::audio.paramcvt.text");
     appendDouble(stringWithMissingItem, 0);
@@ -412,6 +434,7 @@ TEST_F(ParamDefs, DamagedRecordsAreRefusedAndLeftUndefined)
         {"negative count", negativeCount, "Invalid value count -1."},
         {"huge count", hugeCount, ""},
         {"no elements", zeroElements, "Unsupported format (esize=0, dtype=0)."},
+        {"more elements than a value holds", tooManyElements, "Unsupported format (esize=17, dtype=0)."},
         {"missing item", stringWithMissingItem, "Default value names no item (id 7)."},
     };
     for (const Case& c : cases) {

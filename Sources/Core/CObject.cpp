@@ -7,6 +7,8 @@
 #include "Core/CObjectDefinition.h"
 #include "Core/CStringList.h"
 
+#include <cstdint>
+
 namespace zul {
 
 namespace {
@@ -283,6 +285,14 @@ CError* CObject::attachChild(CObject* child, const CString& name)
     if (indices) {
         if (auto* counter = m_nameCounters.find(base)) {
             while (indices->value.contains(index)) {
+                if (counter->value == INT32_MAX) {
+                    // Nothing lies above the largest index: the counter stays
+                    // there and collisions take the lowest free index instead.
+                    index = 1;
+                    while (indices->value.contains(index))
+                        ++index;
+                    break;
+                }
                 index = counter->value + 1;
                 counter->value = index;
             }

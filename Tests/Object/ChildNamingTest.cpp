@@ -28,6 +28,9 @@ TEST_F(ChildNaming, collisionsTakeTheNextIndexAboveTheCounter)
         {{"x", "x#3", "x#3", "x"}, {"p.x", "p.x#3", "p.x#1", "p.x#2"}},
         {{"x#0x10", "x#zz", "x#"}, {"p.x#16", "p.x", "p.x#17"}},
         {{"a", "b", "a#1", "a"}, {"p.a", "p.b", "p.a#1", "p.a#2"}},
+        // A counter at the largest index goes on with the lowest free one.
+        {{"w#2147483647", "w", "w", "w"}, {"p.w#2147483647", "p.w", "p.w#1", "p.w#2"}},
+        {{"w#2147483647", "w#2147483647", "w#1", "w"}, {"p.w#2147483647", "p.w#1", "p.w#2", "p.w"}},
     };
     for (const Case& c : cases) {
         CObject* parent = add("core:object", "p");

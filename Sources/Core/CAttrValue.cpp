@@ -93,6 +93,25 @@ CAttrValue& CAttrValue::assign(const CAttrValue& source)
     return *this;
 }
 
+bool CAttrValue::hasSameContent(const CAttrValue& other) const
+{
+    if (m_kind != other.m_kind)
+        return false;
+    switch (m_kind) {
+    case kBool:
+        return m_bool == other.m_bool;
+    case kDouble:
+        return m_double == other.m_double || (std::isnan(m_double) && std::isnan(other.m_double));
+    case kInt:
+        return m_int == other.m_int;
+    case kString:
+        return m_string == other.m_string;
+    case kPointer:
+        return m_pointer == other.m_pointer;
+    }
+    return false;
+}
+
 void CAttrValue::setFromCString(const CString& text)
 {
     setForm(kString, kHasString);

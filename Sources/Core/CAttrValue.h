@@ -101,8 +101,13 @@ public:
     CAttrValue* nextPending() const { return m_nextPending; }
     void setNextPending(CAttrValue* next) { m_nextPending = next; }
 
-    // Set while this slot's change is being passed to listeners, so that a
-    // mirror cycle ends instead of recursing without bound.
+    // The same kind holding the same value (doubles by value, any two NaNs
+    // alike); cached forms and the slot's own bits play no part.
+    bool hasSameContent(const CAttrValue& other) const;
+
+    // Set while this slot's change is being passed to listeners: a change
+    // that comes back to the slot meanwhile is stored but not passed on from
+    // there; the running notification passes it on (see CObject).
     bool isNotifying() const { return m_notifying; }
     void setNotifying(bool notifying) { m_notifying = notifying; }
 

@@ -868,17 +868,34 @@ CError* CObject::runQueuedAttrHandlers()
 
 CError* CObject::notifyAttrListeners(const CString& name, CAttrValue& slot)
 {
-    // A change that comes back to its own slot through a ring of mirrors
-    // ends here instead of going round until the stack overflows.
+    // A change that comes back to its own slot while the slot's listeners
+    // are being told (a mirror that writes back a clamped value, or a ring of
+    // mirrors) is stored, and this walk passes it on: when the slot ends a
+    // round holding something else than it handed out, every listener is told
+    // again. A ring that hands the same value round ends after one round;
+    // mirrors that never agree end after a bounded number of rounds.
     if (m_attrListeners.isEmpty() || slot.isNotifying())
         return nullptr;
+    constexpr int kMaxRounds = 8;
     slot.setNotifying(true);
+    CError* error = nullptr;
+    for (int round = 0; round < kMaxRounds && !error; ++round) {
+        const CAttrValue delivered(slot);
+        error = tellAttrListeners(name, slot);
+        if (slot.hasSameContent(delivered))
+            break;
+    }
+    slot.setNotifying(false);
+    return error;
+}
+
+CError* CObject::tellAttrListeners(const CString& name, CAttrValue& slot)
+{
     // Listeners may bind, withdraw or be destroyed while the change is
     // delivered, so walk a copy and check each one is still listening.
     CArray<CObject*> listeners;
     for (auto entry = m_attrListeners.begin(); entry; entry.next())
         listeners.add(entry.key());
-    CError* error = nullptr;
     for (CObject* listener : listeners) {
         const auto* entry = m_attrListeners.find(listener);
         if (!entry)
@@ -890,14 +907,10 @@ CError* CObject::notifyAttrListeners(const CString& name, CAttrValue& slot)
                 continue;
             target = mapped->value;
         }
-        error = listener->onListenedAttrChange(this, target, slot);
-        if (error) {
-            error = passOn(error);
-            break;
-        }
+        if (CError* error = listener->onListenedAttrChange(this, target, slot))
+            return passOn(error);
     }
-    slot.setNotifying(false);
-    return error;
+    return nullptr;
 }
 
 // ---- typed lookups and run-time children

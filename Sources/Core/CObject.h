@@ -235,6 +235,8 @@ private:
     CString referenceValue(const CString& attrName, const CString& reference, const CString& defaultText);
     CError* storeText(const CString& name, const CString& text, bool immediate);
     CError* afterStore(const CString& name, CAttrValue& slot, bool immediate);
+    // One walk of the listener map with the slot's current content.
+    CError* tellAttrListeners(const CString& name, CAttrValue& slot);
     // The typed setters: store overwrites the slot's content.
     template <class Store> CError* storeTyped(const CString& name, bool immediate, Store store);
     void listenToAttr(CObject* source, const CString& sourceAttr, const CString& targetAttr);

@@ -161,6 +161,80 @@ TEST_F(AttrHandlers, aRingOfMirrorsEnds)
     }
 }
 
+namespace {
+
+// A mirror that holds its source's gain within limits: a value outside them
+// is written back to the source, clamped.
+class CClampingMirror : public CProbe {
+public:
+    CError* attrLevel(CAttrValue& value) override
+    {
+        double level = 0;
+        if (!source || !value.readDouble(level))
+            return nullptr;
+        const double clamped = level > high ? high : level < low ? low : level;
+        if (clamped == level)
+            return nullptr;
+        return source->setAttrDouble(CString("gain"), clamped, true);
+    }
+    CObject* source = nullptr;
+    double low = -100;
+    double high = 100;
+};
+
+CClampingMirror* addClamp(CObject& parent, const char* name, CObject* source, double low, double high)
+{
+    if (!CCreatorRegistry::find(CString("test:clamp")))
+        delete CObject::registerCreator(CString("test:clamp"), &createObjectOf<CClampingMirror>,
+                                        &CClampingMirror::declareMembers);
+    CObject* made = nullptr;
+    delete parent.addChild(made, CString("test:clamp"), CString(name), false);
+    auto* clamp = dynamic_cast<CClampingMirror*>(made);
+    if (clamp) {
+        clamp->source = source;
+        clamp->low = low;
+        clamp->high = high;
+    }
+    return clamp;
+}
+
+} // namespace
+
+// A mirror that writes a clamped value back to its source: every mirror ends
+// at what the source holds, whichever of them is told first.
+TEST_F(AttrHandlers, aWriteBackThroughAMirrorReachesEveryMirror)
+{
+    for (int clampFirst = 0; clampFirst < 2; ++clampFirst) {
+        CObject* source = add("test:probe", "source");
+        CObject* first = clampFirst ? nullptr : add(*source, "test:probe", "plain");
+        CClampingMirror* clamp = addClamp(*source, "clamp", source, -100, 4);
+        CObject* plain = first ? first : add(*source, "test:probe", "plain");
+        ASSERT_NE(clamp, nullptr);
+        ASSERT_EQ(set(clamp, "level", "{*source gain}", true), nullptr);
+        ASSERT_EQ(set(plain, "level", "{*source gain}", true), nullptr);
+        ASSERT_EQ(set(source, "gain", "9", true), nullptr);
+        EXPECT_EQ(source->getAttrDouble(CString("gain"), 0), 4) << clampFirst;
+        EXPECT_EQ(clamp->getAttrDouble(CString("level"), 0), 4) << clampFirst;
+        EXPECT_EQ(plain->getAttrDouble(CString("level"), 0), 4) << clampFirst;
+        source->destroyTree();
+    }
+}
+
+// Two mirrors that never agree write back for ever: the change stops going
+// round after a bounded number of rounds.
+TEST_F(AttrHandlers, mirrorsThatNeverAgreeStop)
+{
+    CObject* source = add("test:probe", "source");
+    CClampingMirror* low = addClamp(*source, "low", source, -100, 4);
+    CClampingMirror* high = addClamp(*source, "high", source, 6, 100);
+    ASSERT_EQ(set(low, "level", "{*source gain}", true), nullptr);
+    ASSERT_EQ(set(high, "level", "{*source gain}", true), nullptr);
+    ASSERT_EQ(set(source, "gain", "5", true), nullptr);
+    const double gain = source->getAttrDouble(CString("gain"), 0);
+    EXPECT_TRUE(gain == 4 || gain == 6) << gain;
+    EXPECT_FALSE(source->attrs().findValue(CString("gain"))->isNotifying());
+}
+
 TEST_F(AttrHandlers, aMissingAttributeIsLoggedOncePerReadAndGivesTheDefault)
 {
     CObject* inner = add(*a, "core:object", "inner");

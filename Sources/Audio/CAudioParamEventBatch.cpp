@@ -81,12 +81,16 @@ bool CAudioParamEventBatch::mergeChange(CAudioParam* param, const CAudioParamVal
     for (const Node* node = m_head; node; node = node->next)
         if (node->event->change.isDefinition())
             start = node->next;
+    // Only the last event of this parameter and group may take the change:
+    // merged into an earlier one it would run before the later ones and be
+    // overwritten by them on the audio side.
+    CAudioParamEvent* last = nullptr;
     for (const Node* node = start; node; node = node->next) {
         CAudioParamEvent* event = node->event;
-        if (event->param == param && event->change.group == change.group && std::fabs(event->time - time) <= kSameTime)
-            return event->merge(change);
+        if (event->param == param && event->change.group == change.group)
+            last = event;
     }
-    return false;
+    return last && std::fabs(last->time - time) <= kSameTime && last->merge(change);
 }
 
 CAudioParamEvent* CAudioParamEventBatch::takeFirst()

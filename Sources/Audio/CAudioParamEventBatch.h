@@ -33,9 +33,10 @@ public:
     // Appends a new event for the change at time; null (nothing added) when
     // memory or the pool ran out.
     CAudioParamEvent* add(CAudioParam* param, const CAudioParamValueChange& change, double time);
-    // Merges the change into the first event after the last redefinition
-    // (group 9999) that has the same parameter and group and a time within
-    // 2^-52 of time; false when there is none or it does not merge.
+    // Merges the change into the last event after the last redefinition
+    // (group 9999) that has the same parameter and group, when its time is
+    // within 2^-52 of time; false when there is none, its time differs or it
+    // does not merge.
     bool mergeChange(CAudioParam* param, const CAudioParamValueChange& change, double time);
     // Appends event with one more reference; false when the pool ran out.
     bool append(CAudioParamEvent* event);

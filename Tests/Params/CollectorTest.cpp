@@ -8,6 +8,7 @@
 #include "ParamTreeSupport.h"
 
 #include <cmath>
+#include <random>
 
 namespace zul {
 namespace {
@@ -159,9 +160,11 @@ TEST(EventMerge, OnlyTheSameGroupTimeAndFormatMergeAndNeverAcrossARedefinition)
     EXPECT_FALSE(batch.mergeChange(a, floatChange(0, 0, true, v), 1e-15));
     EXPECT_TRUE(batch.mergeChange(a, floatChange(0, 0, true, v), 1e-16));
     EXPECT_FALSE(batch.mergeChange(a, floatChange(0, 0, true, v, 1, 2), 0));
+    batch.add(a, floatChange(0, 0, true, v), 1);
+    EXPECT_FALSE(batch.mergeChange(a, floatChange(0, 0, true, v), 0)) << "only the last event of the group is tried";
     batch.add(a, floatChange(CAudioParamValueChange::kGroupDefinition, 0, true, v), 0);
     EXPECT_FALSE(batch.mergeChange(a, floatChange(0, 0, true, v), 0));
-    EXPECT_EQ(batch.count(), 2);
+    EXPECT_EQ(batch.count(), 3);
 }
 
 TEST(EventMerge, OverwrittenStringItemsLeaveTheEvent)
@@ -260,6 +263,60 @@ struct CFakeProcess {
         return seen;
     }
 };
+
+// While processing is stopped pending changes merge; whatever the edits and
+// preset loads were, a process must end with the values the editor sees.
+TEST_F(Collector, WhileStoppedTheAudioSideEndsWhereTheEditorDid)
+{
+    CAudioParam* p = param("plugin.p");
+    constexpr int32_t kGroups = 3;
+    p->define(floatInfo("defs.p", 1, {{0, 0, 0}, {0}, {0, 0}}), nullptr, nullptr);
+    CFakeProcess process;
+    m_collector->subscribe(p, &process.batch, &process.storage, &process.dirty, -1, -1);
+    m_collector->dispatchEvents(0);
+    process.consume();
+
+    std::mt19937 random(14);
+    auto pick = [&random](int32_t low, int32_t high) {
+        return std::uniform_int_distribution<int32_t>(low, high)(random);
+    };
+    double next = 1;
+    auto randomChange = [&](Doubles& values) {
+        const int32_t group = pick(0, kGroups - 1);
+        const int32_t count = p->current().elementCount(group);
+        values.resize(size_t(pick(0, 3)));
+        for (double& v : values)
+            v = next++;
+        // Now and then one that would leave a gap, which nobody applies.
+        return floatChange(group, pick(0, count + (pick(0, 5) == 0 ? 2 : 0)), pick(0, 1) == 1, values);
+    };
+    for (int trial = 0; trial < 300; ++trial) {
+        const int32_t steps = pick(1, 12);
+        for (int32_t step = 0; step < steps; ++step) {
+            Doubles values;
+            if (pick(0, 3) > 0) {
+                CAudioParamValueChange change = randomChange(values);
+                p->applyChange(change, nullptr, nullptr);
+                continue;
+            }
+            // A preset load or reset: several changes collected in one batch.
+            CAudioParamEventBatch* batch = new CAudioParamEventBatch;
+            CAudioParamChangeContext context;
+            context.eventBatch = batch;
+            for (int32_t k = pick(1, 4); k > 0; --k) {
+                Doubles batchValues;
+                CAudioParamValueChange change = randomChange(batchValues);
+                p->applyChange(change, nullptr, &context);
+            }
+            m_collector->postEvents(batch);
+            delete batch;
+        }
+        m_collector->dispatchEvents(0);
+        process.consume();
+        for (int32_t g = 0; g < kGroups; ++g)
+            ASSERT_EQ(groupOf(process.storage, g), groupOf(p->current(), g)) << "trial " << trial << " group " << g;
+    }
+}
 
 TEST_F(Collector, DispatchRoundsAndLateSubscribers)
 {

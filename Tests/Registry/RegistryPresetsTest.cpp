@@ -18,8 +18,30 @@ protected:
     }
 };
 
-TEST_F(RegistryPresets, AFullApplyResetsWhatThePresetDoesNotName)
+// The bank's default preset differs from the definitions' defaults, so that
+// a reset to the wrong one shows.
+class RegistryFullApply : public InstanceTest {
+protected:
+    void SetUp() override
+    {
+        InstanceTest::SetUp();
+        CAudioPreset stored;
+        stored.setName(CString("y0au:Stored"));
+        stored.setEntry(CString("freq"), entryBytes("defs.freq", {{250}, {260}}));
+        writeItem(false, "default-preset", bytesOf(stored), "aprs");
+        buildInstance();
+    }
+
+    CError* apply(const CAudioPreset& preset)
+    {
+        CAudioParamChangeContext empty;
+        return registry()->applyPreset(preset, false, empty, false, -1, -1);
+    }
+};
+
+TEST_F(RegistryFullApply, AFullApplyResetsWhatThePresetDoesNotName)
 {
+    ASSERT_EQ(values("freq"), Values{250}) << "the bank's default";
     edit("gain", {5});
     edit("freq", {300});
     edit("oversampling", {2});
@@ -29,7 +51,8 @@ TEST_F(RegistryPresets, AFullApplyResetsWhatThePresetDoesNotName)
     preset.setEntry(CString("gain"), entryBytes("defs.gain", {{4}}));
     ASSERT_EQ(messageOf(apply(preset)), "");
     EXPECT_EQ(values("gain"), Values{4});
-    EXPECT_EQ(values("freq"), Values{100}) << "the definition's default";
+    EXPECT_EQ(values("freq"), Values{100}) << "the definition's default, not the bank's";
+    EXPECT_EQ(values("freq", 1), Values{}) << "a reset empties the groups beyond the first";
     EXPECT_EQ(values("oversampling"), Values{2}) << "kept when the preset does not name it";
     EXPECT_EQ(values("level"), Values{0.25}) << "not storable";
 

@@ -1,5 +1,10 @@
 #include "ObjectTestSupport.h"
 
+#include "Core/CCompiledTreeBuilder.h"
+#include "Core/CCompiledTreeWriter.h"
+#include "Core/CDataBlock.h"
+#include "Core/CMemoryWriteBuffer.h"
+
 namespace zul {
 
 using LifeCycle = ObjectTest;
@@ -20,14 +25,34 @@ public:
 
 } // namespace
 
+// The order comes from the tree builder the product uses, reading a compiled
+// description, and from createChild with one of its templates.
 TEST_F(LifeCycle, aDescribedTreeIsBuiltInOrderWithHandlersQueuedUntilCreateChilds)
 {
-    CodeNode description{"test:probe",
-                         "panel",
-                         {{"b", "2"}, {"a", "1"}},
-                         {{"test:probe", "knob", {{"level", "0.5"}}, {}}, {"test:probe", "label", {}, {}}}};
-    CObject* panel = nullptr;
-    ASSERT_EQ(buildCodeNode(*m_root, description, &panel), nullptr);
+    CCompiledTreeWriter w;
+    auto attr = [&w](const char* name, const char* value) {
+        EXPECT_EQ(w.attribute(CString(name), CString(value)), nullptr);
+    };
+    auto child = [&w](const char* tag, const char* name) {
+        EXPECT_EQ(w.beginChild(CString(tag), CString(name)), nullptr);
+    };
+    auto end = [&w] { EXPECT_EQ(w.end(), nullptr); };
+    child("test:probe", "panel");
+    attr("b", "2"), attr("a", "1");
+    child("test:probe", "knob"), attr("level", "0.5"), end();
+    child("test:probe", "label"), end();
+    end();
+    ASSERT_EQ(w.beginTemplate(CString("dial"), CString("test:probe")), nullptr);
+    attr("level", "0.7");
+    child("test:probe", "cap"), end();
+    end();
+    CMemoryWriteBuffer out;
+    ASSERT_EQ(w.finish(out), nullptr);
+    CDataBlock compiled;
+    ASSERT_EQ(out.moveTo(compiled, false), nullptr);
+    ASSERT_EQ(CCompiledTreeBuilder::buildFromMemory(*m_root, compiled.data(), compiled.size(), false, false,
+                                                    CString("life cycle")),
+              nullptr);
     EXPECT_EQ(journal(), (std::vector<std::string>{
                              "panel init",
                              "panel createChilds",
@@ -42,9 +67,19 @@ TEST_F(LifeCycle, aDescribedTreeIsBuiltInOrderWithHandlersQueuedUntilCreateChild
                              "panel.label initChilds",
                              "panel initChilds",
                          }));
+    CObject* panel = m_root->findChild(CString("panel"));
+    ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->state(), CObject::kComplete);
     EXPECT_EQ(panel->findChild(CString("knob"))->state(), CObject::kComplete);
     EXPECT_FALSE(panel->isReadOnly());
+
+    journal().clear();
+    CObject* dial = nullptr;
+    ASSERT_EQ(m_root->createChild(dial, CString("dial"), CString("d"), true, nullptr, nullptr), nullptr);
+    EXPECT_EQ(journal(), (std::vector<std::string>{"d init", "d createChilds", "d level=0.7", "d.cap init",
+                                                   "d.cap createChilds", "d.cap initChilds", "d initChilds"}));
+    EXPECT_EQ(dial->state(), CObject::kChildsInitialized);
+    EXPECT_EQ(dial->findChild(CString("cap"))->state(), CObject::kComplete);
 }
 
 TEST_F(LifeCycle, destroyTreeRunsDeinitFirstAndDestroysChildrenLastFirst)

@@ -6,10 +6,10 @@
 #include "Audio/CAudioParamUndo.h"
 #include "Audio/CAudioPreset.h"
 #include "Audio/CAudioPresetBank.h"
+#include "Audio/StoredPresetList.h"
 #include "Core/CBridgeRecord.h"
 #include "Core/CError.h"
 #include "Core/CFourCC.h"
-#include "Core/CGlobalData.h"
 #include "Core/CLocalData.h"
 #include "Core/CMemoryReader.h"
 
@@ -172,33 +172,15 @@ void CAudioParamRegistry::readDefaultPreset()
 // damaged settings file must not keep the instance from starting.
 CError* CAudioParamRegistry::readStoredList()
 {
-    CString name = getAttrStringCopy("store-name");
-    if (name.isEmpty())
-        return nullptr;
-    CApplicationData* store = &CLocalData::instance();
-    if (name.at(0) == '/') {
-        store = &CGlobalData::instance();
-        name = name.mid(1);
-    }
-    CDataBlock item;
-    store->readItem(name, item, fourCC("alst"), false);
-    if (item.size() == 0)
-        return nullptr;
-    CMemoryReader reader(item.data(), item.size());
-    int32_t count = 0;
-    CError* error = reader.readInt(count);
-    if (!error && count > 0) {
-        CAudioPresetBank* list = new CAudioPresetBank;
-        error = list->read(reader);
-        if (error) {
-            delete list;
-        } else {
-            delete m_listBank;
-            m_listBank = list;
-        }
-    }
-    if (error)
+    CAudioPresetBank* list = nullptr;
+    if (CError* error = readStoredPresetList(getAttrStringCopy("store-name"), list)) {
         CError::logAndDelete(ZUL_ERROR_PASS(error, fullName()));
+        return nullptr;
+    }
+    if (list) {
+        delete m_listBank;
+        m_listBank = list;
+    }
     return nullptr;
 }
 

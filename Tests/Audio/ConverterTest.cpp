@@ -4,6 +4,7 @@
 #include "Audio/Converters/CAudioParamConverterTime.h"
 #include "AudioTestSupport.h"
 #include "Core/CDataBlock.h"
+#include "StoredListFolder.h"
 
 #include <cmath>
 #include <vector>
@@ -315,52 +316,24 @@ TEST_F(Converters, StateNamesGiveLongAndShortItemNames)
     }
 }
 
-// What the fake stored-list reader answers.
-struct StoredList {
-    Names names;
-    bool fails = false;
-    std::vector<std::string> asked;
-};
-StoredList g_storedList;
-
-CError* readFakeStoredList(const CString& storeName, CStringList& presetNames)
-{
-    g_storedList.asked.push_back(textOf(storeName));
-    if (g_storedList.fails)
-        return ZUL_ERROR(CString(), "@zulstr_Test_read_Corrupt Stored list '%1' is damaged.", storeName);
-    for (const std::string& name : g_storedList.names)
-        presetNames.add(CString(name.c_str()));
-    return nullptr;
-}
-
+// Preset converters over stored lists in a folder of the test's own.
 class PresetConverter : public Converters {
 protected:
-    void SetUp() override
-    {
-        Converters::SetUp();
-        g_storedList = StoredList();
-        CAudioParamConverterPreset::setStoredListReader(&readFakeStoredList);
-    }
-    void TearDown() override
-    {
-        CAudioParamConverterPreset::setStoredListReader(nullptr);
-        Converters::TearDown();
-    }
-
     CAudioParamConverterPreset* buildPreset(const char* name, const char* storeName)
     {
         return build<CAudioParamConverterPreset>(
             {"audio:cvt-preset", name, {{"label", ""}, {"store-name", storeName}}, {}});
     }
+
+    StoredListFolder m_folder;
 };
 
 TEST_F(PresetConverter, ItemsAreTheTitlesOfTheStoredList)
 {
-    g_storedList.names = {"y0au:Slow;S", "y0au:Fast", "Plain", "y0au:a:b;c;d"};
+    m_folder.writeList(false, "dynmode-presets", {"y0au:Slow;S", "y0au:Fast", "Plain", "y0au:a:b;c;d"}, 2);
     CAudioParamConverterPreset* presets = buildPreset("dynmode", "dynmode-presets");
     ASSERT_NE(presets, nullptr);
-    EXPECT_EQ(g_storedList.asked, (std::vector<std::string>{"dynmode-presets"}));
-    EXPECT_EQ(textsOf(presets->longNames()), (Names{"Slow;S", "Fast", "Plain", "a:b;c;d"}));
+    EXPECT_EQ(textsOf(presets->longNames()), (Names{"Slow;S", "Fast", "Plain", "a:b;c;d"})) << "the first bank only";
     EXPECT_EQ(textsOf(presets->shortNames()), (Names{"S", "Fast", "Plain", "c"}));
 
     CAudioParamInfo info = rangeInfo(0, 7);
@@ -374,31 +347,41 @@ TEST_F(PresetConverter, ItemsAreTheTitlesOfTheStoredList)
     EXPECT_EQ(presets->normToValue(info, 0, 0.5), 4);
 }
 
+TEST_F(PresetConverter, TheNameChoosesTheStore)
+{
+    m_folder.writeList(true, "routing-presets", {"KSIO:Global"});
+    m_folder.writeList(false, "routing-presets", {"KSIO:Local"});
+    EXPECT_EQ(textsOf(buildPreset("global", "/routing-presets")->longNames()), Names{"Global"});
+    EXPECT_EQ(textsOf(buildPreset("local", "routing-presets")->longNames()), Names{"Local"});
+}
+
 TEST_F(PresetConverter, NoStoreNameOrNoListGivesNoItems)
 {
-    CAudioParamConverterPreset* unnamed = buildPreset("unnamed", "");
-    ASSERT_NE(unnamed, nullptr);
-    EXPECT_TRUE(g_storedList.asked.empty());
-    EXPECT_EQ(unnamed->itemCount(), 0);
-    CAudioParamConverterPreset* empty = buildPreset("empty", "/routing-presets");
-    ASSERT_NE(empty, nullptr);
-    EXPECT_EQ(g_storedList.asked, (std::vector<std::string>{"/routing-presets"}));
-    EXPECT_EQ(empty->itemCount(), 0);
-    // Until the stores exist the default reader finds no list.
-    CAudioParamConverterPreset::setStoredListReader(nullptr);
-    CAudioParamConverterPreset* standIn = buildPreset("stand-in", "dynmode-presets");
-    ASSERT_NE(standIn, nullptr);
-    EXPECT_EQ(standIn->itemCount(), 0);
+    m_folder.writeList(false, "none", {"y0au:A"}, 0);
+    for (const char* storeName : {"", "missing", "/missing", "none"}) {
+        CAudioParamConverterPreset* presets = buildPreset("empty", storeName);
+        ASSERT_NE(presets, nullptr) << storeName;
+        EXPECT_EQ(presets->itemCount(), 0) << storeName;
+        presets->destroyTree();
+    }
 }
 
 TEST_F(PresetConverter, ADamagedListIsLoggedAndLeavesTheConverterWithoutItems)
 {
-    g_storedList.fails = true;
+    CMemoryWriteBuffer buffer;
+    EXPECT_EQ(buffer.writeInt(1), nullptr);
+    EXPECT_EQ(buffer.writeInt(5), nullptr); // a bank name of 5 bytes, then nothing
+    CDataBlock damaged;
+    EXPECT_EQ(buffer.moveTo(damaged, false), nullptr);
+    m_folder.writeItem(false, "dynmode-presets", damaged);
     m_log.clear();
     CAudioParamConverterPreset* presets = buildPreset("damaged", "dynmode-presets");
     ASSERT_NE(presets, nullptr);
     EXPECT_EQ(presets->itemCount(), 0);
-    EXPECT_TRUE(logged("Stored list 'dynmode-presets' is damaged."));
+    bool named = false;
+    for (const std::string& line : m_log)
+        named = named || line.find("// damaged") != std::string::npos;
+    EXPECT_TRUE(named);
     CString out;
     EXPECT_EQ(textOf(presets->valueToText(out, rangeInfo(0, 7), 0, 0, nullptr, 0)), "Reserve");
 }

@@ -12,6 +12,7 @@
 #include "AudioTestSupport.h"
 #include "Core/CCompiledTreeBuilder.h"
 #include "Core/CResourceIndex.h"
+#include "StoredListFolder.h"
 #include "audioTestResources.h"
 
 #include <functional>
@@ -36,6 +37,8 @@ protected:
         CResourceIndex::clear();
         AudioTest::TearDown();
     }
+
+    StoredListFolder m_folder;
 
     CAudioParamConverter* converter(const std::string& path)
     {
@@ -144,8 +147,29 @@ TEST_F(SharedDataConverters, EnumerationsCarryTheirStateNames)
         EXPECT_EQ(joined(enumeration->shortNames()), c.shortNames ? c.shortNames : c.longNames) << c.name;
     }
     EXPECT_EQ(dynamic_cast<CAudioParamConverterEnum*>(converter("audio.paramcvt-tavelfilter"))->itemCount(), 17);
-    // Until the application-data stores exist there is no stored list.
+    // The test's own stores hold no stored list.
     EXPECT_EQ(dynamic_cast<CAudioParamConverterPreset*>(converter("audio.paramcvt-dynmode"))->itemCount(), 0);
+}
+
+// The dynamics-mode selector lists the presets of the stored list
+// "dynmode-presets" of the product's own store.
+class SharedDataWithDynModeList : public SharedDataConverters {
+protected:
+    void SetUp() override
+    {
+        m_folder.writeList(false, "dynmode-presets", {"y0au1:Slow;S", "y0au1:Fast"});
+        SharedDataConverters::SetUp();
+    }
+};
+
+TEST_F(SharedDataWithDynModeList, TheDynModeSelectorShowsTheStoredPresets)
+{
+    auto* dynmode = dynamic_cast<CAudioParamConverterPreset*>(converter("audio.paramcvt-dynmode"));
+    ASSERT_NE(dynmode, nullptr);
+    EXPECT_EQ(joined(dynmode->longNames()), "Slow;S;Fast");
+    CString out;
+    EXPECT_EQ(textOf(dynmode->valueToText(out, rangeInfo(0, 7), 0, 1, nullptr, 0)), "Fast");
+    EXPECT_EQ(textOf(dynmode->valueToText(out, rangeInfo(0, 7), 0, 0, nullptr, 2)), "S");
 }
 
 TEST_F(SharedDataConverters, ShippedConvertersShowAndReadTexts)

@@ -1,51 +1,35 @@
 #include "Audio/Converters/CAudioParamConverterPreset.h"
 
+#include "Audio/CAudioPreset.h"
+#include "Audio/CAudioPresetBank.h"
+#include "Audio/StoredPresetList.h"
 #include "Core/CError.h"
 #include "Core/CStringList.h"
 
-#include <atomic>
-
 namespace zul {
-
-namespace {
-
-CError* readNoStoredList(const CString&, CStringList& presetNames)
-{
-    presetNames.clear();
-    return nullptr;
-}
-
-std::atomic<CAudioParamConverterPreset::StoredListReader> g_storedListReader{&readNoStoredList};
-
-} // namespace
-
-void CAudioParamConverterPreset::setStoredListReader(StoredListReader reader)
-{
-    g_storedListReader.store(reader ? reader : &readNoStoredList);
-}
 
 CError* CAudioParamConverterPreset::init()
 {
     if (CError* error = CObject::init())
         return ZUL_ERROR_PASS(error, fullName());
     clearItems();
-    CString storeName = getAttrStringCopy("store-name");
-    if (storeName.isEmpty())
-        return nullptr;
-    CStringList presetNames;
-    if (CError* error = g_storedListReader.load()(storeName, presetNames)) {
+    CAudioPresetBank* list = nullptr;
+    if (CError* error = readStoredPresetList(getAttrStringCopy("store-name"), list)) {
         // A damaged list file must not take the converter, and with it every
         // parameter that names it, out of the shared tree: the selector then
         // shows "Reserve" until the list is saved again.
         CError::logAndDelete(ZUL_ERROR_PASS(error, fullName()));
         return nullptr;
     }
-    for (CString* presetName : presetNames) {
+    if (!list)
+        return nullptr;
+    for (int32_t i = 0; i < list->presetCount(); ++i) {
         CString longName;
         CString shortName;
-        itemNamesOf(*presetName, longName, shortName);
+        itemNamesOf(list->preset(i)->name(), longName, shortName);
         addItem(longName, shortName);
     }
+    delete list;
     return nullptr;
 }
 

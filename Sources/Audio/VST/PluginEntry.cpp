@@ -1,12 +1,11 @@
 // The library's loader entry and the entry points hosts call.
 
-#include "Audio/AudioCreators.h"
 #include "Core/CApplication.h"
 #include "Core/CApplicationHolder.h"
-#include "Core/CCoreCreators.h"
 #include "Core/CLog.h"
 #include "Platform/CFloatingPointGuard.h"
 #include "Platform/CModuleFile.h"
+#include "Product/ProductCreators.h"
 #include "UI/CWindowClass.h"
 #include "productResources.h"
 
@@ -25,8 +24,6 @@
 namespace zul {
 namespace {
 
-const CCreatorRecord* const kCreatorTables[] = {kCoreCreators, kAudioCreators, nullptr};
-
 CError* registerUIWindowClasses(const CString& prefix)
 {
     return CWindowClass::instance().init(prefix);
@@ -37,7 +34,7 @@ const CApplicationParts::ClassRegistration kWindowClasses[] = {&registerUIWindow
 CApplicationParts productParts()
 {
     CApplicationParts parts;
-    parts.creatorTables = kCreatorTables;
+    parts.creatorTables = kProductCreatorTables;
     parts.resources = productResources;
     parts.windowClasses = kWindowClasses;
     return parts;

@@ -1,0 +1,11 @@
+#include "Product/ProductCreators.h"
+
+#include "Audio/AudioCreators.h"
+#include "Audio/Kernels/CTRVEKKernelCreators.h"
+#include "Core/CCoreCreators.h"
+
+namespace zul {
+
+const CCreatorRecord* const kProductCreatorTables[] = {kCoreCreators, kAudioCreators, kTRVEKCreators, nullptr};
+
+} // namespace zul

@@ -1,7 +1,6 @@
 #include "Audio/CAudioParamDef.h"
 
 #include "Audio/CAudioParamStorage.h"
-
 #include "Core/CError.h"
 
 namespace zul {

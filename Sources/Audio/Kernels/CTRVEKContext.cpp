@@ -156,6 +156,8 @@ void CTRVEKContext::runJob(CTRVEKJob* job)
         complete &= job->handles[i] >= 0;
     if (complete)
         job->kernel->function(job);
+    else if (job->kernel->silence)
+        job->kernel->silence(job);
     for (int i = argCount - 1; i >= 0; --i) {
         const int32_t handle = job->handles[i];
         if (handle < 0)

@@ -11,6 +11,7 @@
 #include "Audio/FFT/CTRVEKImpulseSource.h"
 #include "Audio/Kernels/CTRVEKContext.h"
 #include "BatchTimer.h"
+#include "Core/CError.h"
 #include "TransformPair.h"
 
 #include <benchmark/benchmark.h>

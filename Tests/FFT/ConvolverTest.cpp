@@ -7,6 +7,7 @@
 #include "Audio/FFT/Primitives/CRealFFT.h"
 #include "Audio/Kernels/CTRVEKBufferHandle.h"
 #include "Audio/Kernels/CTRVEKContext.h"
+#include "Core/CError.h"
 
 #include "FFT/RandomValues.h"
 
@@ -17,6 +18,8 @@
 #include <memory>
 #include <numeric>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 using namespace zul;
@@ -190,6 +193,87 @@ TEST_F(ConvolverTest, TransformKernelsRunThePooledSetUp)
     EXPECT_EQ(&CTRVEKRealDFTWorkspace::of(*ctx), &pool);
 }
 
+// The cheapest plan of the cost rule, found by trying every set of later
+// block orders rather than by the convolver's search: a plan starts at the
+// hint's block size (a power of two, blocks of 2^(code + 5)); each segment
+// before one of a larger code j has 2^(j - code) - 1 partitions, unless fewer
+// already cover the rest of the response, which ends the plan; a plan that
+// reaches the last code below the bound covers the rest there.
+struct ReferencePlan {
+    std::vector<std::pair<int, int64_t>> segments; // {order code, partitions}
+    double cost = 1e10;
+};
+
+ReferencePlan cheapestPlan(int32_t hint, int64_t length)
+{
+    static const double kSegmentCost[10] = {0.002119005,        0.00217909125,      0.00232524140625, 0.00255607734375,
+                                            0.00267597421875,   0.002956078125,     0.00316796484375, 0.004176580078125,
+                                            0.0059840771484375, 0.00685213439941406};
+    const double partitionCost = 0.000994214904606;
+    int first = 0;
+    while ((int64_t(32) << first) < hint)
+        ++first;
+    const int bound = hint >= 8192 ? 10 : 9;
+    const int later = bound - 1 - first;
+    ReferencePlan best;
+    for (uint32_t chosen = 0; chosen < (1u << later); ++chosen) {
+        std::vector<int> codes = {first};
+        for (int j = 0; j < later; ++j)
+            if (chosen >> j & 1u)
+                codes.push_back(first + 1 + j);
+        ReferencePlan plan;
+        plan.cost = 0.0;
+        int64_t rest = length;
+        bool covered = false;
+        for (size_t i = 0; i < codes.size() && !covered; ++i) {
+            const int64_t block = int64_t(32) << codes[i];
+            int64_t n = (rest + block - 1) / block;
+            if (i + 1 < codes.size())
+                covered = ((int64_t(1) << (codes[i + 1] - codes[i])) - 1) * block >= rest;
+            else
+                covered = codes[i] == bound - 1;
+            if (!covered && i + 1 < codes.size())
+                n = (int64_t(1) << (codes[i + 1] - codes[i])) - 1;
+            else if (!covered)
+                break; // a plan ends only by covering the response or at the last code
+            plan.segments.push_back({codes[i], n});
+            plan.cost = plan.cost + kSegmentCost[codes[i]] + double(n) * partitionCost;
+            rest -= n * block;
+        }
+        if (covered && plan.cost < best.cost)
+            best = plan;
+    }
+    return best;
+}
+
+TEST_F(ConvolverTest, PlansAreTheCheapestThatTheCostTableGives)
+{
+    for (int32_t hint : {32, 64, 100, 128, 256, 512, 1024, 2048, 4096, 8192, 16384}) {
+        for (size_t length : {1, 77, 1000, 4096, 5000, 20000, 65536, 100000}) {
+            Impulse imp = impulseOf(std::vector<double>(length, 0.5), 4096);
+            CTRVEKImpulseSource source = imp.source();
+            CTRVEKConvolver conv;
+            delete conv.buildPartitions(*ctx, hint, true, source);
+            const ReferencePlan want = cheapestPlan(hint, int64_t(length));
+            ASSERT_EQ(conv.segmentCount(), int(want.segments.size())) << "hint " << hint << " length " << length;
+            for (int i = 0; i < conv.segmentCount(); ++i) {
+                EXPECT_EQ(conv.segment(i).blockOrder(), want.segments[size_t(i)].first + 5)
+                    << "hint " << hint << " length " << length << " segment " << i;
+                EXPECT_EQ(conv.segment(i).partitionCount(), want.segments[size_t(i)].second)
+                    << "hint " << hint << " length " << length << " segment " << i;
+            }
+            EXPECT_EQ(conv.planCost(), want.cost) << "hint " << hint << " length " << length;
+        }
+    }
+    // Plans worked out by hand, so that the reference itself is checked:
+    // 20000 samples from blocks of 128 take 3 x 128, 3 x 512, 3 x 2048 and
+    // 2 x 8192 (cost 0.02509, against 0.02717 for 7 x 128, 7 x 1024, 2 x 8192).
+    const ReferencePlan a = cheapestPlan(128, 20000);
+    EXPECT_EQ(a.segments, (std::vector<std::pair<int, int64_t>>{{2, 3}, {4, 3}, {6, 3}, {8, 2}}));
+    const ReferencePlan b = cheapestPlan(16384, 100000);
+    EXPECT_EQ(b.segments, (std::vector<std::pair<int, int64_t>>{{9, 7}}));
+}
+
 TEST_F(ConvolverTest, PlansStartAtTheHintAndGrowWithAlignedCounts)
 {
     struct PlanCase {
@@ -276,6 +360,40 @@ TEST_F(ConvolverTest, UnitImpulseDelaysByOneBlockStartingAtTheFirstSample)
     const std::vector<double> y = run(conv, x, 4);
     for (size_t t = 0; t < y.size(); ++t)
         ASSERT_NEAR(y[t], t < 256 ? x[0] : x[t - 256], 1e-14) << "sample " << t;
+}
+
+// A buffer handle cannot name a sample more than 65,535 samples into its slot.
+TEST_F(ConvolverTest, AnImpulseChunkLongerThanAHandleReachesIsRefusedWithAnError)
+{
+    for (size_t length : {65537, 80000}) {
+        Impulse imp = impulseOf(randomValues(length, 51), length);
+        CTRVEKImpulseSource source = imp.source();
+        CTRVEKConvolver conv;
+        CError* error = conv.buildPartitions(*ctx, 512, true, source);
+        EXPECT_EQ(conv.segmentCount(), 0) << length;
+        const std::vector<double> y = run(conv, randomValues(3000, 52), 52);
+        EXPECT_EQ(y, std::vector<double>(3000, 0.0)) << length;
+        CString line;
+        ASSERT_TRUE(CError::extractText(error, line, false)) << length;
+        std::string text;
+        for (int i = 0; i < line.length(); ++i)
+            text += char(line.at(i));
+        EXPECT_NE(text.find("at most 65536 samples"), std::string::npos) << text;
+    }
+}
+
+TEST_F(ConvolverTest, AnImpulseChunkOfAllTheSamplesAHandleReachesIsRead)
+{
+    const std::vector<double> h = randomValues(65536, 53);
+    Impulse imp = impulseOf(h, h.size());
+    CTRVEKImpulseSource source = imp.source();
+    CTRVEKConvolver conv;
+    ASSERT_EQ(conv.buildPartitions(*ctx, 4096, true, source), nullptr);
+    const int64_t delay = conv.latency();
+    const std::vector<double> x = randomValues(h.size() + size_t(delay) + 100, 54);
+    const std::vector<double> y = run(conv, x, 54);
+    for (int64_t t = int64_t(y.size()) - 200; t < int64_t(y.size()); ++t)
+        ASSERT_NEAR(y[size_t(t)], directOutput(h, x, t, delay), 1e-9) << "sample " << t;
 }
 
 TEST_F(ConvolverTest, EmptyImpulseWritesSilence)

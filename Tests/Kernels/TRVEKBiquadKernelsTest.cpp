@@ -307,6 +307,29 @@ TEST(TRVEKBiquadKernels, ANonFiniteInputOrHistoryDoesNotStickInTheFilter)
     }
 }
 
+TEST(TRVEKBiquadKernels, AfterANonFiniteSetUpEveryFormPassesTheInputThroughAndGlidesFromThere)
+{
+    const std::vector<double> in = noise(2000, 9);
+    for (const FormCase& f : kForms) {
+        for (double bad : {NAN, INFINITY, -INFINITY}) {
+            KernelRunner r;
+            const CTRVEKBiquadCoefficients broken = {0.2, 0.4, 0.2, bad, 0.3};
+            BiquadStage stage(r, f.kernel, broken, 44100);
+            EXPECT_EQ(stage.process(slice(in, 0, 400)), slice(in, 0, 400)) << f.name << " " << bad;
+            // The glide to real coefficients starts from passing through, in every form.
+            const CTRVEKBiquadCoefficients c = design(f.form, 700, 0.9);
+            BiquadStage identity(r, CTRVEKBiquadKernels::fltbiqcommon, {1, 0, 0, 0, 0}, 44100);
+            identity.process(slice(in, 0, 400));
+            stage.update(c);
+            identity.update(c);
+            const std::vector<double> got = stage.process(slice(in, 400, 1600));
+            const std::vector<double> want = identity.process(slice(in, 400, 1600));
+            for (size_t i = 0; i < got.size(); ++i)
+                ASSERT_NEAR(got[i], want[i], 1e-12) << f.name << " " << bad << " sample " << i;
+        }
+    }
+}
+
 TEST(TRVEKBiquadKernels, NonFiniteCoefficientsAreRefused)
 {
     const CTRVEKBiquadCoefficients good = design(commonForm, 500, 0.7);

@@ -1,4 +1,6 @@
 #include "Audio/Kernels/CTRVEKBiquadKernels.h"
+#include "Audio/Kernels/CTRVEKBufferHandle.h"
+#include "Audio/Kernels/CTRVEKContext.h"
 #include "Audio/Kernels/CTRVEKFirstOrderKernels.h"
 #include "Audio/Kernels/CTRVEKHalfBandKernels.h"
 #include "Audio/Kernels/CTRVEKMeterKernels.h"
@@ -8,21 +10,28 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 using namespace zul;
+
+namespace {
+
+using S = CTRVEKSignalKernels;
+using B = CTRVEKBiquadKernels;
+using H = CTRVEKHalfBandKernels;
+using F = CTRVEKFirstOrderKernels;
+using M = CTRVEKMeterKernels;
+using P = CTRVEKSpectrumKernels;
+using G = CTRVEKSaturationKernels;
+
+} // namespace
 
 // A wrong argument count would leave references behind (or drop ones the job
 // never took), so every descriptor is checked against its argument list.
 TEST(TRVEKDescriptors, EveryKernelHasItsArgumentCountWriteMaskAndName)
 {
-    using S = CTRVEKSignalKernels;
-    using B = CTRVEKBiquadKernels;
-    using H = CTRVEKHalfBandKernels;
-    using F = CTRVEKFirstOrderKernels;
-    using M = CTRVEKMeterKernels;
-    using P = CTRVEKSpectrumKernels;
-    using G = CTRVEKSaturationKernels;
     struct Case {
         const CTRVEKKernel& kernel;
         int32_t args;
@@ -105,5 +114,95 @@ TEST(TRVEKDescriptors, EveryKernelHasItsArgumentCountWriteMaskAndName)
         EXPECT_EQ(std::string(H::runFor(order)->name), "TRVEK_flthbf" + std::to_string(order));
         EXPECT_EQ(H::runFor(order)->argCount, 3);
         EXPECT_EQ(H::setupFor(order)->writeMask, 1u);
+    }
+}
+
+// A job that cannot run (no slot could be had for one of its arguments) must
+// not leave its output slot holding what the slot's previous user wrote there.
+TEST(TRVEKDescriptors, AJobWithAMissingArgumentWritesSilenceWhereTheKernelWritesSamples)
+{
+    constexpr int32_t kCount = 8;
+    constexpr double kStale = 7.0;
+    struct Case {
+        const CTRVEKKernel& kernel;
+        uint32_t silenced; // arguments that must read as silence afterwards
+        int32_t values;    // how many values of each: count x this, or a fixed number when negative
+    } cases[] = {
+        {S::copy, 1, 1},
+        {S::filld, 1, 1},
+        {S::add2, 1, 1},
+        {S::add3, 1, 1},
+        {S::add4, 1, 1},
+        {S::add2mul, 1, 1},
+        {S::add3mul, 1, 1},
+        {S::mulc, 1, 1},
+        {S::mul2, 1, 1},
+        {S::abs, 1, 1},
+        {S::max2, 1, 1},
+        {S::max3, 1, 1},
+        {S::max4, 1, 1},
+        {S::min2, 1, 1},
+        {S::min3, 1, 1},
+        {S::min4, 1, 1},
+        {S::mix, 1, 1},
+        {S::mixb, 1, 1},
+        {S::mixbc, 1, 1},
+        {S::msenc, 3, 1},
+        {S::msdec, 3, 1},
+        {S::interp2, 1, 2},
+        {S::decim2, 1, 1},
+        {S::decim2s, 1, 1},
+        {S::denorm, 1, 1},
+        {S::denormn, 1, 1},
+        {S::window, 1, 1},
+        {S::xfade, 1, 1},
+        {B::fltbiqcommon, 1, 1},
+        {B::fltbiqlp, 1, 1},
+        {B::fltbiqhp, 1, 1},
+        {B::fltbiqbp, 1, 1},
+        {B::fltbiqnotch, 1, 1},
+        {H::flthbf2, 1, 1},
+        {H::flthbf16, 1, 1},
+        {F::fltlp1, 1, 1},
+        {F::flthp1, 1, 1},
+        {G::glowvane, 1, 1},
+        {G::glowvane2, 1, 1},
+        {M::metersub, 4, -2},
+        {M::metersubc, 4, -2},
+        {M::metersubd, 4, -2},
+        // Kernels that add into their output, or keep state there, leave it as it is.
+        {S::addcid, 0, 0},
+        {S::add2i, 0, 0},
+        {S::mul2addi, 0, 0},
+        {B::fltbiqi, 0, 0},
+        {B::fltbiqu, 0, 0},
+        {F::fltlphp1u, 0, 0},
+        {M::meter, 0, 0},
+        {M::meterd, 0, 0},
+    };
+    for (const Case& c : cases) {
+        CTRVEKContext ctx;
+        const int32_t bufferValues = 4 * kCount + 600; // room for any state record
+        std::vector<int32_t> args;
+        for (int32_t i = 0; i < c.kernel.argCount; ++i) {
+            args.push_back(ctx.allocSlot(bufferValues * 8));
+            std::fill(ctx.slotSamples(args.back()), ctx.slotSamples(args.back()) + bufferValues, kStale);
+        }
+        const int32_t missing = c.kernel.argCount - 1; // the last argument is an input of every kernel here
+        CTRVEKJob* job = ctx.newJob();
+        job->kernel = &c.kernel;
+        job->count = kCount;
+        job->parameter = 0.5;
+        for (int32_t i = 0; i < c.kernel.argCount; ++i)
+            ctx.setArg(job, i, i == missing ? CTRVEKBufferHandle::kNone : args[size_t(i)]);
+        ctx.runJob(job);
+        const int32_t cleared = c.values < 0 ? -c.values : kCount * c.values;
+        for (int32_t i = 0; i < missing; ++i) {
+            const double* v = ctx.slotSamples(args[size_t(i)]);
+            const bool silenced = c.silenced >> i & 1u;
+            for (int32_t j = 0; j < bufferValues; ++j)
+                ASSERT_EQ(v[j], silenced && j < cleared ? 0.0 : kStale)
+                    << c.kernel.name << " argument " << i << " value " << j;
+        }
     }
 }

@@ -47,6 +47,9 @@ public:
         }
         return m_highPass ? x - m_y : m_y;
     }
+    // A section that passed its input through holds what it passes on: the
+    // last input for the low-pass, nothing for the high-pass.
+    void setHistory(double y) { m_y = y; }
 
 private:
     bool m_highPass;
@@ -123,16 +126,41 @@ TEST(TRVEKFirstOrderKernels, LowAndHighPassFollowTheReferenceThroughQueuedGlides
     }
 }
 
-TEST(TRVEKFirstOrderKernels, NonFiniteFactorsAndHistoryAreRefused)
+TEST(TRVEKFirstOrderKernels, AfterANonFiniteSetUpBothFormsPassTheInputThroughAndGlideFromThere)
+{
+    const std::vector<double> in = noise(1500, 24);
+    for (bool highPass : {false, true}) {
+        const CTRVEKKernel& kernel = highPass ? CTRVEKFirstOrderKernels::flthp1 : CTRVEKFirstOrderKernels::fltlp1;
+        for (double bad : {NAN, INFINITY, -INFINITY}) {
+            KernelRunner r;
+            FirstOrderStage stage(r, kernel, bad, 44100);
+            EXPECT_EQ(stage.process(std::vector<double>(in.begin(), in.begin() + 300)),
+                      std::vector<double>(in.begin(), in.begin() + 300))
+                << (highPass ? "hp " : "lp ") << bad;
+            // A finite update glides from passing through (k = 1 for the low-pass,
+            // k = 0 for the high-pass) to the new factor.
+            ReferenceFirstOrder ref(highPass, highPass ? 0.0 : 1.0, 44100);
+            ref.setHistory(highPass ? 0.0 : in[299]);
+            stage.update(-0.7);
+            ref.update(-0.7 + 1.0);
+            const std::vector<double> got = stage.process(std::vector<double>(in.begin() + 300, in.end()));
+            for (size_t i = 0; i < got.size(); ++i)
+                ASSERT_EQ(got[i], ref.step(in[300 + i])) << (highPass ? "hp " : "lp ") << bad << " sample " << i;
+        }
+    }
+}
+
+TEST(TRVEKFirstOrderKernels, NonFiniteUpdatesAndHistoryAreRefused)
 {
     KernelRunner r;
-    FirstOrderStage fresh(r, CTRVEKFirstOrderKernels::fltlp1, NAN, 44100);
-    EXPECT_EQ(fresh.state().factor, 1.0);
-
     FirstOrderStage stage(r, CTRVEKFirstOrderKernels::fltlp1, -0.5, 44100);
+    ReferenceFirstOrder ref(false, 0.5, 44100);
     stage.update(INFINITY);
     EXPECT_EQ(stage.state().remaining, 0);
-    EXPECT_EQ(stage.state().factor, 0.5);
+    const std::vector<double> in = noise(64, 25);
+    const std::vector<double> got = stage.process(in);
+    for (size_t i = 0; i < in.size(); ++i)
+        ASSERT_EQ(got[i], ref.step(in[i])) << i;
     std::vector<double> block = noise(16, 22);
     block[3] = NAN;
     stage.process(block);

@@ -16,6 +16,21 @@ namespace {
 
 constexpr double kRate = 48000;
 
+// The one-pole factor of a time constant, written out here rather than taken
+// from the kernels: the smoother whose -3 dB frequency is 1 / (1.3643161 T).
+double referenceFactor(double sampleRate, double seconds)
+{
+    const double g = 2.0 - std::cos(2 * test::kPi / (sampleRate * seconds * 1.3643161));
+    return 1.0 - g + std::sqrt(g * g - 1.0);
+}
+
+// Power gain of y += k (x - y) at a frequency.
+double onePolePowerGain(double k, double frequency, double sampleRate)
+{
+    const double w = 2 * test::kPi * frequency / sampleRate, a = 1.0 - k;
+    return k * k / (1.0 - 2.0 * a * std::cos(w) + a * a);
+}
+
 CTRVEKMeterState settings(double start, int32_t history, int32_t frame, double release, bool ratio = false)
 {
     CTRVEKMeterState s{};
@@ -36,9 +51,9 @@ public:
     ReferenceMeter(const CTRVEKMeterState& s, bool lowest)
         : m_lowest(lowest), m_s(s), m_frames(s.historyLength, s.startLevel), m_left(s.frameLength)
     {
-        m_k1 = CTRVEKMeterKernels::onePoleFactor(kRate, s.averagingTime);
-        m_k2 = s.releaseTime < 0.0001 ? 1.0 : CTRVEKMeterKernels::onePoleFactor(kRate, s.releaseTime);
-        m_k3 = CTRVEKMeterKernels::onePoleFactor(kRate, s.longTermTime);
+        m_k1 = referenceFactor(kRate, s.averagingTime);
+        m_k2 = s.releaseTime < 0.0001 ? 1.0 : referenceFactor(kRate, s.releaseTime);
+        m_k3 = referenceFactor(kRate, s.longTermTime);
         m_ms = m_level = m_ltms = m_extreme = m_window = s.startLevel;
     }
 
@@ -153,9 +168,13 @@ TEST(TRVEKMeterKernels, SetUpFillsLevelsAndHistoryWithTheStartLevel)
     EXPECT_EQ(s.lastIndex, 5);
     EXPECT_EQ(s.lastIndexCopy, 5);
     EXPECT_EQ(s.holdCountdown, 6);
-    EXPECT_EQ(s.averagingFactor, CTRVEKMeterKernels::onePoleFactor(kRate, 0.0003));
-    EXPECT_GT(s.releaseFactor, 0.0);
-    EXPECT_LT(s.releaseFactor, s.averagingFactor);
+    struct Factor {
+        double k, seconds;
+    } factors[] = {{s.averagingFactor, 0.0003}, {s.releaseFactor, 0.5}, {s.longTermFactor, 0.002}};
+    for (const Factor& f : factors) {
+        EXPECT_NEAR(f.k, referenceFactor(kRate, f.seconds), 1e-12 * f.k) << f.seconds;
+        EXPECT_NEAR(onePolePowerGain(f.k, 1.0 / (1.3643161 * f.seconds), kRate), 0.5, 1e-9) << f.seconds;
+    }
 }
 
 TEST(TRVEKMeterKernels, AReleaseBelowATenthOfAMillisecondFollowsTheMeanSquareExactly)
@@ -264,4 +283,61 @@ TEST(TRVEKMeterKernels, AnEmptyBlockStillWritesTheOutputsFromTheState)
     MeterStage m(r, settings(0.25, 2, 8, 0.01));
     EXPECT_EQ(m.process(CTRVEKMeterKernels::metersub, {}, 3.0), (std::vector<double>{1.5, 1.5}));
     EXPECT_EQ(m.process(CTRVEKMeterKernels::metersubc, {}, 1.0), (std::vector<double>{0.5, 0.5}));
+}
+
+TEST(TRVEKMeterKernels, AMeterThatMetANonFiniteSampleStartsAgainFromItsStartLevel)
+{
+    const std::vector<double> later = frames({0.3, 0.6, 0.2, 0.5}, 16);
+    struct Case {
+        const char* name;
+        const CTRVEKKernel& kernel;
+        bool ratio;
+    } cases[] = {{"max", CTRVEKMeterKernels::metersub, false},
+                 {"min", CTRVEKMeterKernels::metersubc, false},
+                 {"ratio", CTRVEKMeterKernels::metersubc, true}};
+    for (const Case& c : cases) {
+        for (double bad : {NAN, INFINITY, -INFINITY}) {
+            const CTRVEKMeterState s = settings(0.01, 3, 16, 0.005, c.ratio);
+            KernelRunner r;
+            MeterStage hit(r, s), fresh(r, s);
+            std::vector<double> block = frames({0.4, 0.4, 0.4}, 16);
+            block[20] = bad;
+            hit.process(c.kernel, block);
+            const std::vector<double> got = hit.process(c.kernel, later), want = fresh.process(c.kernel, later);
+            EXPECT_EQ(got, want) << c.name << " " << bad;
+            EXPECT_EQ(hit.history(), fresh.history()) << c.name << " " << bad;
+            EXPECT_TRUE(std::isfinite(got[0]) && std::isfinite(got[1])) << c.name << " " << bad;
+        }
+    }
+    for (double bad : {NAN, INFINITY}) {
+        KernelRunner r;
+        MeterStage hit(r, settings(0.01, 2, 8, 0.01)), fresh(r, settings(0.01, 2, 8, 0.01));
+        std::vector<double> a = frames({0.5}, 64);
+        a[7] = bad;
+        hit.processTwo(a, frames({0.25}, 64));
+        EXPECT_EQ(hit.processTwo(frames({0.5}, 64), frames({0.25}, 64)),
+                  fresh.processTwo(frames({0.5}, 64), frames({0.25}, 64)))
+            << bad;
+    }
+}
+
+TEST(TRVEKMeterKernels, RatioModeSurvivesALongTermMeanThatSilenceLeftSubnormal)
+{
+    KernelRunner r;
+    MeterStage m(r, settings(1.0, 4, 64, 0.01, true));
+    // Silence until the long-term mean has decayed into the subnormal range,
+    // where it stays: its decay step rounds to nothing there.
+    for (int i = 0; i < 100 && !(m.state().longTermMeanSquare < 2.2250738585072014e-308); ++i)
+        m.process(CTRVEKMeterKernels::metersubc, std::vector<double>(4096, 0.0));
+    ASSERT_GT(m.state().longTermMeanSquare, 0.0);
+    ASSERT_LT(m.state().longTermMeanSquare, 2.2250738585072014e-308);
+    for (int i = 0; i < 8; ++i) {
+        const std::vector<double> out = m.process(CTRVEKMeterKernels::metersubc, frames({0.5, 0.9}, 64));
+        ASSERT_TRUE(std::isfinite(out[0]) && std::isfinite(out[1])) << i;
+        ASSERT_TRUE(std::isfinite(m.state().meanSquare)) << i;
+    }
+    // Once the long-term mean has caught up with the tone, the ratio is about 1 again.
+    for (int i = 0; i < 200; ++i)
+        m.process(CTRVEKMeterKernels::metersubc, frames({0.5}, 64));
+    EXPECT_NEAR(m.state().level, 1.0, 0.5);
 }

@@ -11,6 +11,7 @@
 #include "Audio/FFT/CTRVEKImpulseSource.h"
 #include "Audio/Kernels/CTRVEKContext.h"
 #include "BatchTimer.h"
+#include "Core/CError.h"
 #include "TransformPair.h"
 
 #include <benchmark/benchmark.h>
@@ -78,7 +79,7 @@ void BM_Convolver(benchmark::State& state)
     Bench b(length);
     CTRVEKImpulseSource source = b.source();
     CTRVEKConvolver conv;
-    conv.buildPartitions(*b.ctx, kLatency, true, source);
+    delete conv.buildPartitions(*b.ctx, kLatency, true, source);
     conv.start(b.in);
     int large = 5;
     while ((1 << large) < length && large < 15)

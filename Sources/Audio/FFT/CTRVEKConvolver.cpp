@@ -2,8 +2,10 @@
 
 #include "Audio/FFT/CTRVEKConvolverSegment.h"
 #include "Audio/FFT/CTRVEKImpulseSource.h"
+#include "Audio/Kernels/CTRVEKBufferHandle.h"
 #include "Audio/Kernels/CTRVEKContext.h"
 #include "Audio/Kernels/CTRVEKSignalKernels.h"
+#include "Core/CError.h"
 
 #include <algorithm>
 
@@ -30,6 +32,16 @@ int64_t ceilDiv(int64_t a, int64_t b)
     return (a + b - 1) / b;
 }
 
+// Every sample of the chunk can be named by a handle: its last one lies within
+// the offset range of the chunk's slot.
+bool isAddressable(const CTRVEKImpulseChunk& chunk)
+{
+    if (chunk.count < 0)
+        return false;
+    const int64_t lastByte = int64_t(CTRVEKBufferHandle::byteOffset(chunk.handle)) + 8 * int64_t(chunk.count - 1);
+    return chunk.count == 0 || lastByte < int64_t(CTRVEKConvolver::kMaxChunkSamples) * 8;
+}
+
 } // namespace
 
 CTRVEKConvolver::~CTRVEKConvolver()
@@ -49,7 +61,8 @@ void CTRVEKConvolver::destroySegments()
 // nothing at all; it is clamped instead. Spread plans, whose later segments
 // would be fed by input they never read and whose latencies do not add up to
 // a delayed convolution, are built as aligned plans.
-void CTRVEKConvolver::buildPartitions(CTRVEKContext& context, int32_t blockSizeHint, bool, CTRVEKImpulseSource& source)
+CError* CTRVEKConvolver::buildPartitions(CTRVEKContext& context, int32_t blockSizeHint, bool,
+                                         CTRVEKImpulseSource& source)
 {
     destroySegments();
     m_context = &context;
@@ -61,13 +74,20 @@ void CTRVEKConvolver::buildPartitions(CTRVEKContext& context, int32_t blockSizeH
     m_bestCost = 1e10;
     m_bestPlanLength = 0;
     m_planLength = 0;
+    for (const CTRVEKImpulseChunk* chunk = source.chunk; chunk; chunk = chunk->next)
+        if (!isAddressable(*chunk))
+            return ZUL_ERROR(CString(),
+                             "@zulstr_CTRVEKConvolver_buildPartitions_LongChunk The impulse response has a piece of "
+                             "%1 samples; pieces of at most %2 samples can be read.",
+                             CString::fromInt(chunk->count), CString::fromInt(kMaxChunkSamples));
     const int64_t length = source.remaining();
     if (length <= 0)
-        return;
+        return nullptr;
     search(0.0, length, firstCode);
     for (int i = 0; i < m_bestPlanLength; i += 2)
         m_segments[m_segmentCount++] =
             new CTRVEKConvolverSegment(context, m_bestPlan[i] + 5, m_bestPlan[i + 1], i == 0, source);
+    return nullptr;
 }
 
 // Every ordered combination of growing block sizes from the first code up to

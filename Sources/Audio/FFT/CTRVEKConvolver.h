@@ -6,6 +6,7 @@
 
 namespace zul {
 
+class CError;
 class CTRVEKContext;
 class CTRVEKConvolverSegment;
 struct CTRVEKImpulseSource;
@@ -24,6 +25,9 @@ public:
     static constexpr int kMaxSegments = 10;
     static constexpr int32_t kMinBlockSizeHint = 32;
     static constexpr int32_t kMaxBlockSizeHint = 16384;
+    // The longest impulse chunk a plan reads: a buffer handle's byte offset
+    // (20 bits, signed) cannot name a sample further into a slot.
+    static constexpr int32_t kMaxChunkSamples = 65536;
 
     CTRVEKConvolver() = default;
     ~CTRVEKConvolver();
@@ -33,8 +37,12 @@ public:
     // Replaces the plan. The first block size is the power of two not below
     // the hint, which is kept within 32 .. 16384. Plans are always built
     // with aligned segment latencies; see the source for why the
-    // spread-latency request is not honoured.
-    void buildPartitions(CTRVEKContext& context, int32_t blockSizeHint, bool aligned, CTRVEKImpulseSource& source);
+    // spread-latency request is not honoured. An impulse response with a
+    // chunk that cannot be read through buffer handles (longer than
+    // kMaxChunkSamples from where its handle points, or of negative length)
+    // is refused with an error, leaving a plan that writes silence; the source
+    // is then left unread.
+    CError* buildPartitions(CTRVEKContext& context, int32_t blockSizeHint, bool aligned, CTRVEKImpulseSource& source);
 
     // Primes every segment with the first input value (once per plan).
     void start(int32_t in);

@@ -2,6 +2,7 @@
 
 #include "Audio/Kernels/CTRVEKDoublePair.h"
 #include "Audio/Kernels/CTRVEKJob.h"
+#include "Audio/Kernels/CTRVEKSilence.h"
 
 #include <cmath>
 
@@ -109,6 +110,7 @@ void startTransition(CTRVEKBiquadState& s, const CTRVEKBiquadTaps& target)
 void endTransition(CTRVEKBiquadState& s)
 {
     s.current = s.target;
+    s.passThrough = 0;
     if (!s.pending)
         return;
     s.pending = 0;
@@ -138,13 +140,20 @@ template <class Form> void run(CTRVEKJob* job)
     int32_t done = 0;
     while (done < n && s.remaining > 0) {
         const int32_t piece = s.remaining < n - done ? s.remaining : n - done;
-        runTransition<Form>(s, in + done, out + done, piece);
+        if (s.passThrough)
+            runTransition<CommonForm>(s, in + done, out + done, piece);
+        else
+            runTransition<Form>(s, in + done, out + done, piece);
         done += piece;
         if (s.remaining == 0)
             endTransition(s);
     }
-    if (done < n)
-        runSteady<Form>(s.current, s.w1, s.w2, in + done, out + done, n - done);
+    if (done < n) {
+        if (s.passThrough)
+            runSteady<CommonForm>(s.current, s.w1, s.w2, in + done, out + done, n - done);
+        else
+            runSteady<Form>(s.current, s.w1, s.w2, in + done, out + done, n - done);
+    }
     clearNonFiniteHistory(s);
 }
 
@@ -153,7 +162,8 @@ void fltbiqi(CTRVEKJob* job)
     CTRVEKBiquadState& s = *job->record<CTRVEKBiquadState>(0);
     const CTRVEKBiquadCoefficients& c = *job->record<CTRVEKBiquadCoefficients>(1);
     static const CTRVEKBiquadCoefficients passThrough = {1.0, 0.0, 0.0, 0.0, 0.0};
-    s.current = CTRVEKBiquadTaps::from(isFinite(c) ? c : passThrough);
+    s.passThrough = !isFinite(c);
+    s.current = CTRVEKBiquadTaps::from(s.passThrough ? passThrough : c);
     s.w1 = s.w2 = 0.0;
     s.f1 = s.f2 = 0.0;
     s.length = CTRVEKTransitionCurve::lengthFor(job->parameter, kTransitionSeconds);
@@ -174,6 +184,7 @@ void fltbiqu(CTRVEKJob* job)
     } else if (s.length < 1) {
         // No glide is possible at this rate: take the coefficients at once rather than never.
         s.current = taps;
+        s.passThrough = 0;
     } else {
         startTransition(s, taps);
     }
@@ -183,10 +194,15 @@ void fltbiqu(CTRVEKJob* job)
 
 const CTRVEKKernel CTRVEKBiquadKernels::fltbiqi = {zul::fltbiqi, 2, 1, "TRVEK_fltbiqi"};
 const CTRVEKKernel CTRVEKBiquadKernels::fltbiqu = {zul::fltbiqu, 2, 1, "TRVEK_fltbiqu"};
-const CTRVEKKernel CTRVEKBiquadKernels::fltbiqcommon = {run<CommonForm>, 3, 3, "TRVEK_fltbiqcommon"};
-const CTRVEKKernel CTRVEKBiquadKernels::fltbiqlp = {run<LowPassForm>, 3, 3, "TRVEK_fltbiqlp"};
-const CTRVEKKernel CTRVEKBiquadKernels::fltbiqhp = {run<HighPassForm>, 3, 3, "TRVEK_fltbiqhp"};
-const CTRVEKKernel CTRVEKBiquadKernels::fltbiqbp = {run<BandPassForm>, 3, 3, "TRVEK_fltbiqbp"};
-const CTRVEKKernel CTRVEKBiquadKernels::fltbiqnotch = {run<NotchForm>, 3, 3, "TRVEK_fltbiqnotch"};
+const CTRVEKKernel CTRVEKBiquadKernels::fltbiqcommon = {run<CommonForm>, 3, 3, "TRVEK_fltbiqcommon",
+                                                        CTRVEKSilence::samples<1>};
+const CTRVEKKernel CTRVEKBiquadKernels::fltbiqlp = {run<LowPassForm>, 3, 3, "TRVEK_fltbiqlp",
+                                                    CTRVEKSilence::samples<1>};
+const CTRVEKKernel CTRVEKBiquadKernels::fltbiqhp = {run<HighPassForm>, 3, 3, "TRVEK_fltbiqhp",
+                                                    CTRVEKSilence::samples<1>};
+const CTRVEKKernel CTRVEKBiquadKernels::fltbiqbp = {run<BandPassForm>, 3, 3, "TRVEK_fltbiqbp",
+                                                    CTRVEKSilence::samples<1>};
+const CTRVEKKernel CTRVEKBiquadKernels::fltbiqnotch = {run<NotchForm>, 3, 3, "TRVEK_fltbiqnotch",
+                                                       CTRVEKSilence::samples<1>};
 
 } // namespace zul

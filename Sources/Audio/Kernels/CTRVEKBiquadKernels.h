@@ -13,7 +13,8 @@ namespace zul {
 // A history that has become NaN or infinite (a NaN input sample, an unstable
 // design) is cleared at the end of the job instead of poisoning every later
 // block, and coefficient sets that are not finite are refused: set-up then
-// passes the input through, an update keeps the coefficients the filter has.
+// passes the input through in every form (until an update glides to finite
+// coefficients), an update keeps the coefficients the filter has.
 struct CTRVEKBiquadKernels {
     // state, coefficients (CTRVEKBiquadCoefficients); p = sample rate. Clears history; N = 0.025 p.
     static const CTRVEKKernel fltbiqi;

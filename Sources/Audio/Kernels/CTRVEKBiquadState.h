@@ -24,6 +24,11 @@ struct CTRVEKBiquadState {
     // An update that arrived during a transition; it starts when that one ends.
     CTRVEKBiquadTaps queued;
     uint8_t pending;
+    // 1 after a set-up with coefficients that were not finite: current holds
+    // the identity, which only the common form can run (the specialised forms
+    // have their zeros built in), so every form runs as the common one until
+    // the first glide to real coefficients has ended.
+    uint8_t passThrough;
     // Transition length N in samples, fixed at set-up from the sample rate.
     int32_t length;
 };

@@ -148,6 +148,17 @@ void CTRVEKContext::setArg(CTRVEKJob* job, int index, int32_t handle)
     job->data[index] = slotData(handle);
 }
 
+namespace {
+
+// Out of the way of the jobs that run: only a job that lost an argument comes here.
+[[gnu::cold]] [[gnu::noinline]] void writeSilence(CTRVEKJob* job)
+{
+    if (job->kernel->silence)
+        job->kernel->silence(job);
+}
+
+} // namespace
+
 void CTRVEKContext::runJob(CTRVEKJob* job)
 {
     const int argCount = job->kernel->argCount;
@@ -156,6 +167,8 @@ void CTRVEKContext::runJob(CTRVEKJob* job)
         complete &= job->handles[i] >= 0;
     if (complete)
         job->kernel->function(job);
+    else
+        writeSilence(job);
     for (int i = argCount - 1; i >= 0; --i) {
         const int32_t handle = job->handles[i];
         if (handle < 0)

@@ -9,7 +9,8 @@ namespace zul {
 // First-order low-pass and high-pass sections on a CTRVEKFirstOrderState.
 // Factor changes glide over 15 ms; an update during a glide is queued.
 // A history that has become NaN or infinite is cleared at the end of the job,
-// and a factor that is not finite is refused (set-up then uses k = 1, an update
+// and a factor that is not finite is refused (after such a set-up both outputs
+// pass the input through until an update glides to a finite factor; an update
 // keeps the factor the section has).
 struct CTRVEKFirstOrderKernels {
     // state, coefficients (CTRVEKFirstOrderCoefficients); p = sample rate. y = 0; N = 0.015 p.

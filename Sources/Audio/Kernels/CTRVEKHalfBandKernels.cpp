@@ -2,6 +2,7 @@
 
 #include "Audio/Kernels/CTRVEKDoublePair.h"
 #include "Audio/Kernels/CTRVEKJob.h"
+#include "Audio/Kernels/CTRVEKSilence.h"
 
 #include <cmath>
 #include <cstring>
@@ -136,14 +137,14 @@ const CTRVEKKernel CTRVEKHalfBandKernels::flthbf10i = {setup<10>, 2, 1, "TRVEK_f
 const CTRVEKKernel CTRVEKHalfBandKernels::flthbf12i = {setup<12>, 2, 1, "TRVEK_flthbf12i"};
 const CTRVEKKernel CTRVEKHalfBandKernels::flthbf14i = {setup<14>, 2, 1, "TRVEK_flthbf14i"};
 const CTRVEKKernel CTRVEKHalfBandKernels::flthbf16i = {setup<16>, 2, 1, "TRVEK_flthbf16i"};
-const CTRVEKKernel CTRVEKHalfBandKernels::flthbf2 = {run<2>, 3, 3, "TRVEK_flthbf2"};
-const CTRVEKKernel CTRVEKHalfBandKernels::flthbf4 = {run<4>, 3, 3, "TRVEK_flthbf4"};
-const CTRVEKKernel CTRVEKHalfBandKernels::flthbf6 = {run<6>, 3, 3, "TRVEK_flthbf6"};
-const CTRVEKKernel CTRVEKHalfBandKernels::flthbf8 = {run<8>, 3, 3, "TRVEK_flthbf8"};
-const CTRVEKKernel CTRVEKHalfBandKernels::flthbf10 = {run<10>, 3, 3, "TRVEK_flthbf10"};
-const CTRVEKKernel CTRVEKHalfBandKernels::flthbf12 = {run<12>, 3, 3, "TRVEK_flthbf12"};
-const CTRVEKKernel CTRVEKHalfBandKernels::flthbf14 = {run<14>, 3, 3, "TRVEK_flthbf14"};
-const CTRVEKKernel CTRVEKHalfBandKernels::flthbf16 = {run<16>, 3, 3, "TRVEK_flthbf16"};
+const CTRVEKKernel CTRVEKHalfBandKernels::flthbf2 = {run<2>, 3, 3, "TRVEK_flthbf2", CTRVEKSilence::samples<1>};
+const CTRVEKKernel CTRVEKHalfBandKernels::flthbf4 = {run<4>, 3, 3, "TRVEK_flthbf4", CTRVEKSilence::samples<1>};
+const CTRVEKKernel CTRVEKHalfBandKernels::flthbf6 = {run<6>, 3, 3, "TRVEK_flthbf6", CTRVEKSilence::samples<1>};
+const CTRVEKKernel CTRVEKHalfBandKernels::flthbf8 = {run<8>, 3, 3, "TRVEK_flthbf8", CTRVEKSilence::samples<1>};
+const CTRVEKKernel CTRVEKHalfBandKernels::flthbf10 = {run<10>, 3, 3, "TRVEK_flthbf10", CTRVEKSilence::samples<1>};
+const CTRVEKKernel CTRVEKHalfBandKernels::flthbf12 = {run<12>, 3, 3, "TRVEK_flthbf12", CTRVEKSilence::samples<1>};
+const CTRVEKKernel CTRVEKHalfBandKernels::flthbf14 = {run<14>, 3, 3, "TRVEK_flthbf14", CTRVEKSilence::samples<1>};
+const CTRVEKKernel CTRVEKHalfBandKernels::flthbf16 = {run<16>, 3, 3, "TRVEK_flthbf16", CTRVEKSilence::samples<1>};
 
 namespace {
 

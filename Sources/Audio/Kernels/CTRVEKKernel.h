@@ -19,6 +19,9 @@ struct CTRVEKKernel {
     uint32_t writeMask;
     // "TRVEK_" + the kernel's short name; for people reading a debugger, never read by the engine.
     const char* name;
+    // Run in place of function when an argument of the job is missing: writes
+    // silence where the kernel writes samples (CTRVEKSilence). Null: nothing is written.
+    Function silence = nullptr;
 };
 
 } // namespace zul

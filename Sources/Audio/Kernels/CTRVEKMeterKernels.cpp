@@ -1,6 +1,7 @@
 #include "Audio/Kernels/CTRVEKMeterKernels.h"
 
 #include "Audio/Kernels/CTRVEKJob.h"
+#include "Audio/Kernels/CTRVEKSilence.h"
 
 #include <cmath>
 
@@ -9,6 +10,11 @@ namespace zul {
 namespace {
 
 constexpr double kShortestRelease = 0.0001;
+
+// The smallest long-term mean square that ratio mode divides by (-300 dB).
+// Long silence leaves the mean subnormal, and stuck there once its decay step
+// rounds to nothing; dividing a returning signal by it would overflow.
+constexpr double kSmallestLongTermMean = 1e-30;
 
 // Which way "more extreme" points: up for the maximum meters, down for the minimum ones.
 // Only the minimum meters know ratio mode.
@@ -33,7 +39,7 @@ struct PowerRatio {
     {
         const double q = x * x;
         const double mean = s.longTermMeanSquare;
-        const double v = mean > 0.0 ? q / mean : 1.0;
+        const double v = q / (mean > kSmallestLongTermMean ? mean : kSmallestLongTermMean);
         s.longTermMeanSquare = mean + s.longTermFactor * (q - mean);
         return v;
     }
@@ -117,6 +123,29 @@ template <class Dir, class Tracked> void track(CTRVEKMeterState& s, double* hist
     }
 }
 
+// Every running value and history entry back to the start level, as set-up leaves them.
+void restart(CTRVEKMeterState& s, double* history)
+{
+    const double start = s.startLevel;
+    s.meanSquare = s.meanSquare2 = s.level = s.longTermMeanSquare = start;
+    s.windowExtreme = s.frameExtreme = s.startLevelCopy = s.heldExtreme = start;
+    for (int32_t i = 0; i < s.historyLength; ++i)
+        history[i] = start;
+    s.samplesLeft = s.frameLength;
+    s.historySize = s.historyLength;
+    s.lastIndexCopy = s.lastIndex = s.historyPosition = s.historyLength - 1;
+    s.holdCountdown = s.historyLength;
+}
+
+// A non-finite input sample (or an overflow) would stay in the smoothed values
+// for good; checked once per job, outside the sample loops. A meter that met
+// one starts again from its start level, as filters clear their history.
+bool isFinite(const CTRVEKMeterState& s)
+{
+    return std::isfinite(s.meanSquare) && std::isfinite(s.meanSquare2) && std::isfinite(s.level) &&
+           std::isfinite(s.longTermMeanSquare) && std::isfinite(s.frameExtreme) && std::isfinite(s.heldExtreme);
+}
+
 template <class Dir> void trackSignal(CTRVEKJob* job, int inputArg)
 {
     double* history = job->samples(0);
@@ -126,6 +155,8 @@ template <class Dir> void trackSignal(CTRVEKJob* job, int inputArg)
         track<Dir, PowerRatio>(s, history, in, job->count);
     else
         track<Dir, Power>(s, history, in, job->count);
+    if (!isFinite(s))
+        restart(s, history);
 }
 
 template <class Dir> void writeLevels(CTRVEKJob* job)
@@ -142,19 +173,10 @@ void meteri(CTRVEKJob* job)
     double* history = job->samples(0);
     CTRVEKMeterState& s = *job->record<CTRVEKMeterState>(1);
     const double fs = job->parameter;
-    const double start = s.startLevel;
-    const int32_t h = s.historyLength;
     s.averagingFactor = CTRVEKMeterKernels::onePoleFactor(fs, s.averagingTime);
     s.releaseFactor = s.releaseTime < kShortestRelease ? 1.0 : CTRVEKMeterKernels::onePoleFactor(fs, s.releaseTime);
     s.longTermFactor = CTRVEKMeterKernels::onePoleFactor(fs, s.longTermTime);
-    s.meanSquare = s.meanSquare2 = s.level = s.longTermMeanSquare = start;
-    s.windowExtreme = s.frameExtreme = s.startLevelCopy = s.heldExtreme = start;
-    for (int32_t i = 0; i < h; ++i)
-        history[i] = start;
-    s.samplesLeft = s.frameLength;
-    s.historySize = h;
-    s.lastIndexCopy = s.lastIndex = s.historyPosition = h - 1;
-    s.holdCountdown = h;
+    restart(s, history);
 }
 
 void meter(CTRVEKJob* job)
@@ -192,6 +214,9 @@ void trackTwo(CTRVEKJob* job, int firstInput)
     }
     s.meanSquare = ms;
     s.meanSquare2 = ms2;
+    // The history is not theirs: only the two means start again.
+    if (!std::isfinite(ms) || !std::isfinite(ms2))
+        s.meanSquare = s.meanSquare2 = s.startLevel;
 }
 
 void meterd(CTRVEKJob* job)
@@ -217,10 +242,12 @@ double CTRVEKMeterKernels::onePoleFactor(double sampleRate, double seconds)
 
 const CTRVEKKernel CTRVEKMeterKernels::meteri = {zul::meteri, 2, 3, "TRVEK_meteri"};
 const CTRVEKKernel CTRVEKMeterKernels::meter = {zul::meter, 3, 3, "TRVEK_meter"};
-const CTRVEKKernel CTRVEKMeterKernels::metersub = {zul::metersub, 4, 7, "TRVEK_metersub"};
+const CTRVEKKernel CTRVEKMeterKernels::metersub = {zul::metersub, 4, 7, "TRVEK_metersub", CTRVEKSilence::values<4, 2>};
 const CTRVEKKernel CTRVEKMeterKernels::meterc = {zul::meterc, 3, 3, "TRVEK_meterc"};
-const CTRVEKKernel CTRVEKMeterKernels::metersubc = {zul::metersubc, 4, 7, "TRVEK_metersubc"};
+const CTRVEKKernel CTRVEKMeterKernels::metersubc = {zul::metersubc, 4, 7, "TRVEK_metersubc",
+                                                    CTRVEKSilence::values<4, 2>};
 const CTRVEKKernel CTRVEKMeterKernels::meterd = {zul::meterd, 4, 3, "TRVEK_meterd"};
-const CTRVEKKernel CTRVEKMeterKernels::metersubd = {zul::metersubd, 5, 7, "TRVEK_metersubd"};
+const CTRVEKKernel CTRVEKMeterKernels::metersubd = {zul::metersubd, 5, 7, "TRVEK_metersubd",
+                                                    CTRVEKSilence::values<4, 2>};
 
 } // namespace zul

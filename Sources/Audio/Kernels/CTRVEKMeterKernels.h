@@ -12,9 +12,10 @@ namespace zul {
 // its own long-term mean (ratio mode); the two-signal meters compare the mean
 // squares of two inputs. Outputs of the "sub" kernels are two doubles.
 //
-// Ratio mode divides by the long-term mean square; while that is not positive
-// (a start level of 0, or silence) the ratio counts as 1 instead of 0/0, so the
-// meter does not turn NaN for good.
+// Ratio mode divides by the long-term mean square, taken as at least 1e-30
+// (-300 dB): a start level of 0 or long silence would otherwise give 0/0 or an
+// overflow. A meter whose values became NaN or infinite in a job (a NaN or
+// infinite input sample) starts again from its start level at the job's end.
 struct CTRVEKMeterKernels {
     // history, state; p = sample rate.
     static const CTRVEKKernel meteri;

@@ -1,6 +1,7 @@
 #include "Audio/Kernels/CTRVEKSaturationKernels.h"
 
 #include "Audio/Kernels/CTRVEKJob.h"
+#include "Audio/Kernels/CTRVEKSilence.h"
 
 #include <cmath>
 
@@ -105,7 +106,9 @@ void glowvane2(CTRVEKJob* job)
 
 const CTRVEKKernel CTRVEKSaturationKernels::glowvanei = {zul::glowvanei, 1, 1, "TRVEK_glowvanei"};
 const CTRVEKKernel CTRVEKSaturationKernels::glowvanec = {zul::glowvanec, 1, 1, "TRVEK_glowvanec"};
-const CTRVEKKernel CTRVEKSaturationKernels::glowvane = {zul::glowvane, 4, 3, "TRVEK_glowvane"};
-const CTRVEKKernel CTRVEKSaturationKernels::glowvane2 = {zul::glowvane2, 4, 3, "TRVEK_glowvane2"};
+const CTRVEKKernel CTRVEKSaturationKernels::glowvane = {zul::glowvane, 4, 3, "TRVEK_glowvane",
+                                                        CTRVEKSilence::samples<1>};
+const CTRVEKKernel CTRVEKSaturationKernels::glowvane2 = {zul::glowvane2, 4, 3, "TRVEK_glowvane2",
+                                                         CTRVEKSilence::samples<1>};
 
 } // namespace zul

@@ -1,6 +1,7 @@
 #include "Audio/Kernels/CTRVEKSignalKernels.h"
 
 #include "Audio/Kernels/CTRVEKJob.h"
+#include "Audio/Kernels/CTRVEKSilence.h"
 
 #include <cmath>
 #include <cstdint>
@@ -359,40 +360,40 @@ void xfade(CTRVEKJob* job)
 
 } // namespace
 
-const CTRVEKKernel CTRVEKSignalKernels::copy = {zul::copy, 2, 1, "TRVEK_copy"};
+const CTRVEKKernel CTRVEKSignalKernels::copy = {zul::copy, 2, 1, "TRVEK_copy", CTRVEKSilence::samples<1>};
 const CTRVEKKernel CTRVEKSignalKernels::fill0 = {zul::fill0, 1, 1, "TRVEK_fill0"};
 const CTRVEKKernel CTRVEKSignalKernels::fillc = {zul::fillc, 1, 1, "TRVEK_fillc"};
-const CTRVEKKernel CTRVEKSignalKernels::filld = {zul::filld, 2, 1, "TRVEK_filld"};
+const CTRVEKKernel CTRVEKSignalKernels::filld = {zul::filld, 2, 1, "TRVEK_filld", CTRVEKSilence::samples<1>};
 const CTRVEKKernel CTRVEKSignalKernels::addcid = {zul::addcid, 2, 1, "TRVEK_addcid"};
-const CTRVEKKernel CTRVEKSignalKernels::add2 = {zul::add2, 3, 1, "TRVEK_add2"};
+const CTRVEKKernel CTRVEKSignalKernels::add2 = {zul::add2, 3, 1, "TRVEK_add2", CTRVEKSilence::samples<1>};
 const CTRVEKKernel CTRVEKSignalKernels::add2i = {zul::add2i, 2, 1, "TRVEK_add2i"};
-const CTRVEKKernel CTRVEKSignalKernels::add3 = {zul::add3, 4, 1, "TRVEK_add3"};
-const CTRVEKKernel CTRVEKSignalKernels::add4 = {zul::add4, 5, 1, "TRVEK_add4"};
-const CTRVEKKernel CTRVEKSignalKernels::add2mul = {zul::add2mul, 3, 1, "TRVEK_add2mul"};
-const CTRVEKKernel CTRVEKSignalKernels::add3mul = {zul::add3mul, 4, 1, "TRVEK_add3mul"};
-const CTRVEKKernel CTRVEKSignalKernels::mulc = {zul::mulc, 2, 1, "TRVEK_mulc"};
-const CTRVEKKernel CTRVEKSignalKernels::mul2 = {zul::mul2, 3, 1, "TRVEK_mul2"};
+const CTRVEKKernel CTRVEKSignalKernels::add3 = {zul::add3, 4, 1, "TRVEK_add3", CTRVEKSilence::samples<1>};
+const CTRVEKKernel CTRVEKSignalKernels::add4 = {zul::add4, 5, 1, "TRVEK_add4", CTRVEKSilence::samples<1>};
+const CTRVEKKernel CTRVEKSignalKernels::add2mul = {zul::add2mul, 3, 1, "TRVEK_add2mul", CTRVEKSilence::samples<1>};
+const CTRVEKKernel CTRVEKSignalKernels::add3mul = {zul::add3mul, 4, 1, "TRVEK_add3mul", CTRVEKSilence::samples<1>};
+const CTRVEKKernel CTRVEKSignalKernels::mulc = {zul::mulc, 2, 1, "TRVEK_mulc", CTRVEKSilence::samples<1>};
+const CTRVEKKernel CTRVEKSignalKernels::mul2 = {zul::mul2, 3, 1, "TRVEK_mul2", CTRVEKSilence::samples<1>};
 const CTRVEKKernel CTRVEKSignalKernels::mul2addi = {zul::mul2addi, 3, 1, "TRVEK_mul2addi"};
-const CTRVEKKernel CTRVEKSignalKernels::abs = {zul::absolute, 2, 1, "TRVEK_abs"};
-const CTRVEKKernel CTRVEKSignalKernels::max2 = {extreme2<larger>, 3, 1, "TRVEK_max2"};
-const CTRVEKKernel CTRVEKSignalKernels::max3 = {extreme3<larger>, 4, 1, "TRVEK_max3"};
-const CTRVEKKernel CTRVEKSignalKernels::max4 = {extreme4<larger>, 5, 1, "TRVEK_max4"};
-const CTRVEKKernel CTRVEKSignalKernels::min2 = {extreme2<smaller>, 3, 1, "TRVEK_min2"};
-const CTRVEKKernel CTRVEKSignalKernels::min3 = {extreme3<smaller>, 4, 1, "TRVEK_min3"};
-const CTRVEKKernel CTRVEKSignalKernels::min4 = {extreme4<smaller>, 5, 1, "TRVEK_min4"};
-const CTRVEKKernel CTRVEKSignalKernels::mix = {zul::mix, 3, 1, "TRVEK_mix"};
-const CTRVEKKernel CTRVEKSignalKernels::mixb = {zul::mixb, 4, 1, "TRVEK_mixb"};
-const CTRVEKKernel CTRVEKSignalKernels::mixbc = {zul::mixbc, 4, 1, "TRVEK_mixbc"};
-const CTRVEKKernel CTRVEKSignalKernels::msenc = {zul::msenc, 4, 3, "TRVEK_msenc"};
-const CTRVEKKernel CTRVEKSignalKernels::msdec = {zul::msdec, 4, 3, "TRVEK_msdec"};
-const CTRVEKKernel CTRVEKSignalKernels::interp2 = {zul::interp2, 2, 1, "TRVEK_interp2"};
-const CTRVEKKernel CTRVEKSignalKernels::decim2 = {zul::decim2, 2, 1, "TRVEK_decim2"};
-const CTRVEKKernel CTRVEKSignalKernels::decim2s = {zul::decim2s, 2, 1, "TRVEK_decim2s"};
-const CTRVEKKernel CTRVEKSignalKernels::denorm = {zul::denorm, 3, 3, "TRVEK_denorm"};
-const CTRVEKKernel CTRVEKSignalKernels::denormn = {zul::denormn, 2, 3, "TRVEK_denormn"};
+const CTRVEKKernel CTRVEKSignalKernels::abs = {zul::absolute, 2, 1, "TRVEK_abs", CTRVEKSilence::samples<1>};
+const CTRVEKKernel CTRVEKSignalKernels::max2 = {extreme2<larger>, 3, 1, "TRVEK_max2", CTRVEKSilence::samples<1>};
+const CTRVEKKernel CTRVEKSignalKernels::max3 = {extreme3<larger>, 4, 1, "TRVEK_max3", CTRVEKSilence::samples<1>};
+const CTRVEKKernel CTRVEKSignalKernels::max4 = {extreme4<larger>, 5, 1, "TRVEK_max4", CTRVEKSilence::samples<1>};
+const CTRVEKKernel CTRVEKSignalKernels::min2 = {extreme2<smaller>, 3, 1, "TRVEK_min2", CTRVEKSilence::samples<1>};
+const CTRVEKKernel CTRVEKSignalKernels::min3 = {extreme3<smaller>, 4, 1, "TRVEK_min3", CTRVEKSilence::samples<1>};
+const CTRVEKKernel CTRVEKSignalKernels::min4 = {extreme4<smaller>, 5, 1, "TRVEK_min4", CTRVEKSilence::samples<1>};
+const CTRVEKKernel CTRVEKSignalKernels::mix = {zul::mix, 3, 1, "TRVEK_mix", CTRVEKSilence::samples<1>};
+const CTRVEKKernel CTRVEKSignalKernels::mixb = {zul::mixb, 4, 1, "TRVEK_mixb", CTRVEKSilence::samples<1>};
+const CTRVEKKernel CTRVEKSignalKernels::mixbc = {zul::mixbc, 4, 1, "TRVEK_mixbc", CTRVEKSilence::samples<1>};
+const CTRVEKKernel CTRVEKSignalKernels::msenc = {zul::msenc, 4, 3, "TRVEK_msenc", CTRVEKSilence::samples<3>};
+const CTRVEKKernel CTRVEKSignalKernels::msdec = {zul::msdec, 4, 3, "TRVEK_msdec", CTRVEKSilence::samples<3>};
+const CTRVEKKernel CTRVEKSignalKernels::interp2 = {zul::interp2, 2, 1, "TRVEK_interp2", CTRVEKSilence::samples<1, 2>};
+const CTRVEKKernel CTRVEKSignalKernels::decim2 = {zul::decim2, 2, 1, "TRVEK_decim2", CTRVEKSilence::samples<1>};
+const CTRVEKKernel CTRVEKSignalKernels::decim2s = {zul::decim2s, 2, 1, "TRVEK_decim2s", CTRVEKSilence::samples<1>};
+const CTRVEKKernel CTRVEKSignalKernels::denorm = {zul::denorm, 3, 3, "TRVEK_denorm", CTRVEKSilence::samples<1>};
+const CTRVEKKernel CTRVEKSignalKernels::denormn = {zul::denormn, 2, 3, "TRVEK_denormn", CTRVEKSilence::samples<1>};
 const CTRVEKKernel CTRVEKSignalKernels::windowi = {zul::windowi, 1, 1, "TRVEK_windowi"};
-const CTRVEKKernel CTRVEKSignalKernels::window = {zul::window, 3, 3, "TRVEK_window"};
+const CTRVEKKernel CTRVEKSignalKernels::window = {zul::window, 3, 3, "TRVEK_window", CTRVEKSilence::samples<1>};
 const CTRVEKKernel CTRVEKSignalKernels::xfadei = {zul::xfadei, 1, 1, "TRVEK_xfadei"};
-const CTRVEKKernel CTRVEKSignalKernels::xfade = {zul::xfade, 4, 3, "TRVEK_xfade"};
+const CTRVEKKernel CTRVEKSignalKernels::xfade = {zul::xfade, 4, 3, "TRVEK_xfade", CTRVEKSilence::samples<1>};
 
 } // namespace zul

@@ -18,9 +18,11 @@
 #include "Audio/Converters/CAudioParamConverterText.h"
 #include "Audio/Converters/CAudioParamConverterTime.h"
 #include "Audio/Filters/CAudioFilterBypassGen.h"
+#include "Audio/Filters/CAudioFilterFIRLPGen.h"
 #include "Audio/Filters/CAudioFilterGenArray.h"
 #include "Audio/Filters/CAudioFilterGenArrayItem.h"
 #include "Audio/Filters/CAudioFilterHBFGen.h"
+#include "Audio/Filters/CAudioFilterHaldenGen.h"
 #include "Audio/Filters/CAudioFilterLPHP1Gen.h"
 #include "Audio/Filters/CAudioFilterRBJGen.h"
 #include "Audio/Filters/CAudioFilterSerialGen.h"
@@ -45,6 +47,8 @@ const CCreatorRecord kAudioCreators[] = {
     ZUL_CREATOR("audio:fltgen-array", CAudioFilterGenArray),
     ZUL_CREATOR("audio:fltgen-array-item", CAudioFilterGenArrayItem),
     ZUL_CREATOR("audio:fltgen-bypass", CAudioFilterBypassGen),
+    ZUL_CREATOR("audio:fltgen-firlp", CAudioFilterFIRLPGen),
+    ZUL_CREATOR("audio:fltgen-halden", CAudioFilterHaldenGen),
     ZUL_CREATOR("audio:fltgen-hbf", CAudioFilterHBFGen),
     ZUL_CREATOR("audio:fltgen-lphp1", CAudioFilterLPHP1Gen),
     ZUL_CREATOR("audio:fltgen-rbj", CAudioFilterRBJGen),

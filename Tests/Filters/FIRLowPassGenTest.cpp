@@ -3,20 +3,12 @@
 #include "Audio/Filters/CAudioFilterStageList.h"
 #include "Audio/Kernels/CTRVEKBufferHandle.h"
 #include "Audio/Kernels/CTRVEKContext.h"
-#include "Filters/FIRLowPassReference.h"
+#include "FilterTestSupport.h"
 
-#include <gtest/gtest.h>
-
-#include <cmath>
 #include <limits>
-#include <vector>
 
 namespace zul {
 namespace {
-
-using test::FIRLowPassReference;
-using test::kFIRLowPassReferences;
-using test::kFIRLowPassTaps;
 
 constexpr double kSteepLength = 0.00573696145124716553;
 constexpr double kSoftLength = 0.00068027210884353741;
@@ -69,19 +61,25 @@ TEST(FIRLowPassGen, ResamplerDesignsHaveTheirLengthsAndLatencies)
     }
 }
 
+// Every row of the reference table: rate, length, cut-off, power, the latency
+// the design adds and its stored taps.
 TEST(FIRLowPassGen, AgreesWithTheReferenceTaps)
 {
-    for (const FIRLowPassReference& row : kFIRLowPassReferences) {
-        SCOPED_TRACE(testing::Message() << row.length << " s at " << row.cutoff << " Hz of " << row.sampleRate
-                                        << ", power " << row.power);
-        const Built built = build({row.length, row.cutoff, row.power}, row.sampleRate);
+    const auto rows = referenceRows("firlp", "FIRLowPassReference.txt");
+    ASSERT_GE(rows.size(), 8u);
+    for (const auto& row : rows) {
+        ASSERT_GE(row.size(), 7u);
+        SCOPED_TRACE(row[1] + " s at " + row[2] + " Hz of " + row[0] + ", power " + row[3]);
+        const size_t tapCount = std::stoul(row[5]);
+        ASSERT_EQ(row.size(), 6 + tapCount);
+        const Built built = build({number(row[1]), number(row[2]), number(row[3])}, number(row[0]));
         ASSERT_EQ(built.stageCount, 1);
-        EXPECT_EQ(built.latencyAdded, row.latency);
-        ASSERT_EQ(built.taps.size(), size_t(row.tapCount));
+        EXPECT_EQ(built.latencyAdded, std::stoi(row[4]));
+        ASSERT_EQ(built.taps.size(), tapCount);
         // The sines are stepped by recurrence and the power is taken through a
         // transform; the reference evaluates and convolves directly.
-        for (int i = 0; i < row.tapCount; ++i)
-            EXPECT_NEAR(built.taps[i], kFIRLowPassTaps[row.firstTap + i], 1e-12) << "tap " << i;
+        for (size_t i = 0; i < tapCount; ++i)
+            EXPECT_NEAR(built.taps[i], number(row[6 + i]), 1e-12) << "tap " << i;
     }
 }
 

@@ -8,10 +8,10 @@
 namespace zul {
 namespace {
 
-std::string referenceText()
+std::string referenceText(const std::string& table)
 {
     for (const CEmbeddedResource* entry = filterTestResources; entry->record; ++entry) {
-        if (std::strcmp(entry->name, "FilterReference.txt") != 0)
+        if (table != entry->name)
             continue;
         const uint8_t* r = entry->record;
         const uint32_t size = r[0] | (r[1] << 8) | (r[2] << 16) | (static_cast<uint32_t>(r[3]) << 24);
@@ -22,9 +22,9 @@ std::string referenceText()
 
 } // namespace
 
-std::vector<std::vector<std::string>> referenceRows(const std::string& kind)
+std::vector<std::vector<std::string>> referenceRows(const std::string& kind, const std::string& table)
 {
-    static const std::string text = referenceText();
+    const std::string text = referenceText(table);
     std::vector<std::vector<std::string>> rows;
     std::istringstream lines(text);
     std::string line;

@@ -131,9 +131,10 @@ inline bool closeTo(double actual, double expected, double relative = 1e-10, dou
     return std::fabs(actual - expected) <= relative * std::fabs(expected) + floor;
 }
 
-// The rows of the embedded reference table that start with kind, split into
+// The rows of an embedded reference table that start with kind, split into
 // their fields (the kind itself dropped).
-std::vector<std::vector<std::string>> referenceRows(const std::string& kind);
+std::vector<std::vector<std::string>> referenceRows(const std::string& kind,
+                                                    const std::string& table = "FilterReference.txt");
 
 inline double number(const std::string& field)
 {

@@ -1,19 +1,12 @@
 #include "Audio/Filters/CAudioFilterHaldenGen.h"
-#include "Filters/MatchedBiquadReference.h"
+#include "Audio/Filters/CAudioFilterKernelKeys.h"
+#include "Audio/Filters/CAudioFilterRBJGen.h"
+#include "FilterTestSupport.h"
 
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <complex>
 #include <limits>
 
 namespace zul {
 namespace {
-
-using test::kMatchedBiquadReferences;
-using test::MatchedBiquadReference;
-
-constexpr double kPi = 3.141592653589793;
 
 // |H|^2 of a normalised section at f Hz.
 double powerAt(const CTRVEKBiquadCoefficients& c, double sampleRate, double f)
@@ -138,21 +131,29 @@ TEST(MatchedBiquadGen, CentreAtHalfTheRateIsClampedOrRefused)
     }
 }
 
+// Every row of the reference table: the input, whether a stage is built, the
+// section and its squared magnitude at 0 Hz, the centre, fs/4 and fs/2.
 TEST(MatchedBiquadGen, AgreesWithTheReferenceTable)
 {
-    for (const MatchedBiquadReference& row : kMatchedBiquadReferences) {
-        SCOPED_TRACE(testing::Message() << "type " << row.type << " at " << row.frequency << " Hz of " << row.sampleRate
-                                        << ", gain " << row.gain << ", " << row.bandwidth << " oct");
+    const auto rows = referenceRows("halden", "MatchedBiquadReference.txt");
+    ASSERT_GE(rows.size(), 80u);
+    for (const auto& row : rows) {
+        ASSERT_EQ(row.size(), 15u);
+        const int type = std::stoi(row[0]);
+        const double sampleRate = number(row[1]);
+        const double f = number(row[2]);
+        SCOPED_TRACE("type " + row[0] + " at " + row[2] + " Hz of " + row[1] + ", gain " + row[3] + ", " + row[4] +
+                     " oct");
         CTRVEKBiquadCoefficients c{};
-        ASSERT_EQ(designs(row.type, row.sampleRate, row.frequency, row.gain, row.bandwidth, c), row.designed);
-        if (!row.designed)
+        ASSERT_EQ(designs(type, sampleRate, f, number(row[3]), number(row[4]), c), row[5] == "1");
+        if (row[5] != "1")
             continue;
         const double actual[5] = {c.b0, c.b1, c.b2, c.a1, c.a2};
         for (int i = 0; i < 5; ++i)
-            expectClose(actual[i], row.coefficients[i], 1e-10, "coefficient");
-        const double at[4] = {0, row.frequency, row.sampleRate / 4, row.sampleRate / 2};
+            expectClose(actual[i], number(row[6 + i]), 1e-10, "coefficient");
+        const double at[4] = {0, f, sampleRate / 4, sampleRate / 2};
         for (int i = 0; i < 4; ++i)
-            EXPECT_NEAR(powerAt(c, row.sampleRate, at[i]), row.power[i], 1e-9 * std::fmax(1.0, row.power[i])) << i;
+            expectClose(powerAt(c, sampleRate, at[i]), number(row[11 + i]), 1e-9, "squared magnitude");
     }
 }
 
@@ -202,6 +203,77 @@ TEST(MatchedBiquadGen, NeedsThreeParametersAndAKnownType)
     EXPECT_TRUE(CAudioFilterHaldenGen::design(1, 48000, params, 3, c));
     EXPECT_FALSE(CAudioFilterHaldenGen::design(-1, 48000, params, 3, c));
     EXPECT_FALSE(CAudioFilterHaldenGen::design(6, 48000, params, 3, c));
+}
+
+class MatchedBiquadGenObject : public FilterTest {
+protected:
+    CAudioFilterHaldenGen* make(int type)
+    {
+        return generator<CAudioFilterHaldenGen>(
+            {"audio:fltgen-halden", "halden" + std::to_string(type), {{"type", std::to_string(type)}}, {}});
+    }
+};
+
+TEST_F(MatchedBiquadGenObject, BuildsOneGeneralBiquadOfItsDesign)
+{
+    CTRVEKContext context;
+    const int32_t freeHead = context.freeSlotHead();
+    const std::vector<double> params = {1000.0, 2.0, 1.0};
+    for (int type = 0; type < CAudioFilterHaldenGen::kTypeCount; ++type) {
+        CAudioFilterHaldenGen* gen = make(type);
+        ASSERT_NE(gen, nullptr);
+        EXPECT_EQ(gen->type(), type);
+        const CTRVEKBiquadCoefficients c = designed(type, 48000, 1000, 2.0, 1.0);
+        const std::vector<StageCopy> plain = buildStages(*gen, 48000, params);
+        const std::vector<StageCopy> withContext = buildStages(*gen, 48000, params, &context);
+        ASSERT_EQ(plain.size(), 1u) << type;
+        ASSERT_EQ(withContext.size(), 1u) << type;
+        EXPECT_EQ(plain[0].numerator, (std::vector<double>{c.b0, c.b1, c.b2})) << type;
+        EXPECT_EQ(plain[0].denominator, (std::vector<double>{c.a1, c.a2})) << type;
+        EXPECT_EQ(withContext[0].numerator, plain[0].numerator) << type;
+        EXPECT_EQ(withContext[0].denominator, plain[0].denominator) << type;
+        EXPECT_EQ(plain[0].kernelSet, nullptr);
+        ASSERT_NE(withContext[0].kernelSet, nullptr);
+        EXPECT_EQ(withContext[0].kernelSet->stateSize, 200);
+    }
+    EXPECT_EQ(context.freeSlotHead(), freeHead);
+    // The cookbook's general biquad runs on the same kernel set.
+    auto* peaking = generator<CAudioFilterRBJGen>(
+        {"audio:fltgen-rbj", "peaking", {{"type", "6"}, {"is-q", "false"}, {"is-type2", "true"}}, {}});
+    EXPECT_EQ(buildStages(*peaking, 48000, params, &context)[0].kernelSet,
+              buildStages(*make(1), 48000, params, &context)[0].kernelSet);
+}
+
+TEST_F(MatchedBiquadGenObject, AppendsNothingWhereItCannotDesign)
+{
+    CAudioFilterHaldenGen* gen = make(1);
+    CAudioFilterStageList list;
+    list.latency = 3;
+    const double params[3] = {24001.0, 2.0, 1.0};
+    gen->build(&list, 48000, params, 3, nullptr);
+    gen->build(&list, 48000, params, 2, nullptr);
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(list.latency, 3);
+    const double inside[3] = {1000.0, 2.0, 1.0};
+    gen->build(&list, 48000, inside, 3, nullptr);
+    EXPECT_EQ(list.count(), 1);
+    EXPECT_EQ(list.latency, 3);
+}
+
+TEST_F(MatchedBiquadGenObject, InitRefusesAnUnknownType)
+{
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> attrs;
+        std::string message;
+    } cases[] = {
+        {{}, "Invalid filter type '' specified."},
+        {{{"type", "6"}}, "Invalid filter type '6' specified."},
+        {{{"type", "-1"}}, "Invalid filter type '-1' specified."},
+        {{{"type", "peak"}}, "Invalid filter type 'peak' specified."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(buildMessage({"audio:fltgen-halden", "bad", c.attrs, {}}, fltFolder()), c.message);
+    EXPECT_TRUE(logged("attr not found: type (int) // flt.bad"));
 }
 
 } // namespace

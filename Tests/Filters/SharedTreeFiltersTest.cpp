@@ -1,6 +1,8 @@
 #include "Audio/Filters/CAudioFilterBypassGen.h"
+#include "Audio/Filters/CAudioFilterFIRLPGen.h"
 #include "Audio/Filters/CAudioFilterGenArray.h"
 #include "Audio/Filters/CAudioFilterHBFGen.h"
+#include "Audio/Filters/CAudioFilterHaldenGen.h"
 #include "Audio/Filters/CAudioFilterLPHP1Gen.h"
 #include "Audio/Filters/CAudioFilterRBJGen.h"
 #include "Audio/Filters/CAudioFilterSerialGen.h"
@@ -21,6 +23,9 @@ TEST_F(SharedTreeFilters, EveryFilterObjectIsCreatedByItsClass)
 TEST_F(SharedTreeFilters, GeneratorsHaveTheirSettings)
 {
     sharedAt<CAudioFilterBypassGen>("flt.bypass");
+    sharedAt<CAudioFilterFIRLPGen>("flt.firlp");
+    EXPECT_EQ(sharedAt<CAudioFilterHaldenGen>("flt.peak_haldenB")->type(), 1);
+    EXPECT_EQ(sharedAt<CAudioFilterHaldenGen>("flt.bp2_haldenA")->type(), 3);
     EXPECT_EQ(sharedAt<CAudioFilterLPHP1Gen>("flt.hp1")->type(), 1);
     struct Rbj {
         const char* name;
@@ -42,6 +47,8 @@ TEST_F(SharedTreeFilters, GeneratorsHaveTheirSettings)
     } serials[] = {{"hp1b", "hp1", 2, false},
                    {"notch_rbj2_4", "notch_rbj2", 4, true},
                    {"notch_rbj2_8", "notch_rbj2", 8, true},
+                   {"peak_haldenB_4", "peak_haldenB", 4, true},
+                   {"peak_haldenB_8", "peak_haldenB", 8, true},
                    {"lp4_lr_bw2", "lp2_rbj2", 2, false},
                    {"hp4_lr_bw2", "hp2_rbj2", 2, false}};
     for (const Serial& s : serials) {
@@ -76,10 +83,11 @@ TEST_F(SharedTreeFilters, ArraysMapIndicesToGenerators)
         {"fltarray.hbf-steep5",
          {"hbf212t20", "hbf186t20", "hbf159t20", "hbf133t20", "hbf106t20", "hbf80t20", "hbf53t20"}},
         {"fltarray.hbf-soft", {"hbf225t4", "hbf171t4", "hbf116t4", "hbf62t4"}},
-        // The peaking and band-pass types come with the matched generator.
+        {"fltarray.firlp", {"firlp"}},
         {"tavelfilters",
-         {"bypass", nullptr, nullptr, nullptr, nullptr, "ls_rbj2", "hs_rbj2", "lp2_rbj2", "hp2_rbj2", "lp4_lr_bw2",
-          "hp4_lr_bw2", "notch_rbj2", "notch_rbj2_4", "notch_rbj2_8"}},
+         {"bypass", "peak_haldenB", "peak_haldenB", "peak_haldenB", "peak_haldenB", "ls_rbj2", "hs_rbj2", "lp2_rbj2",
+          "hp2_rbj2", "lp4_lr_bw2", "hp4_lr_bw2", "notch_rbj2", "notch_rbj2_4", "notch_rbj2_8", "peak_haldenB_4",
+          "peak_haldenB_8", "bp2_haldenA"}},
     };
     for (const Array& a : arrays) {
         auto* array = sharedAt<CAudioFilterGenArray>(a.path);

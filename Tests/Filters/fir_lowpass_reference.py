@@ -4,8 +4,8 @@
 Designs every case of CASES a second time, independently of the C++ code: the
 Blackman-windowed sinc tap by tap with numpy's sin and cos (no recurrence), and
 the power step as B direct self-convolutions (numpy.convolve) instead of a
-squared spectrum. Writes FIRLowPassReference.inc next to itself (the tables of
-FIRLowPassReference.h). Run it again after changing CASES:
+squared spectrum. Writes the plain text table FIRLowPassReference.txt next to
+itself; the C++ tests embed it. Run it again after changing CASES:
     /usr/bin/python3 Tests/Filters/fir_lowpass_reference.py  (Debian python3-numpy)
 """
 
@@ -66,25 +66,16 @@ CASES = [
 
 
 def main():
-    rows = []
-    flat = []
-    for fs, length, fc, P in CASES:
-        taps, latency = design(fs, length, fc, P)
-        rows.append((fs, length, fc, P, latency, len(taps), len(flat)))
-        flat.extend(float(t) for t in taps)
-    out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "FIRLowPassReference.inc")
+    out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "FIRLowPassReference.txt")
     with open(out, "w") as stream:
-        stream.write("// Written by fir_lowpass_reference.py.\n")
-        stream.write("inline constexpr double kFIRLowPassTaps[] = {\n")
-        for i in range(0, len(flat), 4):
-            stream.write("    " + ", ".join(repr(v) for v in flat[i:i + 4]) + ",\n")
-        stream.write("};\n\n")
-        stream.write("// fs, length, cut-off, power, latency, tap count, first tap in kFIRLowPassTaps.\n")
-        stream.write("inline constexpr FIRLowPassReference kFIRLowPassReferences[] = {\n")
-        for fs, length, fc, P, latency, count, first in rows:
-            stream.write(f"    {{{fs!r}, {length!r}, {fc!r}, {P!r}, {latency}, {count}, {first}}},\n")
-        stream.write("};\n")
-
+        stream.write("# Reference designs of the FIR low-pass tests, written by fir_lowpass_reference.py.\n")
+        stream.write("# Do not edit by hand: run the script again and check the new table in.\n#\n")
+        stream.write("# firlp <fs> <length> <cut-off> <power> <latency> <tap count> <taps...>\n")
+        for fs, length, fc, P in CASES:
+            taps, latency = design(fs, length, fc, P)
+            fields = [repr(fs), repr(length), repr(fc), repr(P), str(latency), str(len(taps))]
+            fields += [repr(float(t)) for t in taps]
+            stream.write("firlp " + " ".join(fields) + "\n")
 
 if __name__ == "__main__":
     main()

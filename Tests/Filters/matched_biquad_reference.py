@@ -8,8 +8,8 @@ section meets the targets the designs promise (the gain at the centre, 1 or 0 at
 0 Hz, the peak gain of the band-passes), so a slip in this transcription shows
 here and not only as a disagreement with the C++ code.
 
-Writes MatchedBiquadReference.inc next to itself (rows for the table in
-MatchedBiquadReference.h). Run it again after changing CASES:
+Writes the plain text table MatchedBiquadReference.txt next to itself; the
+C++ tests embed it. Run it again after changing CASES:
     /usr/bin/python3 Tests/Filters/matched_biquad_reference.py  (Debian python3-numpy, python3-scipy)
 """
 
@@ -261,16 +261,16 @@ def main():
             mags = squared_magnitudes(coefs, fs, f)
             check_targets(kind, fs, f, G, bw, mags)
             rows.append((kind, fs, f, G, bw, True, coefs, mags))
-    out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "MatchedBiquadReference.inc")
+    out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "MatchedBiquadReference.txt")
     with open(out, "w") as stream:
-        stream.write("// Written by matched_biquad_reference.py: type, fs, f, gain, bandwidth, designed,\n")
-        stream.write("// b0, b1, b2, a1, a2, |H|^2 at 0 Hz, at f, at fs/4 and at fs/2.\n")
+        stream.write("# Reference designs of the matched biquad tests, written by matched_biquad_reference.py.\n")
+        stream.write("# Do not edit by hand: run the script again and check the new table in.\n#\n")
+        stream.write("# halden <type> <fs> <f> <gain> <bandwidth> <designed> <b0> <b1> <b2> <a1> <a2>\n")
+        stream.write("#        <|H|^2 at 0 Hz> <at f> <at fs/4> <at fs/2>\n")
         for kind, fs, f, G, bw, designed, coefs, mags in rows:
-            values = ", ".join(repr(float(v)) for v in coefs)
-            powers = ", ".join(repr(float(v)) for v in mags)
-            stream.write(f"{{{kind}, {fs!r}, {f!r}, {G!r}, {bw!r}, {str(designed).lower()}, "
-                         f"{{{values}}}, {{{powers}}}}},\n")
-
+            fields = [kind, fs, f, G, bw, int(designed)] + list(coefs) + list(mags)
+            stream.write("halden " + " ".join(repr(float(v)) if isinstance(v, float) else str(v)
+                                              for v in fields) + "\n")
 
 if __name__ == "__main__":
     main()

@@ -4,10 +4,11 @@
 
 namespace zul {
 
-// Linear-phase low-pass FIR: a Blackman-windowed sinc, optionally raised to
-// the power 2^B by convolving it with itself B times (steeper skirts and a
-// deeper stop band for the same cut-off). Appends one FIR stage, whose taps
-// are its numerator, and adds its delay (half its length) to the latency.
+// Linear-phase low-pass FIR (tag "audio:fltgen-firlp"): a Blackman-windowed
+// sinc, optionally raised to the power 2^B by convolving it with itself B
+// times (steeper skirts and a deeper stop band for the same cut-off). Appends
+// one FIR stage, whose taps are its numerator, and adds its delay (half its
+// length) to the latency.
 //
 // Parameters: length (seconds), cut-off (Hz), power P (optional, rounded to
 // the integer B). Not the frequency-gain-bandwidth order of the IIR

@@ -7,8 +7,8 @@
 
 namespace zul {
 
-// Peaking and band-pass biquads that keep the analogue response's shape up to
-// half the sample rate: besides the exact gain at the centre they meet target
+// Peaking and band-pass biquads (tag "audio:fltgen-halden") that keep the
+// analogue response's shape up to half the sample rate: besides the exact gain at the centre they meet target
 // gains at half the rate (and, matching two points, at a quarter of the rate)
 // computed in closed form from the centre, the bandwidth and the gain, so a
 // band near the top of the range does not cramp as a bilinear design would.

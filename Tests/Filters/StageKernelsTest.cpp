@@ -1,3 +1,4 @@
+#include "Audio/Filters/CAudioFilterHaldenGen.h"
 #include "Audio/Filters/CAudioFilterKernelSet.h"
 #include "Audio/Filters/CAudioFilterLPHP1Gen.h"
 #include "Audio/Filters/CAudioFilterRBJGen.h"
@@ -59,6 +60,9 @@ TEST_F(StageKernels, EverySectionRunsAsItsTransferFunction)
          {}}));
     gens.push_back(generator<CAudioFilterLPHP1Gen>({"audio:fltgen-lphp1", "lp1", {{"type", "0"}}, {}}));
     gens.push_back(generator<CAudioFilterLPHP1Gen>({"audio:fltgen-lphp1", "hp1", {{"type", "1"}}, {}}));
+    for (int type = 0; type < CAudioFilterHaldenGen::kTypeCount; ++type)
+        gens.push_back(generator<CAudioFilterHaldenGen>(
+            {"audio:fltgen-halden", "halden" + std::to_string(type), {{"type", std::to_string(type)}}, {}}));
 
     test::KernelRunner r;
     std::vector<double> x = test::noise(512, 7);

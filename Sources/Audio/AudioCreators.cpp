@@ -17,6 +17,16 @@
 #include "Audio/Converters/CAudioParamConverterReal.h"
 #include "Audio/Converters/CAudioParamConverterText.h"
 #include "Audio/Converters/CAudioParamConverterTime.h"
+#include "Audio/Filters/CAudioFilterBypassGen.h"
+#include "Audio/Filters/CAudioFilterFIRLPGen.h"
+#include "Audio/Filters/CAudioFilterGenArray.h"
+#include "Audio/Filters/CAudioFilterGenArrayItem.h"
+#include "Audio/Filters/CAudioFilterHBFGen.h"
+#include "Audio/Filters/CAudioFilterHaldenGen.h"
+#include "Audio/Filters/CAudioFilterLPHP1Gen.h"
+#include "Audio/Filters/CAudioFilterRBJGen.h"
+#include "Audio/Filters/CAudioFilterSerialGen.h"
+#include "Audio/Filters/CAudioFilterSerialGenItem.h"
 #include "Core/CObject.h"
 
 namespace zul {
@@ -33,6 +43,17 @@ const CCreatorRecord kAudioCreators[] = {
     ZUL_CREATOR("audio:cvt-real", CAudioParamConverterReal),
     ZUL_CREATOR("audio:cvt-text", CAudioParamConverterText),
     ZUL_CREATOR("audio:cvt-time", CAudioParamConverterTime),
+    // Filter generators and generator arrays.
+    ZUL_CREATOR("audio:fltgen-array", CAudioFilterGenArray),
+    ZUL_CREATOR("audio:fltgen-array-item", CAudioFilterGenArrayItem),
+    ZUL_CREATOR("audio:fltgen-bypass", CAudioFilterBypassGen),
+    ZUL_CREATOR("audio:fltgen-firlp", CAudioFilterFIRLPGen),
+    ZUL_CREATOR("audio:fltgen-halden", CAudioFilterHaldenGen),
+    ZUL_CREATOR("audio:fltgen-hbf", CAudioFilterHBFGen),
+    ZUL_CREATOR("audio:fltgen-lphp1", CAudioFilterLPHP1Gen),
+    ZUL_CREATOR("audio:fltgen-rbj", CAudioFilterRBJGen),
+    ZUL_CREATOR("audio:fltgen-serial", CAudioFilterSerialGen),
+    ZUL_CREATOR("audio:fltgen-serial-item", CAudioFilterSerialGenItem),
     ZUL_CREATOR("audio:param", CAudioParamDef),
     ZUL_CREATOR("audio:param-alloc", CAudioParamAllocDef),
     ZUL_CREATOR("audio:param-collector", CAudioParamCollector),

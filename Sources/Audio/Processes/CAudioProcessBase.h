@@ -139,6 +139,8 @@ public:
     // The flag byte becomes 1 in the step that reaches time; false when the pool is used up.
     bool addTimedFlag(double time, bool* flag);
     CAudioParamEventBatch& eventQueue() { return m_events; }
+    // Raised when an event reaches the queue (the collector's subscriptions do it).
+    bool* timedWorkFlag() { return &m_timedWork; }
 
     // ---- state
 

@@ -41,7 +41,7 @@ int32_t CAudioProcessChunkRing::pendingSamples() const
 
 int32_t CAudioProcessChunkRing::joinBuffers(CTRVEKContext& context, int32_t first, int32_t a, int32_t second, int32_t b)
 {
-    const int32_t joined = context.allocSlot((a + b) * 8);
+    const int32_t joined = context.allocSlot((a + b) * 16);
     if (CTRVEKBufferHandle::isNone(joined))
         return joined;
     context.runKernel2(CTRVEKSignalKernels::copy, a, 0.0, joined, first);
@@ -65,6 +65,17 @@ bool CAudioProcessChunkRing::push(CTRVEKContext& context, int32_t handle, int32_
     if (CTRVEKBufferHandle::advance(last->handle, last->count) == handle) {
         last->count += count;
         context.releaseSlot(handle);
+        return true;
+    }
+    // The sole holder of a buffer with room after the chunk appends in place;
+    // otherwise the join takes a buffer of twice the size, so that a long run
+    // of short chunks costs each sample one copy on average.
+    const int32_t end = CTRVEKBufferHandle::byteOffset(last->handle) + (last->count + count) * 8;
+    if (context.slotHolders(last->handle) == 1 && context.slotCapacity(last->handle) >= end) {
+        context.runKernel2(CTRVEKSignalKernels::copy, count, 0.0,
+                           CTRVEKBufferHandle::advance(last->handle, last->count), handle);
+        context.releaseSlot(handle);
+        last->count += count;
         return true;
     }
     const int32_t joined = joinBuffers(context, last->handle, last->count, handle, count);

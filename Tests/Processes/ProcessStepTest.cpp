@@ -12,6 +12,8 @@ using namespace zul::test;
 
 namespace {
 
+constexpr double kPi = 3.14159265358979323846;
+
 CAudioParamValueChange valueChange(int32_t group, const double* value)
 {
     CAudioParamValueChange change;
@@ -265,8 +267,8 @@ private:
         }
         m_left = m_n;
         m_c = 0.5;
-        m_cPrev = 0.5 * std::cos(M_PI / m_n);
-        m_mult = 2.0 * std::cos(M_PI / m_n);
+        m_cPrev = 0.5 * std::cos(kPi / m_n);
+        m_mult = 2.0 * std::cos(kPi / m_n);
     }
 
     int32_t m_n;

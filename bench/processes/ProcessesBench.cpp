@@ -120,7 +120,7 @@ public:
             m_gains.emplace_back(new BenchGain(m_ctx));
         m_drain.reset(new Drain(m_ctx));
         for (int32_t i = 0; i < kChain; ++i)
-            CError::logAndDelete(m_gains[i]->connect(i + 1 < kChain ? m_gains[i + 1].get() : m_drain.get(), 0, 0));
+            CError::logAndDelete(m_gains[i]->connect(i + 1 < kChain ? static_cast<CAudioProcessBase*>(m_gains[i + 1].get()) : m_drain.get(), 0, 0));
         m_input = m_gains[0]->addExternalInput(0, 0, 0.0);
         std::vector<CAudioProcessChannel> heads(channels);
         std::vector<const CAudioProcessChunkHead*> pointers;
@@ -183,18 +183,28 @@ public:
         m_drain->processBlock();
     }
 
-    // The chain's kernel work without the graph: per step and channel one
-    // buffer taken, one gain job, one release.
+    // The chain's kernel work without the graph, with the same data flow:
+    // per process, step and channel one buffer taken and one gain job from
+    // the previous process's buffer, which is released once the process is done.
     void runKernelsAlone(int64_t stepsPerProcess)
     {
         const int32_t n = int32_t(kBlock / stepsPerProcess);
-        for (int32_t p = 0; p < kChain; ++p)
-            for (int64_t s = 0; s < stepsPerProcess; ++s)
-                for (int32_t c = 0; c < m_channels; ++c) {
-                    const int32_t out = m_ctx.allocSlot(n * 8);
-                    runGain(m_ctx, out, CTRVEKBufferHandle::advance(m_source, int32_t(s) * n), n, 1.0);
-                    m_ctx.releaseSlot(out);
-                }
+        const size_t count = size_t(stepsPerProcess) * size_t(m_channels);
+        m_previous.assign(count, CTRVEKBufferHandle::kNone);
+        m_next.resize(count);
+        for (int32_t p = 0; p < kChain; ++p) {
+            for (size_t i = 0; i < count; ++i) {
+                const int32_t s = int32_t(i / size_t(m_channels));
+                const int32_t in = p == 0 ? CTRVEKBufferHandle::advance(m_source, s * n) : m_previous[i];
+                m_next[i] = m_ctx.allocSlot(n * 8);
+                runGain(m_ctx, m_next[i], in, n, 1.0);
+            }
+            for (int32_t h : m_previous)
+                m_ctx.releaseSlot(h);
+            m_previous.swap(m_next);
+        }
+        for (int32_t h : m_previous)
+            m_ctx.releaseSlot(h);
     }
 
     int64_t stepsPerBlock() const { return m_gains[0]->steps; }
@@ -210,6 +220,7 @@ private:
     CAudioProcessChunkQueue* m_queue;
     int32_t m_source;
     std::vector<CAudioParamEvent*> m_events;
+    std::vector<int32_t> m_previous, m_next;
 };
 
 void ChainOverhead(benchmark::State& state)

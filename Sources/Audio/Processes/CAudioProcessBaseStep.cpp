@@ -427,8 +427,10 @@ void CAudioProcessBase::cutStepAtNextEvent()
     double next = HUGE_VAL;
     for (const CAudioProcessTimedFlag* item = m_timedFlagHead; item; item = item->next)
         next = std::min(next, item->time);
-    for (const CAudioParamEventBatch::Node* node = m_events.head(); node; node = node->next)
-        next = std::min(next, m_timeShift + node->event->time);
+    // Events are applied in queue order (the collector queues them in time
+    // order), so the first one is the next that can fall due.
+    if (const CAudioParamEvent* event = m_events.first())
+        next = std::min(next, m_timeShift + event->time);
     const double ahead = (next - m_processTime) * m_inputSampleRate;
     if (!(ahead < double(kNoStep)))
         return;

@@ -28,7 +28,7 @@ void CAudioProcessChunkRing::setChannel(int32_t channelId, int32_t channelTag, i
 
 int32_t CAudioProcessChunkRing::pendingCount() const
 {
-    return (indexOf(write) - indexOf(read) + kChunkCount) % kChunkCount;
+    return (indexOf(write) - indexOf(read)) & (kChunkCount - 1);
 }
 
 int32_t CAudioProcessChunkRing::pendingSamples() const

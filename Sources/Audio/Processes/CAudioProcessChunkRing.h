@@ -21,6 +21,7 @@ class CAudioProcessChunkRing : public CBlockAllocated {
 public:
     static constexpr int32_t kChunkCount = 16;
     static constexpr int32_t kMaxPending = kChunkCount - 1;
+    static_assert((kChunkCount & (kChunkCount - 1)) == 0, "positions wrap by masking");
 
     // Every chunk record carries the channel's id, tag and latency.
     CAudioProcessChunkRing(int32_t channelId, int32_t channelTag, int32_t latency);

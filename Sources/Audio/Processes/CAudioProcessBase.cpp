@@ -411,15 +411,7 @@ bool CAudioProcessBase::subscribeParam(const CString& path, CAudioProcessParamRe
 
 double CAudioProcessBase::getBoundParamValue(const CAudioProcessParamRef& ref, double defaultValue) const
 {
-    const CAudioParamStorage& storage = ref.storage;
-    if (!storage.isDefined())
-        return defaultValue;
-    const int32_t group = ref.isGroup0 ? 0 : m_groupIndex;
-    const int32_t element = ref.isElement0 ? 0 : m_elementIndex;
-    if (group >= 0 && group < storage.groupCount() && storage.hasValue(group, element))
-        return storage.value(group, element);
-    const double* fallback = storage.defaultFor(element);
-    return fallback ? fallback[0] : defaultValue;
+    return ref.valueAt(ref.isGroup0 ? 0 : m_groupIndex, ref.isElement0 ? 0 : m_elementIndex, defaultValue);
 }
 
 CAudioProcessParamBinding* CAudioProcessBase::addBinding(const void* key, CAudioParam* param, uint32_t* changeFlags)

@@ -40,6 +40,11 @@ const int g_hooked = __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree)
 } // namespace
 
 #if !defined(__SANITIZE_ADDRESS__)
+// These replacements pair malloc with free themselves; inlined into callers
+// the compiler would see new paired with free.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpragmas"
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(size_t size)
 {
     countAllocation();
@@ -55,6 +60,7 @@ void operator delete(void* p, size_t) noexcept
 {
     std::free(p);
 }
+#pragma GCC diagnostic pop
 #endif
 
 namespace {

@@ -196,9 +196,11 @@ void CAudioDelayLine::process(int32_t input, int32_t output, int32_t count)
             oldRead = CTRVEKBufferHandle::isNone(oldRead) ? oldRead : CTRVEKBufferHandle::advance(oldRead, oldOffset);
             piece = std::min(std::min(piece, m_crossfadeLeft), m_bufferSize - oldOffset);
         }
-        // Filled like a read buffer, so that a long delay in the first lap
-        // never reads what the write has not reached yet.
-        const int32_t write = readBuffer(m_writeBuffer);
+        // Not filled: every read runs at least a piece ahead of the write
+        // in the circle, so it has made and filled each buffer first.
+        int32_t& write = m_ring[m_writeBuffer];
+        if (CTRVEKBufferHandle::isNone(write))
+            write = m_context->allocSlot(m_bufferSize * 8);
         const int32_t in = CTRVEKBufferHandle::advance(input, done);
         const int32_t out = CTRVEKBufferHandle::advance(output, done);
         m_context->runKernel2(CTRVEKSignalKernels::copy, piece, 0.0,

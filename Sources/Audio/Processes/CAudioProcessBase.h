@@ -158,6 +158,8 @@ public:
     double samplePeriod() const { return m_samplePeriod; }
     int32_t maxInputLatency() const { return m_maxInputLatency; }
     double timeShift() const { return m_timeShift; }
+    // The bound below which events were due in the last applyParamEvents.
+    double stepEndTime() const { return m_stepEndTime; }
     bool inputChanged() const { return m_inputChanged; }
     bool inputCacheValid() const { return m_inputCacheValid; }
     int32_t discontinuityCount() const { return m_discontinuityCount; }
@@ -199,7 +201,7 @@ private:
     int32_t findConnection(const CAudioProcessBase* destination, int32_t destinationPort, int32_t sourcePort) const;
     CAudioProcessChunkQueue* openForwardQueue(CAudioProcessForward& forward, const CAudioProcessPort& port);
     // Reads one link as a step begins; false when an active link has nothing.
-    bool readLink(CAudioProcessLink& link, CAudioProcessPort& port);
+    bool readLink(CAudioProcessLink& link);
     // Brings the input side up to date when it changed, applies due events and runs the delays.
     void updateStepInputs();
     // The uncached path: every port channel's chunk, mixing channels of several sources.

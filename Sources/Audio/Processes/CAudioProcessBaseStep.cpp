@@ -25,7 +25,7 @@ constexpr int32_t kPortChannels = 16;
 
 } // namespace
 
-bool CAudioProcessBase::readLink(CAudioProcessLink& link, CAudioProcessPort&)
+bool CAudioProcessBase::readLink(CAudioProcessLink& link)
 {
     int32_t available = link.readCurrent();
     if (available == 0) {
@@ -55,7 +55,7 @@ bool CAudioProcessBase::prepareInputs()
         return gatherInputs();
     m_stepCount = kNoStep;
     for (CAudioProcessLink* const* link = m_activeLinks.data(); *link; ++link)
-        if (!readLink(**link, *m_mainPort))
+        if (!readLink(**link))
             return false;
     if (m_stepCount == kNoStep)
         return false;
@@ -74,7 +74,7 @@ bool CAudioProcessBase::gatherInputs()
     m_stepCount = kNoStep;
     for (CAudioProcessPort* port : m_ports)
         for (CAudioProcessLink* link : port->links)
-            if (!readLink(*link, *port))
+            if (!readLink(*link))
                 return false;
     if (m_stepCount == kNoStep)
         return false;

@@ -434,7 +434,8 @@ void CAudioProcessBase::cutStepAtNextEvent()
     const double ahead = (next - m_processTime) * m_inputSampleRate;
     if (!(ahead < double(kNoStep)))
         return;
-    const int32_t samples = ahead <= 1.0 ? 1 : roundToInt32(ahead);
+    // Positive and below kNoStep here, so the plain half-up rounding is the half-away one.
+    const int32_t samples = ahead <= 1.0 ? 1 : int32_t(std::floor(ahead + 0.5));
     m_stepCount = samples <= 1 ? 1 : std::min(m_stepCount, samples);
 }
 

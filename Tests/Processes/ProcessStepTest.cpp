@@ -170,6 +170,22 @@ TEST(ProcessStep, LowerLatencyChannelIsDelayedToTheHighest)
     EXPECT_EQ(sink.delayItems()[0]->line.length(), 64);
 }
 
+// Channels of every port leave the input side at the highest latency of all
+// ports, which is what a forward of an earlier port must announce.
+TEST(ProcessStep, EveryPortChannelCarriesTheHighestLatency)
+{
+    CTRVEKContext ctx;
+    SinkProcess sink(ctx);
+    Feeder first(sink, ctx, 1, 44100.0, 0, 0);
+    Feeder second(sink, ctx, 1, 44100.0, 1, 64);
+    first.write(8, [](int32_t, int32_t) { return 1.0; });
+    second.write(8, [](int32_t, int32_t) { return 1.0; });
+    ASSERT_TRUE(sink.prepareInputs());
+    EXPECT_EQ(sink.port(0)->channels[0].latency, 64);
+    EXPECT_EQ(sink.port(1)->channels[0].latency, 64);
+    sink.consumeInputs();
+}
+
 // A delayed chunk whose buffer another holder shares is written into a new
 // buffer; the other holder's samples stay as they were.
 TEST(ProcessStep, SharedBufferIsDelayedIntoACopy)

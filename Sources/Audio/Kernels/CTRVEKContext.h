@@ -73,6 +73,8 @@ public:
     // The reference count of the handle's slot, 0 when it is free (walks the free list: for checks, not the audio
     // path).
     int32_t slotRefCount(int32_t handle) const;
+    // The reference count of a slot in use, read directly (the audio path's form of slotRefCount).
+    int32_t slotHolders(int32_t handle) const { return m_slots[CTRVEKBufferHandle::slot(handle)].count; }
     int32_t slotCapacity(int32_t handle) const { return m_slots[CTRVEKBufferHandle::slot(handle)].capacity; }
     int32_t freeSlotHead() const { return m_freeHead; }
 

@@ -1,0 +1,482 @@
+#include "Audio/Processes/CAudioProcessBase.h"
+
+#include "Audio/CAudioEnv.h"
+#include "Audio/CAudioParam.h"
+#include "Audio/CAudioParamCollector.h"
+#include "Audio/CAudioParamSubscriber.h"
+#include "Audio/Kernels/CTRVEKContext.h"
+#include "Audio/Processes/CAudioProcessChunkQueue.h"
+#include "Audio/Processes/CAudioProcessChunkRing.h"
+#include "Audio/Processes/CAudioProcessDelayItem.h"
+#include "Audio/Processes/CAudioProcessEnvironment.h"
+#include "Audio/Processes/CAudioProcessLink.h"
+#include "Audio/Processes/CAudioProcessParamRef.h"
+#include "Audio/Processes/CAudioProcessPort.h"
+#include "Core/CError.h"
+
+#include <cmath>
+
+namespace zul {
+
+namespace {
+
+// Process times closer than this are the same time.
+constexpr double kTimeEpsilon = 2.220446049250313e-16;
+
+CString contextOf(const CString* fullName)
+{
+    return fullName ? *fullName : CString();
+}
+
+} // namespace
+
+CAudioProcessBase::CAudioProcessBase()
+{
+    for (CAudioProcessChannel& channel : m_outputChannels)
+        channel.clear();
+    m_delayItems.add(nullptr);
+}
+
+CAudioProcessBase::~CAudioProcessBase()
+{
+    while (CAudioParamSubscriber* node = m_subscriptions) {
+        m_subscriptions = node->nextOfOwner;
+        node->param->removeSubscriber(node);
+    }
+    if (m_environment && m_environment->collector)
+        for (CString* path : m_renames)
+            m_environment->collector->releaseRename(*path);
+    for (int32_t i = m_keyWordBlockCount - 1; i >= 0; --i)
+        freeBlock(m_keyWordBlocks[i]);
+    releaseTimedFlagPool();
+    m_bindings.clear();
+    m_renames.clear();
+    m_ports.clear();
+    m_events.clear();
+}
+
+void CAudioProcessBase::releaseTimedFlagPool()
+{
+    for (int32_t i = m_timedFlagBlockCount - 1; i >= 0; --i)
+        freeBlock(m_timedFlagBlocks[i]);
+    m_timedFlagBlockCount = 0;
+    m_freeTimedFlags = m_timedFlagHead = m_timedFlagTail = nullptr;
+}
+
+CError* CAudioProcessBase::init()
+{
+    return nullptr;
+}
+
+void CAudioProcessBase::prepare() {}
+
+void CAudioProcessBase::processBlock() {}
+
+void CAudioProcessBase::bindParams() {}
+
+void CAudioProcessBase::setEnvironment(CAudioProcessEnvironment* environment)
+{
+    m_environment = environment;
+    m_audioEnv = environment ? environment->audioEnv : nullptr;
+    if (environment && environment->context)
+        m_context = environment->context;
+}
+
+void CAudioProcessBase::setDefinition(const CAudioProcessDefBase* definition, bool isWeightedInput, bool isGroup0,
+                                      bool isElement0)
+{
+    m_definition = definition;
+    m_isWeightedInput = isWeightedInput;
+    m_defIsGroup0 = isGroup0;
+    m_defIsElement0 = isElement0;
+}
+
+void CAudioProcessBase::setCreationFlags(bool useAllParamGroups, bool groupBound, bool useAllParamElements,
+                                         bool useTimeShift)
+{
+    m_useAllParamGroups = useAllParamGroups;
+    m_groupBound = groupBound;
+    m_useAllParamElements = useAllParamElements;
+    m_useTimeShift = useTimeShift;
+}
+
+void CAudioProcessBase::setIndices(int32_t groupIndex, bool forcePlain, int32_t elementIndex)
+{
+    m_groupIndex = groupIndex;
+    m_forcePlain = forcePlain;
+    m_elementIndex = elementIndex;
+}
+
+// ---- ports and links ---------------------------------------------------------
+
+CAudioProcessPort* CAudioProcessBase::findPort(int32_t number) const
+{
+    for (CAudioProcessPort* port : m_ports)
+        if (port->number == number)
+            return port;
+    return nullptr;
+}
+
+CAudioProcessPort* CAudioProcessBase::portRecord(int32_t number)
+{
+    if (CAudioProcessPort* port = findPort(number))
+        return port;
+    CAudioProcessPort* port = m_ports.add(new CAudioProcessPort(number));
+    if (!port)
+        return nullptr;
+    port->sourceSlots.resize(1);
+    port->sourceSlots.clear();
+    if (number == 0)
+        m_mainPort = port;
+    m_inputCacheValid = false;
+    return port;
+}
+
+void CAudioProcessBase::noteTimeDifference(CAudioProcessBase* destination, double difference)
+{
+    if (std::fabs(difference) >= kTimeEpsilon)
+        ++destination->m_discontinuityCount;
+}
+
+CAudioProcessLink* CAudioProcessBase::newLink(CAudioProcessBase* destination, int32_t destinationPort,
+                                              int32_t sourcePort, double difference)
+{
+    CAudioProcessPort* port = destination->portRecord(destinationPort);
+    if (!port)
+        return nullptr;
+    CTRVEKContext* context = destination->m_context ? destination->m_context : m_context;
+    CAudioProcessLink* link =
+        port->links.add(new CAudioProcessLink(context, sourcePort, difference, &port->changeCount));
+    if (!link)
+        return nullptr;
+    port->active = true;
+    destination->m_inputCacheValid = false;
+    return link;
+}
+
+int32_t CAudioProcessBase::findConnection(const CAudioProcessBase* destination, int32_t destinationPort,
+                                          int32_t sourcePort) const
+{
+    for (int32_t i = 0; i < m_connections.count(); ++i) {
+        const CAudioProcessConnection& c = m_connections[i];
+        if (c.destination == destination && c.destinationPort == destinationPort && c.sourcePort == sourcePort)
+            return i;
+    }
+    return -1;
+}
+
+CError* CAudioProcessBase::connect(CAudioProcessBase* destination, int32_t destinationPort, int32_t sourcePort)
+{
+    if (m_connections.count() >= kMaxConnections)
+        return ZUL_ERROR(contextOf(m_fullName),
+                         "@zulstr_CAudioProcessBase_connect_TooMany A process has at most %1 output connections",
+                         CString::fromInt(kMaxConnections));
+    const int32_t index = m_connections.count();
+    if (!m_connections.add(CAudioProcessConnection{destination, destinationPort, sourcePort, nullptr}))
+        return ZUL_ERROR(contextOf(m_fullName), "@zulstr_CAudioProcessBase_NoMemory Not enough memory");
+    if (!m_ownPorts) {
+        CError* error = nullptr;
+        if (m_children.isEmpty())
+            error = linkOutput(0, destination, destinationPort);
+        else
+            for (CAudioProcessBase* child : m_children)
+                if (!error)
+                    error = child->connect(destination, destinationPort, sourcePort);
+        if (error)
+            removeConnectionAt(index);
+        return ZUL_ERROR_PASS(error, contextOf(m_fullName));
+    }
+    const double difference = m_processTime - destination->m_processTime;
+    noteTimeDifference(destination, difference);
+    CAudioProcessLink* link = newLink(destination, destinationPort, sourcePort, difference);
+    if (!link) {
+        m_connections.removeAt(index);
+        return ZUL_ERROR(contextOf(m_fullName), "@zulstr_CAudioProcessBase_NoMemory Not enough memory");
+    }
+    m_connections[index].link = &link->queueList;
+    const CAudioProcessChunkHead* channels[kMaxOutputChannels];
+    for (int32_t i = 0; i < m_outputChannelCount; ++i)
+        channels[i] = &m_outputChannels[i];
+    m_outputQueues[index] =
+        CAudioProcessLink::openQueue(link->queueList, m_outputSampleRate, channels, m_outputChannelCount);
+    return nullptr;
+}
+
+void CAudioProcessBase::deactivateLink(CAudioProcessBase* destination, int32_t destinationPort,
+                                       const CAudioProcessQueueList* list)
+{
+    CAudioProcessPort* port = destination->findPort(destinationPort);
+    if (!port)
+        return;
+    for (CAudioProcessLink* link : port->links)
+        if (&link->queueList == list)
+            link->active = false;
+}
+
+void CAudioProcessBase::removeConnectionAt(int32_t index)
+{
+    m_connections.removeAt(index);
+    for (int32_t i = index; i < kMaxConnections - 1; ++i)
+        m_outputQueues[i] = m_outputQueues[i + 1];
+    m_outputQueues[kMaxConnections - 1] = nullptr;
+}
+
+void CAudioProcessBase::disconnect(CAudioProcessBase* destination, int32_t destinationPort, int32_t sourcePort)
+{
+    const int32_t index = findConnection(destination, destinationPort, sourcePort);
+    if (index < 0)
+        return;
+    if (m_ownPorts)
+        deactivateLink(destination, destinationPort, m_connections[index].link);
+    else if (m_children.isEmpty())
+        unlinkOutput(0, destination, destinationPort);
+    else
+        for (CAudioProcessBase* child : m_children)
+            child->disconnect(destination, destinationPort, sourcePort);
+    removeConnectionAt(index);
+}
+
+CAudioProcessChunkQueue* CAudioProcessBase::openForwardQueue(CAudioProcessForward& forward,
+                                                             const CAudioProcessPort& port)
+{
+    const CAudioProcessChunkHead* channels[CAudioProcessPort::kMaxChannels];
+    for (int32_t i = 0; i < port.channelCount; ++i)
+        channels[i] = &port.channels[i];
+    forward.currentQueue = CAudioProcessLink::openQueue(*forward.link, m_inputSampleRate, channels, port.channelCount);
+    return forward.currentQueue;
+}
+
+CError* CAudioProcessBase::linkOutput(int32_t ownPort, CAudioProcessBase* destination, int32_t destinationPort)
+{
+    CAudioProcessPort* port = portRecord(ownPort);
+    if (!port)
+        return ZUL_ERROR(contextOf(m_fullName), "@zulstr_CAudioProcessBase_NoMemory Not enough memory");
+    if (port->forwardCount >= CAudioProcessPort::kMaxForwards)
+        return ZUL_ERROR(contextOf(m_fullName),
+                         "@zulstr_CAudioProcessBase_linkOutput_TooMany An input port forwards to at most %1 ports",
+                         CString::fromInt(CAudioProcessPort::kMaxForwards));
+    const double difference = m_processTime - destination->m_processTime;
+    CAudioProcessLink* link = newLink(destination, destinationPort, 0, difference);
+    if (!link)
+        return ZUL_ERROR(contextOf(m_fullName), "@zulstr_CAudioProcessBase_NoMemory Not enough memory");
+    noteTimeDifference(destination, difference);
+    CAudioProcessForward& forward = port->forwards[port->forwardCount++];
+    forward = CAudioProcessForward{destination, destinationPort, &link->queueList, nullptr};
+    port->active = true;
+    if (m_inputChangeCount != 0)
+        return nullptr;
+    openForwardQueue(forward, *port);
+    if (m_inputCacheValid)
+        rebuildForwardList();
+    return nullptr;
+}
+
+void CAudioProcessBase::unlinkOutput(int32_t ownPort, CAudioProcessBase* destination, int32_t destinationPort)
+{
+    CAudioProcessPort* port = findPort(ownPort);
+    if (!port)
+        return;
+    for (int32_t i = 0; i < port->forwardCount; ++i) {
+        CAudioProcessForward& forward = port->forwards[i];
+        if (forward.destination != destination || forward.destinationPort != destinationPort)
+            continue;
+        deactivateLink(destination, destinationPort, forward.link);
+        for (int32_t j = i + 1; j < port->forwardCount; ++j)
+            port->forwards[j - 1] = port->forwards[j];
+        --port->forwardCount;
+        if (m_inputChangeCount == 0 && m_inputCacheValid)
+            rebuildForwardList();
+        return;
+    }
+}
+
+CError* CAudioProcessBase::addChild(CAudioProcessBase* child)
+{
+    if (!m_children.add(child))
+        return ZUL_ERROR(contextOf(m_fullName), "@zulstr_CAudioProcessBase_NoMemory Not enough memory");
+    const bool first = m_children.count() == 1;
+    for (const CAudioProcessConnection& c : m_connections) {
+        if (first)
+            unlinkOutput(0, c.destination, c.destinationPort);
+        if (CError* error = child->connect(c.destination, c.destinationPort, c.sourcePort))
+            return ZUL_ERROR_PASS(error, contextOf(m_fullName));
+    }
+    return nullptr;
+}
+
+void CAudioProcessBase::removeChild(CAudioProcessBase* child)
+{
+    const int32_t index = m_children.indexOf(child);
+    if (index < 0)
+        return;
+    for (const CAudioProcessConnection& c : m_connections)
+        child->disconnect(c.destination, c.destinationPort, c.sourcePort);
+    m_children.removeAt(index);
+    if (m_children.isEmpty())
+        for (const CAudioProcessConnection& c : m_connections)
+            CError::logAndDelete(linkOutput(0, c.destination, c.destinationPort));
+}
+
+void CAudioProcessBase::disconnectAll()
+{
+    while (!m_connections.isEmpty()) {
+        const CAudioProcessConnection c = m_connections[0];
+        disconnect(c.destination, c.destinationPort, c.sourcePort);
+    }
+    m_children.clear();
+    for (CAudioProcessPort* port : m_ports) {
+        for (int32_t i = 0; i < port->forwardCount; ++i)
+            deactivateLink(port->forwards[i].destination, port->forwards[i].destinationPort, port->forwards[i].link);
+        port->forwardCount = 0;
+    }
+}
+
+void CAudioProcessBase::rebuildForwardList()
+{
+    m_forwardTriples.clear();
+    for (CAudioProcessPort* port : m_ports)
+        for (int32_t i = 0; i < port->forwardCount; ++i)
+            m_forwardTriples.add(
+                ForwardTriple{&port->forwards[i].currentQueue, port->currentChunks, &port->channelCount});
+    m_forwardTriples.add(ForwardTriple{nullptr, nullptr, nullptr});
+}
+
+// ---- output --------------------------------------------------------------------
+
+CError* CAudioProcessBase::addOutputChannel(int32_t channelId, int32_t channelTag, int32_t latency)
+{
+    if (m_outputChannelCount >= kMaxOutputChannels)
+        return ZUL_ERROR(contextOf(m_fullName),
+                         "@zulstr_CAudioProcessBase_addOutputChannel_TooMany A process has at most %1 output channels",
+                         CString::fromInt(kMaxOutputChannels));
+    bool taken = channelId < 0 || channelId > CAudioProcessChunkQueue::kMaxChannelId;
+    for (int32_t i = 0; i < m_outputChannelCount && !taken; ++i)
+        taken = m_outputChannels[i].channelId == channelId;
+    if (taken)
+        return ZUL_ERROR(contextOf(m_fullName),
+                         "@zulstr_CAudioProcessBase_addOutputChannel_BadId Channel id %1 is out of range or taken",
+                         CString::fromInt(channelId));
+    CAudioProcessChannel& channel = m_outputChannels[m_outputChannelCount++];
+    channel.clear();
+    channel.channelId = channelId;
+    channel.channelTag = channelTag;
+    channel.latency = latency;
+    return nullptr;
+}
+
+void CAudioProcessBase::openOutputQueues()
+{
+    const CAudioProcessChunkHead* channels[kMaxOutputChannels];
+    for (int32_t i = 0; i < m_outputChannelCount; ++i)
+        channels[i] = &m_outputChannels[i];
+    for (int32_t i = 0; i < m_connections.count(); ++i)
+        if (m_connections[i].link)
+            m_outputQueues[i] = CAudioProcessLink::openQueue(*m_connections[i].link, m_outputSampleRate, channels,
+                                                             m_outputChannelCount);
+}
+
+void CAudioProcessBase::emitChunk(int32_t channelId, int32_t handle, int32_t count)
+{
+    for (int32_t i = 0; i < m_connections.count(); ++i) {
+        CAudioProcessChunkQueue* queue = m_outputQueues[i];
+        CAudioProcessChunkRing* ring = queue ? queue->ringOf(channelId) : nullptr;
+        if (!ring)
+            continue;
+        m_context->addRef(handle);
+        ring->push(*m_context, handle, count);
+    }
+}
+
+// ---- parameters ------------------------------------------------------------------
+
+bool CAudioProcessBase::subscribeParam(const CString& path, CAudioProcessParamRef& ref, bool everyElement,
+                                       bool everyGroup)
+{
+    CAudioParamCollector* collector = m_environment ? m_environment->collector : nullptr;
+    if (!collector)
+        return false;
+    ref.param = collector->getRemappedParam(path);
+    ref.isGroup0 = m_defIsGroup0;
+    ref.isElement0 = m_defIsElement0;
+    const int32_t groupFilter = everyGroup || m_defIsGroup0 ? -1 : m_groupIndex;
+    const int32_t elementFilter = everyElement || m_defIsElement0 ? -1 : m_elementIndex;
+    CAudioParamSubscriber* node =
+        collector->subscribe(ref.param, &m_events, &ref.storage, &m_timedWork, groupFilter, elementFilter);
+    if (!node)
+        return false;
+    node->nextOfOwner = m_subscriptions;
+    m_subscriptions = node;
+    return true;
+}
+
+double CAudioProcessBase::getBoundParamValue(const CAudioProcessParamRef& ref, double defaultValue) const
+{
+    return ref.valueAt(ref.isGroup0 ? 0 : m_groupIndex, ref.isElement0 ? 0 : m_elementIndex, defaultValue);
+}
+
+CAudioProcessParamBinding* CAudioProcessBase::addBinding(const void* key, CAudioParam* param, uint32_t* changeFlags)
+{
+    auto* node = m_bindings.findOrInsert(key);
+    if (!node)
+        return nullptr;
+    node->value.param = param;
+    node->value.changeFlags = changeFlags;
+    node->value.isGroup0 = m_defIsGroup0;
+    node->value.isElement0 = m_defIsElement0;
+    return &node->value;
+}
+
+CAudioProcessParamBinding* CAudioProcessBase::findBinding(const void* key) const
+{
+    auto* node = m_bindings.find(key);
+    return node ? &node->value : nullptr;
+}
+
+uint32_t* CAudioProcessBase::takeKeyWord()
+{
+    const int32_t block = m_keyWordsHandedOut / kKeyWordBlock;
+    if (block >= kMaxKeyWordBlocks)
+        return nullptr;
+    if (block == m_keyWordBlockCount) {
+        auto* words = static_cast<uint32_t*>(allocBlock(kKeyWordBlock * sizeof(uint32_t)));
+        if (!words)
+            return nullptr;
+        m_keyWordBlocks[m_keyWordBlockCount++] = words;
+    }
+    return &m_keyWordBlocks[block][m_keyWordsHandedOut++ % kKeyWordBlock];
+}
+
+void CAudioProcessBase::keepRename(const CString& path)
+{
+    m_renames.add(new CString(path));
+}
+
+bool CAudioProcessBase::addTimedFlag(double time, bool* flag)
+{
+    if (!m_freeTimedFlags) {
+        if (m_timedFlagBlockCount >= kMaxTimedFlagBlocks)
+            return false;
+        auto* block =
+            static_cast<CAudioProcessTimedFlag*>(allocBlock(kTimedFlagBlock * sizeof(CAudioProcessTimedFlag)));
+        if (!block)
+            return false;
+        m_timedFlagBlocks[m_timedFlagBlockCount++] = block;
+        for (int32_t i = 0; i < kTimedFlagBlock; ++i)
+            block[i].next = i + 1 < kTimedFlagBlock ? &block[i + 1] : nullptr;
+        m_freeTimedFlags = block;
+    }
+    CAudioProcessTimedFlag* item = m_freeTimedFlags;
+    m_freeTimedFlags = item->next;
+    item->time = time;
+    item->flag = flag;
+    item->next = nullptr;
+    if (m_timedFlagTail)
+        m_timedFlagTail->next = item;
+    else
+        m_timedFlagHead = item;
+    m_timedFlagTail = item;
+    m_timedWork = true;
+    return true;
+}
+
+} // namespace zul

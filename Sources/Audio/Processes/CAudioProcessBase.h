@@ -1,0 +1,275 @@
+#pragma once
+
+#include "Audio/CAudioParamEventBatch.h"
+#include "Audio/Processes/CAudioProcessChannel.h"
+#include "Audio/Processes/CAudioProcessConnection.h"
+#include "Audio/Processes/CAudioProcessParamBinding.h"
+#include "Audio/Processes/CAudioProcessTimedFlag.h"
+#include "Core/CArray.h"
+#include "Core/CCheckedObject.h"
+#include "Core/CMap.h"
+#include "Core/CPtrArray.h"
+#include "Core/CString.h"
+
+#include <cstdint>
+
+namespace zul {
+
+class CAudioEnv;
+class CAudioParam;
+class CAudioProcessDefBase;
+class CAudioProcessDelayItem;
+class CAudioProcessLink;
+class CAudioProcessPort;
+class CError;
+class CTRVEKContext;
+struct CAudioParamSubscriber;
+struct CAudioProcessChunk;
+struct CAudioProcessEnvironment;
+struct CAudioProcessForward;
+struct CAudioProcessParamRef;
+struct CAudioProcessQueueList;
+class CAudioProcessChunkQueue;
+
+// A node of the audio process graph. Samples travel between processes as
+// chunks (a buffer handle of the kernel context and a count) in one ring per
+// channel and connection, by reference: a producer takes one slot reference
+// per connection that receives a chunk. A step takes what every input can
+// deliver, brings the input side up to date (links, formats, time gaps,
+// latencies), applies due parameter events and lets the subclass work on
+// that many samples, then consumes them.
+//
+// Single-threaded: everything runs on the thread that drives the graph.
+// Wiring beyond the fixed limits (connections, output channels, forwards) is
+// refused with an error, so a damaged description cannot overrun them.
+class CAudioProcessBase : public CCheckedObject {
+public:
+    static constexpr int32_t kMaxConnections = 16;
+    static constexpr int32_t kMaxOutputChannels = 32;
+    static constexpr int32_t kNoStep = 99999999;
+    static constexpr int32_t kTimedFlagBlock = 32;
+    static constexpr int32_t kMaxTimedFlagBlocks = 32;
+    static constexpr int32_t kKeyWordBlock = 16;
+    static constexpr int32_t kMaxKeyWordBlocks = 16;
+
+    CAudioProcessBase();
+    virtual ~CAudioProcessBase();
+    CAudioProcessBase(const CAudioProcessBase&) = delete;
+    CAudioProcessBase& operator=(const CAudioProcessBase&) = delete;
+
+    virtual CError* init();
+    // Drops all queued input and delay state.
+    virtual void reset();
+    // Called once the due parameter events of a step are applied.
+    virtual void prepare();
+    // Runs the process on the input available now.
+    virtual void processBlock();
+    // Removes every output connection, forgets the output children and lets
+    // go of everything the input ports forward to.
+    virtual void disconnectAll();
+    virtual void bindParams();
+
+    // ---- creation: what the creating definition sets before init
+
+    void setEnvironment(CAudioProcessEnvironment* environment);
+    void setContext(CTRVEKContext* context) { m_context = context; }
+    void setFullName(const CString* fullName) { m_fullName = fullName; }
+    // The definition stays opaque here; the few of its flags that the base
+    // reads while processing are copied in.
+    void setDefinition(const CAudioProcessDefBase* definition, bool isWeightedInput, bool isGroup0, bool isElement0);
+    void setCreationFlags(bool useAllParamGroups, bool groupBound, bool useAllParamElements, bool useTimeShift);
+    void setIndices(int32_t groupIndex, bool forcePlain, int32_t elementIndex);
+    void setProcessTime(double time) { m_processTime = time; }
+
+    // ---- wiring (on the source)
+
+    // The port of that number, made (inactive, empty) when there is none.
+    CAudioProcessPort* portRecord(int32_t number);
+    CAudioProcessPort* findPort(int32_t number) const;
+    // A connection to destination's port; refused beyond kMaxConnections.
+    CError* connect(CAudioProcessBase* destination, int32_t destinationPort, int32_t sourcePort);
+    void disconnect(CAudioProcessBase* destination, int32_t destinationPort, int32_t sourcePort);
+    // Forwards what arrives at ownPort to destination's port; refused beyond a port's forward limit.
+    CError* linkOutput(int32_t ownPort, CAudioProcessBase* destination, int32_t destinationPort);
+    void unlinkOutput(int32_t ownPort, CAudioProcessBase* destination, int32_t destinationPort);
+    // A container's output child serves the container's connections.
+    CError* addChild(CAudioProcessBase* child);
+    void removeChild(CAudioProcessBase* child);
+    void rebuildForwardList();
+
+    // ---- output format (producers)
+
+    void setOutputSampleRate(double rate) { m_outputSampleRate = rate; }
+    void clearOutputChannels() { m_outputChannelCount = 0; }
+    // One more output channel; refused beyond kMaxOutputChannels or for an
+    // id outside 0..32 (or one already present).
+    CError* addOutputChannel(int32_t channelId, int32_t channelTag, int32_t latency);
+    // Every connection gets a new queue of the output format.
+    void openOutputQueues();
+    // Queues count samples of handle on the channel's ring of every
+    // connection, one slot reference each; the caller keeps its own.
+    void emitChunk(int32_t channelId, int32_t handle, int32_t count);
+
+    // ---- the processing step
+
+    bool prepareInputs();
+    bool gatherInputs();
+    bool updateInputLinks();
+    void alignLinkTimes();
+    void updateDelays(bool rateChanged);
+    void runDelay(CAudioProcessDelayItem* item);
+    void applyParamEvents();
+    bool consumeInputs();
+    // An input fed from outside the graph; the feeder opens its queues on
+    // the returned list and writes chunks into the newest one.
+    CAudioProcessQueueList* addExternalInput(int32_t portNumber, int32_t sourcePort, double time);
+
+    // ---- parameters
+
+    // Subscribes ref to the parameter at path; false when the collector gave no subscription.
+    bool subscribeParam(const CString& path, CAudioProcessParamRef& ref, bool everyElement, bool everyGroup);
+    double getBoundParamValue(const CAudioProcessParamRef& ref, double defaultValue) const;
+    // A binding keyed by the parameter (or a private key); null when out of memory.
+    CAudioProcessParamBinding* addBinding(const void* key, CAudioParam* param, uint32_t* changeFlags);
+    CAudioProcessParamBinding* findBinding(const void* key) const;
+    // A word whose address keys a private binding; null beyond the pool.
+    uint32_t* takeKeyWord();
+    // The collector's rename of path is given back at teardown.
+    void keepRename(const CString& path);
+    // The flag byte becomes 1 in the step that reaches time; false when the pool is used up.
+    bool addTimedFlag(double time, bool* flag);
+    CAudioParamEventBatch& eventQueue() { return m_events; }
+    // Raised when an event reaches the queue (the collector's subscriptions do it).
+    bool* timedWorkFlag() { return &m_timedWork; }
+
+    // ---- state
+
+    CTRVEKContext* context() const { return m_context; }
+    CAudioEnv* audioEnv() const { return m_audioEnv; }
+    const CAudioProcessDefBase* definition() const { return m_definition; }
+    const CString* fullName() const { return m_fullName; }
+    bool hasOwnPorts() const { return m_ownPorts; }
+    int32_t groupIndex() const { return m_groupIndex; }
+    int32_t elementIndex() const { return m_elementIndex; }
+    int32_t stepCount() const { return m_stepCount; }
+    double processTime() const { return m_processTime; }
+    void advanceTime(int32_t samples) { m_processTime += samples / m_inputSampleRate; }
+    double inputSampleRate() const { return m_inputSampleRate; }
+    double samplePeriod() const { return m_samplePeriod; }
+    int32_t maxInputLatency() const { return m_maxInputLatency; }
+    double timeShift() const { return m_timeShift; }
+    // The bound below which events were due in the last applyParamEvents.
+    double stepEndTime() const { return m_stepEndTime; }
+    bool inputChanged() const { return m_inputChanged; }
+    bool inputCacheValid() const { return m_inputCacheValid; }
+    int32_t discontinuityCount() const { return m_discontinuityCount; }
+    int32_t portCount() const { return m_ports.count(); }
+    CAudioProcessPort* port(int32_t index) const { return m_ports[index]; }
+    CAudioProcessPort* mainPort() const { return m_mainPort; }
+    int32_t connectionCount() const { return m_connections.count(); }
+    const CAudioProcessConnection& connection(int32_t index) const { return m_connections[index]; }
+    CAudioProcessChunkQueue* outputQueue(int32_t index) const { return m_outputQueues[index]; }
+    int32_t childCount() const { return m_children.count(); }
+    double outputSampleRate() const { return m_outputSampleRate; }
+    int32_t outputChannelCount() const { return m_outputChannelCount; }
+    const CAudioProcessChannel& outputChannel(int32_t index) const { return m_outputChannels[index]; }
+    // Null-terminated.
+    CAudioProcessDelayItem* const* delayItems() const { return m_delayItems.data(); }
+    bool paramsChanged() const { return m_paramsChanged; }
+
+protected:
+    // Containers pass their input on to their output children.
+    void clearOwnPorts() { m_ownPorts = false; }
+
+private:
+    struct ForwardTriple {
+        CAudioProcessChunkQueue** queue;
+        CAudioProcessChunkHead** chunks;
+        int32_t* channelCount;
+    };
+    struct SlotPair {
+        CAudioProcessChunk** source;
+        CAudioProcessChunkHead** target;
+    };
+
+    CAudioProcessLink* newLink(CAudioProcessBase* destination, int32_t destinationPort, int32_t sourcePort,
+                               double difference);
+    void noteTimeDifference(CAudioProcessBase* destination, double difference);
+    void removeConnectionAt(int32_t index);
+    static void deactivateLink(CAudioProcessBase* destination, int32_t destinationPort,
+                               const CAudioProcessQueueList* list);
+    int32_t findConnection(const CAudioProcessBase* destination, int32_t destinationPort, int32_t sourcePort) const;
+    CAudioProcessChunkQueue* openForwardQueue(CAudioProcessForward& forward, const CAudioProcessPort& port);
+    // Reads one link as a step begins; false when an active link has nothing.
+    bool readLink(CAudioProcessLink& link);
+    // Brings the input side up to date when it changed, applies due events and runs the delays.
+    void updateStepInputs();
+    // The uncached path: every port channel's chunk, mixing channels of several sources.
+    void assignPortChunks();
+    void rebuildPortChannels(CAudioProcessPort& port, bool& firstLink, bool& singleSource, bool& changed);
+    void rebuildInputCache();
+    int32_t mixSources(CAudioProcessChunk** const* slots, int32_t count);
+    void forwardChunks(CAudioProcessPort& port, int32_t n);
+    void fireTimedFlags(double stepEnd);
+    void applyDueEvents(double stepEnd);
+    void cutStepAtNextEvent();
+    void releaseTimedFlagPool();
+
+    CTRVEKContext* m_context = nullptr;
+    bool m_ownPorts = true;
+    bool m_useAllParamGroups = false;
+    bool m_groupBound = false;
+    bool m_useAllParamElements = false;
+    bool m_useTimeShift = false;
+    const CString* m_fullName = nullptr;
+    const CAudioProcessDefBase* m_definition = nullptr;
+    bool m_isWeightedInput = false;
+    bool m_defIsGroup0 = false;
+    bool m_defIsElement0 = false;
+    CAudioProcessEnvironment* m_environment = nullptr;
+    int32_t m_groupIndex = 0;
+    bool m_forcePlain = false;
+    int32_t m_elementIndex = 0;
+    CAudioEnv* m_audioEnv = nullptr;
+    CAudioParamEventBatch m_events;
+    CPtrArray<CAudioProcessPort, 8> m_ports;
+    CAudioProcessPort* m_mainPort = nullptr;
+    int32_t m_stepCount = kNoStep;
+    double m_processTime = 0.0;
+    double m_stepEndTime = 0.0;
+    double m_inputSampleRate = 44100.0;
+    double m_samplePeriod = 1.0 / 44100.0;
+    int32_t m_maxInputLatency = 0;
+    double m_timeShift = 0.0;
+    bool m_inputChanged = false;
+    bool m_inputCacheValid = false;
+    CArray<CAudioProcessBase*, 8> m_children;
+    CAudioProcessChunkQueue* m_outputQueues[kMaxConnections] = {};
+    CArray<CAudioProcessConnection, 2> m_connections;
+    double m_outputSampleRate = 44100.0;
+    CAudioProcessChannel m_outputChannels[kMaxOutputChannels];
+    int32_t m_outputChannelCount = 0;
+    int32_t m_discontinuityCount = 0;
+    int32_t m_inputChangeCount = 0;
+    // The input cache, each list ended by null.
+    CArray<CAudioProcessLink*, 8> m_activeLinks;
+    CArray<CAudioProcessQueueList*, 8> m_queueLists;
+    CArray<SlotPair, 8> m_slotPairs;
+    CArray<ForwardTriple, 8> m_forwardTriples;
+    CArray<CAudioProcessDelayItem*, 8> m_delayItems;
+    CAudioParamSubscriber* m_subscriptions = nullptr;
+    CPtrArray<CString, 8> m_renames;
+    CMap<const void*, CAudioProcessParamBinding> m_bindings;
+    bool m_paramsChanged = false;
+    bool m_timedWork = false;
+    CAudioProcessTimedFlag* m_timedFlagBlocks[kMaxTimedFlagBlocks] = {};
+    int32_t m_timedFlagBlockCount = 0;
+    CAudioProcessTimedFlag* m_freeTimedFlags = nullptr;
+    CAudioProcessTimedFlag* m_timedFlagHead = nullptr;
+    CAudioProcessTimedFlag* m_timedFlagTail = nullptr;
+    uint32_t* m_keyWordBlocks[kMaxKeyWordBlocks] = {};
+    int32_t m_keyWordBlockCount = 0;
+    int32_t m_keyWordsHandedOut = 0;
+};
+
+} // namespace zul

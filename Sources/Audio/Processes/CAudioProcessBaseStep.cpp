@@ -1,0 +1,584 @@
+// The processing step of CAudioProcessBase: reading, mixing, aligning and
+// consuming the input, and applying due parameter events.
+
+#include "Audio/CAudioParamEvent.h"
+#include "Audio/Kernels/CTRVEKBufferHandle.h"
+#include "Audio/Kernels/CTRVEKContext.h"
+#include "Audio/Kernels/CTRVEKSignalKernels.h"
+#include "Audio/ParamRounding.h"
+#include "Audio/Processes/CAudioProcessBase.h"
+#include "Audio/Processes/CAudioProcessChunkQueue.h"
+#include "Audio/Processes/CAudioProcessChunkRing.h"
+#include "Audio/Processes/CAudioProcessDelayItem.h"
+#include "Audio/Processes/CAudioProcessLink.h"
+#include "Audio/Processes/CAudioProcessPort.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zul {
+
+namespace {
+
+// Channel indices within one output port.
+constexpr int32_t kPortChannels = 16;
+
+} // namespace
+
+bool CAudioProcessBase::readLink(CAudioProcessLink& link)
+{
+    int32_t available = link.readCurrent();
+    if (available == 0) {
+        link.available = 0;
+        if (link.active)
+            return false;
+        ++m_inputChangeCount;
+        ++*link.changeCounter;
+        return true;
+    }
+    if (available < 0) {
+        const CAudioProcessChunkQueue* queue = link.queueList.first();
+        link.channelCount = queue->ringCount;
+        link.sampleRate = queue->sampleRate;
+        ++m_inputChangeCount;
+        ++*link.changeCounter;
+        available = -available;
+    }
+    link.available = available;
+    m_stepCount = std::min(m_stepCount, available);
+    return true;
+}
+
+bool CAudioProcessBase::prepareInputs()
+{
+    if (!m_inputCacheValid)
+        return gatherInputs();
+    m_stepCount = kNoStep;
+    for (CAudioProcessLink* const* link = m_activeLinks.data(); *link; ++link)
+        if (!readLink(**link))
+            return false;
+    if (m_stepCount == kNoStep)
+        return false;
+    updateStepInputs();
+    if (!m_inputCacheValid) {
+        assignPortChunks();
+        return true;
+    }
+    for (const SlotPair* pair = m_slotPairs.data(); pair->source; ++pair)
+        *pair->target = *pair->source;
+    return true;
+}
+
+bool CAudioProcessBase::gatherInputs()
+{
+    m_stepCount = kNoStep;
+    for (CAudioProcessPort* port : m_ports)
+        for (CAudioProcessLink* link : port->links)
+            if (!readLink(*link))
+                return false;
+    if (m_stepCount == kNoStep)
+        return false;
+    updateStepInputs();
+    assignPortChunks();
+    return true;
+}
+
+void CAudioProcessBase::updateStepInputs()
+{
+    if (m_inputChangeCount > 0 && updateInputLinks()) {
+        m_inputChanged = true;
+        for (auto it = m_bindings.begin(); it != m_bindings.end(); ++it)
+            if (it->value.changeFlags)
+                *it->value.changeFlags = ~0u;
+        m_paramsChanged = true;
+        applyParamEvents();
+    } else if (m_timedWork)
+        applyParamEvents();
+    for (CAudioProcessDelayItem* const* item = m_delayItems.data(); *item; ++item)
+        runDelay(*item);
+}
+
+void CAudioProcessBase::assignPortChunks()
+{
+    for (CAudioProcessPort* port : m_ports) {
+        int32_t slot = 0;
+        for (int32_t k = 0; k < port->channelCount; ++k) {
+            CAudioProcessChannel& channel = port->channels[k];
+            const int32_t sources = channel.sourceCount;
+            if (sources == 1)
+                port->currentChunks[k] = *port->sourceSlots[slot];
+            else {
+                channel.handle = mixSources(port->sourceSlots.data() + slot, sources);
+                port->currentChunks[k] = &channel;
+            }
+            slot += sources;
+        }
+    }
+}
+
+int32_t CAudioProcessBase::mixSources(CAudioProcessChunk** const* slots, int32_t count)
+{
+    CTRVEKContext& ctx = *m_context;
+    const int32_t bytes = m_stepCount * 8;
+    int32_t pending[3];
+    int32_t pendingCount = 0;
+    int32_t partial = CTRVEKBufferHandle::kNone;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t h = (*slots[i])->handle;
+        if (pendingCount < 3) {
+            pending[pendingCount++] = h;
+            continue;
+        }
+        const int32_t sum = ctx.allocSlot(bytes);
+        CTRVEKJob* job = ctx.newJob();
+        job->kernel = &CTRVEKSignalKernels::add4;
+        job->count = m_stepCount;
+        job->parameter = 0.0;
+        ctx.setArg(job, 0, sum);
+        ctx.setArg(job, 1, pending[0]);
+        ctx.setArg(job, 2, pending[1]);
+        ctx.setArg(job, 3, pending[2]);
+        ctx.setArg(job, 4, h);
+        ctx.runJob(job);
+        ctx.releaseSlot(partial);
+        partial = sum;
+        pending[0] = sum;
+        pendingCount = 1;
+    }
+    if (pendingCount == 1 && !m_isWeightedInput) {
+        if (pending[0] != partial)
+            ctx.addRef(pending[0]);
+        return pending[0];
+    }
+    static const CTRVEKKernel* const plain[] = {nullptr, nullptr, &CTRVEKSignalKernels::add2,
+                                                &CTRVEKSignalKernels::add3};
+    static const CTRVEKKernel* const weighted[] = {nullptr, &CTRVEKSignalKernels::mulc, &CTRVEKSignalKernels::add2mul,
+                                                   &CTRVEKSignalKernels::add3mul};
+    const int32_t mix = ctx.allocSlot(bytes);
+    CTRVEKJob* job = ctx.newJob();
+    job->kernel = m_isWeightedInput ? weighted[pendingCount] : plain[pendingCount];
+    job->count = m_stepCount;
+    job->parameter = 1.0 / count;
+    ctx.setArg(job, 0, mix);
+    for (int32_t i = 0; i < pendingCount; ++i)
+        ctx.setArg(job, i + 1, pending[i]);
+    ctx.runJob(job);
+    ctx.releaseSlot(partial);
+    return mix;
+}
+
+bool CAudioProcessBase::updateInputLinks()
+{
+    if (m_discontinuityCount > 0) {
+        m_discontinuityCount = 0;
+        alignLinkTimes();
+    }
+    const double oldRate = m_inputSampleRate;
+    const int32_t oldLatency = m_maxInputLatency;
+    m_inputChangeCount = 0;
+    m_maxInputLatency = 0;
+    bool firstLink = true;
+    bool singleSource = true;
+    bool changed = false;
+    for (int32_t p = 0; p < m_ports.count();) {
+        CAudioProcessPort& port = *m_ports[p];
+        for (int32_t l = port.links.count() - 1; l >= 0; --l) {
+            const CAudioProcessLink* link = port.links[l];
+            if (!link->active && link->available == 0)
+                port.links.removeAt(l);
+        }
+        if (port.forwardCount == 0 && port.links.isEmpty())
+            port.active = false;
+        if (!port.active && port.number != 0) {
+            m_ports.removeAt(p);
+            changed = true;
+            continue;
+        }
+        rebuildPortChannels(port, firstLink, singleSource, changed);
+        ++p;
+    }
+    // Every channel leaves the input side delayed to the highest latency.
+    for (CAudioProcessPort* port : m_ports)
+        for (int32_t k = 0; k < port->channelCount; ++k)
+            port->channels[k].latency = m_maxInputLatency;
+    if (firstLink) {
+        m_inputSampleRate = 44100.0;
+        m_samplePeriod = 1.0 / 44100.0;
+    }
+    if (m_ports.isEmpty())
+        singleSource = true;
+    m_timeShift = m_useTimeShift ? m_maxInputLatency / m_inputSampleRate : 0.0;
+    for (CAudioProcessPort* port : m_ports) {
+        if (port->changeCount <= 0)
+            continue;
+        port->changeCount = 0;
+        for (int32_t i = 0; i < port->forwardCount; ++i)
+            openForwardQueue(port->forwards[i], *port);
+    }
+    m_inputCacheValid = singleSource && !m_ports.isEmpty() && !m_ports[0]->links.isEmpty();
+    if (m_inputCacheValid)
+        rebuildInputCache();
+    if (m_inputSampleRate != oldRate || std::isnan(m_inputSampleRate) || std::isnan(oldRate)) {
+        updateDelays(true);
+        return true;
+    }
+    updateDelays(false);
+    return changed || m_maxInputLatency != oldLatency;
+}
+
+void CAudioProcessBase::rebuildPortChannels(CAudioProcessPort& port, bool& firstLink, bool& singleSource, bool& changed)
+{
+    port.sourceSlots.clear();
+    int32_t tags[kPortChannels];
+    bool present[kPortChannels] = {};
+    for (CAudioProcessLink* link : port.links) {
+        if (firstLink) {
+            firstLink = false;
+            m_inputSampleRate = link->sampleRate;
+            m_samplePeriod = 1.0 / link->sampleRate;
+        }
+        const CAudioProcessChunkQueue* queue = link->queueList.first();
+        const int32_t rings = queue ? queue->ringCount : 0;
+        for (int32_t j = 0; j < rings; ++j) {
+            const CAudioProcessChunk* chunk = link->currentChunks[j];
+            if ((chunk->channelId >> 4) != link->sourcePort)
+                continue;
+            m_maxInputLatency = std::max(m_maxInputLatency, chunk->latency);
+            const int32_t index = chunk->channelId & (kPortChannels - 1);
+            if (!present[index]) {
+                present[index] = true;
+                tags[index] = chunk->channelTag;
+            }
+        }
+    }
+    int32_t records = 0;
+    for (int32_t index = 0; index < kPortChannels; ++index) {
+        if (!present[index])
+            continue;
+        int32_t sources = 0;
+        for (CAudioProcessLink* link : port.links) {
+            const CAudioProcessChunkQueue* queue = link->queueList.first();
+            const int32_t rings = queue ? queue->ringCount : 0;
+            for (int32_t j = 0; j < rings; ++j) {
+                const CAudioProcessChunk* chunk = link->currentChunks[j];
+                if ((chunk->channelId >> 4) != link->sourcePort || (chunk->channelId & (kPortChannels - 1)) != index ||
+                    chunk->channelTag != tags[index])
+                    continue;
+                port.sourceSlots.add(&link->currentChunks[j]);
+                ++sources;
+            }
+        }
+        CAudioProcessChannel& record = port.channels[records];
+        if (record.channelId != index || record.channelTag != tags[index])
+            changed = true;
+        record.channelId = index;
+        record.channelTag = tags[index];
+        record.latency = m_maxInputLatency;
+        record.sourceCount = sources;
+        port.currentChunks[records] = &record;
+        if (sources > 1)
+            singleSource = false;
+        ++records;
+    }
+    if (records != port.channelCount)
+        changed = true;
+    port.channelCount = records;
+    for (int32_t k = records; k < CAudioProcessPort::kMaxChannels; ++k)
+        port.channels[k].channelId = -1;
+    if (port.links.isEmpty() || records == 0)
+        singleSource = false;
+}
+
+void CAudioProcessBase::rebuildInputCache()
+{
+    m_activeLinks.clear();
+    m_queueLists.clear();
+    m_slotPairs.clear();
+    for (CAudioProcessPort* port : m_ports) {
+        for (CAudioProcessLink* link : port->links) {
+            m_activeLinks.add(link);
+            m_queueLists.add(&link->queueList);
+        }
+        for (int32_t j = 0; j < port->channelCount; ++j)
+            m_slotPairs.add(SlotPair{port->sourceSlots[j], &port->currentChunks[j]});
+    }
+    m_activeLinks.add(nullptr);
+    m_queueLists.add(nullptr);
+    m_slotPairs.add(SlotPair{nullptr, nullptr});
+    rebuildForwardList();
+}
+
+void CAudioProcessBase::alignLinkTimes()
+{
+    CTRVEKContext& ctx = *m_context;
+    for (CAudioProcessPort* port : m_ports) {
+        for (CAudioProcessLink* link : port->links) {
+            CAudioProcessChunkQueue* queue = link->queueList.first();
+            const int32_t gap = roundToInt32(link->timeOffset * link->sampleRate);
+            if (gap > 0 && queue && queue->rings[0]->isEmpty()) {
+                // Nothing to hold yet: the alignment waits for the link's first chunk.
+                ++m_discontinuityCount;
+                continue;
+            }
+            for (int32_t k = 0; gap > 0 && k < queue->ringCount; ++k) {
+                CAudioProcessChunkRing* ring = queue->rings[k];
+                if (ring->isEmpty())
+                    continue;
+                const int32_t id = ring->read->channelId;
+                int32_t zeros = 0;
+                for (CAudioProcessLink* other : port->links)
+                    if (other != link)
+                        zeros = std::max(zeros, other->pendingSamplesOf(id));
+                zeros = std::min(zeros, gap);
+                const int32_t chunk = ctx.allocSlot(gap * 8);
+                if (CTRVEKBufferHandle::isNone(chunk))
+                    continue;
+                CTRVEKJob* job = ctx.newJob();
+                job->kernel = &CTRVEKSignalKernels::fill0;
+                job->count = zeros;
+                job->parameter = 0.0;
+                ctx.setArg(job, 0, chunk);
+                ctx.runJob(job);
+                ctx.runKernel2(CTRVEKSignalKernels::filld, gap - zeros, 0.0, CTRVEKBufferHandle::advance(chunk, zeros),
+                               ring->read->handle);
+                if (!link->gapRecord) {
+                    link->gapRecord = static_cast<int32_t*>(allocBlock(CAudioProcessLink::kMaxChannels * 4));
+                    if (link->gapRecord)
+                        for (int32_t i = 0; i < CAudioProcessLink::kMaxChannels; ++i)
+                            link->gapRecord[i] = CTRVEKBufferHandle::kNone;
+                }
+                if (link->gapRecord && id >= 0 && id < CAudioProcessLink::kMaxChannels)
+                    link->gapRecord[id] = chunk;
+                ring->pushFront(ctx, chunk, gap);
+            }
+            const int32_t available = std::abs(link->readCurrent());
+            link->available = available;
+            if (available > 0)
+                m_stepCount = std::min(m_stepCount, available);
+            link->timeOffset = 0.0;
+        }
+    }
+}
+
+void CAudioProcessBase::applyParamEvents()
+{
+    double stepEnd = m_processTime + m_samplePeriod;
+    fireTimedFlags(stepEnd);
+    stepEnd -= m_timeShift;
+    m_stepEndTime = stepEnd;
+    if (!m_bindings.isEmpty())
+        applyDueEvents(stepEnd);
+    prepare();
+    if (m_paramsChanged) {
+        m_paramsChanged = false;
+        for (auto it = m_bindings.begin(); it != m_bindings.end(); ++it)
+            if (it->value.changeFlags)
+                *it->value.changeFlags = 0;
+    }
+    m_inputChanged = false;
+    m_timedWork = !m_events.isEmpty() || m_timedFlagHead;
+    if (m_timedWork)
+        cutStepAtNextEvent();
+}
+
+void CAudioProcessBase::fireTimedFlags(double stepEnd)
+{
+    CAudioProcessTimedFlag* kept = nullptr;
+    CAudioProcessTimedFlag* keptTail = nullptr;
+    for (CAudioProcessTimedFlag* item = m_timedFlagHead; item;) {
+        CAudioProcessTimedFlag* next = item->next;
+        if (item->time < stepEnd) {
+            *item->flag = true;
+            item->next = m_freeTimedFlags;
+            m_freeTimedFlags = item;
+        } else {
+            item->next = nullptr;
+            if (keptTail)
+                keptTail->next = item;
+            else
+                kept = item;
+            keptTail = item;
+        }
+        item = next;
+    }
+    m_timedFlagHead = kept;
+    m_timedFlagTail = keptTail;
+}
+
+void CAudioProcessBase::applyDueEvents(double stepEnd)
+{
+    while (CAudioParamEvent* event = m_events.first()) {
+        if (!(event->time < stepEnd))
+            break;
+        if (auto* node = m_bindings.find(event->param)) {
+            CAudioProcessParamBinding& binding = node->value;
+            binding.storage.applyChange(event->change);
+            if (binding.changeFlags)
+                *binding.changeFlags |=
+                    event->change.isDefinition() ? ~0u : 1u << (uint32_t(event->change.group) % 32u);
+            m_paramsChanged = true;
+        }
+        m_events.takeFirst()->dropReference();
+    }
+}
+
+void CAudioProcessBase::cutStepAtNextEvent()
+{
+    double next = HUGE_VAL;
+    for (const CAudioProcessTimedFlag* item = m_timedFlagHead; item; item = item->next)
+        next = std::min(next, item->time);
+    // Events are applied in queue order (the collector queues them in time
+    // order), so the first one is the next that can fall due.
+    if (const CAudioParamEvent* event = m_events.first())
+        next = std::min(next, m_timeShift + event->time);
+    const double ahead = (next - m_processTime) * m_inputSampleRate;
+    if (!(ahead < double(kNoStep)))
+        return;
+    // Positive and below kNoStep here, so the plain half-up rounding is the half-away one.
+    const int32_t samples = ahead <= 1.0 ? 1 : int32_t(std::floor(ahead + 0.5));
+    m_stepCount = samples <= 1 ? 1 : std::min(m_stepCount, samples);
+}
+
+void CAudioProcessBase::forwardChunks(CAudioProcessPort& port, int32_t n)
+{
+    if (port.channelCount == 0)
+        return;
+    for (int32_t i = 0; i < port.forwardCount; ++i) {
+        CAudioProcessChunkQueue* queue = port.forwards[i].currentQueue;
+        if (!queue)
+            continue;
+        for (int32_t k = 0; k < port.channelCount; ++k) {
+            const CAudioProcessChunkHead* chunk = port.currentChunks[k];
+            CAudioProcessChunkRing* ring = queue->ringOf(chunk->channelId);
+            if (!ring || CTRVEKBufferHandle::isNone(chunk->handle))
+                continue;
+            m_context->addRef(chunk->handle);
+            ring->push(*m_context, chunk->handle, n);
+        }
+    }
+}
+
+bool CAudioProcessBase::consumeInputs()
+{
+    const int32_t n = m_stepCount;
+    bool drained = true;
+    for (CAudioProcessPort* port : m_ports) {
+        forwardChunks(*port, n);
+        for (int32_t k = 0; k < port->channelCount; ++k) {
+            CAudioProcessChannel& channel = port->channels[k];
+            if (channel.sourceCount > 1 && port->currentChunks[k] == &channel) {
+                m_context->releaseSlot(channel.handle);
+                channel.handle = CTRVEKBufferHandle::kNone;
+            }
+        }
+        for (CAudioProcessLink* link : port->links)
+            if (!link->consume(n))
+                drained = false;
+    }
+    return drained;
+}
+
+void CAudioProcessBase::reset()
+{
+    for (CAudioProcessPort* port : m_ports)
+        for (CAudioProcessLink* link : port->links)
+            link->dropPending();
+    for (CAudioProcessDelayItem* const* item = m_delayItems.data(); *item; ++item)
+        (*item)->line.empty();
+}
+
+CAudioProcessQueueList* CAudioProcessBase::addExternalInput(int32_t portNumber, int32_t sourcePort, double time)
+{
+    const double difference = time - m_processTime;
+    noteTimeDifference(this, difference);
+    CAudioProcessLink* link = newLink(this, portNumber, sourcePort, difference);
+    return link ? &link->queueList : nullptr;
+}
+
+// ---- delays -------------------------------------------------------------------------
+
+void CAudioProcessBase::updateDelays(bool rateChanged)
+{
+    for (CAudioProcessPort* port : m_ports) {
+        for (CAudioProcessLink* link : port->links) {
+            for (CAudioProcessDelayItem* item : link->delayItems)
+                if (item)
+                    item->inUse = false;
+            const CAudioProcessChunkQueue* queue = link->queueList.first();
+            const int32_t rings = queue ? queue->ringCount : 0;
+            bool readingGap = false;
+            for (int32_t e = 0; e < rings; ++e) {
+                CAudioProcessChunk* chunk = link->currentChunks[e];
+                const int32_t id = chunk->channelId;
+                if (link->gapRecord && id >= 0 && id < CAudioProcessLink::kMaxChannels) {
+                    if (link->gapRecord[id] == chunk->handle && !queue->rings[e]->isEmpty()) {
+                        readingGap = true;
+                        continue;
+                    }
+                    link->gapRecord[id] = CTRVEKBufferHandle::kNone;
+                }
+                if ((id >> 4) != link->sourcePort)
+                    continue;
+                const int32_t diff = m_maxInputLatency - chunk->latency;
+                if (diff < 1)
+                    continue;
+                CAudioProcessDelayItem*& item = link->delayItems[id & (kPortChannels - 1)];
+                if (item && rateChanged)
+                    item->line.empty();
+                if (!item)
+                    item = new CAudioProcessDelayItem(m_context);
+                if (!item)
+                    continue;
+                item->slot = &link->currentChunks[e];
+                item->line.setDelay(diff);
+                item->inUse = true;
+            }
+            if (!readingGap && link->gapRecord) {
+                freeBlock(link->gapRecord);
+                link->gapRecord = nullptr;
+            }
+            for (CAudioProcessDelayItem*& item : link->delayItems)
+                if (item && !item->inUse) {
+                    delete item;
+                    item = nullptr;
+                }
+        }
+    }
+    m_delayItems.clear();
+    for (CAudioProcessPort* port : m_ports)
+        for (CAudioProcessLink* link : port->links)
+            for (CAudioProcessDelayItem* item : link->delayItems)
+                if (item)
+                    m_delayItems.add(item);
+    m_delayItems.add(nullptr);
+}
+
+void CAudioProcessBase::runDelay(CAudioProcessDelayItem* item)
+{
+    CTRVEKContext& ctx = *m_context;
+    CAudioProcessChunk* chunk = *item->slot;
+    const int32_t n = m_stepCount;
+    const int32_t h = chunk->handle;
+    if (n <= 0 || chunk->count <= 0)
+        return;
+    CAudioDelayLine& line = item->line;
+    if (line.isFresh() && line.holdsFill())
+        line.holdFirstSample(h);
+    if (ctx.slotHolders(h) == 1) {
+        line.process(h, h, n);
+        return;
+    }
+    const int32_t offset = CTRVEKBufferHandle::byteOffset(h);
+    const int32_t copy = ctx.allocSlot(offset + chunk->count * 8);
+    if (CTRVEKBufferHandle::isNone(copy))
+        return;
+    const int32_t target = copy + (offset << CTRVEKBufferHandle::kOffsetShift);
+    line.process(h, target, n);
+    if (chunk->count > n)
+        ctx.runKernel2(CTRVEKSignalKernels::copy, chunk->count - n, 0.0, CTRVEKBufferHandle::advance(target, n),
+                       CTRVEKBufferHandle::advance(h, n));
+    ctx.releaseSlot(h);
+    chunk->handle = target;
+}
+
+} // namespace zul

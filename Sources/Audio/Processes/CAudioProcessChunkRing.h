@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Audio/Processes/CAudioProcessChunk.h"
+#include "Core/Allocator.h"
+
+#include <cstdint>
+
+namespace zul {
+
+class CTRVEKContext;
+
+// The chunks of one channel of a queue: 16 records in a circle, read and
+// write positions equal when it is empty, so at most 15 are pending.
+//
+// A producer that runs ahead of its consumer (many short steps in one block)
+// can fill a ring. Then the new chunk is joined onto the newest pending one,
+// so nothing is lost and the circle never wraps onto unread chunks: chunks
+// that continue one another in the same buffer are joined by count, others
+// are copied together into a fresh buffer.
+class CAudioProcessChunkRing : public CBlockAllocated {
+public:
+    static constexpr int32_t kChunkCount = 16;
+    static constexpr int32_t kMaxPending = kChunkCount - 1;
+    static_assert((kChunkCount & (kChunkCount - 1)) == 0, "positions wrap by masking");
+
+    // Every chunk record carries the channel's id, tag and latency.
+    CAudioProcessChunkRing(int32_t channelId, int32_t channelTag, int32_t latency);
+    CAudioProcessChunkRing(const CAudioProcessChunkRing&) = delete;
+    CAudioProcessChunkRing& operator=(const CAudioProcessChunkRing&) = delete;
+
+    void setChannel(int32_t channelId, int32_t channelTag, int32_t latency);
+
+    bool isEmpty() const { return read == write; }
+    int32_t pendingCount() const;
+    // Samples of all pending chunks.
+    int32_t pendingSamples() const;
+
+    // Queues count samples from handle, taking over the caller's reference.
+    // False when the ring was full and no buffer was left to join the chunk
+    // into: the samples are dropped and the reference released.
+    bool push(CTRVEKContext& context, int32_t handle, int32_t count);
+    // Puts a chunk in front of the one read next (joined into it when full).
+    bool pushFront(CTRVEKContext& context, int32_t handle, int32_t count);
+    // The chunk at the read position is used up: its reference is released.
+    void popFront(CTRVEKContext& context);
+    // Releases every pending chunk; the ring becomes empty.
+    void releaseAll(CTRVEKContext& context);
+
+    CAudioProcessChunk* read;
+    CAudioProcessChunk* write;
+    CAudioProcessChunk chunks[kChunkCount];
+    // The next channel of the same queue.
+    CAudioProcessChunkRing* next = nullptr;
+
+private:
+    int32_t indexOf(const CAudioProcessChunk* chunk) const { return int32_t(chunk - chunks); }
+    CAudioProcessChunk* newest() const
+    {
+        return &const_cast<CAudioProcessChunkRing*>(this)->chunks[(indexOf(write) + kMaxPending) % kChunkCount];
+    }
+    // first (count a) then the other chunk's samples (count b) in one new buffer; kNone when out of slots.
+    static int32_t joinBuffers(CTRVEKContext& context, int32_t first, int32_t a, int32_t second, int32_t b);
+};
+
+} // namespace zul

@@ -1,0 +1,154 @@
+#include "Audio/Processes/CAudioProcessLink.h"
+
+#include "Audio/Kernels/CTRVEKBufferHandle.h"
+#include "Audio/Kernels/CTRVEKContext.h"
+#include "Audio/Processes/CAudioProcessChunkQueue.h"
+#include "Audio/Processes/CAudioProcessChunkRing.h"
+#include "Audio/Processes/CAudioProcessDelayItem.h"
+
+namespace zul {
+
+CAudioProcessLink::CAudioProcessLink(CTRVEKContext* context, int32_t sourcePort_, double timeOffset_,
+                                     int32_t* changeCounter_)
+    : timeOffset(timeOffset_), sourcePort(sourcePort_), changeCounter(changeCounter_)
+{
+    queueList.context = context;
+    auto* queue = new CAudioProcessChunkQueue(context, 44100.0);
+    if (queue && queueList.queues.add(queue))
+        queueList.newest = queue;
+    else
+        delete queue;
+    queueList.restartReader();
+}
+
+CAudioProcessLink::~CAudioProcessLink()
+{
+    for (CAudioProcessDelayItem*& item : delayItems) {
+        delete item;
+        item = nullptr;
+    }
+    for (int32_t i = queueList.queues.count() - 1; i >= 0; --i)
+        deleteQueue(queueList.queues[i]);
+    queueList.queues.clear();
+    queueList.newest = nullptr;
+    if (gapRecord)
+        freeBlock(gapRecord);
+}
+
+void CAudioProcessLink::deleteQueue(CAudioProcessChunkQueue* queue)
+{
+    delete queue;
+}
+
+CAudioProcessChunkQueue* CAudioProcessLink::openQueue(CAudioProcessQueueList& list, double sampleRate)
+{
+    while (!list.queues.isEmpty()) {
+        CAudioProcessChunkQueue* last = list.queues[list.queues.count() - 1];
+        if (last->everyRingPending())
+            break;
+        list.queues.removeAt(list.queues.count() - 1);
+        deleteQueue(last);
+    }
+    const bool restart = list.queues.isEmpty();
+    auto* queue = new CAudioProcessChunkQueue(list.context, sampleRate);
+    if (!queue || !queue->rings[0] || !list.queues.add(queue)) {
+        delete queue;
+        list.newest = list.queues.isEmpty() ? nullptr : list.queues[list.queues.count() - 1];
+        return nullptr;
+    }
+    list.newest = queue;
+    if (restart)
+        list.restartReader();
+    return queue;
+}
+
+CAudioProcessChunkQueue* CAudioProcessLink::openQueue(CAudioProcessQueueList& list, double sampleRate,
+                                                      const CAudioProcessChunkHead* const* channels,
+                                                      int32_t channelCount)
+{
+    CAudioProcessChunkQueue* queue = openQueue(list, sampleRate);
+    if (!queue)
+        return nullptr;
+    for (int32_t i = 0; i < channelCount; ++i)
+        if (!queue->addRing(*channels[i]))
+            return queue;
+    return queue;
+}
+
+int32_t CAudioProcessLink::readCurrent()
+{
+    CAudioProcessChunkQueue* queue = queueList.first();
+    if (!queue) {
+        currentChunks[0] = nullptr;
+        return 0;
+    }
+    const int32_t rings = queue->ringCount > 0 ? queue->ringCount : 1;
+    for (int32_t i = 0; i < rings; ++i)
+        currentChunks[i] = queue->rings[i]->read;
+    return (currentChunks[0]->count - queueList.startWord1) ^ queueList.startWord2;
+}
+
+bool CAudioProcessLink::consume(int32_t n)
+{
+    CAudioProcessChunkQueue* queue = queueList.first();
+    if (!queue || queue->rings[0]->isEmpty() || n <= 0)
+        return queue == nullptr || queue->rings[0]->isEmpty();
+    CTRVEKContext& context = *queueList.context;
+    const int32_t rings = queue->ringCount > 0 ? queue->ringCount : 1;
+    CAudioProcessChunk* lead = queue->rings[0]->read;
+    if (lead->count > n) {
+        for (int32_t i = 0; i < rings; ++i) {
+            CAudioProcessChunk* chunk = queue->rings[i]->read;
+            if (queue->rings[i]->isEmpty())
+                continue;
+            chunk->count -= n;
+            chunk->handle = CTRVEKBufferHandle::advance(chunk->handle, n);
+        }
+        queueList.markBegun();
+        return false;
+    }
+    for (int32_t i = 0; i < rings; ++i)
+        queue->rings[i]->popFront(context);
+    if (!queue->rings[0]->isEmpty()) {
+        queueList.markBegun();
+        return false;
+    }
+    if (queueList.queues.count() > 1) {
+        deleteFirstQueue();
+        queueList.restartReader();
+        return false;
+    }
+    queueList.markBegun();
+    return true;
+}
+
+void CAudioProcessLink::deleteFirstQueue()
+{
+    CAudioProcessChunkQueue* queue = queueList.first();
+    if (!queue)
+        return;
+    queueList.queues.removeAt(0);
+    deleteQueue(queue);
+    if (queueList.queues.isEmpty())
+        queueList.newest = nullptr;
+}
+
+void CAudioProcessLink::dropPending()
+{
+    while (queueList.queues.count() > 1)
+        deleteFirstQueue();
+    queueList.restartReader();
+    if (CAudioProcessChunkQueue* queue = queueList.first())
+        queue->releaseAll();
+}
+
+int32_t CAudioProcessLink::pendingSamplesOf(int32_t channelId) const
+{
+    int32_t samples = 0;
+    for (const CAudioProcessChunkQueue* queue : queueList.queues)
+        if (const CAudioProcessChunkRing* ring = queue->ringOf(channelId))
+            samples += ring->pendingSamples();
+    return samples;
+}
+
+} // namespace zul

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "Audio/Processes/CAudioProcessQueueList.h"
+#include "Core/Allocator.h"
+
+#include <cstdint>
+
+namespace zul {
+
+class CAudioProcessChunkQueue;
+class CAudioProcessDelayItem;
+class CTRVEKContext;
+struct CAudioProcessChunk;
+struct CAudioProcessChunkHead;
+
+// One input link of a port: the queues a producer fills for it and what the
+// reader found in them in the current step. Owned by the destination port; a
+// producer that lets go only clears active, and the link is removed once
+// drained.
+class CAudioProcessLink : public CBlockAllocated {
+public:
+    static constexpr int32_t kMaxChannels = 32;
+
+    // Active, with one empty queue of rate 44100 and the reader set on it.
+    CAudioProcessLink(CTRVEKContext* context, int32_t sourcePort, double timeOffset, int32_t* changeCounter);
+    // Deletes its delay items, its queues (with their pending chunks) and its gap record.
+    ~CAudioProcessLink();
+    CAudioProcessLink(const CAudioProcessLink&) = delete;
+    CAudioProcessLink& operator=(const CAudioProcessLink&) = delete;
+
+    // A new queue of that rate after the last queue whose every ring still
+    // holds chunks; later queues (and one with an empty ring) are dropped
+    // with their chunks. The caller adds the rings. Null when out of memory.
+    static CAudioProcessChunkQueue* openQueue(CAudioProcessQueueList& list, double sampleRate);
+    // openQueue, then one ring per channel; a channel that does not fit the
+    // queue (see CAudioProcessChunkQueue::addRing) gets no ring.
+    static CAudioProcessChunkQueue* openQueue(CAudioProcessQueueList& list, double sampleRate,
+                                              const CAudioProcessChunkHead* const* channels, int32_t channelCount);
+
+    // Stores the current chunks of the first queue and returns the start-word formula.
+    int32_t readCurrent();
+    // Every ring's current chunk loses n samples; the link moves to its next
+    // queue when the first one is used up. True when nothing is left.
+    bool consume(int32_t n);
+    // Keeps only the newest queue, with no chunk pending.
+    void dropPending();
+    // Samples pending on the ring of that id, over every queue.
+    int32_t pendingSamplesOf(int32_t channelId) const;
+    void deleteFirstQueue();
+
+    bool active = true;
+    double timeOffset;
+    // 32 handles by channel id (-1 none): the gap chunk inserted per ring; null until first used.
+    int32_t* gapRecord = nullptr;
+    int32_t sourcePort;
+    CAudioProcessQueueList queueList;
+    CAudioProcessChunk* currentChunks[kMaxChannels] = {};
+    int32_t available = 0;
+    int32_t channelCount = 0;
+    double sampleRate = 44100.0;
+    int32_t* changeCounter;
+    // By channel index; owned.
+    CAudioProcessDelayItem* delayItems[kMaxChannels] = {};
+
+private:
+    static void deleteQueue(CAudioProcessChunkQueue* queue);
+};
+
+} // namespace zul

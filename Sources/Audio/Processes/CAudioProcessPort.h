@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Audio/Processes/CAudioProcessChannel.h"
+#include "Audio/Processes/CAudioProcessForward.h"
+#include "Core/CArray.h"
+#include "Core/CPtrArray.h"
+
+#include <cstdint>
+
+namespace zul {
+
+class CAudioProcessLink;
+struct CAudioProcessChunk;
+
+// One input port of a process: its links, the channels they make up and, for
+// a container, where its input is forwarded.
+class CAudioProcessPort : public CBlockAllocated {
+public:
+    static constexpr int32_t kMaxChannels = 32;
+    static constexpr int32_t kMaxForwards = 64;
+
+    explicit CAudioProcessPort(int32_t number);
+    // Deletes the links, last first.
+    ~CAudioProcessPort();
+    CAudioProcessPort(const CAudioProcessPort&) = delete;
+    CAudioProcessPort& operator=(const CAudioProcessPort&) = delete;
+
+    int32_t number;
+    bool active = false;
+    CPtrArray<CAudioProcessLink, 8> links;
+    // What modules read per channel this step: a link's chunk, or for a mixed channel its record.
+    CAudioProcessChunkHead* currentChunks[kMaxChannels] = {};
+    CAudioProcessChannel channels[kMaxChannels];
+    int32_t channelCount = 0;
+    // The contributing links' current-chunk entries, grouped by channel in channel order.
+    CArray<CAudioProcessChunk**, 8> sourceSlots;
+    CAudioProcessForward forwards[kMaxForwards] = {};
+    int32_t forwardCount = 0;
+    int32_t changeCount = 0;
+};
+
+} // namespace zul

@@ -1,0 +1,167 @@
+#pragma once
+
+#include "Audio/Kernels/CTRVEKBufferHandle.h"
+#include "Audio/Kernels/CTRVEKContext.h"
+#include "Audio/Kernels/CTRVEKSignalKernels.h"
+#include "Audio/Processes/CAudioProcessBase.h"
+#include "Audio/Processes/CAudioProcessChunkQueue.h"
+#include "Audio/Processes/CAudioProcessChunkRing.h"
+#include "Audio/Processes/CAudioProcessEnvironment.h"
+#include "Audio/Processes/CAudioProcessLink.h"
+#include "Audio/Processes/CAudioProcessPort.h"
+#include "Core/CError.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace zul::test {
+
+using Samples = std::vector<double>;
+
+// Slots in use in a context: every slot not on the free list.
+inline int32_t slotsInUse(const CTRVEKContext& ctx)
+{
+    int32_t used = 0;
+    for (int32_t i = 0; i < CTRVEKContext::kSlotCount; ++i)
+        if (ctx.slotRefCount(i) > 0)
+            ++used;
+    return used;
+}
+
+inline void expectNoError(CError* error)
+{
+    EXPECT_EQ(error, nullptr);
+    CError::logAndDelete(error);
+}
+
+// Feeds blocks from outside the graph into a process: channels 0..n-1 of
+// source port 0, written into the newest queue of an external input.
+class Feeder {
+public:
+    Feeder(CAudioProcessBase& target, CTRVEKContext& ctx, int32_t channels, double rate = 44100.0, int32_t port = 0,
+           int32_t latency = 0, double time = 0.0)
+        : m_ctx(ctx)
+    {
+        m_list = target.addExternalInput(port, 0, time);
+        reopen(channels, rate, latency);
+    }
+    void reopen(int32_t channels, double rate, int32_t latency = 0, int32_t tag = 0)
+    {
+        std::vector<CAudioProcessChannel> heads(channels);
+        std::vector<const CAudioProcessChunkHead*> pointers;
+        for (int32_t i = 0; i < channels; ++i) {
+            heads[i].clear();
+            heads[i].channelId = i;
+            heads[i].channelTag = tag;
+            heads[i].latency = latency;
+            pointers.push_back(&heads[i]);
+        }
+        m_queue = CAudioProcessLink::openQueue(*m_list, rate, pointers.data(), channels);
+    }
+    // One chunk per channel; sample i of channel c is value(c, i).
+    template <class F> void write(int32_t count, F value)
+    {
+        for (int32_t c = 0; c < m_queue->ringCount; ++c) {
+            const int32_t h = m_ctx.allocSlot(count * 8);
+            for (int32_t i = 0; i < count; ++i)
+                m_ctx.slotSamples(h)[i] = value(c, i);
+            m_queue->rings[c]->push(m_ctx, h, count);
+        }
+    }
+    CAudioProcessQueueList* list() const { return m_list; }
+
+private:
+    CTRVEKContext& m_ctx;
+    CAudioProcessQueueList* m_list;
+    CAudioProcessChunkQueue* m_queue = nullptr;
+};
+
+// A process that multiplies each channel of its main port by a gain into a
+// new buffer and passes the channels on.
+class GainProcess : public CAudioProcessBase {
+public:
+    explicit GainProcess(CTRVEKContext& ctx, double gain = 1.0) : m_gain(gain)
+    {
+        setContext(&ctx);
+        portRecord(0);
+    }
+    void prepare() override
+    {
+        if (!inputChanged())
+            return;
+        setOutputSampleRate(inputSampleRate());
+        clearOutputChannels();
+        const CAudioProcessPort* port = mainPort();
+        for (int32_t k = 0; k < port->channelCount; ++k)
+            CError::logAndDelete(
+                addOutputChannel(port->channels[k].channelId, port->channels[k].channelTag, maxInputLatency()));
+        openOutputQueues();
+        ++layoutChanges;
+    }
+    void processBlock() override
+    {
+        CTRVEKContext& ctx = *context();
+        while (prepareInputs()) {
+            const int32_t n = stepCount();
+            steps.push_back(n);
+            const CAudioProcessPort* port = mainPort();
+            for (int32_t k = 0; k < port->channelCount; ++k) {
+                const int32_t out = ctx.allocSlot(n * 8);
+                CTRVEKJob* job = ctx.newJob();
+                job->kernel = &CTRVEKSignalKernels::mulc;
+                job->count = n;
+                job->parameter = m_gain;
+                ctx.setArg(job, 0, out);
+                ctx.setArg(job, 1, port->currentChunks[k]->handle);
+                ctx.runJob(job);
+                emitChunk(port->currentChunks[k]->channelId, out, n);
+                ctx.releaseSlot(out);
+            }
+            advanceTime(n);
+            if (consumeInputs())
+                return;
+        }
+    }
+    void setGain(double gain) { m_gain = gain; }
+
+    std::vector<int32_t> steps;
+    int32_t layoutChanges = 0;
+
+private:
+    double m_gain;
+};
+
+// Collects what reaches its main port, per channel index, and the latency
+// each channel arrived with.
+class SinkProcess : public CAudioProcessBase {
+public:
+    explicit SinkProcess(CTRVEKContext& ctx)
+    {
+        setContext(&ctx);
+        portRecord(0);
+    }
+    void processBlock() override
+    {
+        while (prepareInputs()) {
+            const int32_t n = stepCount();
+            const CAudioProcessPort* port = mainPort();
+            for (int32_t k = 0; k < port->channelCount; ++k) {
+                const CAudioProcessChunkHead* chunk = port->currentChunks[k];
+                Samples& out = received[chunk->channelId & 15];
+                const double* data = context()->slotSamples(chunk->handle);
+                out.insert(out.end(), data, data + n);
+            }
+            steps.push_back(n);
+            advanceTime(n);
+            if (consumeInputs())
+                return;
+        }
+    }
+
+    Samples received[16];
+    std::vector<int32_t> steps;
+};
+
+} // namespace zul::test

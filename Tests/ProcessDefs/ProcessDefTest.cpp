@@ -205,5 +205,28 @@ TEST_F(ProcessDefTree, GraphChildrenAreListedAndLinksGroupedByStateId)
     EXPECT_EQ(textOf(range->andParam()), "/plugin.other");
 }
 
+TEST_F(ProcessDefTree, CompiledDefinitionsCarryEveryAttribute)
+{
+    // Only the flag that follows another one has no fixed default to write.
+    Lines missing;
+    for (const std::string& line : missingAttrLines())
+        if (line.find("// audio.defaulted") != std::string::npos)
+            missing.push_back(line);
+    EXPECT_EQ(missing, (Lines{"attr not found: is-and-group0 (bool) // audio.defaulted.bare.state"}));
+    auto* bare = dynamic_cast<CAudioProcessDef*>(m_shared->findObject(CString("shared::audio.defaulted.bare")));
+    ASSERT_NE(bare, nullptr);
+    EXPECT_TRUE(bare->isAutoLinks());
+    EXPECT_TRUE(bare->useTimeShift());
+    EXPECT_EQ(bare->bypassStateId(), -1);
+    ASSERT_NE(bare->linksOfState(-1), nullptr);
+    EXPECT_TRUE((*bare->linksOfState(-1))[0]->bypassStateIds().isEmpty());
+    ASSERT_EQ(bare->bypassStateDefs().count(), 1);
+    EXPECT_EQ(bare->bypassStateDefs()[0]->value(), 1.0);
+    EXPECT_TRUE(bare->bypassStateDefs()[0]->isAndGroup0());
+    auto* scope = dynamic_cast<CAudioParamScopeDef*>(bare->findChild(CString("scope")));
+    ASSERT_NE(scope, nullptr);
+    EXPECT_FALSE(scope->isGroup0Set() || scope->isElement0Set());
+}
+
 } // namespace
 } // namespace zul

@@ -114,7 +114,9 @@ void CAudioProcessDefBase::addGroupParams(CObject* group)
 
 void CAudioProcessDefBase::addParamEntry(CAudioParamDef* def, const CString& relativeName)
 {
-    m_params.add(new CAudioProcessParamEntry(def, relativeName));
+    // Without memory the parameter is left out rather than listed empty.
+    if (auto* entry = new CAudioProcessParamEntry(def, relativeName))
+        m_params.add(entry);
 }
 
 void CAudioProcessDefBase::readSmoothUpdateParams(const AllocByName& allocByName)

@@ -2,10 +2,12 @@
 
 #include "Audio/AudioCreators.h"
 #include "Audio/Kernels/CTRVEKKernelCreators.h"
+#include "Audio/Processes/ProcessCreators.h"
 #include "Core/CCoreCreators.h"
 
 namespace zul {
 
-const CCreatorRecord* const kProductCreatorTables[] = {kCoreCreators, kAudioCreators, kTRVEKCreators, nullptr};
+const CCreatorRecord* const kProductCreatorTables[] = {kCoreCreators, kAudioCreators, kTRVEKCreators, kProcessCreators,
+                                                       nullptr};
 
 } // namespace zul

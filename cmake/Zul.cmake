@@ -47,6 +47,11 @@ function(zul_library)
   target_include_directories(${ARG_NAME} PUBLIC ${ZUL_SOURCE_ROOT} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS})
   zul_target_options(${ARG_NAME})
+  # Without the tests, which cover every library, a library is built only
+  # when a built target links it.
+  if(NOT ZUL_TESTS)
+    set_target_properties(${ARG_NAME} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
 endfunction()
 
 # zul_test(NAME name [LIBS target...])

@@ -47,6 +47,24 @@ function(zul_library)
   target_include_directories(${ARG_NAME} PUBLIC ${ZUL_SOURCE_ROOT} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS})
   zul_target_options(${ARG_NAME})
+  # Without the tests, which cover every library, a library is built only
+  # when a built target links it.
+  if(NOT ZUL_TESTS)
+    set_target_properties(${ARG_NAME} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
+endfunction()
+
+# Test sources are mostly expanded assertion macros over one large header, and
+# a clean build spends most of its time on them. The header is precompiled
+# once per test executable; in the sanitizer build the test code itself is not
+# optimised (the libraries under test keep their optimisation and every
+# sanitizer check), as optimising it under the sanitizers takes three times as
+# long and finds nothing more.
+function(zul_test_build_options target)
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
+  if(ZUL_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
 endfunction()
 
 # zul_test(NAME name [LIBS target...])
@@ -59,6 +77,7 @@ function(zul_test)
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
   target_include_directories(${ARG_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/Tests)
   zul_target_options(${ARG_NAME})
+  zul_test_build_options(${ARG_NAME})
   add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME} --gtest_brief=1)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 600)
@@ -83,4 +102,10 @@ macro(zul_setup_googletest)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+  # Like the test code, the test framework needs no optimising in the sanitizer build.
+  if(ZUL_SANITIZE)
+    foreach(target gtest gtest_main gmock gmock_main)
+      target_compile_options(${target} PRIVATE -O0)
+    endforeach()
+  endif()
 endmacro()

@@ -11,12 +11,15 @@ set(ZUL_HOST_TOOLS "" CACHE PATH "Folder of the natively built build tools, used
 set(ZUL_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 file(MAKE_DIRECTORY ${ZUL_GENERATED_DIR})
 
-# ZUL_TOOLS_AVAILABLE tells units whether the tools can run in this build. A
+# ZUL_TOOLS_AVAILABLE tells units whether the tools can run in this build: a
+# native build made without Tools/ (ZUL_TOOLS off, the bench preset) has none. A
 # cross build configured before the native tools exist leaves out the units
 # that need them (they check ZUL_TOOLS_AVAILABLE) and configures again once
 # the tools appear.
 set(ZUL_TOOLS_AVAILABLE ON)
-if(CMAKE_CROSSCOMPILING)
+if(NOT CMAKE_CROSSCOMPILING AND NOT ZUL_TOOLS)
+  set(ZUL_TOOLS_AVAILABLE OFF)
+elseif(CMAKE_CROSSCOMPILING)
   if(NOT ZUL_HOST_TOOLS)
     message(FATAL_ERROR "A cross build needs ZUL_HOST_TOOLS: the Tools/bin folder of a native build")
   endif()

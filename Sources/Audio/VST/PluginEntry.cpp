@@ -7,6 +7,7 @@
 #include "Core/CLog.h"
 #include "Platform/CFloatingPointGuard.h"
 #include "Platform/CModuleFile.h"
+#include "ProductRuntime.h"
 #include "UI/CWindowClass.h"
 #include "productResources.h"
 
@@ -95,6 +96,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID)
         break;
     case DLL_PROCESS_DETACH:
         zul::CApplicationHolder::processDetach();
+        zul::releaseRuntimeReserve();
         break;
     default:
         break;

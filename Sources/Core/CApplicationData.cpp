@@ -43,6 +43,39 @@ bool isRefusedUnit(uint32_t unit)
     }
 }
 
+uint32_t upperAscii(uint32_t unit)
+{
+    return unit >= 'a' && unit <= 'z' ? unit - ('a' - 'A') : unit;
+}
+
+bool isDeviceDigit(uint32_t unit)
+{
+    // Windows keeps COM0..COM9 and the superscripts one to three alike.
+    return (unit >= '0' && unit <= '9') || unit == 0xB9 || unit == 0xB2 || unit == 0xB3;
+}
+
+// The part before the first dot, blanks at its end dropped, names a device
+// for Windows whatever follows: "nul", "COM1.log", "CON .txt".
+bool isDeviceName(const CString& name)
+{
+    int end = 0;
+    while (end < name.length() && name.at(end) != '.')
+        ++end;
+    while (end > 0 && name.at(end - 1) == ' ')
+        --end;
+    auto startsWith = [&](const char* word) {
+        for (int i = 0; i < 3; ++i)
+            if (upperAscii(name.at(i)) != static_cast<uint32_t>(word[i]))
+                return false;
+        return true;
+    };
+    if (end == 3)
+        return startsWith("CON") || startsWith("PRN") || startsWith("AUX") || startsWith("NUL");
+    if (end == 4 && isDeviceDigit(name.at(3)))
+        return startsWith("COM") || startsWith("LPT");
+    return false;
+}
+
 CString joined(const CString& a, const CString& b, const CString& c = CString::emptyString())
 {
     CString text(a);
@@ -54,12 +87,14 @@ CString joined(const CString& a, const CString& b, const CString& c = CString::e
 // Unique among the writers that may run at once: one per store and thread in
 // this process, and thread ids are unique across the processes of a machine
 // (two hosts may share the global store).
-CString temporaryName(const CString& name)
+// The same holds for the name an open item file moves to while it is
+// replaced (CFileReplace).
+CString temporaryName(const CString& name, const char* suffix)
 {
     CString text(name);
     text.append(".~");
     text.append(CString::fromInt64(CSystemClock::currentThreadId()));
-    text.append(".tmp");
+    text.append(suffix);
     return text;
 }
 
@@ -98,7 +133,10 @@ bool CApplicationData::isValidItemName(const CString& name)
         if (unit != '.' && unit != ' ')
             onlyDotsAndBlanks = false;
     }
-    return !name.isEmpty() && !onlyDotsAndBlanks;
+    if (name.isEmpty() || onlyDotsAndBlanks || name.length() > kMaxItemNameLength)
+        return false;
+    const uint32_t last = name.at(name.length() - 1);
+    return last != '.' && last != ' ' && !isDeviceName(name);
 }
 
 int32_t CApplicationData::getBridgeChannel(const void* key)
@@ -290,7 +328,7 @@ bool CApplicationData::writeItem(const CString& name, const CDataBlock& block, c
 bool CApplicationData::writeFile(const CString& name, const CDataBlock& block, uint32_t typeTag)
 {
     const CString target = joined(m_userFolder, name);
-    const CString temporary = joined(m_userFolder, temporaryName(name));
+    const CString temporary = joined(m_userFolder, temporaryName(name, ".tmp"));
     CError* error = nullptr;
     {
         CFileWriter writer;
@@ -302,7 +340,9 @@ bool CApplicationData::writeFile(const CString& name, const CDataBlock& block, u
     }
     const CString temporaryPath = CFileReader::systemPath(temporary);
     if (!error) {
-        const uint32_t code = CFileReplace::replace(temporaryPath.chars16(), CFileReader::systemPath(target).chars16());
+        const CString aside = CFileReader::systemPath(joined(m_userFolder, temporaryName(name, ".old")));
+        const uint32_t code =
+            CFileReplace::replace(temporaryPath.chars16(), CFileReader::systemPath(target).chars16(), aside.chars16());
         if (code)
             error =
                 ZUL_ERROR(target, "@zulstr_CApplicationData_writeItem_Replace Unable to replace file '%1' (error %2).",

@@ -47,9 +47,15 @@ public:
     bool writeStringItem(const CString& name, const CString& text, const void* sender);
 
     // Item names become file names: a name that could leave the store's
-    // folder (a separator, a drive or stream colon, "." or "..") or that the
-    // file system refuses is never used.
+    // folder (a separator, a drive or stream colon, "." or ".."), that the
+    // file system refuses or alters (a device name such as CON or COM1, with
+    // or without an extension; a final dot or blank, which Windows drops) or
+    // that is too long for its temporary file is never used.
     static bool isValidItemName(const CString& name);
+    // A file name holds at most 255 units; the temporary files add ".~", the
+    // writing thread's id (up to 10 digits) and ".tmp" or ".old" to the
+    // item's name.
+    static constexpr int kMaxItemNameLength = 255 - 2 - 10 - 4;
 
     // Points the store at other roots than the system's application-data
     // folders (an empty user root fails as the system call would; an empty

@@ -24,7 +24,28 @@ CCompiledTreeWriter::CCompiledTreeWriter()
     // The root record: its tag and name are the empty string.
     CError::logAndDelete(writeU16(0));
     CError::logAndDelete(writeU16(0));
-    CError::logAndDelete(openBody(-1));
+    CError::logAndDelete(written(openBody(-1, 0)));
+}
+
+CError* CCompiledTreeWriter::written(CError* error)
+{
+    if (error)
+        m_failed = true;
+    return error;
+}
+
+CError* CCompiledTreeWriter::openParent(int levels, Frame*& parent)
+{
+    if (m_failed)
+        return writerError("@zulstr_CCompiledTreeWriter_begin_Failed An earlier write of this object tree failed.");
+    if (m_finished || m_open.isEmpty())
+        return writerError("@zulstr_CCompiledTreeWriter_begin_NoNode No open node to add a child to.");
+    parent = &m_open[m_open.count() - 1];
+    if (static_cast<uint32_t>(parent->children) >= kMaxCount)
+        return writerError("@zulstr_CCompiledTreeWriter_begin_TooManyChildren More than 65535 children of one node.");
+    if (parent->depth + levels > CCompiledTreeValidator::kMaxDepth)
+        return writerError("@zulstr_CCompiledTreeWriter_begin_TooDeep Object tree nested deeper than readers accept.");
+    return nullptr;
 }
 
 CError* CCompiledTreeWriter::intern(const CString& text, uint32_t& index)
@@ -55,14 +76,6 @@ CError* CCompiledTreeWriter::writeU16(uint32_t value)
     return ZUL_ERROR_PASS(m_records.write(bytes, 2), CString());
 }
 
-CError* CCompiledTreeWriter::writeIndex(const CString& text)
-{
-    uint32_t index = 0;
-    if (CError* error = intern(text, index))
-        return error;
-    return writeU16(index);
-}
-
 CError* CCompiledTreeWriter::patch(int32_t at, uint32_t value, int bytes)
 {
     uint8_t data[4];
@@ -77,16 +90,14 @@ CError* CCompiledTreeWriter::patch(int32_t at, uint32_t value, int bytes)
     return ZUL_ERROR_PASS(error, CString());
 }
 
-CError* CCompiledTreeWriter::openBody(int32_t blobLengthAt)
+CError* CCompiledTreeWriter::openBody(int32_t blobLengthAt, int32_t depth)
 {
-    if (m_open.count() >= CCompiledTreeValidator::kMaxDepth)
-        return writerError("@zulstr_CCompiledTreeWriter_begin_TooDeep Object tree nested deeper than readers accept.");
     if (CError* error = writeU8(0))
         return error;
     Frame* frame = m_open.append();
     if (!frame)
         return writerError("@zulstr_CCompiledTreeWriter_begin_OutOfMemory Unable to allocate a writer frame.");
-    *frame = Frame{m_records.size(), 0, -1, 0, blobLengthAt};
+    *frame = Frame{m_records.size(), 0, -1, 0, blobLengthAt, depth};
     return writeU16(0);
 }
 
@@ -98,19 +109,10 @@ CError* CCompiledTreeWriter::startChildren(Frame& frame)
     return writeU16(0);
 }
 
-CError* CCompiledTreeWriter::countChild()
-{
-    if (m_finished || m_open.isEmpty())
-        return writerError("@zulstr_CCompiledTreeWriter_begin_NoNode No open node to add a child to.");
-    Frame& parent = m_open[m_open.count() - 1];
-    if (static_cast<uint32_t>(parent.children) >= kMaxCount)
-        return writerError("@zulstr_CCompiledTreeWriter_begin_TooManyChildren More than 65535 children of one node.");
-    ++parent.children;
-    return startChildren(parent);
-}
-
 CError* CCompiledTreeWriter::attribute(const CString& name, const CString& value)
 {
+    if (m_failed)
+        return writerError("@zulstr_CCompiledTreeWriter_attribute_Failed An earlier write of this object tree failed.");
     if (m_finished || m_open.isEmpty())
         return writerError("@zulstr_CCompiledTreeWriter_attribute_NoNode No open node for an attribute.");
     Frame& frame = m_open[m_open.count() - 1];
@@ -119,46 +121,78 @@ CError* CCompiledTreeWriter::attribute(const CString& name, const CString& value
                            "node's children.");
     if (static_cast<uint32_t>(frame.attributes) >= kMaxCount)
         return writerError("@zulstr_CCompiledTreeWriter_attribute_TooMany More than 65535 attributes of one node.");
-    ++frame.attributes;
-    if (CError* error = writeIndex(name))
+    uint32_t nameIndex = 0, valueIndex = 0;
+    if (CError* error = intern(name, nameIndex))
         return error;
-    return writeIndex(value);
+    if (CError* error = intern(value, valueIndex))
+        return error;
+    ++frame.attributes;
+    CError* error = writeU16(nameIndex);
+    if (!error)
+        error = writeU16(valueIndex);
+    return written(error);
 }
 
 CError* CCompiledTreeWriter::beginChild(const CString& tag, const CString& name)
 {
-    CError* error = countChild();
+    Frame* parent = nullptr;
+    uint32_t tagIndex = 0, nameIndex = 0;
+    CError* error = openParent(1, parent);
     if (!error)
-        error = writeIndex(tag);
+        error = intern(tag, tagIndex);
     if (!error)
-        error = writeIndex(name);
+        error = intern(name, nameIndex);
+    if (error)
+        return error;
+    const int32_t depth = parent->depth + 1;
+    ++parent->children;
+    error = startChildren(*parent);
     if (!error)
-        error = openBody(-1);
-    return error;
+        error = writeU16(tagIndex);
+    if (!error)
+        error = writeU16(nameIndex);
+    if (!error)
+        error = openBody(-1, depth);
+    return written(error);
 }
 
+// The template node's body is one level below the parent, its blob's body
+// (the template's content) a second one.
 CError* CCompiledTreeWriter::beginTemplate(const CString& name, const CString& baseTag)
 {
-    CError* error = countChild();
+    Frame* parent = nullptr;
+    uint32_t templateIndex = 0, nameIndex = 0, baseIndex = 0;
+    CError* error = openParent(2, parent);
     if (!error)
-        error = writeIndex(CString(kTemplateTag));
+        error = intern(CString(kTemplateTag), templateIndex);
     if (!error)
-        error = writeIndex(name);
+        error = intern(name, nameIndex);
+    if (!error)
+        error = intern(baseTag, baseIndex);
+    if (error)
+        return error;
+    const int32_t depth = parent->depth + 2;
+    ++parent->children;
+    error = startChildren(*parent);
+    if (!error)
+        error = writeU16(templateIndex);
+    if (!error)
+        error = writeU16(nameIndex);
     if (!error)
         error = writeU8(1);
     if (!error)
-        error = writeIndex(baseTag);
+        error = writeU16(baseIndex);
     const int32_t lengthAt = m_records.size();
     if (!error)
         error = m_records.writeInt(0);
     // The blob: a record of its own for the base tag with an empty name.
     if (!error)
-        error = writeIndex(baseTag);
+        error = writeU16(baseIndex);
     if (!error)
         error = writeU16(0);
     if (!error)
-        error = openBody(lengthAt);
-    return error;
+        error = openBody(lengthAt, depth);
+    return written(error);
 }
 
 CError* CCompiledTreeWriter::close(Frame frame)
@@ -175,11 +209,13 @@ CError* CCompiledTreeWriter::close(Frame frame)
 
 CError* CCompiledTreeWriter::end()
 {
+    if (m_failed)
+        return writerError("@zulstr_CCompiledTreeWriter_end_Failed An earlier write of this object tree failed.");
     if (m_finished || m_open.count() < 2)
         return writerError("@zulstr_CCompiledTreeWriter_end_NoNode No open node to end.");
     CError* error = close(m_open[m_open.count() - 1]);
     m_open.removeAt(m_open.count() - 1);
-    return error;
+    return written(error);
 }
 
 CError* CCompiledTreeWriter::writePool(COutputStream& output) const
@@ -206,6 +242,8 @@ CError* CCompiledTreeWriter::writePool(COutputStream& output) const
 
 CError* CCompiledTreeWriter::finish(COutputStream& output)
 {
+    if (m_failed)
+        return writerError("@zulstr_CCompiledTreeWriter_finish_Failed An earlier write of this object tree failed.");
     if (m_finished || m_open.count() != 1)
         return writerError("@zulstr_CCompiledTreeWriter_finish_OpenNodes Nodes are still open.");
     CError* error = close(m_open[0]);

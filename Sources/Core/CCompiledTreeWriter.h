@@ -17,8 +17,11 @@ class COutputStream;
 // being the empty string. finish writes the whole resource.
 //
 // The writer refuses what readers would refuse (more than 65,536 strings or
-// 65,535 attributes or children, nesting deeper than the reader accepts), so
-// it never produces a resource that cannot be read back.
+// 65,535 attributes or children, nesting deeper than the reader accepts,
+// counting a template as two levels as the reader does), so it never
+// produces a resource that cannot be read back. A refused call writes and
+// counts nothing: the tree stays as it was before it. A failed write (out of
+// memory) leaves records that cannot be trusted, so every later call fails.
 class CCompiledTreeWriter {
 public:
     static constexpr const char* kTemplateTag = "template";
@@ -46,18 +49,23 @@ private:
         int32_t childCountAt; // -1 until the node's first child
         int32_t children;
         int32_t blobLengthAt; // templates only: position of the u32 blob length
+        int32_t depth;        // the reader's nesting level of the body
     };
 
+    // The open node, when it may take one more child whose body lies
+    // levels below its own.
+    CError* openParent(int levels, Frame*& parent);
+    // Keeps the result of a step that has begun writing: after a failure
+    // the records no longer match the counts.
+    CError* written(CError* error);
     CError* intern(const CString& text, uint32_t& index);
     CError* writeU8(uint32_t value);
     CError* writeU16(uint32_t value);
-    CError* writeIndex(const CString& text);
     CError* patch(int32_t at, uint32_t value, int bytes);
     // Opens a kind-0 body at the current position.
-    CError* openBody(int32_t blobLengthAt);
+    CError* openBody(int32_t blobLengthAt, int32_t depth);
     // Writes the open node's child count placeholder before its first child.
     CError* startChildren(Frame& frame);
-    CError* countChild();
     // Fills in the counts (and a template's blob length) of a finished node.
     CError* close(Frame frame);
     CError* writePool(COutputStream& output) const;
@@ -67,6 +75,7 @@ private:
     CPtrArray<CString> m_strings;
     CArray<Frame> m_open;
     bool m_finished = false;
+    bool m_failed = false;
 };
 
 } // namespace zul

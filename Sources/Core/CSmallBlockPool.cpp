@@ -41,8 +41,10 @@ CSmallBlockPool::~CSmallBlockPool()
 void* CSmallBlockPool::refill()
 {
     while (!m_refillLock.tryEnter()) {
-        if (void* block = m_freeList.pop())
+        if (void* block = m_freeList.pop()) {
+            unpoisonTakenBlock(block, usableSize());
             return block;
+        }
     }
     void* block = refillLocked();
     m_refillLock.leave();
@@ -64,6 +66,8 @@ void* CSmallBlockPool::refillLocked()
     uint8_t* last = first + static_cast<size_t>(count - 1) * static_cast<size_t>(m_stride);
     for (uint8_t* block = first; block <= last; block += m_stride) {
         block[-1] = m_classIndex;
+        if (block != first)
+            poisonFreeBlock(block, usableSize());
         // Linked downwards, so the list hands out the last block first, as
         // pushing them one by one in address order would.
         if (block > first + m_stride)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/BlockPoisoning.h"
 #include "Platform/CCriticalSection.h"
 #include "Platform/CInterlockedList.h"
 
@@ -10,7 +11,8 @@ namespace zul {
 // The blocks of one size class: 16 (c + 1) usable bytes, 8-byte aligned, the
 // class byte just before each. Free blocks sit on a lock-free list; an empty
 // list is refilled with one chunk from the C runtime heap that holds 1, 2, 4,
-// ... blocks, up to the refill limit. Chunks go back to the heap only when
+// ... blocks, up to the refill limit. Free blocks are poisoned in the
+// sanitizer build (Core/BlockPoisoning.h). Chunks go back to the heap only when
 // the pool is destroyed, which invalidates every block still in use.
 class CSmallBlockPool {
 public:
@@ -22,17 +24,24 @@ public:
     // A free block, or null when the heap has none for a refill.
     void* allocate()
     {
-        if (void* block = m_freeList.pop())
+        if (void* block = m_freeList.pop()) {
+            unpoisonTakenBlock(block, usableSize());
             return block;
+        }
         return refill();
     }
 
     // Gives a block of this class back (lock-free).
-    void release(void* block) { m_freeList.push(block); }
+    void release(void* block)
+    {
+        poisonFreeBlock(block, usableSize());
+        m_freeList.push(block);
+    }
 
     int classIndex() const { return m_classIndex; }
     // Distance between two blocks of a chunk: usable size + 8 bytes of header room.
     int32_t stride() const { return m_stride; }
+    uint32_t usableSize() const { return static_cast<uint32_t>(m_stride - 8); }
     // Most blocks one refill makes: 128, or 64 for strides of 2048 bytes and more.
     int32_t refillLimit() const { return m_refillLimit; }
     // Blocks the next refill will make.

@@ -34,6 +34,8 @@ public:
 
     // path: zero-terminated 16-bit units with '/' or '\' as separators.
     // exclusive: no other handle may open the file meanwhile (Win32 only).
+    // Otherwise others may read and write it, and while it is open for
+    // reading it may be renamed, replaced or deleted.
     uint32_t open(const char16_t* path, Mode mode, bool exclusive);
     bool isOpen() const { return m_handle != kInvalid; }
     // Marks the handle closed before the system call, so a failed close is

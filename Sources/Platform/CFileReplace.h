@@ -13,7 +13,13 @@ class CFileReplace {
 public:
     // Flushes written to the disk, then renames it to target, replacing an
     // existing target. On failure both files stay as they were.
-    static uint32_t replace(const char16_t* written, const char16_t* target);
+    //
+    // A target that another process has open for reading (with delete
+    // sharing) cannot be replaced by a rename on every Windows version; it can
+    // be renamed, though, so it is moved to aside first, written takes its
+    // name and the old file is deleted (gone once its last reader closes it).
+    // aside: a path in the target's folder that no other writer uses.
+    static uint32_t replace(const char16_t* written, const char16_t* target, const char16_t* aside);
     // Deletes a file (a temporary file that could not be put in place).
     static uint32_t remove(const char16_t* path);
 };

@@ -16,6 +16,12 @@ namespace zul {
 // A popping thread may read the link word of a block that another thread
 // has just taken; that memory must stay mapped while the list is in use,
 // which holds for blocks that are never returned to the heap.
+//
+// Owners may poison free blocks for AddressSanitizer (the framework allocator
+// does in the sanitizer build), so the list's own accesses to link words are
+// not checked.
+#define ZUL_LIST_UNCHECKED __attribute__((no_sanitize("address")))
+
 class CInterlockedList {
 public:
     CInterlockedList() = default;
@@ -26,7 +32,7 @@ public:
 
     // Pushes blocks already linked from first to last (through their first
     // word) with a single swap; last ends up linked to the old first entry.
-    void pushChain(void* first, void* last)
+    ZUL_LIST_UNCHECKED void pushChain(void* first, void* last)
     {
         Entry* chainLast = static_cast<Entry*>(last);
         Head expected = load();
@@ -39,7 +45,7 @@ public:
     }
 
     // The most recently pushed block, or null when the list is empty.
-    void* pop()
+    ZUL_LIST_UNCHECKED void* pop()
     {
         Head expected = load();
         Head desired;
@@ -56,7 +62,10 @@ public:
     bool isEmpty() const { return load().first == nullptr; }
 
     // Link word of a block on (or about to go on) the list.
-    static void link(void* block, void* next) { static_cast<Entry*>(block)->next = static_cast<Entry*>(next); }
+    ZUL_LIST_UNCHECKED static void link(void* block, void* next)
+    {
+        static_cast<Entry*>(block)->next = static_cast<Entry*>(next);
+    }
 
 private:
     struct Entry {

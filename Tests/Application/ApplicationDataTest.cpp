@@ -5,6 +5,7 @@
 #include "Core/CApplicationHolder.h"
 #include "Core/CBridge.h"
 #include "Core/CBridgeRecord.h"
+#include "Core/CFileReader.h"
 #include "Core/CFourCC.h"
 
 #include <memory>
@@ -257,6 +258,56 @@ TEST_F(StoreTest, NamesThatCouldLeaveTheFolderAreRefused)
     CDataBlock block;
     store->readItem(wide, block, kList, false);
     EXPECT_EQ(bytesOf(block), bytesOf("v"));
+}
+
+// Items are shared by instances (and by the maker's other plug-ins): another
+// one reading the item's file at that moment must not make the write fail.
+TEST_F(StoreTest, AnItemIsReplacedWhileAnotherReaderHasItsFileOpen)
+{
+    ASSERT_TRUE(write("list", "older"));
+    CFileReader otherInstance;
+    ASSERT_EQ(otherInstance.open(cpath(userFile("list")), 0), nullptr);
+    EXPECT_TRUE(write("list", "newer"));
+    CDataBlock stillOpen;
+    EXPECT_EQ(otherInstance.readCompressedData(stillOpen, kList), nullptr);
+    EXPECT_EQ(bytesOf(stillOpen), bytesOf("older")) << "the reader keeps the file it opened";
+    otherInstance.close();
+    store = freshStore();
+    EXPECT_EQ(read("list", kList), bytesOf("newer"));
+    for (const auto& entry : fs::directory_iterator(userFile("list").parent_path()))
+        EXPECT_EQ(entry.path().filename(), "list");
+}
+
+// Names that Windows keeps for devices or changes on the way to the disk
+// (a final dot or blank is dropped) would write another file than the item's,
+// or none; a name is short enough for its temporary file to fit the file
+// system's name limit.
+TEST_F(StoreTest, NamesWindowsWouldRefuseOrAlterAreRefused)
+{
+    const char* refused[] = {"CON",  "con",    "Con.txt", "PRN",   "AUX",  "NUL",      "nul.tar.gz",
+                             "COM1", "com9",   "COM1.x",  "LPT1",  "lpt9", "LPT3.log", "COM0",
+                             "LPT0", "NUL .x", "name.",   "name ", "a. ",  "CON ",     "AUX.."};
+    for (const char* name : refused) {
+        LogCapture log;
+        EXPECT_FALSE(CApplicationData::isValidItemName(cstring(name))) << name;
+        EXPECT_FALSE(write(name, "value")) << name;
+        EXPECT_TRUE(log.containsPart("name refused")) << name;
+    }
+    CString superscript("COM");
+    superscript.appendChar(0xB9);
+    EXPECT_FALSE(CApplicationData::isValidItemName(superscript));
+    EXPECT_FALSE(fs::exists(temp / "user")) << "a refused write touched the disk";
+
+    const std::string longest(CApplicationData::kMaxItemNameLength, 'n');
+    for (const char* name : {"CONSOLE", "COM10", "LPT", "COMA", "xCON", "nul-list", "CON-x.txt", ".a", "a.b"}) {
+        EXPECT_TRUE(CApplicationData::isValidItemName(cstring(name))) << name;
+        EXPECT_TRUE(write(name, "value")) << name;
+    }
+    EXPECT_TRUE(write(longest, "value"));
+    EXPECT_FALSE(CApplicationData::isValidItemName(cstring(longest + "n")));
+    EXPECT_FALSE(write(longest + "n", "value"));
+    store = freshStore();
+    EXPECT_EQ(read(longest, kList), bytesOf("value"));
 }
 
 TEST_F(StoreTest, WithoutAUserFolderDefaultsStillReadAndNothingIsWritten)

@@ -1,4 +1,5 @@
 #include "Core/Allocator.h"
+#include "Core/BlockPoisoning.h"
 #include "Core/CSmallBlockPool.h"
 
 #include <gtest/gtest.h>
@@ -296,5 +297,48 @@ TEST(Allocator, blocksCrossThreadsUnderHeavyTraffic)
         thread.join();
     EXPECT_EQ(corrupted.load(), 0);
 }
+
+#if defined(ZUL_POISONS_FREE_BLOCKS)
+// The sanitizer sees framework memory: a block on a free list is poisoned
+// over its usable bytes (its class byte stays readable for freeBlock) and
+// addressable again once it is handed out.
+TEST(Allocator, freeBlocksArePoisonedUntilTakenAgain)
+{
+    for (uint32_t size : {1u, 48u, 1000u, 4080u}) {
+        uint8_t* block = static_cast<uint8_t*>(allocBlock(size));
+        uint32_t usable = usableSizeOf(block);
+        EXPECT_EQ(__asan_region_is_poisoned(block, usable), nullptr) << size;
+        freeBlock(block);
+        EXPECT_TRUE(__asan_address_is_poisoned(block)) << size;
+        EXPECT_TRUE(__asan_address_is_poisoned(block + usable - 1)) << size;
+        EXPECT_FALSE(__asan_address_is_poisoned(block - 1)) << size;
+        uint8_t* again = static_cast<uint8_t*>(allocBlock(size));
+        EXPECT_EQ(again, block) << size; // the list hands the last freed block out first
+        EXPECT_EQ(__asan_region_is_poisoned(again, usable), nullptr) << size;
+        freeBlock(again);
+    }
+}
+
+// A refill's blocks that wait on the list are poisoned from the start.
+TEST(SmallBlockPool, blocksOfAFreshChunkArePoisonedUntilTaken)
+{
+    CSmallBlockPool pool(3);
+    pool.allocate();
+    uint8_t* second = static_cast<uint8_t*>(pool.allocate()); // the second refill makes two
+    uint8_t* waiting = second + pool.stride();
+    EXPECT_EQ(__asan_region_is_poisoned(second, classBlockSize(3)), nullptr);
+    EXPECT_TRUE(__asan_address_is_poisoned(waiting));
+    EXPECT_EQ(pool.allocate(), waiting);
+    EXPECT_EQ(__asan_region_is_poisoned(waiting, classBlockSize(3)), nullptr);
+}
+
+TEST(AllocatorDeathTest, readingAFreedBlockIsReported)
+{
+    volatile uint8_t* block = static_cast<uint8_t*>(allocBlock(40));
+    block[3] = 7;
+    freeBlock(const_cast<uint8_t*>(block));
+    EXPECT_DEATH((void)block[3], "use-after-poison");
+}
+#endif
 
 } // namespace zul

@@ -1,3 +1,4 @@
+#include "Core/BlockPoisoning.h"
 #include "ObjectTestSupport.h"
 
 #include "Core/CCompiledTreeBuilder.h"
@@ -222,5 +223,19 @@ TEST_F(LifeCycle, aChildDestroyingItsSiblingDuringTeardownIsNotVisitedAgain)
     parent->destroyTree();
     EXPECT_EQ(journal(), (std::vector<std::string>{"p.early deinit", "p.early deleted"}));
 }
+
+#if defined(ZUL_POISONS_FREE_BLOCKS)
+// Objects live in the framework's pooled blocks; the sanitizer build still
+// reports a call on one that was destroyed.
+using LifeCycleDeathTest = ObjectTest;
+
+TEST_F(LifeCycleDeathTest, callingADestroyedObjectIsReported)
+{
+    CObject* gone = add("test:probe", "gone");
+    gone->destroyTree();
+    CObject* volatile stale = gone;
+    EXPECT_DEATH(stale->deinit(), "use-after-poison");
+}
+#endif
 
 } // namespace zul

@@ -428,6 +428,98 @@ TEST_F(CompiledTree, theWriterRefusesWhatReadersCannotTake)
     EXPECT_EQ(refusal, "More than 65536 different strings in one compiled object tree.");
 }
 
+int objectsBelow(const CObject& object)
+{
+    int count = 0;
+    for (int i = 0; i < object.childCount(); ++i)
+        count += 1 + objectsBelow(*object.childAt(i));
+    return count;
+}
+
+// Templates nest two reader levels at a time (the template node, then its
+// blob), so a chain of them reaches the limit at half the depth of children.
+TEST_F(CompiledTree, nestedTemplatesAreRefusedWhereTheReaderWouldRefuseThem)
+{
+    CCompiledTreeWriter writer;
+    ASSERT_OK(writer.beginChild(CString("streams:node"), CString("outer")));
+    int open = 1;
+    std::string refusal;
+    while (open < 300 && refusal.empty()) {
+        refusal = takeMessage(writer.beginTemplate(CString("t"), CString("streams:node")));
+        open += refusal.empty() ? 1 : 0;
+    }
+    EXPECT_EQ(refusal, "Object tree nested deeper than readers accept.");
+    EXPECT_EQ(open - 1, (CCompiledTreeValidator::kMaxDepth - 1) / 2);
+    while (open-- > 0)
+        ASSERT_OK(writer.end());
+    const Bytes bytes = finished(writer);
+    CTestRoot root;
+    EXPECT_OK(build(*root, bytes));
+    EXPECT_EQ(objectsBelow(*root), 2); // "outer" and its template; the rest is the template's blob
+}
+
+// A refused step writes and counts nothing, so a caller that goes on and
+// finishes gets a tree that builds, without the refused part.
+TEST_F(CompiledTree, aRefusedChildLeavesNoTraceInTheTree)
+{
+    CCompiledTreeWriter writer;
+    int open = 0;
+    while (takeMessage(writer.beginChild(CString("streams:node"), CString("n"))).empty())
+        ++open;
+    EXPECT_EQ(open, CCompiledTreeValidator::kMaxDepth);
+    EXPECT_EQ(takeMessage(writer.beginTemplate(CString("t"), CString("streams:node"))),
+              "Object tree nested deeper than readers accept.");
+    ASSERT_OK(writer.attribute(CString("look"), CString("deepest")));
+    while (open-- > 0)
+        ASSERT_OK(writer.end());
+    CTestRoot root;
+    EXPECT_OK(build(*root, finished(writer)));
+    EXPECT_EQ(objectsBelow(*root), CCompiledTreeValidator::kMaxDepth);
+}
+
+// Whatever a caller does, refusals included, what finish writes validates
+// and builds into exactly the objects the writer accepted.
+TEST_F(CompiledTree, whatTheWriterAcceptsAlwaysBuilds)
+{
+    uint32_t state = 2024;
+    auto next = [&](uint32_t range) { return ((state = state * 1664525u + 1013904223u) >> 8) % range; };
+    const CString tag("streams:node");
+    for (int round = 0; round < 12; ++round) {
+        CCompiledTreeWriter writer;
+        std::vector<bool> open; // per open node: whether it lies in a template's blob
+        int expectedObjects = 0;
+        const int steps = 300 + static_cast<int>(next(400));
+        for (int step = 0; step < steps; ++step) {
+            // Dives first, towards the nesting limit, then wanders.
+            const bool dive = step < steps / 2;
+            const uint32_t pick = next(100);
+            const bool inBlob = !open.empty() && open.back();
+            const CString name = CString::fromInt(step);
+            if (pick < (dive ? 55u : 30u)) {
+                if (takeMessage(writer.beginChild(tag, name)).empty()) {
+                    open.push_back(inBlob);
+                    expectedObjects += inBlob ? 0 : 1;
+                }
+            } else if (pick < (dive ? 75u : 45u)) {
+                if (takeMessage(writer.beginTemplate(name, tag)).empty()) {
+                    open.push_back(true);
+                    expectedObjects += inBlob ? 0 : 1;
+                }
+            } else if (pick < (dive ? 90u : 70u)) {
+                takeMessage(writer.attribute(CString("x").append(name), CString("v")));
+            } else if (takeMessage(writer.end()).empty()) {
+                open.pop_back();
+            }
+        }
+        for (; !open.empty(); open.pop_back())
+            ASSERT_OK(writer.end());
+        CTestRoot root;
+        SCOPED_TRACE("round " + std::to_string(round));
+        EXPECT_OK(build(*root, finished(writer)));
+        EXPECT_EQ(objectsBelow(*root), expectedObjects);
+    }
+}
+
 TEST_F(CompiledTree, aMissingResourceReportsTheFileError)
 {
     CTestRoot root;

@@ -3,12 +3,21 @@
 // shuts down when it unloads.
 //
 //   TestHost <plug-in.dll>
+//   TestHost --reload <count> <plug-in.dll>
+//   TestHost --leaks <count> <plug-in.dll>
+//
+// --reload loads and unloads the library count times in this process, as a
+// host that scans and re-scans its plug-ins does; --leaks does so with a
+// start-up on every load and checks that the process has as many free
+// thread-local slots, as many handles and about as much heap afterwards.
 //
 // The library's test builds write their log beside the library (TavelEQ.log).
 
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -54,13 +63,162 @@ PluginEntry entryOf(HMODULE library, const char* name)
     return reinterpret_cast<PluginEntry>(reinterpret_cast<void*>(GetProcAddress(library, name)));
 }
 
+// One load and unload; with start set, the entry runs the start-up first.
+bool cycle(const std::string& library, bool start, std::string& problem)
+{
+    HMODULE module = LoadLibraryA(library.c_str());
+    if (!module) {
+        problem = "cannot load " + library + " (error " + std::to_string(GetLastError()) + ")";
+        return false;
+    }
+    if (start) {
+        PluginEntry pluginMain = entryOf(module, "VSTPluginMain");
+        if (!pluginMain) {
+            FreeLibrary(module);
+            problem = "the library does not export VSTPluginMain";
+            return false;
+        }
+        pluginMain(nullptr);
+    }
+    if (!FreeLibrary(module)) {
+        problem = "cannot unload the library";
+        return false;
+    }
+    return true;
+}
+
+int reload(const std::string& library, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        std::string problem;
+        if (!cycle(library, false, problem))
+            return fail("load " + std::to_string(i + 1) + " of " + std::to_string(count) + ": " + problem);
+    }
+    std::printf("TestHost: %s loaded and unloaded %d times\n", library.c_str(), count);
+    return 0;
+}
+
+// Thread-local slots still free: taken until none is left, then given back.
+int freeTlsSlots()
+{
+    std::vector<DWORD> taken;
+    for (DWORD slot; (slot = TlsAlloc()) != TLS_OUT_OF_INDEXES;)
+        taken.push_back(slot);
+    for (DWORD slot : taken)
+        TlsFree(slot);
+    return static_cast<int>(taken.size());
+}
+
+int handleCount()
+{
+    DWORD count = 0;
+    return GetProcessHandleCount(GetCurrentProcess(), &count) ? static_cast<int>(count) : -1;
+}
+
+// Handles found by asking for every handle value in turn: the count the
+// system reports is not kept by every Windows layer (wine answers 0).
+int probedHandleCount()
+{
+    constexpr uintptr_t kHighestProbed = 1u << 18;
+    int count = 0;
+    for (uintptr_t value = 4; value <= kHighestProbed; value += 4) {
+        DWORD flags = 0;
+        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags))
+            ++count;
+    }
+    return count;
+}
+
+// Bytes in use on every heap of the process (the C runtime's included).
+long long heapBytesInUse()
+{
+    std::vector<HANDLE> heaps(64);
+    DWORD count = GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data());
+    if (count > heaps.size())
+        return -1;
+    long long bytes = 0;
+    for (DWORD i = 0; i < count; ++i) {
+        if (!HeapLock(heaps[i]))
+            continue;
+        PROCESS_HEAP_ENTRY entry = {};
+        while (HeapWalk(heaps[i], &entry))
+            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY)
+                bytes += entry.cbData;
+        HeapUnlock(heaps[i]);
+    }
+    return bytes;
+}
+
+struct ProcessFigures {
+    int tlsSlots;
+    int handles;
+    int probedHandles;
+    long long heapBytes;
+};
+
+ProcessFigures figures()
+{
+    return {freeTlsSlots(), handleCount(), probedHandleCount(), heapBytesInUse()};
+}
+
+// The loader and the runtime may keep a little for the process on the first
+// loads (caches, lazily made tables); what the library takes per load would
+// add up to far more over the measured loads.
+constexpr long long kHeapSlackBytes = 64 * 1024;
+
+int leaks(const std::string& library, int count)
+{
+    std::string problem;
+    // Warms up what the process keeps once: the loader's and the runtime's
+    // own first-use state.
+    for (int i = 0; i < 2; ++i)
+        if (!cycle(library, true, problem))
+            return fail(problem);
+    const ProcessFigures before = figures();
+    for (int i = 0; i < count; ++i)
+        if (!cycle(library, true, problem))
+            return fail("load " + std::to_string(i + 1) + ": " + problem);
+    const ProcessFigures after = figures();
+    std::printf("TestHost: after %d loads: free thread-local slots %d -> %d, handles %d -> %d (probed %d -> %d), "
+                "heap bytes %lld -> %lld\n",
+                count, before.tlsSlots, after.tlsSlots, before.handles, after.handles, before.probedHandles,
+                after.probedHandles, before.heapBytes, after.heapBytes);
+    if (after.tlsSlots != before.tlsSlots)
+        return fail("loading and unloading takes thread-local slots");
+    if (before.handles < 0 || after.handles != before.handles || after.probedHandles != before.probedHandles)
+        return fail("loading and unloading leaves handles open");
+    if (before.heapBytes < 0 || after.heapBytes - before.heapBytes > kHeapSlackBytes)
+        return fail("loading and unloading leaves heap memory behind");
+    return 0;
+}
+
+int checkStartAndShutdown(const std::string& library);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2)
-        return fail("usage: TestHost <plug-in.dll>");
-    const std::string library = argv[1];
+    const std::string usage = "usage: TestHost [--reload <count> | --leaks <count>] <plug-in.dll>";
+    if (argc == 4) {
+        const std::string mode = argv[1];
+        const int count = std::atoi(argv[2]);
+        if (count <= 0)
+            return fail(usage);
+        if (mode == "--reload")
+            return reload(argv[3], count);
+        if (mode == "--leaks")
+            return leaks(argv[3], count);
+        return fail(usage);
+    }
+    if (argc != 2)
+        return fail(usage);
+    return checkStartAndShutdown(argv[1]);
+}
+
+namespace {
+
+int checkStartAndShutdown(const std::string& library)
+{
     const std::string logPath = logPathBeside(library);
     std::remove(logPath.c_str());
 
@@ -106,3 +264,5 @@ int main(int argc, char** argv)
     std::printf("TestHost: %s loaded, started once, shut down and unloaded\n", library.c_str());
     return 0;
 }
+
+} // namespace

@@ -6,6 +6,7 @@
 #include "Platform/CFloatingPointGuard.h"
 #include "Platform/CModuleFile.h"
 #include "Product/ProductCreators.h"
+#include "ProductRuntime.h"
 #include "UI/CWindowClass.h"
 #include "productResources.h"
 
@@ -92,6 +93,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID)
         break;
     case DLL_PROCESS_DETACH:
         zul::CApplicationHolder::processDetach();
+        zul::releaseRuntimeReserve();
         break;
     default:
         break;

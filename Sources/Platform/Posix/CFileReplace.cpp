@@ -34,7 +34,8 @@ uint32_t win32ErrorFor(int error)
 
 } // namespace
 
-uint32_t CFileReplace::replace(const char16_t* written, const char16_t* target)
+// A rename replaces an open file here, so nothing needs to move aside.
+uint32_t CFileReplace::replace(const char16_t* written, const char16_t* target, const char16_t*)
 {
     const std::string from = CPosixPath::path(written);
     const std::string to = CPosixPath::path(target);

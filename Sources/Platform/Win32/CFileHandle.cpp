@@ -49,7 +49,11 @@ uint32_t CFileHandle::open(const char16_t* path, Mode mode, bool exclusive)
     close();
     const bool reading = mode == Mode::read;
     const DWORD access = reading ? GENERIC_READ : GENERIC_WRITE;
-    const DWORD share = exclusive ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE;
+    // A reader also lets the file be replaced meanwhile: application-data
+    // items are read by every instance and replaced by renaming a new file
+    // onto them, which fails while any handle without delete sharing is open.
+    const DWORD readerShare = reading ? FILE_SHARE_DELETE : 0;
+    const DWORD share = exclusive ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE | readerShare;
     const DWORD attributes = reading ? FILE_FLAG_SEQUENTIAL_SCAN | FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_NORMAL;
     HANDLE handle =
         CreateFileW(reinterpret_cast<LPCWSTR>(path), access, share, nullptr, creationFor(mode), attributes, nullptr);

@@ -18,8 +18,8 @@ public:
     void build(CAudioFilterStageList* list, double sampleRate, const double* params, int paramCount,
                CTRVEKContext* context) const override;
 
-    // The largest tap count the power step transforms; a raised design that
-    // would need more is refused.
+    // Order of the largest transform the power step runs (2^16 points); a
+    // raised design with more taps is refused.
     static constexpr int kMaxRaisedOrder = 16;
 };
 

@@ -134,6 +134,35 @@ TEST_F(CompiledTree, theCompilerMergesTemplatesIntoTheirUsers)
     EXPECT_EQ(resourceBytes("TreeTemplates.xml"), finished(w));
 }
 
+TEST_F(CompiledTree, theCompilerAddsDefaultAttributesByTag)
+{
+    // TreeDefaults.xml as the compiler must write it: own values first, then
+    // the missing defaults of the nearest block; the blocks themselves vanish.
+    CCompiledTreeWriter w;
+    auto attr = [&](const char* name, const char* value) { EXPECT_OK(w.attribute(CString(name), CString(value))); };
+    auto node = [&](const char* tag, const char* name) { EXPECT_OK(w.beginChild(CString(tag), CString(name))); };
+    node("streams:node", "plain"), attr("look", "flat"), attr("is-hidden", "false");
+    EXPECT_OK(w.end());
+    node("streams:node", "own"), attr("look", "big"), attr("is-hidden", "false");
+    EXPECT_OK(w.end());
+    node("streams:leaf", "untouched");
+    EXPECT_OK(w.end());
+    EXPECT_OK(w.beginTemplate(CString("streams:button"), CString("streams:node")));
+    attr("caption", ""), attr("look", "flat"), attr("is-hidden", "false");
+    EXPECT_OK(w.end());
+    node("streams:node", "group"), attr("look", "flat"), attr("is-hidden", "false");
+    node("streams:node", "nested"), attr("look", "later"), attr("depth", "2"), attr("is-hidden", "false");
+    EXPECT_OK(w.end());
+    // A template's users take the defaults of where they stand.
+    node("streams:node", "ok"), attr("caption", "OK"), attr("look", "later"), attr("depth", "2");
+    attr("is-hidden", "false");
+    EXPECT_OK(w.end());
+    EXPECT_OK(w.end());
+    node("streams:other", "after"), attr("look", "flat"), attr("is-hidden", "false");
+    EXPECT_OK(w.end());
+    EXPECT_EQ(resourceBytes("TreeDefaults.xml"), finished(w));
+}
+
 TEST_F(CompiledTree, buildingRunsEachLifeCycleInDocumentOrder)
 {
     CTestRoot root;

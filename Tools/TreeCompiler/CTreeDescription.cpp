@@ -6,6 +6,8 @@
 #include <pugixml.hpp>
 
 #include <map>
+#include <set>
+#include <sstream>
 
 namespace zul {
 
@@ -14,6 +16,16 @@ namespace {
 using Element = CTreeDescription::Element;
 
 const char* const kTemplateTag = "template";
+const char* const kDefaultsTag = "defaults";
+
+using Attributes = std::vector<std::pair<std::string, std::string>>;
+
+// <defaults tags="a:x a:y" attr="value" ...>: attributes that every later
+// element of those tags takes when it does not give them itself.
+struct Defaults {
+    std::set<std::string> tags;
+    Attributes attributes;
+};
 
 bool isBlank(const char* text)
 {
@@ -66,6 +78,7 @@ private:
     bool resolveChildren(const pugi::xml_node& parent, std::vector<Element>& children)
     {
         m_scopes.emplace_back();
+        m_defaults.emplace_back();
         bool ok = true;
         for (pugi::xml_node node = parent.first_child(); ok && node; node = node.next_sibling()) {
             if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
@@ -75,13 +88,65 @@ private:
             }
             if (node.type() != pugi::node_element)
                 continue; // comments and processing instructions
+            if (std::string(node.name()) == kDefaultsTag) {
+                ok = resolveDefaults(node);
+                continue;
+            }
             Element element;
             ok = std::string(node.name()) == kTemplateTag ? resolveTemplate(node, element) : resolveUse(node, element);
             if (ok)
                 children.push_back(std::move(element));
         }
+        m_defaults.pop_back();
         m_scopes.pop_back();
         return ok;
+    }
+
+    // Visible, like templates, to the elements after it under the same
+    // parent and below those; never part of the tree.
+    bool resolveDefaults(const pugi::xml_node& node)
+    {
+        if (node.first_child())
+            return fail(node, "defaults have no content");
+        Defaults defaults;
+        for (const pugi::xml_attribute& attribute : node.attributes()) {
+            const std::string name = attribute.name();
+            if (name == "name")
+                return fail(node, "defaults have no name");
+            if (name != "tags") {
+                defaults.attributes.emplace_back(name, attribute.value());
+                continue;
+            }
+            std::istringstream words(attribute.value());
+            for (std::string tag; words >> tag;)
+                defaults.tags.insert(tag);
+        }
+        if (defaults.tags.empty())
+            return fail(node, "defaults need the tags they apply to");
+        m_defaults.back().push_back(std::move(defaults));
+        return true;
+    }
+
+    // The nearest defaults first (the later of one scope before the earlier),
+    // so an inner block overrides an outer one; the element's own values win.
+    void applyDefaults(const std::string& tag, Attributes& attributes) const
+    {
+        for (auto scope = m_defaults.rbegin(); scope != m_defaults.rend(); ++scope)
+            for (auto defaults = scope->rbegin(); defaults != scope->rend(); ++defaults) {
+                if (!defaults->tags.count(tag))
+                    continue;
+                for (const auto& attribute : defaults->attributes)
+                    if (!hasAttribute(attributes, attribute.first))
+                        attributes.push_back(attribute);
+            }
+    }
+
+    static bool hasAttribute(const Attributes& attributes, const std::string& name)
+    {
+        for (const auto& attribute : attributes)
+            if (attribute.first == name)
+                return true;
+        return false;
     }
 
     const Element* findTemplate(const std::string& name) const
@@ -120,6 +185,7 @@ private:
         const Element* used = findTemplate(own.tag);
         if (!used) {
             element = std::move(own);
+            applyDefaults(element.tag, element.attributes);
             return true;
         }
         element.tag = used->baseTag;
@@ -129,6 +195,7 @@ private:
         element.children = used->children;
         for (Element& child : own.children)
             element.children.push_back(std::move(child));
+        applyDefaults(element.tag, element.attributes);
         return true;
     }
 
@@ -152,7 +219,10 @@ private:
             element.children = std::move(children);
             element.baseTag = base->baseTag;
         }
+        // Its users take the defaults of where they stand; the run-time
+        // form kept in the tree takes those of where it is defined.
         m_scopes.back()[element.name] = element;
+        applyDefaults(element.baseTag, element.attributes);
         return true;
     }
 
@@ -174,6 +244,7 @@ private:
     std::string m_source;
     std::string m_message;
     std::vector<std::map<std::string, Element>> m_scopes;
+    std::vector<std::vector<Defaults>> m_defaults;
 };
 
 CString utf8(const std::string& text)

@@ -1,6 +1,7 @@
 // The library's loader entry and the entry points hosts call.
 
 #include "Audio/AudioCreators.h"
+#include "Audio/Processes/ProcessCreators.h"
 #include "Core/CApplication.h"
 #include "Core/CApplicationHolder.h"
 #include "Core/CCoreCreators.h"
@@ -25,7 +26,7 @@
 namespace zul {
 namespace {
 
-const CCreatorRecord* const kCreatorTables[] = {kCoreCreators, kAudioCreators, nullptr};
+const CCreatorRecord* const kCreatorTables[] = {kCoreCreators, kAudioCreators, kProcessCreators, nullptr};
 
 CError* registerUIWindowClasses(const CString& prefix)
 {

@@ -196,12 +196,20 @@ CAudioProcessBase* CAudioProcess::childProcess(const CString& name) const
 
 // ---- topology ------------------------------------------------------------------------
 
+// A child whose process cannot be made is from then on left out like a
+// bypassed one, and the links are worked out again without it; every round
+// but the last leaves out one more child.
 void CAudioProcess::rebuildTopology()
 {
-    beginLinkPass();
-    collectWantedLinks();
-    pruneUnfedChildren();
-    applyChildLinks();
+    for (int32_t round = 0; round <= m_childOrder.count(); ++round) {
+        m_creationFailed = false;
+        beginLinkPass();
+        collectWantedLinks();
+        pruneUnfedChildren();
+        applyChildLinks();
+        if (!m_creationFailed)
+            break;
+    }
     orderLiveChildren();
 }
 
@@ -243,7 +251,7 @@ bool CAudioProcess::isStateActive(int32_t id) const
 
 bool CAudioProcess::isChildBypassed(const CAudioProcessChild* child) const
 {
-    return isStateActive(child->definition->bypassStateId());
+    return child->failed || isStateActive(child->definition->bypassStateId());
 }
 
 bool CAudioProcess::isLinkBypassed(const CAudioProcessLinkDef& link) const
@@ -465,9 +473,8 @@ void CAudioProcess::dropLiveReference(CAudioProcessChild* child)
     }
 }
 
-// A child whose process fails to initialise is left out: a process in an
-// unknown state is neither wired nor run. It stays live without a process
-// until no link wants it any more; a later return tries again.
+// A process whose init failed is in no state to run: it is neither wired nor
+// run, and the child counts as bypassed (the rebuild rewires around it).
 void CAudioProcess::createChildProcess(CAudioProcessChild& child)
 {
     CError* error = child.definition->createProcess(&child.process, child.path, environment(), processTime(),
@@ -477,6 +484,8 @@ void CAudioProcess::createChildProcess(CAudioProcessChild& child)
     CError::logAndDelete(error);
     delete child.process;
     child.process = nullptr;
+    child.failed = true;
+    m_creationFailed = true;
 }
 
 void CAudioProcess::orderLiveChildren()

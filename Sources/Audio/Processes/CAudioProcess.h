@@ -96,6 +96,7 @@ private:
     CPtrArray<CAudioProcessBypassState, 8> m_bypassStates;
     CMap<int32_t, CAudioProcessBypassState*> m_bypassStateById;
     bool m_topologyDirty = false;
+    bool m_creationFailed = false;
     // Live children by their place in the child order (-1: the composite),
     // with the number of applied link ends that name each; ordered by place
     // so that rebuilds and run orders come out the same every time.

@@ -34,6 +34,8 @@ public:
     CArray<CAudioProcessChildLink, 2> inLinks;
     // Place in the composite's child order: the key that orders its live set.
     int32_t position;
+    // Its process could not be made: the composite treats it as bypassed.
+    bool failed = false;
     // Scratch of the run-order pass.
     bool placed = false;
 };

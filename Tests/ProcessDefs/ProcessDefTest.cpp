@@ -2,6 +2,7 @@
 #include "Audio/CAudioParamDef.h"
 #include "Audio/CAudioParamRemapDef.h"
 #include "Audio/CAudioParamScopeDef.h"
+#include "Audio/Processes/CAudioProcess.h"
 #include "Audio/Processes/CAudioProcessBypassStateDef.h"
 #include "Audio/Processes/CAudioProcessDef.h"
 #include "Audio/Processes/CAudioProcessLinkDef.h"
@@ -9,6 +10,8 @@
 #include "Core/CResourceIndex.h"
 #include "ProcessDefsTestSupport.h"
 #include "processDefsTestResources.h"
+
+#include <memory>
 
 namespace zul {
 namespace {
@@ -68,7 +71,8 @@ TEST_F(ProcessDefAttrs, AbsentAttributesTakeTheirDefaultsWithOneLogLineEach)
     EXPECT_TRUE(def->params().isEmpty());
     EXPECT_TRUE(def->processDefs().isEmpty());
     EXPECT_TRUE(def->linkDefs().isEmpty());
-    EXPECT_EQ(def->newProcess(), nullptr);
+    std::unique_ptr<CAudioProcessBase> process(def->newProcess());
+    EXPECT_NE(dynamic_cast<CAudioProcess*>(process.get()), nullptr);
 }
 
 TEST_F(ProcessDefAttrs, GivenAttributesAreReadAndTextsKeptInPlace)

@@ -17,6 +17,7 @@ namespace zul {
 
 class CAudioEnv;
 class CAudioParam;
+class CAudioParamAllocDef;
 class CAudioProcessDefBase;
 class CAudioProcessDelayItem;
 class CAudioProcessLink;
@@ -132,6 +133,14 @@ public:
     // A binding keyed by the parameter (or a private key); null when out of memory.
     CAudioProcessParamBinding* addBinding(const void* key, CAudioParam* param, uint32_t* changeFlags);
     CAudioProcessParamBinding* findBinding(const void* key) const;
+    // Binds the parameter of one allocation of the process's definition and
+    // points *view at the binding, which the process reads its values from.
+    // A published parameter (one that is stored or renamed) follows the
+    // collector's renames and receives its changes; any other is private to
+    // the process and keeps its definition's values.
+    void bindParam(const CAudioParamAllocDef& allocation, const CAudioProcessParamRef** view, uint32_t* changeFlags);
+    // bindParam on the definition's allocation of that index; nothing when there is none.
+    void bindParamByIndex(int32_t index, const CAudioProcessParamRef** view, uint32_t* changeFlags);
     // A word whose address keys a private binding; null beyond the pool.
     uint32_t* takeKeyWord();
     // The collector's rename of path is given back at teardown.
@@ -146,6 +155,8 @@ public:
 
     CTRVEKContext* context() const { return m_context; }
     CAudioEnv* audioEnv() const { return m_audioEnv; }
+    CAudioProcessEnvironment* environment() const { return m_environment; }
+    bool isGroupBound() const { return m_groupBound; }
     const CAudioProcessDefBase* definition() const { return m_definition; }
     const CString* fullName() const { return m_fullName; }
     bool hasOwnPorts() const { return m_ownPorts; }

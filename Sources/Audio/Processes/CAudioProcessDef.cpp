@@ -1,5 +1,6 @@
 #include "Audio/Processes/CAudioProcessDef.h"
 
+#include "Audio/Processes/CAudioProcess.h"
 #include "Audio/Processes/CAudioProcessBypassStateDef.h"
 #include "Audio/Processes/CAudioProcessLinkDef.h"
 #include "Core/CError.h"
@@ -14,6 +15,11 @@ CError* CAudioProcessDef::initChilds()
     for (int i = 0; i < childCount(); ++i)
         gatherGraphChild(childAt(i));
     return nullptr;
+}
+
+CAudioProcessBase* CAudioProcessDef::newProcess()
+{
+    return new CAudioProcess;
 }
 
 void CAudioProcessDef::gatherGraphChild(CObject* child)

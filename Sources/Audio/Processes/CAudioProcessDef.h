@@ -20,6 +20,8 @@ public:
     using LinksByState = CMap<int32_t, LinkList>;
 
     CError* initChilds() override;
+    // A CAudioProcess.
+    CAudioProcessBase* newProcess() override;
 
     bool isAutoLinks() const { return m_isAutoLinks; }
     // Every child process definition, prototypes included, in document order.

@@ -17,6 +17,7 @@ class CAudioParamDef;
 class CAudioParamRemapDef;
 class CAudioParamScopeDef;
 class CAudioProcessBase;
+struct CAudioProcessEnvironment;
 
 // The base of every process definition of the shared tree: how a process of
 // the definition is created and takes its parameters (attributes read by
@@ -33,6 +34,21 @@ public:
     // A new, uninitialised process of the definition's own class, owned by the
     // caller; null for a definition that has no process class of its own.
     virtual CAudioProcessBase* newProcess();
+
+    // Makes the process of this definition for one place of an instance's
+    // graph: a multiband process or a stack of copies when the definition
+    // asks for one and no forcing flag forbids it, else its own class. The
+    // process is named path (kept by reference: the caller keeps the string
+    // alive), starts at startTime, serves the group and element given (the
+    // element shifted by stack-index-shift), registers the definition's
+    // renames and defines its stored parameters (unless a forcing flag says
+    // a stack or multiband process did that already), binds its parameters,
+    // takes the place of the process in *slot and is initialised. A failed
+    // init is returned and the process stays in *slot for the caller to
+    // handle; when no process could be made, *slot is left as it was.
+    CError* createProcess(CAudioProcessBase** slot, const CString& path, CAudioProcessEnvironment* environment,
+                          double startTime, int32_t groupIndex, int32_t elementIndex, bool forcePlain, bool groupBound,
+                          bool forceNotMultiband);
 
     // A parameter name of a definition made a full name against the full
     // name of the process it belongs to: a leading '/' starts from the
@@ -83,6 +99,9 @@ private:
     void addGroupParams(CObject* group);
     void addParamEntry(CAudioParamDef* def, const CString& relativeName);
     void readSmoothUpdateParams(const AllocByName& allocByName);
+    // The class a process of the definition is made of, as the flags choose it.
+    CAudioProcessBase* newProcessOfClass(bool forcePlain, bool forceNotMultiband, CString& missingClass);
+    void registerRenames(CAudioProcessBase& process, const CString& path, CAudioParamCollector& collector) const;
 
     // String attributes are kept by the attribute map, never copied.
     const CString* m_multibandFreqParam = &CString::emptyString();

@@ -3,6 +3,8 @@
 #include "Audio/Processes/CAudioProcessBypassStateDef.h"
 #include "Audio/Processes/CAudioProcessDef.h"
 #include "Audio/Processes/CAudioProcessLinkDef.h"
+#include "Audio/Processes/CModNodeDef.h"
+#include "Audio/Processes/CModOutputDef.h"
 #include "Core/CObject.h"
 
 namespace zul {
@@ -11,6 +13,9 @@ const CCreatorRecord kProcessCreators[] = {
     ZUL_CREATOR("audio:process-bypass-state", CAudioProcessBypassStateDef),
     ZUL_CREATOR("audio:process-def", CAudioProcessDef),
     ZUL_CREATOR("audio:process-link", CAudioProcessLinkDef),
+    // Graph nodes and the instance's output.
+    ZUL_CREATOR("audio:modNode", CModNodeDef),
+    ZUL_CREATOR("audio:modOutput", CModOutputDef),
     ZUL_CREATOR_TABLE_END,
 };
 

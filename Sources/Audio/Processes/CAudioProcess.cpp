@@ -1,0 +1,527 @@
+#include "Audio/Processes/CAudioProcess.h"
+
+#include "Audio/CAudioParamEvent.h"
+#include "Audio/Processes/CAudioProcessBypassState.h"
+#include "Audio/Processes/CAudioProcessBypassStateDef.h"
+#include "Audio/Processes/CAudioProcessChild.h"
+#include "Audio/Processes/CAudioProcessDef.h"
+#include "Audio/Processes/CAudioProcessLinkDef.h"
+#include "Core/CError.h"
+#include "Core/CLog.h"
+
+namespace zul {
+
+namespace {
+
+// Explicit links take part only under this state id.
+constexpr int32_t kActiveLinkState = -1;
+// The live-set key of the composite itself.
+constexpr int32_t kCompositeKey = -1;
+
+CAudioProcessBypassState::Range rangeOf(const CAudioProcessBypassRange& r)
+{
+    CAudioProcessBypassState::Range range;
+    range.defined = r.defined;
+    range.lower = r.lower;
+    range.lowerUnbounded = r.lowerUnbounded;
+    range.lowerClosed = r.lowerClosed;
+    range.upper = r.upper;
+    range.upperUnbounded = r.upperUnbounded;
+    range.upperClosed = r.upperClosed;
+    range.step = r.step;
+    return range;
+}
+
+CAudioProcessBypassState::Condition conditionOf(const CAudioProcessBypassStateDef& def)
+{
+    CAudioProcessBypassState::Condition condition;
+    condition.value = def.value();
+    condition.range = rangeOf(def.range());
+    condition.andValue = def.andValue();
+    condition.andRange = rangeOf(def.andRange());
+    condition.isMultiband = def.isMultiband();
+    condition.isInverted = def.isInverted();
+    condition.isGroup0 = def.isGroup0();
+    condition.isAndGroup0 = def.isAndGroup0();
+    return condition;
+}
+
+CString contextOf(const CString* fullName)
+{
+    return fullName ? *fullName : CString();
+}
+
+bool isWildcard(const CString& name)
+{
+    return name == "*";
+}
+
+} // namespace
+
+CAudioProcess::CAudioProcess()
+{
+    clearOwnPorts();
+}
+
+CAudioProcess::~CAudioProcess()
+{
+    m_live.clear();
+    m_runOrder.clear();
+    m_bypassStateById.clear();
+    m_bypassStates.clear();
+    m_childrenByName.clear();
+    m_childOrder.clear();
+    m_outputLinks.clear();
+}
+
+// ---- creation ------------------------------------------------------------------------
+
+CError* CAudioProcess::init()
+{
+    m_compositeDef = dynamic_cast<const CAudioProcessDef*>(definition());
+    if (!m_compositeDef)
+        return ZUL_ERROR(contextOf(fullName()),
+                         "@zulstr_CAudioProcess_init_ProcessDefClassInvalid Audio process def of invalid class "
+                         "supplied.");
+    for (CAudioProcessDefBase* childDef : m_compositeDef->processDefs()) {
+        if (childDef->isPrototype())
+            continue;
+        const CString name = childDef->getAttrString("name");
+        if (CError* error = addProcess(childDef, name))
+            return ZUL_ERROR_PASS(error, contextOf(fullName()));
+    }
+    for (const CAudioProcessBypassStateDef* stateDef : m_compositeDef->bypassStateDefs())
+        addBypassState(*stateDef);
+    m_topologyDirty = true;
+    return nullptr;
+}
+
+CError* CAudioProcess::addProcess(CAudioProcessDefBase* definition, const CString& name)
+{
+    bool inserted = false;
+    auto* node = m_childrenByName.findOrInsert(name, &inserted);
+    if (!node)
+        return ZUL_ERROR(contextOf(fullName()), "@zulstr_CAudioProcessBase_NoMemory Not enough memory");
+    if (!inserted)
+        return ZUL_ERROR(contextOf(fullName()),
+                         "@zulstr_CAudioProcess_addProcess_DupeName Duplicate audio process name '%1'.", name);
+    CString path = contextOf(fullName());
+    path.append(".");
+    path.append(name);
+    const bool isNode = definition->tag() == "audio:modNode";
+    CAudioProcessChild* child =
+        m_childOrder.add(new CAudioProcessChild(path, definition, isNode, m_childOrder.count()));
+    if (!child) {
+        m_childrenByName.erase(node);
+        return ZUL_ERROR(contextOf(fullName()), "@zulstr_CAudioProcessBase_NoMemory Not enough memory");
+    }
+    node->value = child;
+    m_topologyDirty = true;
+    return nullptr;
+}
+
+void CAudioProcess::addBypassState(const CAudioProcessBypassStateDef& definition)
+{
+    CAudioProcessBypassState* state =
+        m_bypassStates.add(new CAudioProcessBypassState(groupIndex(), &definition, conditionOf(definition)));
+    if (!state)
+        return;
+    const CString& path = contextOf(fullName());
+    const bool everyElement = !definition.isMultiband();
+    subscribeParam(CAudioProcessDefBase::resolveParamPath(definition.param(), path), state->paramRef, everyElement,
+                   definition.isGroup0());
+    if (!definition.andParam().isEmpty())
+        subscribeParam(CAudioProcessDefBase::resolveParamPath(definition.andParam(), path), state->andParamRef,
+                       everyElement, definition.isAndGroup0());
+    m_bypassStateById.set(definition.id(), state);
+}
+
+// ---- running ---------------------------------------------------------------------------
+
+void CAudioProcess::prepare()
+{
+    const double stepEnd = stepEndTime();
+    CAudioParamEventBatch& queue = eventQueue();
+    while (CAudioParamEvent* event = queue.first()) {
+        if (!(event->time < stepEnd))
+            break;
+        for (CAudioProcessBypassState* state : m_bypassStates) {
+            if (state->paramRef.param == event->param && state->acceptEvent(*event, false))
+                m_topologyDirty = true;
+            if (state->andParamRef.param == event->param && state->acceptEvent(*event, true))
+                m_topologyDirty = true;
+        }
+        queue.takeFirst()->dropReference();
+    }
+}
+
+void CAudioProcess::processBlock()
+{
+    if (!prepareInputs())
+        return;
+    for (;;) {
+        if (m_topologyDirty) {
+            m_topologyDirty = false;
+            rebuildTopology();
+        }
+        advanceTime(stepCount());
+        const bool drained = consumeInputs();
+        for (CAudioProcessBase* process : m_runOrder)
+            process->processBlock();
+        if (drained || !prepareInputs())
+            return;
+    }
+}
+
+void CAudioProcess::reset()
+{
+    CAudioProcessBase::reset();
+    for (CAudioProcessBase* process : m_runOrder)
+        process->reset();
+}
+
+void CAudioProcess::disconnectAll()
+{
+    for (CAudioProcessChild* child : m_childOrder)
+        if (child->process)
+            child->process->disconnectAll();
+    CAudioProcessBase::disconnectAll();
+}
+
+CAudioProcessBase* CAudioProcess::childProcess(const CString& name) const
+{
+    auto* node = m_childrenByName.find(name);
+    return node ? node->value->process : nullptr;
+}
+
+// ---- topology ------------------------------------------------------------------------
+
+// A child whose process cannot be made is from then on left out like a
+// bypassed one, and the links are worked out again without it; every round
+// but the last leaves out one more child.
+void CAudioProcess::rebuildTopology()
+{
+    for (int32_t round = 0; round <= m_childOrder.count(); ++round) {
+        m_creationFailed = false;
+        beginLinkPass();
+        collectWantedLinks();
+        pruneUnfedChildren();
+        applyChildLinks();
+        if (!m_creationFailed)
+            break;
+    }
+    orderLiveChildren();
+}
+
+void CAudioProcess::beginLinkPass()
+{
+    auto begin = [](LinkList& list) {
+        for (CAudioProcessChildLink& link : list) {
+            link.previouslyWanted = link.wanted;
+            link.wanted = 0;
+        }
+    };
+    for (CAudioProcessChild* child : m_childOrder)
+        begin(child->inLinks);
+    begin(m_outputLinks);
+}
+
+CAudioProcess::LinkList& CAudioProcess::linksInto(CAudioProcessChild* destination)
+{
+    return destination ? destination->inLinks : m_outputLinks;
+}
+
+void CAudioProcess::wantLink(CAudioProcessChild* source, int32_t sourcePort, CAudioProcessChild* destination,
+                             int32_t destinationPort)
+{
+    LinkList& list = linksInto(destination);
+    for (CAudioProcessChildLink& link : list)
+        if (link.source == source && link.sourcePort == sourcePort && link.destinationPort == destinationPort) {
+            ++link.wanted;
+            return;
+        }
+    list.add(CAudioProcessChildLink{source, sourcePort, destinationPort, 1, 0});
+}
+
+bool CAudioProcess::isStateActive(int32_t id) const
+{
+    auto* node = m_bypassStateById.find(id);
+    return node && node->value->isActive(elementIndex());
+}
+
+bool CAudioProcess::isChildBypassed(const CAudioProcessChild* child) const
+{
+    return child->failed || isStateActive(child->definition->bypassStateId());
+}
+
+bool CAudioProcess::isLinkBypassed(const CAudioProcessLinkDef& link) const
+{
+    for (int32_t id : link.bypassStateIds())
+        if (isStateActive(id))
+            return true;
+    return false;
+}
+
+CAudioProcessChild* CAudioProcess::findLiveChild(const CString& name) const
+{
+    auto* node = m_childrenByName.find(name);
+    if (!node || isChildBypassed(node->value))
+        return nullptr;
+    return node->value;
+}
+
+void CAudioProcess::collectWantedLinks()
+{
+    if (m_compositeDef->isAutoLinks())
+        wantAutoChain();
+    if (const CArray<CAudioProcessLinkDef*>* links = m_compositeDef->linksOfState(kActiveLinkState)) {
+        wantExplicitLinks(*links, true);
+        wantExplicitLinks(*links, false);
+    }
+}
+
+void CAudioProcess::wantAutoChain()
+{
+    CAudioProcessChild* previous = nullptr;
+    for (CAudioProcessChild* member : m_childOrder) {
+        if (member->definition->isOutOfOrder() || isChildBypassed(member))
+            continue;
+        if (!previous)
+            wantLink(nullptr, 0, member, 0);
+        else if (member->isNode || !previous->isNode)
+            wantLink(previous, 0, member, 0);
+        else
+            addNodeSources(previous, member, 0, 0);
+        previous = member;
+    }
+    if (!previous)
+        return;
+    if (previous->isNode)
+        addNodeSources(previous, nullptr, 0, 0);
+    else
+        wantLink(previous, 0, nullptr, 0);
+}
+
+void CAudioProcess::wantExplicitLinks(const CArray<CAudioProcessLinkDef*>& links, bool intoNodes)
+{
+    for (const CAudioProcessLinkDef* link : links) {
+        if (isLinkBypassed(*link))
+            continue;
+        const bool fromInput = isWildcard(link->srcName());
+        const bool toOutput = isWildcard(link->dstName());
+        CAudioProcessChild* source = fromInput ? nullptr : findLiveChild(link->srcName());
+        CAudioProcessChild* destination = toOutput ? nullptr : findLiveChild(link->dstName());
+        if ((!fromInput && !source) || (!toOutput && !destination))
+            continue;
+        const bool intoNode = destination && destination->isNode;
+        if (intoNode != intoNodes || (fromInput && toOutput))
+            continue;
+        if (source && source->isNode && !intoNode)
+            addNodeSources(source, destination, link->dstPort(), 0);
+        else
+            wantLink(source, link->srcPort(), destination, link->dstPort());
+    }
+}
+
+void CAudioProcess::addNodeSources(const CAudioProcessChild* node, CAudioProcessChild* destination,
+                                   int32_t destinationPort, int32_t depth)
+{
+    // Nodes feeding nodes in a circle would resolve without end; no path
+    // through distinct nodes is longer than the number of children.
+    if (depth > m_childOrder.count())
+        return;
+    // Wanting a link can grow a list; a node is never its own destination
+    // here, but its list is walked by index all the same.
+    for (int32_t i = 0; i < node->inLinks.count(); ++i) {
+        const CAudioProcessChildLink link = node->inLinks[i];
+        if (link.wanted <= 0)
+            continue;
+        if (link.source && link.source->isNode)
+            addNodeSources(link.source, destination, destinationPort, depth + 1);
+        else if (link.source || destination)
+            wantLink(link.source, 0, destination, destinationPort);
+    }
+}
+
+void CAudioProcess::pruneUnfedChildren()
+{
+    for (CAudioProcessChild* child : m_childOrder) {
+        if (child->inLinks.isEmpty())
+            continue;
+        const CAudioProcessChildLink* feed = nullptr;
+        for (const CAudioProcessChildLink& link : child->inLinks)
+            if (link.destinationPort == 0 && link.wanted >= 1) {
+                feed = &link;
+                break;
+            }
+        if (feed && reachesInput(*feed))
+            continue;
+        for (CAudioProcessChildLink& link : child->inLinks)
+            link.wanted = 0;
+    }
+}
+
+// The first wanted port-0 link of each source, followed back. A walk longer
+// than there are children has gone round a cycle, which never reaches the input.
+bool CAudioProcess::reachesInput(const CAudioProcessChildLink& start) const
+{
+    const CAudioProcessChildLink* link = &start;
+    for (int32_t steps = 0; steps <= m_childOrder.count(); ++steps) {
+        if (!link->source)
+            return true;
+        const CAudioProcessChildLink* next = nullptr;
+        for (const CAudioProcessChildLink& in : link->source->inLinks)
+            if (in.destinationPort == 0 && in.wanted >= 1) {
+                next = &in;
+                break;
+            }
+        if (!next)
+            return false;
+        link = next;
+    }
+    return false;
+}
+
+void CAudioProcess::applyChildLinks()
+{
+    for (auto it = m_childrenByName.begin(); it != m_childrenByName.end(); ++it)
+        if (!it->value->isNode)
+            applyLinkList(it->value->inLinks, it->value);
+    applyLinkList(m_outputLinks, nullptr);
+}
+
+void CAudioProcess::applyLinkList(LinkList& list, CAudioProcessChild* destination)
+{
+    int32_t kept = 0;
+    for (int32_t i = 0; i < list.count(); ++i) {
+        const CAudioProcessChildLink link = list[i];
+        if (link.wanted == 0 && link.previouslyWanted > 0) {
+            unwire(link, destination);
+            if (link.source)
+                dropLiveReference(link.source);
+            dropLiveReference(destination);
+        }
+        if (link.wanted > 0)
+            list[kept++] = link;
+    }
+    list.resize(kept);
+    for (int32_t i = 0; i < list.count(); ++i) {
+        const CAudioProcessChildLink link = list[i];
+        if (link.previouslyWanted >= 1)
+            continue;
+        takeLiveReference(destination);
+        if (link.source)
+            takeLiveReference(link.source);
+        wire(link, destination);
+    }
+}
+
+// A child without a process (its creation failed) has nothing to wire.
+void CAudioProcess::unwire(const CAudioProcessChildLink& link, CAudioProcessChild* destination)
+{
+    CAudioProcessBase* source = link.source ? link.source->process : nullptr;
+    CAudioProcessBase* target = destination ? destination->process : nullptr;
+    if (link.source && destination) {
+        if (source && target)
+            source->disconnect(target, link.destinationPort, link.sourcePort);
+    } else if (link.source) {
+        if (source)
+            removeChild(source);
+    } else if (target) {
+        unlinkOutput(link.sourcePort, target, link.destinationPort);
+    }
+}
+
+void CAudioProcess::wire(const CAudioProcessChildLink& link, CAudioProcessChild* destination)
+{
+    CAudioProcessBase* source = link.source ? link.source->process : nullptr;
+    CAudioProcessBase* target = destination ? destination->process : nullptr;
+    CError* error = nullptr;
+    if (link.source && destination) {
+        if (source && target)
+            error = source->connect(target, link.destinationPort, link.sourcePort);
+    } else if (link.source) {
+        if (source)
+            error = addChild(source);
+    } else if (target) {
+        error = linkOutput(link.sourcePort, target, link.destinationPort);
+    }
+    CError::logAndDelete(error);
+}
+
+void CAudioProcess::takeLiveReference(CAudioProcessChild* child)
+{
+    bool inserted = false;
+    auto* node = m_live.findOrInsert(child ? child->position : kCompositeKey, &inserted);
+    if (!node)
+        return;
+    ++node->value;
+    if (inserted && child)
+        createChildProcess(*child);
+}
+
+void CAudioProcess::dropLiveReference(CAudioProcessChild* child)
+{
+    auto* node = m_live.find(child ? child->position : kCompositeKey);
+    if (!node || --node->value > 0)
+        return;
+    m_live.erase(node);
+    if (child && child->process) {
+        child->process->disconnectAll();
+        delete child->process;
+        child->process = nullptr;
+    }
+}
+
+// A process whose init failed is in no state to run: it is neither wired nor
+// run, and the child counts as bypassed (the rebuild rewires around it).
+void CAudioProcess::createChildProcess(CAudioProcessChild& child)
+{
+    CError* error = child.definition->createProcess(&child.process, child.path, environment(), processTime(),
+                                                    groupIndex(), elementIndex(), false, isGroupBound(), false);
+    if (!error)
+        return;
+    CError::logAndDelete(error);
+    delete child.process;
+    child.process = nullptr;
+    child.failed = true;
+    m_creationFailed = true;
+}
+
+void CAudioProcess::orderLiveChildren()
+{
+    m_runOrder.clear();
+    for (CAudioProcessChild* child : m_childOrder)
+        child->placed = false;
+    bool compositePlaced = false;
+    auto isUnplacedSource = [](const LinkList& list) {
+        for (const CAudioProcessChildLink& link : list)
+            if (link.source && !link.source->placed)
+                return true;
+        return false;
+    };
+    int32_t placed = 0;
+    for (bool progress = true; progress;) {
+        progress = false;
+        for (auto it = m_live.begin(); it != m_live.end(); ++it) {
+            if (it->key == kCompositeKey) {
+                if (compositePlaced || isUnplacedSource(m_outputLinks))
+                    continue;
+                compositePlaced = true;
+            } else {
+                CAudioProcessChild* child = m_childOrder[it->key];
+                if (child->placed || isUnplacedSource(child->inLinks))
+                    continue;
+                child->placed = true;
+                if (child->process)
+                    m_runOrder.add(child->process);
+            }
+            ++placed;
+            progress = true;
+        }
+    }
+    if (placed < m_live.count())
+        writeLogLine(CString("process seq err"));
+}
+
+} // namespace zul

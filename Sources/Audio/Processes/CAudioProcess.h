@@ -1,0 +1,107 @@
+#pragma once
+
+#include "Audio/Processes/CAudioProcessBase.h"
+#include "Audio/Processes/CAudioProcessChildLink.h"
+#include "Core/CArray.h"
+#include "Core/CMap.h"
+#include "Core/CPtrArray.h"
+#include "Core/CString.h"
+
+#include <cstdint>
+
+namespace zul {
+
+class CAudioProcessBypassState;
+class CAudioProcessBypassStateDef;
+class CAudioProcessChild;
+class CAudioProcessDef;
+class CAudioProcessDefBase;
+class CAudioProcessLinkDef;
+
+// The process of a composite definition (audio:process-def): a sub-graph of
+// child processes. From the definition's children, links and bypass states
+// it decides which links between its children, its input and its output
+// are wanted, makes a child's process only while a wanted link touches it,
+// wires what changed, and runs the live children so that each runs after
+// those that feed it. A bypass state that changes marks the topology, and
+// the next step rebuilds it: links wanted before and now stay as they are,
+// so unchanged children keep their state and their queued input.
+//
+// It has no ports of its own: its input is forwarded to the children linked
+// from it, and the children linked to its output serve its connections.
+class CAudioProcess : public CAudioProcessBase {
+public:
+    CAudioProcess();
+    ~CAudioProcess() override;
+
+    CError* init() override;
+    // Drops its own queued input and that of every child in the run order.
+    void reset() override;
+    // Hands the due bypass-parameter events to the bypass states.
+    void prepare() override;
+    void processBlock() override;
+    // The live children's wiring first, then its own.
+    void disconnectAll() override;
+
+    // One more child of that definition and name; a name taken fails.
+    CError* addProcess(CAudioProcessDefBase* definition, const CString& name);
+
+    // ---- state (diagnostics and tests)
+
+    // The process of the child of that name, or null (not live, no such child).
+    CAudioProcessBase* childProcess(const CString& name) const;
+    const CArray<CAudioProcessBase*, 8>& runOrder() const { return m_runOrder; }
+    bool isTopologyDirty() const { return m_topologyDirty; }
+
+private:
+    using LinkList = CArray<CAudioProcessChildLink, 2>;
+
+    void addBypassState(const CAudioProcessBypassStateDef& definition);
+    void rebuildTopology();
+
+    // ---- wanted links
+    void beginLinkPass();
+    void collectWantedLinks();
+    void wantAutoChain();
+    void wantExplicitLinks(const CArray<CAudioProcessLinkDef*>& links, bool intoNodes);
+    // Null destination: the composite's output.
+    void wantLink(CAudioProcessChild* source, int32_t sourcePort, CAudioProcessChild* destination,
+                  int32_t destinationPort);
+    // Whatever feeds node, wanted into destination's port instead.
+    void addNodeSources(const CAudioProcessChild* node, CAudioProcessChild* destination, int32_t destinationPort,
+                        int32_t depth);
+    bool isStateActive(int32_t id) const;
+    bool isChildBypassed(const CAudioProcessChild* child) const;
+    bool isLinkBypassed(const CAudioProcessLinkDef& link) const;
+    CAudioProcessChild* findLiveChild(const CString& name) const;
+    LinkList& linksInto(CAudioProcessChild* destination);
+
+    // ---- prune, apply, order
+    void pruneUnfedChildren();
+    bool reachesInput(const CAudioProcessChildLink& link) const;
+    void applyChildLinks();
+    void applyLinkList(LinkList& list, CAudioProcessChild* destination);
+    void unwire(const CAudioProcessChildLink& link, CAudioProcessChild* destination);
+    void wire(const CAudioProcessChildLink& link, CAudioProcessChild* destination);
+    // Live references: null stands for the composite itself.
+    void takeLiveReference(CAudioProcessChild* child);
+    void dropLiveReference(CAudioProcessChild* child);
+    void createChildProcess(CAudioProcessChild& child);
+    void orderLiveChildren();
+
+    const CAudioProcessDef* m_compositeDef = nullptr;
+    LinkList m_outputLinks;
+    CMap<CString, CAudioProcessChild*> m_childrenByName;
+    CPtrArray<CAudioProcessChild, 8> m_childOrder;
+    CPtrArray<CAudioProcessBypassState, 8> m_bypassStates;
+    CMap<int32_t, CAudioProcessBypassState*> m_bypassStateById;
+    bool m_topologyDirty = false;
+    bool m_creationFailed = false;
+    // Live children by their place in the child order (-1: the composite),
+    // with the number of applied link ends that name each; ordered by place
+    // so that rebuilds and run orders come out the same every time.
+    CMap<int32_t, int32_t> m_live;
+    CArray<CAudioProcessBase*, 8> m_runOrder;
+};
+
+} // namespace zul

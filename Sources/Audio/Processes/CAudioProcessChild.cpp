@@ -1,0 +1,12 @@
+#include "Audio/Processes/CAudioProcessChild.h"
+
+#include "Audio/Processes/CAudioProcessBase.h"
+
+namespace zul {
+
+CAudioProcessChild::~CAudioProcessChild()
+{
+    delete process;
+}
+
+} // namespace zul

@@ -1,0 +1,92 @@
+// Process creation of CAudioProcessDefBase: the one way every process of an
+// instance's graph is made.
+
+#include "Audio/CAudioParamCollector.h"
+#include "Audio/CAudioParamRemapDef.h"
+#include "Audio/Processes/CAudioProcessBase.h"
+#include "Audio/Processes/CAudioProcessDefBase.h"
+#include "Audio/Processes/CAudioProcessEnvironment.h"
+#include "Core/CError.h"
+
+namespace zul {
+
+namespace {
+
+// The multiband and stack containers hold copies of one definition; they are
+// made here once their classes exist. Until then a definition that asks for
+// one makes no process.
+CAudioProcessBase* newMultibandProcess(CAudioProcessDefBase&)
+{
+    return nullptr;
+}
+
+CAudioProcessBase* newStackProcess(CAudioProcessDefBase&)
+{
+    return nullptr;
+}
+
+} // namespace
+
+CAudioProcessBase* CAudioProcessDefBase::newProcessOfClass(bool forcePlain, bool forceNotMultiband,
+                                                           CString& missingClass)
+{
+    if (m_isMultiband && !forceNotMultiband) {
+        missingClass = "multiband";
+        return newMultibandProcess(*this);
+    }
+    if (m_isStacked && !forcePlain) {
+        missingClass = "stack";
+        return newStackProcess(*this);
+    }
+    missingClass = tag();
+    return newProcess();
+}
+
+void CAudioProcessDefBase::registerRenames(CAudioProcessBase& process, const CString& path,
+                                           CAudioParamCollector& collector) const
+{
+    for (const CAudioParamRemapDef* rename : m_renames) {
+        const CString oldName = resolveParamPath(rename->oldName(), path);
+        process.keepRename(oldName);
+        collector.addRename(oldName, resolveParamPath(rename->newName(), path));
+    }
+}
+
+CError* CAudioProcessDefBase::createProcess(CAudioProcessBase** slot, const CString& path,
+                                            CAudioProcessEnvironment* environment, double startTime, int32_t groupIndex,
+                                            int32_t elementIndex, bool forcePlain, bool groupBound,
+                                            bool forceNotMultiband)
+{
+    CString missingClass;
+    CAudioProcessBase* process = newProcessOfClass(forcePlain, forceNotMultiband, missingClass);
+    if (!process)
+        return ZUL_ERROR(fullName(),
+                         "@zulstr_CAudioProcessDefBase_createProcess_NoClass No audio process of class '%1' can be "
+                         "created.",
+                         missingClass);
+    process->setIndices(groupIndex, forcePlain, elementIndex + m_stackIndexShift);
+    process->setFullName(&path);
+    process->setDefinition(this, m_isWeightedInput, m_isGroup0, m_isElement0);
+    process->setEnvironment(environment);
+    process->setProcessTime(startTime);
+    process->setCreationFlags(m_useAllParamGroups, groupBound, m_useAllParamElements, m_useTimeShift);
+    process->portRecord(0);
+    CAudioParamCollector* collector = environment ? environment->collector : nullptr;
+    if (!forcePlain && !forceNotMultiband && collector) {
+        registerRenames(*process, path, *collector);
+        defineParams(path, collector, startTime);
+    }
+    process->bindParams();
+    // Whatever the old process sends to is let go before it goes, so no
+    // destination waits on a link that nothing feeds any more.
+    if (CAudioProcessBase* old = *slot) {
+        old->disconnectAll();
+        delete old;
+    }
+    *slot = process;
+    if (CError* error = process->init())
+        return ZUL_ERROR_PASS(error, fullName());
+    return nullptr;
+}
+
+} // namespace zul

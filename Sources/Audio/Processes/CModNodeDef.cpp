@@ -1,0 +1,12 @@
+#include "Audio/Processes/CModNodeDef.h"
+
+#include "Audio/Processes/CModNode.h"
+
+namespace zul {
+
+CAudioProcessBase* CModNodeDef::newProcess()
+{
+    return new CModNode;
+}
+
+} // namespace zul

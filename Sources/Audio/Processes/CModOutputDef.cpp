@@ -1,0 +1,12 @@
+#include "Audio/Processes/CModOutputDef.h"
+
+#include "Audio/Processes/CModOutput.h"
+
+namespace zul {
+
+CAudioProcessBase* CModOutputDef::newProcess()
+{
+    return new CModOutput;
+}
+
+} // namespace zul

@@ -31,6 +31,13 @@ protected:
         return order;
     }
 
+    // The composite goes before the instance tree whose parameters hold its subscriptions.
+    void TearDown() override
+    {
+        m_slot.clear();
+        ProcessTreeTest::TearDown();
+    }
+
     const CString m_path{"plugin.main"};
     ProcessSlot m_slot;
 };

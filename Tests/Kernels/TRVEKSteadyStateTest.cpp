@@ -9,63 +9,15 @@
 
 #include "Kernels/KernelRunner.h"
 
+#include "HeapCallCounter.h"
+
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
-
-#if defined(__SANITIZE_ADDRESS__)
-// From the sanitizer runtime's allocator interface.
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
-                                                         void (*free_hook)(const volatile void*));
-#endif
 
 using namespace zul;
-
-namespace {
-
-std::atomic<long> g_allocations{0};
-std::atomic<bool> g_counting{false};
-
-void countAllocation()
-{
-    if (g_counting.load(std::memory_order_relaxed))
-        g_allocations.fetch_add(1, std::memory_order_relaxed);
-}
-
-#if defined(__SANITIZE_ADDRESS__)
-// Under the sanitizer every heap call of the process is seen, malloc and realloc included.
-void onMalloc(const volatile void*, size_t)
-{
-    countAllocation();
-}
-void onFree(const volatile void*) {}
-const int g_hooked = __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree);
-#endif
-
-} // namespace
-
-#if !defined(__SANITIZE_ADDRESS__)
-// Elsewhere C++ allocations are counted here, and the context's own heap
-// calls (slot growth, job records) through its request count.
-void* operator new(size_t size)
-{
-    countAllocation();
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept
-{
-    std::free(p);
-}
-#endif
+using zul::test::g_allocations;
+using zul::test::g_counting;
 
 namespace {
 

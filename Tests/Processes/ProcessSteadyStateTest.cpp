@@ -2,66 +2,13 @@
 #include "Audio/CAudioParamEvent.h"
 #include "Audio/Processes/CModNode.h"
 
+#include "HeapCallCounter.h"
 #include "Processes/ProcessTestGraph.h"
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
-
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
-                                                         void (*free_hook)(const volatile void*));
-#endif
 
 using namespace zul;
 using namespace zul::test;
-
-namespace {
-
-std::atomic<long> g_allocations{0};
-std::atomic<bool> g_counting{false};
-
-void countAllocation()
-{
-    if (g_counting.load(std::memory_order_relaxed))
-        g_allocations.fetch_add(1, std::memory_order_relaxed);
-}
-
-#if defined(__SANITIZE_ADDRESS__)
-void onMalloc(const volatile void*, size_t)
-{
-    countAllocation();
-}
-void onFree(const volatile void*) {}
-const int g_hooked = __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree);
-#endif
-
-} // namespace
-
-#if !defined(__SANITIZE_ADDRESS__)
-// These replacements pair malloc with free themselves; inlined into callers
-// the compiler would see new paired with free.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpragmas"
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t size)
-{
-    countAllocation();
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept
-{
-    std::free(p);
-}
-#pragma GCC diagnostic pop
-#endif
 
 namespace {
 

@@ -1,8 +1,24 @@
 #include "Audio/CAudioEnv.h"
 
 #include "Core/CError.h"
+#include "Platform/CSystemClock.h"
+
+#include <atomic>
 
 namespace zul {
+
+namespace {
+
+// Taken by modules on whichever thread creates them; atomic only so that two
+// instances made at once never read a torn value.
+std::atomic<uint32_t> g_noiseSeed{CSystemClock::tickCount()};
+
+} // namespace
+
+uint32_t CAudioEnv::takeNoiseSeed()
+{
+    return g_noiseSeed.fetch_add(1, std::memory_order_relaxed);
+}
 
 CError* CAudioEnv::init()
 {

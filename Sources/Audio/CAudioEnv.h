@@ -11,13 +11,18 @@ namespace zul {
 // active, the rates, the latency the graph reports and the running process
 // time. Its users read and write the fields directly.
 //
-// The lock guards active and sampleRate changes and the parameter
-// collector's pending changes; it is taken after a parameter's lock, never
-// before one. latency and processTime are written by the audio thread only.
+// The lock guards active and sampleRate changes, the instance wrapper's
+// channel counts and the parameter collector's pending changes; it is taken
+// after a parameter's lock, never before one. latency and processTime are written by the audio thread only.
 class CAudioEnv : public CObject {
 public:
     // vizFps from the attribute "viz-fps" (0 when absent or not a number).
     CError* init() override;
+
+    // A noise seed for a module instance: the process-wide counter's value,
+    // which then moves on by one. The counter starts at the system's tick
+    // count when the library is loaded, so instances and runs differ.
+    static uint32_t takeNoiseSeed();
 
     CCriticalSection lock;
     // Between the host's resume and suspend.

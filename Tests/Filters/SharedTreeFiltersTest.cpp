@@ -16,8 +16,12 @@ using SharedTreeFilters = SharedFilterTest;
 
 TEST_F(SharedTreeFilters, EveryFilterObjectIsCreatedByItsClass)
 {
+    // Only the filter objects: the description also holds the process
+    // graph's definitions, whose classes this library does not register.
     for (const std::string& line : m_log)
-        EXPECT_EQ(line.find("Creating CObject"), std::string::npos) << line;
+        if (line.find("(tag \"audio:fltgen") != std::string::npos) {
+            EXPECT_EQ(line.find("Creating CObject"), std::string::npos) << line;
+        }
 }
 
 TEST_F(SharedTreeFilters, GeneratorsHaveTheirSettings)

@@ -38,10 +38,9 @@ TEST_F(RegistrySetup, TheShippedRegistries)
         {"param-registry-eqareas", "KSEA", "plugin.modMain.modTavelEQ.eqareas-params.", false, false,
          "plugin.modMain.modTavelEQ.eqareas-params.mode-name"},
     };
-    ASSERT_EQ(m_plugin->childCount(), 3 + 7);
-    for (int i = 0; i < 7; ++i) {
-        const Case& c = cases[i];
-        auto* r = dynamic_cast<CAudioParamRegistry*>(m_plugin->childAt(3 + i));
+    // The template also holds the instance's own services; the test's come first.
+    for (const Case& c : cases) {
+        auto* r = dynamic_cast<CAudioParamRegistry*>(m_plugin->findChild(CString(c.name)));
         ASSERT_NE(r, nullptr) << c.name;
         EXPECT_EQ(textOf(r->nameBase()), c.name);
         EXPECT_EQ(textOf(r->id()), c.id);

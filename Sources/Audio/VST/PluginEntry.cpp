@@ -1,9 +1,9 @@
 // The library's loader entry and the entry points hosts call.
 
+#include "Audio/VST/CAudioWrapperVST.h"
 #include "Core/CApplication.h"
 #include "Core/CApplicationHolder.h"
 #include "Core/CLog.h"
-#include "Platform/CFloatingPointGuard.h"
 #include "Platform/CModuleFile.h"
 #include "Product/ProductCreators.h"
 #include "ProductRuntime.h"
@@ -11,12 +11,6 @@
 #include "productResources.h"
 
 #include <windows.h>
-
-#if defined(__i386__)
-#define ZUL_CDECL __attribute__((cdecl))
-#else
-#define ZUL_CDECL
-#endif
 
 #ifndef ZUL_PLUGIN_LOG_NAME
 #define ZUL_PLUGIN_LOG_NAME ""
@@ -67,15 +61,11 @@ void logBesideLibrary(HINSTANCE module)
     CLog::setFilePath(path);
 }
 
-// What every host entry does first: the start-up runs on the first call, on
+// The framework starts on the first entry call that creates an effect, on
 // the host's thread and outside the loader's lock.
-void* enterFromHost(void* hostCallback)
+bool startFramework()
 {
-    CFloatingPointGuard guard;
-    CApplicationHolder::ensureStarted();
-    // No instance until the plug-in wrapper exists.
-    (void)hostCallback;
-    return nullptr;
+    return CApplicationHolder::ensureStarted();
 }
 
 } // namespace
@@ -102,7 +92,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID)
 }
 
 // Exported as VSTPluginMain and as main (TavelEQ.def).
-extern "C" void* ZUL_CDECL VSTPluginMain(void* hostCallback)
+extern "C" zul::vst::AEffect* ZUL_VSTCALL VSTPluginMain(zul::vst::audioMasterCallback host)
 {
-    return zul::enterFromHost(hostCallback);
+    return zul::CAudioWrapperVST::createEffect(host, &zul::startFramework);
 }

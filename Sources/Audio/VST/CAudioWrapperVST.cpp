@@ -1,0 +1,151 @@
+#include "Audio/VST/CAudioWrapperVST.h"
+
+#include "Audio/CAudioParamRegistry.h"
+#include "Audio/VST/VSTOpcodes.h"
+#include "Audio/VST/VSTSpeakers.h"
+#include "Core/Allocator.h"
+#include "Core/CError.h"
+#include "Core/CGlobalData.h"
+#include "Core/CSystem.h"
+#include "Platform/CCriticalSection.h"
+#include "Platform/CFloatingPointGuard.h"
+#include "UI/FocusOnClick.h"
+
+namespace zul {
+
+using namespace vst;
+
+CAudioWrapperVST::CAudioWrapperVST(audioMasterCallback host) : CVSTEffectBase(host, 1, 1), CAudioWrapper() {}
+
+CAudioWrapperVST::~CAudioWrapperVST()
+{
+    delete inputArrangement;
+    delete outputArrangement;
+    delete callLock;
+}
+
+void* CAudioWrapperVST::operator new(size_t size) noexcept
+{
+    return CBlockAllocated::operator new(size);
+}
+
+void CAudioWrapperVST::operator delete(void* block) noexcept
+{
+    CBlockAllocated::operator delete(block);
+}
+
+AEffect* CAudioWrapperVST::createEffect(audioMasterCallback host, StartUp startUp)
+{
+    if (!host || host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
+        return nullptr;
+    CFloatingPointGuard guard;
+    if (startUp)
+        startUp();
+    CAudioWrapperVST* effect = new CAudioWrapperVST(host);
+    if (!effect)
+        return nullptr;
+    if (CError* error = effect->init()) {
+        CSystem::showError(error);
+        delete effect;
+        return nullptr;
+    }
+    return effect->getAeffect();
+}
+
+CError* CAudioWrapperVST::init()
+{
+    if (CError* error = CAudioWrapper::init())
+        return ZUL_ERROR_PASS(error, CString());
+    const VstInt32 hostVersion = getMasterVersion();
+    askHostIdentity();
+    doublePrecision = false;
+    if (isTwoChannelHost(hostVersion, force2ch, hostProduct))
+        intChannelCount = 2;
+    createCallLock();
+    setFocusOnClick(isFocusOnClickVendor(hostVendor));
+    announceToHost();
+    start();
+    return nullptr;
+}
+
+void CAudioWrapperVST::askHostIdentity()
+{
+    char text[kVstMaxProductStrLen + 1];
+    if (getHostProductString(text))
+        hostProduct = text;
+    if (getHostVendorString(text))
+        hostVendor = text;
+}
+
+void CAudioWrapperVST::createCallLock()
+{
+    const CString setting = CGlobalData::instance().readStringItem(CString("vst-func-sync"), CString("0"));
+    if (!isCallLockHost(hostProduct, setting))
+        return;
+    delete callLock;
+    callLock = new CCriticalSection;
+}
+
+// Identity, counts and capabilities into the record the host reads.
+void CAudioWrapperVST::announceToHost()
+{
+    setUniqueID(static_cast<VstInt32>(pluginCode));
+    setProgramCount(registry->getPresetCount());
+    // The host parameters are not built yet: the host sees none.
+    setParameterCount(0);
+    programsAreChunks(true);
+    canProcessReplacing(true);
+    canDoubleReplacing(true);
+    reportedInputs = intChannelCount;
+    reportedOutputs = intChannelCount;
+    setNumInputs(reportedInputs);
+    setNumOutputs(reportedOutputs);
+}
+
+bool CAudioWrapperVST::isTwoChannelHost(VstInt32 hostVersion, bool force2ch, const CString& hostProduct)
+{
+    return hostVersion < kFullChannelsHostVersion || force2ch || hostProduct == "Sony ACID Pro";
+}
+
+bool CAudioWrapperVST::isCallLockHost(const CString& hostProduct, const CString& funcSyncSetting)
+{
+    const bool setting = funcSyncSetting == "1" || funcSyncSetting == "true";
+    return setting || hostProduct.matchWildcard(CString("*WaveLab*"));
+}
+
+bool CAudioWrapperVST::isFocusOnClickVendor(const CString& hostVendor)
+{
+    return hostVendor != "Steinberg";
+}
+
+void CAudioWrapperVST::automate(int32_t hostIndex, double normalizedValue)
+{
+    if (ready && host())
+        callHost(audioMasterAutomate, hostIndex, 0, nullptr, static_cast<float>(normalizedValue));
+}
+
+void CAudioWrapperVST::updateDisplay()
+{
+    if (ready)
+        callHost(audioMasterUpdateDisplay);
+}
+
+void CAudioWrapperVST::beginEdit(int32_t hostIndex)
+{
+    if (ready)
+        callHost(audioMasterBeginEdit, hostIndex);
+}
+
+void CAudioWrapperVST::endEdit(int32_t hostIndex)
+{
+    if (ready)
+        callHost(audioMasterEndEdit, hostIndex);
+}
+
+// Without an editor there is no window to size.
+int32_t CAudioWrapperVST::sizeWindow(int32_t, int32_t)
+{
+    return 1;
+}
+
+} // namespace zul

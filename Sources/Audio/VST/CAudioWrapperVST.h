@@ -1,0 +1,69 @@
+#pragma once
+
+#include "Audio/VST/CVSTEffectBase.h"
+#include "Audio/Wrapper/CAudioWrapper.h"
+#include "Core/CDataBlock.h"
+#include "Core/CString.h"
+
+namespace zul {
+
+class CCriticalSection;
+
+namespace vst {
+struct VstSpeakerArrangement;
+}
+
+// The effect object a VST 2.4 host holds: the host-facing record and its
+// answers first, the instance wrapper second. Made by createEffect from the
+// library's entry points.
+class CAudioWrapperVST : public vst::CVSTEffectBase, public CAudioWrapper {
+public:
+    // Host versions below this one get two channels.
+    static constexpr vst::VstInt32 kFullChannelsHostVersion = 2300;
+
+    explicit CAudioWrapperVST(vst::audioMasterCallback host);
+    ~CAudioWrapperVST() override;
+
+    static void* operator new(size_t size) noexcept;
+    static void operator delete(void* block) noexcept;
+
+    // The entry's work: the host's version is asked first (0 creates
+    // nothing), then, under the floating-point guard, startUp (when given),
+    // the effect and its init. A failed init is shown in the error window
+    // and gives null, the effect deleted.
+    using StartUp = bool (*)();
+    static vst::AEffect* createEffect(vst::audioMasterCallback host, StartUp startUp);
+
+    CError* init() override;
+
+    // ---- the wrapper's host operations
+    void automate(int32_t hostIndex, double normalizedValue) override;
+    void updateDisplay() override;
+    void beginEdit(int32_t hostIndex) override;
+    void endEdit(int32_t hostIndex) override;
+    int32_t sizeWindow(int32_t width, int32_t height) override;
+
+    // The rules init applies to what the host said of itself.
+    static bool isTwoChannelHost(vst::VstInt32 hostVersion, bool force2ch, const CString& hostProduct);
+    static bool isCallLockHost(const CString& hostProduct, const CString& funcSyncSetting);
+    static bool isFocusOnClickVendor(const CString& hostVendor);
+
+    // Serialises suspend, resume and processing; null unless the host needs it.
+    CCriticalSection* callLock = nullptr;
+    CDataBlock chunkData;
+    vst::VstSpeakerArrangement* inputArrangement = nullptr;
+    vst::VstSpeakerArrangement* outputArrangement = nullptr;
+    bool doublePrecision = false;
+    CString hostProduct;
+    CString hostVendor;
+    bool offlineReported = false;
+    int32_t reportedInputs = 0;
+    int32_t reportedOutputs = 0;
+
+private:
+    void askHostIdentity();
+    void createCallLock();
+    void announceToHost();
+};
+
+} // namespace zul

@@ -1,0 +1,162 @@
+#include "Audio/VST/CVSTEffectBase.h"
+
+#include "Audio/VST/VSTOpcodes.h"
+
+#include <cstring>
+
+namespace zul::vst {
+
+namespace {
+
+VstIntPtr ZUL_VSTCALL dispatchToEffect(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                       float opt)
+{
+    return CVSTEffectBase::ofRecord(effect)->dispatcher(opcode, index, value, ptr, opt);
+}
+
+// The accumulating call of old hosts: this effect only replaces.
+void ZUL_VSTCALL processNothing(AEffect*, float**, float**, VstInt32) {}
+
+void ZUL_VSTCALL processToEffect(AEffect* effect, float** inputs, float** outputs, VstInt32 frames)
+{
+    CVSTEffectBase::ofRecord(effect)->processReplacing(inputs, outputs, frames);
+}
+
+void ZUL_VSTCALL processDoubleToEffect(AEffect* effect, double** inputs, double** outputs, VstInt32 frames)
+{
+    CVSTEffectBase::ofRecord(effect)->processDoubleReplacing(inputs, outputs, frames);
+}
+
+void ZUL_VSTCALL setParameterOfEffect(AEffect* effect, VstInt32 index, float value)
+{
+    CVSTEffectBase::ofRecord(effect)->setParameter(index, value);
+}
+
+float ZUL_VSTCALL getParameterOfEffect(AEffect* effect, VstInt32 index)
+{
+    return CVSTEffectBase::ofRecord(effect)->getParameter(index);
+}
+
+template <class Sample> void clearOutputs(Sample** outputs, VstInt32 channels, VstInt32 frames)
+{
+    if (!outputs || frames <= 0)
+        return;
+    for (VstInt32 c = 0; c < channels; ++c)
+        if (outputs[c])
+            std::memset(outputs[c], 0, sizeof(Sample) * static_cast<size_t>(frames));
+}
+
+bool askHostForText(CVSTEffectBase& effect, VstInt32 opcode, char* text)
+{
+    text[0] = 0;
+    const bool answered = effect.callHost(opcode, 0, 0, text) != 0;
+    text[kVstMaxProductStrLen] = 0;
+    if (!answered)
+        text[0] = 0;
+    return answered;
+}
+
+} // namespace
+
+CVSTEffectBase::CVSTEffectBase(audioMasterCallback host, VstInt32 programCount, VstInt32 paramCount)
+    : m_host(host), m_programCount(programCount), m_parameterCount(paramCount)
+{
+    std::memset(&m_effect, 0, sizeof(m_effect));
+    m_effect.magic = kEffectMagic;
+    m_effect.dispatcher = &dispatchToEffect;
+    m_effect.process = &processNothing;
+    m_effect.setParameter = &setParameterOfEffect;
+    m_effect.getParameter = &getParameterOfEffect;
+    m_effect.numPrograms = programCount;
+    m_effect.numParams = paramCount;
+    m_effect.numInputs = 1;
+    m_effect.numOutputs = 2;
+    m_effect.ioRatio = 1.0f;
+    m_effect.object = this;
+    m_effect.version = 1;
+    m_effect.processReplacing = &processToEffect;
+    m_effect.processDoubleReplacing = &processDoubleToEffect;
+}
+
+CVSTEffectBase::~CVSTEffectBase() = default;
+
+VstIntPtr CVSTEffectBase::dispatcher(VstInt32 opcode, VstInt32, VstIntPtr value, void*, float opt)
+{
+    switch (opcode) {
+    case effClose:
+        delete this;
+        return 1;
+    case effGetProgram:
+        return m_currentProgram;
+    case effSetSampleRate:
+        m_sampleRate = opt;
+        return 0;
+    case effSetBlockSize:
+        m_blockSize = value;
+        return 0;
+    case effGetVstVersion:
+        return kVstVersion;
+    default:
+        return 0;
+    }
+}
+
+void CVSTEffectBase::processReplacing(float**, float** outputs, VstInt32 frames)
+{
+    clearOutputs(outputs, m_effect.numOutputs, frames);
+}
+
+void CVSTEffectBase::processDoubleReplacing(double**, double** outputs, VstInt32 frames)
+{
+    clearOutputs(outputs, m_effect.numOutputs, frames);
+}
+
+void CVSTEffectBase::setParameter(VstInt32, float) {}
+
+float CVSTEffectBase::getParameter(VstInt32)
+{
+    return 0.0f;
+}
+
+VstIntPtr CVSTEffectBase::callHost(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
+{
+    return m_host ? m_host(&m_effect, opcode, index, value, ptr, opt) : 0;
+}
+
+VstInt32 CVSTEffectBase::getMasterVersion()
+{
+    const VstIntPtr version = callHost(audioMasterVersion);
+    return version ? static_cast<VstInt32>(version) : 1;
+}
+
+bool CVSTEffectBase::getHostProductString(char* text)
+{
+    return askHostForText(*this, audioMasterGetProductString, text);
+}
+
+bool CVSTEffectBase::getHostVendorString(char* text)
+{
+    return askHostForText(*this, audioMasterGetVendorString, text);
+}
+
+void CVSTEffectBase::setProgramCount(VstInt32 count)
+{
+    m_programCount = count;
+    m_effect.numPrograms = count;
+}
+
+void CVSTEffectBase::setParameterCount(VstInt32 count)
+{
+    m_parameterCount = count;
+    m_effect.numParams = count;
+}
+
+void CVSTEffectBase::setFlag(VstInt32 flag, bool on)
+{
+    if (on)
+        m_effect.flags |= flag;
+    else
+        m_effect.flags &= ~flag;
+}
+
+} // namespace zul::vst

@@ -1,0 +1,153 @@
+#pragma once
+
+#include "Audio/Processes/CAudioProcessEnvironment.h"
+#include "Audio/Wrapper/CAudioExtParamHostBridge.h"
+#include "Core/CMap.h"
+#include "Core/CString.h"
+#include "Core/CStringList.h"
+#include "Platform/CCriticalSection.h"
+
+#include <cstdint>
+
+namespace zul {
+
+class CAudioEnv;
+class CAudioParam;
+class CAudioParamCollector;
+class CAudioParamRegistry;
+class CAudioProcessBase;
+class CAudioProcessDefBase;
+class CAudioProcessQueueList;
+class CError;
+class CModOutput;
+class CObject;
+class CTRVEKContext;
+class CTRVEKContextObject;
+
+// One plug-in instance, whatever the host interface: its audio tree (the
+// "plugin" content below its own root), the two roots of its process graph
+// (plugin.modMain fed by the host, plugin.modOutput read back), handles to
+// the instance's service objects and the host-facing parameters. A host
+// layer derives from it, runs init once and, when that succeeded, its own
+// set-up and start.
+//
+// The fields are read and written directly by the host layer and the
+// instance's interface objects. Every handle that init did not reach stays
+// null, and the destructor skips it.
+class CAudioWrapper : public CAudioExtParamHostBridge {
+public:
+    static constexpr int32_t kMaxIntChannelCount = 32;
+    static constexpr int32_t kMaxGroupCount = 8;
+
+    CAudioWrapper();
+    ~CAudioWrapper() override;
+    CAudioWrapper(const CAudioWrapper&) = delete;
+    CAudioWrapper& operator=(const CAudioWrapper&) = delete;
+
+    // Builds the instance; a failure is returned at once and the caller
+    // deletes the object.
+    virtual CError* init();
+    // Asks the host to read parameter and program data again.
+    virtual void updateDisplay() = 0;
+    // A host-visible parameter starts or ends being edited.
+    virtual void beginEdit(int32_t hostIndex) = 0;
+    virtual void endEdit(int32_t hostIndex) = 0;
+    // Asks the host to resize the editor; 0 when it cannot.
+    virtual int32_t sizeWindow(int32_t width, int32_t height);
+
+    // Steps of init: the four-character plug-in code and the dotted version.
+    CError* acquirePluginCode();
+    CError* parseVersion();
+
+    // The end of set-up: the registries are bound and the instance is ready.
+    void start();
+
+    // The host index of a host parameter on (param, group, element).
+    void addHostParamIndex(CAudioParam* param, int32_t group, int32_t element, int32_t hostIndex);
+    // Edit notifications for the host parameter on (param, group, element);
+    // nothing when no host parameter sits there.
+    void beginHostEdit(CAudioParam* param, int32_t group, int32_t element);
+    void endHostEdit(CAudioParam* param, int32_t group, int32_t element);
+    // The key of a host parameter's place below its parameter.
+    static int32_t hostParamKey(int32_t group, int32_t element) { return element << 8 | group; }
+
+    using HostParamIndices = CMap<int32_t, int32_t>;
+    using HostParamMap = CMap<CAudioParam*, HostParamIndices>;
+
+    bool ready = false;
+    CObject* root = nullptr;
+    CObject* project = nullptr;
+    CObject* plugin = nullptr;
+    CAudioParamRegistry* registry = nullptr;
+    // First character in the top byte.
+    uint32_t pluginCode = 0;
+    int32_t intChannelCount = 0;
+    int32_t groupCount = 0;
+    int32_t versionMajor = 0;
+    int32_t versionMinor = 0;
+    int32_t versionPatch = 0;
+    bool force2ch = false;
+    bool latencyChangePending = true;
+    CTRVEKContext* kernelEngine = nullptr;
+    CAudioProcessQueueList* hostInput = nullptr;
+    int32_t hostInputCount = 0;
+    int32_t hostOutputCount = 0;
+    bool reinitPending = false;
+    int32_t sidechainInputCount = 0;
+    CStringList channelNames;
+    // Guards channelNames.
+    CCriticalSection lock;
+    CAudioEnv* env = nullptr;
+    CTRVEKContextObject* trvekContext = nullptr;
+    CAudioParamCollector* collector = nullptr;
+    CAudioProcessEnvironment processContext{};
+    CString appName;
+    CString appVendor;
+    CAudioProcessDefBase* mainDef = nullptr;
+    CString mainPath;
+    CAudioProcessBase* mainProcess = nullptr;
+    CAudioProcessDefBase* outputDef = nullptr;
+    CString outputPath;
+    CAudioProcessBase* outputProcess = nullptr;
+    CModOutput* output = nullptr;
+    HostParamMap extParamMap;
+    bool inputDouble = false;
+    bool inputInterleaved = false;
+    bool outputDouble = false;
+    bool outputInterleaved = false;
+    bool sidechainDouble = false;
+    bool sidechainInterleaved = false;
+    bool latencyCleared = false;
+    int32_t autoOversamplingRtMode = 1;
+    int32_t oversamplingLevel = 1;
+    int32_t oversamplingMode = 0;
+    double hostTempo = 0.0;
+    bool hostRecording = false;
+    bool useHostBpm = false;
+    bool useHostRecording = false;
+    bool offline = false;
+    CAudioParam* hostOversamplingModeParam = nullptr;
+    CAudioParam* hostOfflineParam = nullptr;
+    CAudioParam* hostLatencyChangeParam = nullptr;
+    CAudioParam* hostBpmParam = nullptr;
+    CAudioParam* hostRecParam = nullptr;
+    CAudioParam* windowSizeParam = nullptr;
+    int32_t windowWidth = 0;
+    int32_t windowHeight = 0;
+    bool useWindowResizing = false;
+
+private:
+    CError* createInstanceTree();
+    CError* readProject();
+    CError* findServices();
+    void resolveHostParams();
+    CError* createProcesses();
+    void readWindowSize();
+    CError* connectHostInput();
+    void readApplicationData();
+    // The host index stored for (param, group, element), or -1.
+    int32_t hostIndexOf(CAudioParam* param, int32_t group, int32_t element) const;
+    void destroyProcess(CAudioProcessBase*& process);
+};
+
+} // namespace zul

@@ -1,0 +1,193 @@
+#include "VSTTestSupport.h"
+
+#include "Core/CApplication.h"
+#include "Core/CCreatorRegistry.h"
+#include "Core/CError.h"
+#include "Core/CGlobalData.h"
+#include "Core/CLocalData.h"
+#include "Core/CLog.h"
+#include "Core/CObject.h"
+#include "Core/CResourceIndex.h"
+#include "Product/ProductCreators.h"
+#include "vstTestResources.h"
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+
+namespace zul::vst_test {
+
+std::string text(const CString& string)
+{
+    std::string result;
+    for (int i = 0; i < string.length(); ++i)
+        result += static_cast<char>(string.at(i));
+    return result;
+}
+
+std::string firstLine(CError* error)
+{
+    CString line;
+    if (!CError::extractText(error, line, false))
+        return "";
+    std::string result = text(line);
+    while (!result.empty() && (result.back() == '\n' || result.back() == '\r'))
+        result.pop_back();
+    return result;
+}
+
+namespace {
+
+void collectLine(const CString& line, void* lines)
+{
+    static_cast<std::vector<std::string>*>(lines)->push_back(text(line));
+}
+
+} // namespace
+
+LogLines::LogLines()
+{
+    CLog::setObserver(&collectLine, &lines);
+}
+
+LogLines::~LogLines()
+{
+    CLog::setObserver(nullptr, nullptr);
+}
+
+int FakeHost::count(VstInt32 opcode) const
+{
+    return static_cast<int>(std::count(requests.begin(), requests.end(), opcode));
+}
+
+FakeHost& fakeHost()
+{
+    static FakeHost host;
+    return host;
+}
+
+namespace {
+
+VstIntPtr answerText(const char* answer, void* ptr)
+{
+    if (!answer)
+        return 0;
+    std::strncpy(static_cast<char*>(ptr), answer, kVstMaxProductStrLen);
+    return 1;
+}
+
+} // namespace
+
+VstIntPtr ZUL_VSTCALL fakeHostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float)
+{
+    FakeHost& host = fakeHost();
+    host.requests.push_back(opcode);
+    switch (opcode) {
+    case audioMasterVersion:
+        return host.version;
+    case audioMasterGetProductString:
+        return answerText(host.product, ptr);
+    case audioMasterGetVendorString:
+        return answerText(host.vendor, ptr);
+    default:
+        return 0;
+    }
+}
+
+CAudioWrapperVST* effectObject(AEffect* effect)
+{
+    return static_cast<CAudioWrapperVST*>(CVSTEffectBase::ofRecord(effect));
+}
+
+void closeEffect(AEffect* effect)
+{
+    effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+}
+
+VSTTest* VSTTest::s_current = nullptr;
+
+void VSTTest::captureShown(const CString&, const CString&, const CString& details)
+{
+    std::string all = text(details);
+    s_current->shownErrors.push_back(all.substr(0, all.find('\r')));
+}
+
+void VSTTest::SetUp()
+{
+    fakeHost() = FakeHost();
+    s_current = this;
+    m_previousHandler = CSystem::setErrorWindowHandler(&captureShown);
+    m_folder =
+        std::filesystem::temp_directory_path() / ("vst-test-" + std::to_string(std::random_device()()) + "-" +
+                                                  std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(m_folder);
+    const CString root(m_folder.string().c_str());
+    CLocalData::instance().setRoots(root, CString());
+    CGlobalData::instance().setRoots(root, CString());
+}
+
+void VSTTest::TearDown()
+{
+    m_holder.reset();
+    if (CObject* shared = CObject::sharedRoot())
+        shared->destroyTree();
+    CCreatorRegistry::clear();
+    CResourceIndex::clear();
+    CApplication::setParts(CApplicationParts());
+    CSystem::setErrorWindowHandler(m_previousHandler);
+    s_current = nullptr;
+    std::error_code ignored;
+    std::filesystem::remove_all(m_folder, ignored);
+}
+
+void VSTTest::startApplication(const std::string& uiScale)
+{
+    if (!uiScale.empty()) {
+        ASSERT_TRUE(CLocalData::instance().writeStringItem(CString("ui-scale"), CString(uiScale.c_str()), nullptr));
+    }
+    CApplicationParts parts;
+    parts.creatorTables = kProductCreatorTables;
+    parts.resources = vstTestResources;
+    CApplication::setParts(parts);
+    m_holder = std::make_unique<CApplicationHolder>();
+    ASSERT_EQ(firstLine(m_holder->takeError()), "");
+    ASSERT_NE(CApplication::instance(), nullptr);
+}
+
+void VSTTest::setProject(const std::map<std::string, std::string>& changes)
+{
+    std::map<std::string, std::string> attrs = {
+        {"app-name", "TavelEQ"},  {"app-vendor", "Kestrun"},        {"plugin-code", "TvEQ"},
+        {"app-version", "1.0.0"}, {"plugin-intchannel-count", "8"}, {"plugin-group-count", "2"},
+        {"window-width", "770"},  {"window-height", "630"},
+    };
+    for (const auto& [name, value] : changes)
+        attrs[name] = value;
+    CObject* shared = CObject::sharedRoot();
+    shared->findChild(CString("project"))->destroyTree();
+    CObject* project = nullptr;
+    ASSERT_EQ(firstLine(shared->addChild(project, CString("core:object"), CString("project"), false)), "");
+    for (const auto& [name, value] : attrs)
+        if (!value.empty()) {
+            ASSERT_EQ(firstLine(project->setAttrString(CString(name.c_str()), CString(value.c_str()), true)), "");
+        }
+}
+
+void VSTTest::replaceShared(const char* parentPath, const char* name, const char* tag)
+{
+    CObject* parent = CObject::sharedRoot()->findObject(CString(parentPath));
+    ASSERT_NE(parent, nullptr);
+    parent->findChild(CString(name))->destroyTree();
+    CObject* object = nullptr;
+    ASSERT_EQ(firstLine(parent->addChild(object, CString(tag), CString(name), false)), "");
+    ASSERT_EQ(firstLine(object->init()), "");
+    ASSERT_EQ(firstLine(object->createChilds()), "");
+    ASSERT_EQ(firstLine(object->initChilds()), "");
+}
+
+void VSTTest::writeGlobalItem(const char* name, const char* value)
+{
+    ASSERT_TRUE(CGlobalData::instance().writeStringItem(CString(name), CString(value), nullptr));
+}
+
+} // namespace zul::vst_test

@@ -1,0 +1,83 @@
+#pragma once
+
+// The product's application started in the test process (creators, the
+// product's shared tree, application data in a temporary folder), and a
+// host whose answers each test chooses.
+
+#include "Audio/VST/CAudioWrapperVST.h"
+#include "Audio/VST/VSTOpcodes.h"
+#include "Core/CApplicationHolder.h"
+#include "Core/CSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zul::vst_test {
+
+using namespace zul::vst;
+
+std::string text(const CString& string);
+// The first line of a report, freeing it; "" for null.
+std::string firstLine(CError* error);
+
+// The lines written to the log while it lives.
+struct LogLines {
+    LogLines();
+    ~LogLines();
+    LogLines(const LogLines&) = delete;
+    LogLines& operator=(const LogLines&) = delete;
+    std::vector<std::string> lines;
+};
+
+// What the fake host answers, and what it was asked.
+struct FakeHost {
+    VstIntPtr version = 2400;
+    // Null: the host does not answer the question.
+    const char* product = "Test Host";
+    const char* vendor = "Test Vendor";
+    std::vector<VstInt32> requests;
+    int count(VstInt32 opcode) const;
+};
+
+FakeHost& fakeHost();
+VstIntPtr ZUL_VSTCALL fakeHostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                       float opt);
+
+CAudioWrapperVST* effectObject(AEffect* effect);
+void closeEffect(AEffect* effect);
+
+// Each test starts like a freshly loaded library whose first entry call
+// started the framework.
+class VSTTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the application; ui-scale as the local store's item (none when empty).
+    void startApplication(const std::string& uiScale = "");
+    // Replaces shared::project by one with the product's attributes, the
+    // given ones changed (an empty value removes the attribute).
+    void setProject(const std::map<std::string, std::string>& changes);
+    // Replaces a shared definition by a new object of that tag.
+    void replaceShared(const char* parentPath, const char* name, const char* tag);
+    void writeGlobalItem(const char* name, const char* value);
+
+    AEffect* create() { return CAudioWrapperVST::createEffect(&fakeHostCallback, nullptr); }
+
+    // Errors the effect creation showed, their first lines.
+    std::vector<std::string> shownErrors;
+
+private:
+    static void captureShown(const CString& title, const CString& intro, const CString& details);
+    static VSTTest* s_current;
+    std::filesystem::path m_folder;
+    std::unique_ptr<CApplicationHolder> m_holder;
+    CSystem::ErrorWindowHandler m_previousHandler = nullptr;
+};
+
+} // namespace zul::vst_test

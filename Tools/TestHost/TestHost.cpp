@@ -1,17 +1,24 @@
-// Loads the plug-in library as a host does, checks from its log that the
-// framework starts on the first entry call (not while the library loads) and
-// shuts down when it unloads.
+// A small VST 2.4 host: loads the plug-in library, creates its effect
+// through the entry points with a host callback that answers the version,
+// product and vendor questions, checks the effect record (magic, flags,
+// parameter and channel counts) and closes it. From the library's log it
+// checks that the framework starts on the first entry call (not while the
+// library loads) and shuts down when it unloads.
 //
 //   TestHost <plug-in.dll>
 //   TestHost --reload <count> <plug-in.dll>
 //   TestHost --leaks <count> <plug-in.dll>
 //
 // --reload loads and unloads the library count times in this process, as a
-// host that scans and re-scans its plug-ins does; --leaks does so with a
-// start-up on every load and checks that the process has as many free
-// thread-local slots, as many handles and about as much heap afterwards.
+// host that scans and re-scans its plug-ins does; --leaks does so with an
+// effect created and closed on every load and checks that the process has
+// as many free thread-local slots, as many handles and about as much heap
+// afterwards.
 //
 // The library's test builds write their log beside the library (TavelEQ.log).
+
+#include "Audio/VST/VSTEffect.h"
+#include "Audio/VST/VSTOpcodes.h"
 
 #include <windows.h>
 
@@ -24,7 +31,37 @@
 
 namespace {
 
-using PluginEntry = void*(__cdecl*)(void* hostCallback);
+using namespace zul::vst;
+
+using PluginEntry = AEffect*(ZUL_VSTCALL*)(audioMasterCallback host);
+
+// What the effect must show: the product's channels and identity.
+constexpr VstInt32 kExpectedChannels = 2;
+constexpr VstInt32 kExpectedUniqueId = 'T' << 24 | 'v' << 16 | 'E' << 8 | 'Q';
+constexpr VstInt32 kExpectedFlags = effFlagsCanReplacing | effFlagsProgramChunks | effFlagsCanDoubleReplacing;
+
+// The version this host answers; 0 makes a host the library refuses.
+VstIntPtr g_hostVersion = kVstVersion;
+
+VstIntPtr answerText(const char* text, void* ptr)
+{
+    std::snprintf(static_cast<char*>(ptr), kVstMaxProductStrLen, "%s", text);
+    return 1;
+}
+
+VstIntPtr ZUL_VSTCALL hostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float)
+{
+    switch (opcode) {
+    case audioMasterVersion:
+        return g_hostVersion;
+    case audioMasterGetProductString:
+        return answerText("TavelEQ TestHost", ptr);
+    case audioMasterGetVendorString:
+        return answerText("Kestrun Tests", ptr);
+    default:
+        return 0;
+    }
+}
 
 std::string logPathBeside(const std::string& library)
 {
@@ -78,7 +115,13 @@ bool cycle(const std::string& library, bool start, std::string& problem)
             problem = "the library does not export VSTPluginMain";
             return false;
         }
-        pluginMain(nullptr);
+        AEffect* effect = pluginMain(&hostCallback);
+        if (!effect) {
+            FreeLibrary(module);
+            problem = "the library created no effect";
+            return false;
+        }
+        effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
     }
     if (!FreeLibrary(module)) {
         problem = "cannot unload the library";
@@ -193,6 +236,7 @@ int leaks(const std::string& library, int count)
 }
 
 int checkStartAndShutdown(const std::string& library);
+std::string checkEntry(PluginEntry entry, const std::string& name);
 
 } // namespace
 
@@ -240,13 +284,13 @@ int checkStartAndShutdown(const std::string& library)
         FreeLibrary(module);
         return fail("the library does not export VSTPluginMain and main");
     }
-    // Without the plug-in wrapper the entries create no instance yet.
-    void* effect = pluginMain(nullptr);
-    void* legacyEffect = legacyMain(nullptr);
+    std::string problem = checkEntry(pluginMain, "VSTPluginMain");
+    if (problem.empty())
+        problem = checkEntry(legacyMain, "main");
     if (!FreeLibrary(module))
         return fail("cannot unload the library");
-    if (effect || legacyEffect)
-        return fail("an entry returned an instance before the wrapper exists");
+    if (!problem.empty())
+        return fail(problem);
 
     const std::vector<std::string> lines = readLines(logPath);
     for (const std::string& line : lines)
@@ -261,8 +305,46 @@ int checkStartAndShutdown(const std::string& library)
     // (a description that did not build, an attribute that was missing).
     if (lines.size() != 2)
         return fail("the log reports problems of the start-up");
-    std::printf("TestHost: %s loaded, started once, shut down and unloaded\n", library.c_str());
+    std::printf("TestHost: %s loaded, started once, created and closed its effects, shut down and unloaded\n",
+                library.c_str());
     return 0;
+}
+
+// What one entry gives this host, and a host it must refuse.
+std::string checkEntry(PluginEntry entry, const std::string& name)
+{
+    g_hostVersion = 0;
+    AEffect* refused = entry(&hostCallback);
+    g_hostVersion = kVstVersion;
+    if (refused)
+        return name + " created an effect for a host that reports version 0";
+    AEffect* effect = entry(&hostCallback);
+    if (!effect)
+        return name + " created no effect";
+    std::string problem;
+    if (effect->magic != kEffectMagic)
+        problem = "the effect record has no 'VstP' magic";
+    else if (effect->flags != kExpectedFlags)
+        problem = "the effect's flags are " + std::to_string(effect->flags);
+    else if (effect->numInputs != kExpectedChannels || effect->numOutputs != kExpectedChannels)
+        problem = "the effect has " + std::to_string(effect->numInputs) + " inputs and " +
+                  std::to_string(effect->numOutputs) + " outputs";
+    else if (effect->numParams != 0 || effect->numPrograms < 1)
+        problem = "the effect has " + std::to_string(effect->numParams) + " parameters and " +
+                  std::to_string(effect->numPrograms) + " programs";
+    else if (effect->uniqueID != kExpectedUniqueId || effect->version != 1)
+        problem = "the effect's identity is " + std::to_string(effect->uniqueID) + " version " +
+                  std::to_string(effect->version);
+    else if (effect->dispatcher(effect, effGetVstVersion, 0, 0, nullptr, 0.0f) != kVstVersion)
+        problem = "the effect does not speak version 2400";
+    const std::string counts = std::to_string(effect->numInputs) + " inputs, " + std::to_string(effect->numOutputs) +
+                               " outputs, " + std::to_string(effect->numParams) + " parameters, " +
+                               std::to_string(effect->numPrograms) + " programs";
+    effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+    if (!problem.empty())
+        return name + ": " + problem;
+    std::printf("TestHost: %s gave an effect with %s\n", name.c_str(), counts.c_str());
+    return "";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Audio/VST/CVSTEffectBase.h"
 
 #include "Audio/VST/VSTOpcodes.h"
+#include "Platform/CFloatingPointGuard.h"
 
 #include <cstring>
 
@@ -8,9 +9,12 @@ namespace zul::vst {
 
 namespace {
 
+// Every call from the host that can run the framework's arithmetic runs
+// under the framework's floating-point settings.
 VstIntPtr ZUL_VSTCALL dispatchToEffect(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                                        float opt)
 {
+    CFloatingPointGuard guard;
     return CVSTEffectBase::ofRecord(effect)->dispatcher(opcode, index, value, ptr, opt);
 }
 
@@ -19,21 +23,25 @@ void ZUL_VSTCALL processNothing(AEffect*, float**, float**, VstInt32) {}
 
 void ZUL_VSTCALL processToEffect(AEffect* effect, float** inputs, float** outputs, VstInt32 frames)
 {
+    CFloatingPointGuard guard;
     CVSTEffectBase::ofRecord(effect)->processReplacing(inputs, outputs, frames);
 }
 
 void ZUL_VSTCALL processDoubleToEffect(AEffect* effect, double** inputs, double** outputs, VstInt32 frames)
 {
+    CFloatingPointGuard guard;
     CVSTEffectBase::ofRecord(effect)->processDoubleReplacing(inputs, outputs, frames);
 }
 
 void ZUL_VSTCALL setParameterOfEffect(AEffect* effect, VstInt32 index, float value)
 {
+    CFloatingPointGuard guard;
     CVSTEffectBase::ofRecord(effect)->setParameter(index, value);
 }
 
 float ZUL_VSTCALL getParameterOfEffect(AEffect* effect, VstInt32 index)
 {
+    CFloatingPointGuard guard;
     return CVSTEffectBase::ofRecord(effect)->getParameter(index);
 }
 

@@ -14,10 +14,30 @@
 #if defined(__SANITIZE_ADDRESS__)
 // From the sanitizer runtime's allocator interface: bytes the process holds.
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#elif defined(_WIN32)
+#include <malloc.h>
 #endif
 
 namespace zul::vst_test {
 namespace {
+
+// Bytes the C runtime's heap holds (the framework's pools take their chunks
+// from it); -1 where the runtime cannot tell.
+long long heapBytesInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
+#elif defined(_WIN32)
+    long long bytes = 0;
+    _HEAPINFO entry = {};
+    while (_heapwalk(&entry) == _HEAPOK)
+        if (entry._useflag == _USEDENTRY)
+            bytes += static_cast<long long>(entry._size);
+    return bytes;
+#else
+    return -1;
+#endif
+}
 
 TEST(VSTInterface, EffectMagicIsVstP)
 {
@@ -169,14 +189,14 @@ TEST_F(VSTTest, AFailedInitGivesTheHostNullAndLeavesNothingBehind)
     };
     for (int i = 0; i < 3; ++i)
         failOnce();
-#if defined(__SANITIZE_ADDRESS__)
-    const size_t before = __sanitizer_get_current_allocated_bytes();
+    const long long before = heapBytesInUse();
+    if (before < 0)
+        GTEST_SKIP() << "the C runtime does not tell the bytes it holds";
     for (int i = 0; i < 200; ++i)
         failOnce();
-    const size_t after = __sanitizer_get_current_allocated_bytes();
+    const long long after = heapBytesInUse();
     // An instance tree alone takes far more than this per creation.
     EXPECT_LT(after, before + 16 * 1024) << before << " -> " << after;
-#endif
 }
 
 TEST_F(VSTTest, WithoutAnApplicationEveryInstanceFails)

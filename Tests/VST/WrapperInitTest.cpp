@@ -1,4 +1,5 @@
 #include "Audio/CAudioParamCollector.h"
+#include "Core/CObject.h"
 #include "VSTTestSupport.h"
 
 #include <memory>
@@ -59,6 +60,16 @@ TEST_F(WrapperInit, EveryProjectFaultHasItsReport)
         EXPECT_EQ(initWith({{c.attr, c.value}}), c.error) << c.attr << "=" << c.value;
     // The name is checked before the vendor.
     EXPECT_EQ(initWith({{"app-name", ""}, {"app-vendor", ""}}), "Plug-in name is empty.");
+}
+
+TEST_F(WrapperInit, TheInstanceTemplateMustExist)
+{
+    startApplication();
+    CObject* audio = CObject::sharedRoot()->findChild(CString("audio"));
+    ASSERT_EQ(firstLine(audio->setAttrString(CString("plugin-tag"), CString("no-such-template"), true)), "");
+    EXPECT_EQ(initWith({}), "Run-time template 'no-such-template' does not exist.");
+    EXPECT_EQ(wrapper->plugin, nullptr);
+    EXPECT_EQ(wrapper->mainProcess, nullptr);
 }
 
 TEST_F(WrapperInit, CodeAndVersionAreParsed)

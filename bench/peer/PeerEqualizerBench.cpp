@@ -1,0 +1,82 @@
+// The peer equalizer's cost per block, stereo at 44.1 kHz in IIR mode, with
+// 1 to 32 bell bands at log-spaced frequencies, alternating +6 and -6 dB,
+// one octave wide, on noise. Our equalizer's benchmarks use the same band
+// settings (PeerBandSettings.h) so that their figures read as ratios to
+// these.
+
+#include "CBenchVSTHost.h"
+#include "PeerBandSettings.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kPeerFolder = "/usr/lib/vst/lsp-plugins/";
+
+std::string peerLibrary(int bands)
+{
+    return std::string(kPeerFolder) + (bands <= 16 ? "para-equalizer-x16-stereo.so" : "para-equalizer-x32-stereo.so");
+}
+
+// Sets the peer's bands; the error names the first setting it refused.
+bool setBands(CBenchVSTHost& host, int bands, std::string& error)
+{
+    if (!host.setParamChoice("mode", "IIR") || !host.setParamChoice("fft", "Off")) {
+        error = "mode or fft";
+        return false;
+    }
+    for (int band = 0; band < bands; ++band) {
+        const PeerBandSetting setting = peerBandSetting(band, bands);
+        const std::string n = std::to_string(band);
+        if (!host.setParamChoice("ft_" + n, "Bell") || !host.setParamNumber("f_" + n, setting.frequency) ||
+            !host.setParamNumber("g_" + n, setting.gainDb) || !host.setParamNumber("q_" + n, setting.quality())) {
+            error = "band " + n;
+            return false;
+        }
+    }
+    return true;
+}
+
+void BM_PeerEqualizer(benchmark::State& state)
+{
+    const int bands = static_cast<int>(state.range(0));
+    const int block = static_cast<int>(state.range(1));
+    CBenchVSTHost host;
+    std::string error;
+    if (!host.load(peerLibrary(bands))) {
+        state.SkipWithError(("peer not installed (scripts/setup bench): " + host.error()).c_str());
+        return;
+    }
+    if (!setBands(host, bands, error)) {
+        state.SkipWithError(("peer refused " + error).c_str());
+        return;
+    }
+    host.start(kPeerSampleRate, block);
+
+    std::vector<float> in[2], out[2];
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+    for (int ch = 0; ch < 2; ++ch) {
+        in[ch].resize(block);
+        out[ch].resize(block);
+        for (float& x : in[ch])
+            x = noise(random);
+    }
+    float* inputs[2] = {in[0].data(), in[1].data()};
+    float* outputs[2] = {out[0].data(), out[1].data()};
+    for (auto _ : state) {
+        host.process(inputs, outputs, block);
+        benchmark::DoNotOptimize(out[0].data());
+    }
+    state.SetItemsProcessed(state.iterations() * block);
+}
+
+} // namespace
+
+BENCHMARK(BM_PeerEqualizer)->ArgsProduct({{1, 8, 16, 32}, {64, 512, 4096}})->ArgNames({"bands", "block"});
+
+BENCHMARK_MAIN();

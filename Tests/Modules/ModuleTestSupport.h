@@ -13,6 +13,8 @@
 #include "Processes/ProcessTestGraph.h"
 #include "modulesTestResources.h"
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,15 @@ private:
     int32_t m_lastHandles[32] = {};
 };
 
+// Every sample is anti-denormal noise: exactly plus or minus 1e-11.
+inline bool isNoise(const Samples& samples, size_t from = 0)
+{
+    for (size_t i = from; i < samples.size(); ++i)
+        if (samples[i] != 1e-11 && samples[i] != -1e-11)
+            return false;
+    return from < samples.size();
+}
+
 // The module tests' fixture: an instance tree and kernel context beside the
 // definitions of Modules.xml.
 class ModulesTest : public ParamsTest {
@@ -162,7 +173,7 @@ class TerminalGraph {
 public:
     TerminalGraph(CAudioProcessBase& process, CTRVEKContext& ctx, const std::vector<FeedChannel>& channels,
                   double rate = 44100.0)
-        : m_process(process), m_sink(ctx), m_feeder(process, ctx, channels, rate)
+        : m_process(process), m_ctx(ctx), m_sink(ctx), m_feeder(process, ctx, channels, rate)
     {
         m_sink.setProcessTime(process.processTime());
         expectNoError(process.connect(&m_sink, 0, 0));
@@ -172,22 +183,37 @@ public:
     // Sample i of the input at position c: distinct and never zero.
     static double ramp(int32_t c, int32_t i) { return (c + 1) * 1000.0 + i + 1; }
 
+    // A feeder into a further port, whose sample i at position c is value(c, i) (i counted from the start).
+    void addPort(int32_t port, const std::vector<FeedChannel>& channels, std::function<double(int32_t, int32_t)> value,
+                 double rate = 44100.0)
+    {
+        m_ports.push_back(std::make_unique<ChannelFeeder>(m_process, m_ctx, channels, rate, port));
+        m_values.push_back(std::move(value));
+    }
     void run(int32_t n)
     {
         const int32_t start = m_fed;
+        for (size_t p = 0; p < m_ports.size(); ++p) {
+            const auto& value = m_values[p];
+            m_ports[p]->write(n, [&value, start](int32_t c, int32_t i) { return value(c, start + i); });
+        }
         m_feeder.write(n, [start](int32_t c, int32_t i) { return ramp(c, start + i); });
         m_fed += n;
         m_process.processBlock();
         m_sink.processBlock();
     }
+    ChannelFeeder& port(size_t index) { return *m_ports[index]; }
     int32_t fed() const { return m_fed; }
     SinkProcess& sink() { return m_sink; }
     ChannelFeeder& feeder() { return m_feeder; }
 
 private:
     CAudioProcessBase& m_process;
+    CTRVEKContext& m_ctx;
     SinkProcess m_sink;
     ChannelFeeder m_feeder;
+    std::vector<std::unique_ptr<ChannelFeeder>> m_ports;
+    std::vector<std::function<double(int32_t, int32_t)>> m_values;
     int32_t m_fed = 0;
 };
 

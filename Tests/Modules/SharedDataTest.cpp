@@ -1,6 +1,7 @@
 #include "Audio/CAudioParamAllocDef.h"
 #include "Audio/CAudioParamDef.h"
 #include "Audio/Modules/CModGainDef.h"
+#include "Audio/Processes/CAudioModuleDef.h"
 #include "ModuleTestSupport.h"
 
 #include <cmath>
@@ -67,8 +68,51 @@ TEST_F(SharedDataModules, TheOutputGainHasItsThreeParametersAndCrossfadesEveryCh
         EXPECT_NEAR((*info.defaultGroups[0])[0], c.defaultValue, 1e-12) << c.name;
         EXPECT_TRUE(info.isStorable) << c.name;
     }
-    for (const std::string& line : m_log)
-        EXPECT_EQ(line.find("modOutGain"), std::string::npos) << line;
+}
+
+struct ModuleDefCase {
+    const char* path;
+    bool smooth;
+    bool allGroups;
+    int32_t bypassState;
+    std::vector<const char*> params;
+};
+
+TEST_F(SharedDataModules, TheModuleDefinitionsAreBuiltByTheirClassesWithTheirSettings)
+{
+    const ModuleDefCase cases[] = {
+        {"shared::audio.modOutGain", true, false, -1, {"gain", "mute", "phaseinvert"}},
+        {"shared::audio.modBypass", true, true, -1, {"enable", "group-solo"}},
+        {"shared::audio.modDenormMod", false, false, 11, {}},
+        {"shared::audio.modMute", true, false, -1, {"mute"}},
+    };
+    for (const ModuleDefCase& c : cases) {
+        auto* def = dynamic_cast<CAudioModuleDef*>(m_shared->findObject(CString(c.path)));
+        ASSERT_NE(def, nullptr) << c.path;
+        EXPECT_EQ(def->xfadeLength(), 0.015) << c.path;
+        EXPECT_EQ(def->isSmoothUpdate(), c.smooth) << c.path;
+        EXPECT_EQ(def->useAllParamGroups(), c.allGroups) << c.path;
+        EXPECT_EQ(def->bypassStateId(), c.bypassState) << c.path;
+        ASSERT_EQ(def->allocations().count(), int32_t(c.params.size())) << c.path;
+        for (size_t i = 0; i < c.params.size(); ++i)
+            EXPECT_EQ(textOf(def->allocation(int32_t(i))->paramName()), c.params[i]) << c.path;
+    }
+    EXPECT_EQ(
+        textOf(
+            paramInfo(*dynamic_cast<CAudioProcessDefBase*>(m_shared->findObject(CString("shared::audio.modMute"))), 0)
+                .visualName),
+        "Mute");
+    // The bypass switches are one per instance and never stored with presets.
+    const auto* bypass = dynamic_cast<CAudioProcessDefBase*>(m_shared->findObject(CString("shared::audio.modBypass")));
+    for (int32_t i = 0; i < 2; ++i) {
+        EXPECT_TRUE(paramInfo(*bypass, i).isGlobal);
+        EXPECT_FALSE(paramInfo(*bypass, i).isStorable);
+    }
+    // Every attribute is written out and every tag has its class.
+    for (const std::string& line : m_log) {
+        EXPECT_EQ(line.find("attr not found"), std::string::npos) << line;
+        EXPECT_EQ(line.find("Creating CObject"), std::string::npos) << line;
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ProbeModule.h"
 
+#include "Audio/Kernels/CTRVEKSignalKernels.h"
 #include "ModuleTestSupport.h"
 
 namespace zul::test {
@@ -19,6 +20,11 @@ void ProbeModule::regParams()
 
 void ProbeModule::update()
 {
+    // Like every module, it keeps what it read: the old module of a crossfade goes on with its values.
+    scale = paramValue(values[0], 1.0);
+    const int32_t latency = int32_t(paramValue(values[1], 0.0));
+    for (int32_t k = 0; k < channelCount(); ++k)
+        output(k).latency = latencyAtAssignment() + latency;
     ++updates;
     if (isFullUpdate())
         ++fullUpdates;
@@ -27,10 +33,14 @@ void ProbeModule::update()
         changedAtLastUpdate.push_back(value.changed);
 }
 
-void ProbeModule::submitJobs(int32_t)
+void ProbeModule::submitJobs(int32_t n)
 {
-    for (int32_t k = 0; k < channelCount(); ++k)
-        passInput(k);
+    for (int32_t k = 0; k < channelCount(); ++k) {
+        if (scale == 1.0)
+            passInput(k);
+        else
+            context().runKernel2(CTRVEKSignalKernels::mulc, n, scale, newOutput(k, n), inputHandle(k));
+    }
 }
 
 namespace {

@@ -10,7 +10,9 @@
 namespace zul::test {
 
 // A module that passes its channels on by reference and counts what the
-// terminal asks of it. It registers the keys of registeredKeys.
+// terminal asks of it. It registers the keys of registeredKeys. Where key 0
+// has a value other than one it scales its input by it instead, and key 1
+// is a latency in samples that it announces (without delaying anything).
 class ProbeModule : public CAudioModule {
 public:
     static constexpr int32_t kValues = 4;
@@ -28,6 +30,7 @@ public:
     static int32_t destroyed;
 
     CAudioModuleValue values[kValues];
+    double scale = 1.0;
     int32_t updates = 0;
     int32_t fullUpdates = 0;
     int32_t configures = 0;

@@ -203,3 +203,38 @@ TEST_F(Terminal, PortLinksMatchChannelAndGroupOrWithOneKeyTheGroupAlone)
 }
 
 } // namespace
+
+namespace {
+
+// A replacement that announces more latency than the module it replaces
+// keeps the old output for the difference before the crossfade begins, and
+// the output channels announce the new latency.
+TEST_F(Terminal, AReplacementWithMoreLatencyFadesAfterTheDifference)
+{
+    OwnedProcess slot;
+    auto* t = create("probe-smooth", slot, "plugin.p");
+    ASSERT_NE(t, nullptr);
+    TerminalGraph graph(*t, m_ctx, {{0, 0}});
+    graph.run(100);
+    setParam("plugin.p.scale", 2.0, t->processTime());
+    setParam("plugin.p.latency", 10.0, t->processTime());
+    graph.run(100);
+    EXPECT_EQ(t->crossFadingCount(), 1);
+    EXPECT_EQ(t->outputChannel(0).latency, 10);
+    while (graph.fed() < 100 + 10 + 2 * 662)
+        graph.run(100);
+    const Samples& out = graph.sink().received[0];
+    for (int32_t i = 100; i < graph.fed(); ++i) {
+        const double x = TerminalGraph::ramp(0, i);
+        const int32_t j = i - 110;
+        if (j < 0)
+            ASSERT_EQ(out[i], x) << i;
+        else if (j < 662)
+            ASSERT_NEAR(out[i], x * (1.0 + (0.5 - 0.5 * std::cos(3.141592653589793 * j / 662))), 1e-12 * x) << i;
+        else
+            ASSERT_EQ(out[i], 2.0 * x) << i;
+    }
+    EXPECT_EQ(t->crossFadingCount(), 0);
+}
+
+} // namespace

@@ -19,7 +19,9 @@ struct CAudioProcessEnvironment;
 // submitting kernel jobs. A module class derives from this class and gives
 // the terminal, through CAudioProcessTerminal<Module>:
 //   regParams()      registers its parameters by key (registerParam);
-//   update()         recomputes its state from its parameters (optional);
+//   update()         recomputes its state from its parameters (optional; the
+//                    only place that reads them: while a crossfade runs, the
+//                    old module goes on with what it read);
 //   configure()      runs when its channels, sample rate or input latency
 //                    were (re)assigned and when it replaces another instance
 //                    for a crossfade (optional);

@@ -69,6 +69,7 @@ TEST_F(GainModule, GainAndPhaseMakeTheFactorAndAFactorOfOneWithinTwoToTheMinus52
         {0.5, 0.0, 1.0, -0.5, false},
         {1.0000000000000002, 0.0, 0.0, 1.0, true},
         {1.0, 0.49, 0.0, 1.0, true},
+        {std::nan(""), 0.0, 0.0, 1.0, true},
     };
     int32_t number = 0;
     for (const FactorCase& c : cases) {
@@ -84,6 +85,7 @@ TEST_F(GainModule, GainAndPhaseMakeTheFactorAndAFactorOfOneWithinTwoToTheMinus52
         const Samples& out = graph.sink().received[0];
         ASSERT_EQ(out.size(), 32u);
         EXPECT_EQ(gainModule(*t).isScaling(), !c.passes) << c.gain;
+        EXPECT_EQ(std::isnan(gainModule(*t).scaleFactor()), std::isnan(c.gain));
         if (c.passes) {
             EXPECT_EQ(graph.sink().handles[0][0], graph.feeder().lastHandle(0));
         }

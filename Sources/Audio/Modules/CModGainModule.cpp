@@ -19,8 +19,8 @@ void CModGainModule::update()
     m_isMuted = paramValue(m_muteParam, 0.0) >= 0.5;
     const double sign = paramValue(m_phaseInvertParam, 0.0) >= 0.5 ? -1.0 : 1.0;
     m_scaleFactor = m_isMuted ? 0.0 : sign * paramValue(m_gainParam, 1.0);
-    // A NaN factor counts as scaling, so it reaches the kernel instead of passing the input.
-    m_isScaling = !(std::fabs(m_scaleFactor - 1.0) <= 2.220446049250313e-16);
+    // A NaN gain passes the input unchanged rather than filling the output with NaN.
+    m_isScaling = std::fabs(m_scaleFactor - 1.0) > 2.220446049250313e-16;
     // A muted module keeps its generator running across updates.
     if (m_isMuted)
         m_noise.ensure(context());

@@ -9,8 +9,9 @@ namespace zul {
 
 namespace {
 
-// Taken by modules on whichever thread creates them; atomic only so that two
-// instances made at once never read a torn value.
+// Taken by modules on whichever thread creates them; atomic so that
+// instances seeded at the same moment on different threads still get
+// different seeds.
 std::atomic<uint32_t> g_noiseSeed{CSystemClock::tickCount()};
 
 } // namespace
@@ -18,6 +19,11 @@ std::atomic<uint32_t> g_noiseSeed{CSystemClock::tickCount()};
 uint32_t CAudioEnv::takeNoiseSeed()
 {
     return g_noiseSeed.fetch_add(1, std::memory_order_relaxed);
+}
+
+void CAudioEnv::setNextNoiseSeed(uint32_t seed)
+{
+    g_noiseSeed.store(seed, std::memory_order_relaxed);
 }
 
 CError* CAudioEnv::init()

@@ -23,6 +23,8 @@ public:
     // which then moves on by one. The counter starts at the system's tick
     // count when the library is loaded, so instances and runs differ.
     static uint32_t takeNoiseSeed();
+    // The seed the next takeNoiseSeed gives (tests start from known seeds).
+    static void setNextNoiseSeed(uint32_t seed);
 
     CCriticalSection lock;
     // Between the host's resume and suspend.

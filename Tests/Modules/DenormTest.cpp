@@ -1,5 +1,5 @@
+#include "Audio/CAudioEnv.h"
 #include "Audio/Modules/CModDenorm.h"
-#include "Audio/Modules/NoiseSeedCounter.h"
 #include "ModuleTestSupport.h"
 
 #include <set>
@@ -43,7 +43,7 @@ TEST_F(Denorm, SeedZeroGivesTheKnownSignsAroundAZeroInput)
     OwnedProcess slot;
     auto* t = create("denorm", slot, "plugin.d");
     ASSERT_NE(t, nullptr);
-    setNextNoiseSeed(0);
+    CAudioEnv::setNextNoiseSeed(0);
     const Samples out = denormOf(*t, m_ctx, {8});
     EXPECT_EQ(out, (Samples{-1e-11, kPlus, kPlus, -1e-11, -1e-11, kPlus, -1e-11, kPlus}));
 }
@@ -53,7 +53,7 @@ TEST_F(Denorm, ChannelsOfOnePassGetConsecutiveSeedsAndARateChangeReseeds)
     OwnedProcess slot;
     auto* t = create("denorm", slot, "plugin.d");
     ASSERT_NE(t, nullptr);
-    setNextNoiseSeed(41);
+    CAudioEnv::setNextNoiseSeed(41);
     TerminalGraph graph(*t, m_ctx, {{0, 0}, {1, 0}});
     graph.run(1);
     auto state = [&](int32_t s) {
@@ -76,9 +76,9 @@ TEST_F(Denorm, TheSequenceCarriesOverSteps)
     auto* a = create("denorm", whole, "plugin.a");
     auto* b = create("denorm", split, "plugin.b");
     ASSERT_TRUE(a && b);
-    setNextNoiseSeed(5);
+    CAudioEnv::setNextNoiseSeed(5);
     const Samples once = denormOf(*a, m_ctx, {96});
-    setNextNoiseSeed(5);
+    CAudioEnv::setNextNoiseSeed(5);
     const Samples pieces = denormOf(*b, m_ctx, {1, 31, 7, 57});
     EXPECT_EQ(once, pieces);
 }
@@ -88,13 +88,13 @@ TEST(NoiseSeedCounter, SeedsTakenOnSeveralThreadsAreAllDifferent)
 {
     constexpr int32_t kThreads = 4;
     constexpr int32_t kSeeds = 20000;
-    setNextNoiseSeed(0xFFFFFF00u);
+    CAudioEnv::setNextNoiseSeed(0xFFFFFF00u);
     std::vector<std::vector<uint32_t>> taken(kThreads);
     std::vector<std::thread> threads;
     for (int32_t t = 0; t < kThreads; ++t)
         threads.emplace_back([&taken, t] {
             for (int32_t i = 0; i < kSeeds; ++i)
-                taken[t].push_back(takeNoiseSeed());
+                taken[t].push_back(CAudioEnv::takeNoiseSeed());
         });
     for (std::thread& thread : threads)
         thread.join();
@@ -103,7 +103,7 @@ TEST(NoiseSeedCounter, SeedsTakenOnSeveralThreadsAreAllDifferent)
         all.insert(seeds.begin(), seeds.end());
     EXPECT_EQ(all.size(), size_t(kThreads * kSeeds));
     // The count wraps like the 32-bit counter it is.
-    EXPECT_EQ(takeNoiseSeed(), 0xFFFFFF00u + uint32_t(kThreads * kSeeds));
+    EXPECT_EQ(CAudioEnv::takeNoiseSeed(), 0xFFFFFF00u + uint32_t(kThreads * kSeeds));
 }
 
 } // namespace

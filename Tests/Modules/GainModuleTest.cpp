@@ -1,6 +1,6 @@
+#include "Audio/CAudioEnv.h"
 #include "Audio/Kernels/CTRVEKContext.h"
 #include "Audio/Modules/CModGain.h"
-#include "Audio/Modules/NoiseSeedCounter.h"
 #include "ModuleTestSupport.h"
 
 #include <cmath>
@@ -105,7 +105,7 @@ TEST_F(GainModule, MutedTheOutputIsNoiseFromTheSeedWhateverGainAndPhase)
         setParam((path + ".gain").c_str(), 3.0, 0.0);
         setParam((path + ".phaseinvert").c_str(), 1.0, 0.0);
         setParam((path + ".mute").c_str(), mute, 0.0);
-        setNextNoiseSeed(0);
+        CAudioEnv::setNextNoiseSeed(0);
         TerminalGraph graph(*t, m_ctx, {{0, 0}});
         graph.run(8);
         const Samples expected{-1e-11, 1e-11, 1e-11, -1e-11, -1e-11, 1e-11, -1e-11, 1e-11};
@@ -124,7 +124,7 @@ TEST_F(GainModule, UnmutingDropsTheNoiseStateAndMutingAgainDrawsANewSeed)
     OwnedProcess slot;
     auto* t = create("gain-hard", slot, "plugin.g");
     ASSERT_NE(t, nullptr);
-    setNextNoiseSeed(100);
+    CAudioEnv::setNextNoiseSeed(100);
     setParam("plugin.g.mute", 1.0, 0.0);
     TerminalGraph graph(*t, m_ctx, {{0, 0}});
     graph.run(16);

@@ -1,6 +1,6 @@
+#include "Audio/CAudioEnv.h"
 #include "Audio/Modules/CModBypass.h"
 #include "Audio/Modules/CModMute.h"
-#include "Audio/Modules/NoiseSeedCounter.h"
 #include "ModuleTestSupport.h"
 
 #include <cmath>
@@ -32,7 +32,7 @@ TEST_F(MuteBypass, MuteOutputsNoiseFromItsSeedAndOtherwisePassesItsInput)
         auto* t = create("mute", slot, path.c_str());
         ASSERT_NE(t, nullptr);
         setParam((path + ".mute").c_str(), mute, 0.0);
-        setNextNoiseSeed(0);
+        CAudioEnv::setNextNoiseSeed(0);
         TerminalGraph graph(*t, m_ctx, {{0, 0}});
         graph.run(8);
         EXPECT_EQ(graph.sink().received[0], kSeedZeroSigns) << mute;
@@ -54,7 +54,7 @@ TEST_F(MuteBypass, MuteDrawsANewSeedAtEveryReconfiguration)
     auto* t = create("mute", slot, "plugin.m");
     ASSERT_NE(t, nullptr);
     setParam("plugin.m.mute", 1.0, 0.0);
-    setNextNoiseSeed(7);
+    CAudioEnv::setNextNoiseSeed(7);
     TerminalGraph graph(*t, m_ctx, {{0, 0}, {1, 0}});
     graph.run(4);
     // Two channels configured in one pass: seeds 7 and 8.

@@ -1,8 +1,8 @@
 #include "Audio/Modules/CAudioNoiseState.h"
 
+#include "Audio/CAudioEnv.h"
 #include "Audio/Kernels/CTRVEKContext.h"
 #include "Audio/Kernels/CTRVEKSignalKernels.h"
-#include "Audio/Modules/NoiseSeedCounter.h"
 #include "Audio/Processes/CAudioModule.h"
 
 namespace zul {
@@ -14,7 +14,7 @@ void CAudioNoiseState::ensure(CTRVEKContext& context)
     m_context = &context;
     m_slot = context.allocSlot(int32_t(sizeof(uint32_t)));
     if (isHeld())
-        *static_cast<uint32_t*>(context.slotData(m_slot)) = takeNoiseSeed();
+        *static_cast<uint32_t*>(context.slotData(m_slot)) = CAudioEnv::takeNoiseSeed();
 }
 
 void CAudioNoiseState::reseed(CTRVEKContext& context)

@@ -1,5 +1,6 @@
 #include "Audio/Modules/ModuleCreators.h"
 
+#include "Audio/Modules/CModFilterFIRDef.h"
 #include "Audio/Modules/CModGainDef.h"
 #include "Core/CObject.h"
 
@@ -8,6 +9,8 @@ namespace zul {
 const CCreatorRecord kModuleCreators[] = {
     // Gain, mute and bypass, absolute value and signal mix, anti-denormal noise.
     ZUL_CREATOR("audio:modGain", CModGainDef),
+    // FIR filter.
+    ZUL_CREATOR("audio:modFilterFIR", CModFilterFIRDef),
     ZUL_CREATOR_TABLE_END,
 };
 

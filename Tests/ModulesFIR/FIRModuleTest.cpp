@@ -146,6 +146,9 @@ TEST_F(FIRProductModule, ResamplerFiltersHaveTheirTapsAndLatencies)
             graph.block(64);
             EXPECT_EQ(firModule(*t).tapCount(), c.taps) << c.def;
             EXPECT_EQ(firModule(*t).output(0).latency, 5 + c.latency) << c.def;
+            // What the process announces downstream.
+            ASSERT_EQ(t->outputChannelCount(), 1);
+            EXPECT_EQ(t->outputChannel(0).latency, 5 + c.latency) << c.def;
         }
         destroy(t);
     }

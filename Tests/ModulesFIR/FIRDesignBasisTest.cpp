@@ -56,9 +56,17 @@ TEST(FIRDesignBasis, KeysOutsideTheDomainGiveNoBasis)
     CFIRDesignCache cache;
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const CFIRDesignKey invalid[] = {
-        {nan, 64, 8, 20, 20000},   {44100, nan, 8, 20, 20000}, {44100, 0, 8, 20, 20000},
-        {44100, -3, 8, 20, 20000}, {44100, 64, 1, 20, 20000},  {44100, 64, 8, 0, 20000},
-        {44100, 64, 8, 200, 20},   {0, 64, 8, 20, 20000},      {44100, 1e12, 8, 20, 20000}, // rows beyond any block
+        {nan, 64, 8, 20, 20000},
+        {44100, nan, 8, 20, 20000},
+        {44100, 0, 8, 20, 20000},
+        {44100, -3, 8, 20, 20000},
+        {44100, 64, 1, 20, 20000},
+        {44100, 64, 8, 0, 20000},
+        {44100, 64, 8, 200, 20},
+        {0, 64, 8, 20, 20000},
+        // Rows beyond any block.
+        {44100, 1e12, 8, 20, 20000},
+        {44100, 64, 2147483647, 20, 20000},
     };
     for (const CFIRDesignKey& key : invalid)
         EXPECT_EQ(cache.acquire(key), nullptr) << key.rate << " " << key.lengthInSamples;

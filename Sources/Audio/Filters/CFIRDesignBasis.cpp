@@ -90,7 +90,8 @@ bool curvesEqual(const double* a, const double* b, int32_t count)
 bool CFIRDesignKey::isValid() const
 {
     return std::isfinite(rate) && rate > 0 && std::isfinite(lengthInSamples) && lengthInSamples > 0 &&
-           pointCount >= 2 && std::isfinite(lowFreq) && std::isfinite(highFreq) && lowFreq > 0 && lowFreq < highFreq;
+           pointCount >= 2 && pointCount <= kMaxPointCount && std::isfinite(lowFreq) && std::isfinite(highFreq) &&
+           lowFreq > 0 && lowFreq < highFreq;
 }
 
 CFIRDesignBasis* CFIRDesignBasis::acquire(double rate, double lengthInSamples, int32_t pointCount, double lowFreq,

@@ -13,6 +13,8 @@ struct CFIRDesignResult;
 // The key of a design basis; doubles compare with ==, so a key holding a
 // value that is not a number matches nothing.
 struct CFIRDesignKey {
+    static constexpr int32_t kMaxPointCount = 1 << 20;
+
     double rate;            // sample rate, Hz
     double lengthInSamples; // need not be an integer
     int32_t pointCount;
@@ -24,8 +26,8 @@ struct CFIRDesignKey {
         return rate == other.rate && lengthInSamples == other.lengthInSamples && pointCount == other.pointCount &&
                lowFreq == other.lowFreq && highFreq == other.highFreq;
     }
-    // Length at least one sample, two points or more, 0 < low < high, a
-    // positive rate, all finite.
+    // A positive length and rate, 2 .. kMaxPointCount points, 0 < low < high,
+    // all finite.
     bool isValid() const;
 };
 

@@ -336,6 +336,21 @@ CFIRConvolver* makeConvolver(CTRVEKContext& ctx, int32_t count)
     return convolver;
 }
 
+TEST_F(FIRModule, CurveOfFrequencyGainPairsReachingBeyondTheRangeIsFlat)
+{
+    auto* t = create<CModFilterFIR>("curve-pairs", "plugin.f");
+    ASSERT_NE(t, nullptr);
+    FIRGraph graph(*t, m_ctx, 48000.0);
+    graph.run(1000);
+    const CModFilterFIRModule& m = firModule(*t);
+    // 48 samples at 48 kHz: n = 24, 47 taps, a delay of 23 and blocks of 32.
+    EXPECT_EQ(m.tapCount(), 47);
+    EXPECT_EQ(m.output(0).latency, 23 + 32);
+    const Samples& y = graph.output();
+    for (size_t i = 55; i < y.size(); ++i)
+        ASSERT_NEAR(y[i], 2.0 * graph.input()[i - 55], 1e-9) << i;
+}
+
 TEST_F(FIRModule, HolderHandsThePendingConvolverOverAtTheNextBlock)
 {
     // The context keeps the transform set-ups that convolvers give back: as

@@ -136,6 +136,12 @@ void CTRVEKConvolver::start(int32_t in)
         m_segments[i]->start(in);
 }
 
+void CTRVEKConvolver::setStartFlags()
+{
+    for (int i = 0; i < m_segmentCount; ++i)
+        m_segments[i]->setStartFlag();
+}
+
 void CTRVEKConvolver::process(int32_t in, int32_t out, int32_t count)
 {
     if (m_segmentCount == 0 && m_context && count > 0) {

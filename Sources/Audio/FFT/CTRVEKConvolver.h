@@ -46,6 +46,9 @@ public:
 
     // Primes every segment with the first input value (once per plan).
     void start(int32_t in);
+    // Arms every segment's start again: the next start restarts the plan as
+    // if its earlier input had all been that block's first value.
+    void setStartFlags();
     // Consumes count input samples and writes count output samples. A plan
     // without segments (an empty impulse response) writes silence.
     void process(int32_t in, int32_t out, int32_t count);

@@ -34,6 +34,9 @@ public:
     // input, so the output starts at its steady value x0 times the sum of the
     // impulse response, with no transient.
     void start(int32_t in);
+    // Makes the next start prime the segment again from that block's first
+    // input value, dropping its history and pending output.
+    void setStartFlag() { m_started = true; }
     void process(int32_t in, int32_t out, int32_t count);
 
     int blockOrder() const { return m_q; }

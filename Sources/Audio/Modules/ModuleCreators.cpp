@@ -3,6 +3,7 @@
 #include "Audio/Modules/CModAbsDef.h"
 #include "Audio/Modules/CModBypassDef.h"
 #include "Audio/Modules/CModDenormDef.h"
+#include "Audio/Modules/CModFilterFIRDef.h"
 #include "Audio/Modules/CModGainDef.h"
 #include "Audio/Modules/CModMuteDef.h"
 #include "Audio/Modules/CModSignalMixDef.h"
@@ -18,6 +19,8 @@ const CCreatorRecord kModuleCreators[] = {
     ZUL_CREATOR("audio:modGain", CModGainDef),
     ZUL_CREATOR("audio:modMute", CModMuteDef),
     ZUL_CREATOR("audio:modSignalMix", CModSignalMixDef),
+    // FIR filter.
+    ZUL_CREATOR("audio:modFilterFIR", CModFilterFIRDef),
     ZUL_CREATOR_TABLE_END,
 };
 

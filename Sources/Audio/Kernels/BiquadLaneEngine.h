@@ -26,7 +26,9 @@ template <class Vec, int W> struct LaneVectors {
     static Vec select(Mask m, Vec a, Vec b) { return (Vec)(((Mask)a & m) | ((Mask)b & ~m)); }
 };
 
-// V vectors of W lanes: lanes * W >= channels x stages.
+// V vectors of W lanes: V x W >= channels x stages. The coefficients and
+// histories are locals of run, apart from the rows in memory, so that the
+// compiler keeps them in registers across the stores of every step.
 template <class Vec, int W, int V, class Form> struct LaneRunner {
     using Ops = LaneVectors<Vec, W>;
     using Mask = typename Ops::Mask;
@@ -36,21 +38,29 @@ template <class Vec, int W, int V, class Form> struct LaneRunner {
     // gives each lane the output of the lane `channels` below it.
     static constexpr int kRow = W * V + 2;
 
-    Vec b0[V], b1[V], b2[V], na1[V], na2[V], w1[V], w2[V];
-    double rows[K][kRow];
+    struct Taps {
+        Vec b0[V], b1[V], b2[V], na1[V], na2[V];
+    };
 
     // One chunk of K steps; Masked: lanes outside `active` keep their history.
-    template <bool Masked> void chunk(int channels, const Mask* active)
+    // The first lanes take the channels' samples straight from the inputs (in,
+    // null when the first stage has finished): read through the rows, they
+    // would wait for stores just made.
+    template <bool Masked>
+    static void chunk(const Taps& t, Vec (&w1)[V], Vec (&w2)[V], double (*rows)[kRow], int channels,
+                      const double* const* in, const Mask* active)
     {
         for (int32_t i = 0; i < K; ++i) {
             double* row = rows[i];
-            Vec y[V];
             Vec x[V];
             for (int v = 0; v < V; ++v)
                 x[v] = Ops::load(row + v * W);
+            if (in)
+                for (int c = 0; c < channels; ++c)
+                    x[0][c] = in[c][i];
             for (int v = 0; v < V; ++v) {
-                const Vec w0 = x[v] + na1[v] * w1[v] + na2[v] * w2[v];
-                y[v] = Form::out(b0[v], b1[v], b2[v], w0, w1[v], w2[v]);
+                const Vec w0 = x[v] + t.na1[v] * w1[v] + t.na2[v] * w2[v];
+                const Vec y = Form::out(t.b0[v], t.b1[v], t.b2[v], w0, w1[v], w2[v]);
                 if (Masked) {
                     w2[v] = Ops::select(active[v], w1[v], w2[v]);
                     w1[v] = Ops::select(active[v], w0, w1[v]);
@@ -58,33 +68,34 @@ template <class Vec, int W, int V, class Form> struct LaneRunner {
                     w2[v] = w1[v];
                     w1[v] = w0;
                 }
+                Ops::store(row + channels + v * W, y);
             }
-            for (int v = 0; v < V; ++v)
-                Ops::store(row + channels + v * W, y[v]);
         }
     }
 
-    void run(zul::CTRVEKBiquadLanes& s)
+    static void run(zul::CTRVEKBiquadLanes& s)
     {
         const int C = s.channels, S = s.stages, m = s.chunks;
+        Taps t;
+        Vec w1[V], w2[V];
         for (int v = 0; v < V; ++v) {
-            b0[v] = Ops::load(s.b0 + v * W);
-            b1[v] = Ops::load(s.b1 + v * W);
-            b2[v] = Ops::load(s.b2 + v * W);
-            na1[v] = Ops::load(s.na1 + v * W);
-            na2[v] = Ops::load(s.na2 + v * W);
+            t.b0[v] = Ops::load(s.b0 + v * W);
+            t.b1[v] = Ops::load(s.b1 + v * W);
+            t.b2[v] = Ops::load(s.b2 + v * W);
+            t.na1[v] = Ops::load(s.na1 + v * W);
+            t.na2[v] = Ops::load(s.na2 + v * W);
             w1[v] = Ops::load(s.w1 + v * W);
             w2[v] = Ops::load(s.w2 + v * W);
         }
+        double rows[K][kRow];
         __builtin_memset(rows, 0, sizeof rows);
         const int last = C + (S - 1) * C;
         for (int k = 0; k < m + S - 1; ++k) {
-            if (k < m)
-                for (int c = 0; c < C; ++c)
-                    for (int32_t i = 0; i < K; ++i)
-                        rows[i][c] = s.in[c][k * K + i];
+            const double* in[2] = {nullptr, nullptr};
+            for (int c = 0; c < C && k < m; ++c)
+                in[c] = s.in[c] + k * K;
             if (k >= S - 1 && k < m) {
-                chunk<false>(C, nullptr);
+                chunk<false>(t, w1, w2, rows, C, in, nullptr);
             } else {
                 // Filling or draining the pipeline: stage j / C runs chunk k - j / C, when it exists.
                 long long bits[W * V];
@@ -95,7 +106,7 @@ template <class Vec, int W, int V, class Form> struct LaneRunner {
                 Mask active[V];
                 for (int v = 0; v < V; ++v)
                     __builtin_memcpy(&active[v], bits + v * W, sizeof(Mask));
-                chunk<true>(C, active);
+                chunk<true>(t, w1, w2, rows, C, k < m ? in : nullptr, active);
             }
             if (k >= S - 1)
                 for (int c = 0; c < C; ++c)
@@ -111,8 +122,7 @@ template <class Vec, int W, int V, class Form> struct LaneRunner {
 
 template <class Vec, int W, int V, class Form> void runLanes(zul::CTRVEKBiquadLanes& s)
 {
-    LaneRunner<Vec, W, V, Form> runner;
-    runner.run(s);
+    LaneRunner<Vec, W, V, Form>::run(s);
 }
 
 template <class Vec, int W, int V> void runLanesOfForm(zul::CTRVEKBiquadLanes& s)

@@ -1,0 +1,24 @@
+#include "Audio/Modules/ModuleCreators.h"
+
+#include "Audio/Modules/CModAbsDef.h"
+#include "Audio/Modules/CModBypassDef.h"
+#include "Audio/Modules/CModDenormDef.h"
+#include "Audio/Modules/CModGainDef.h"
+#include "Audio/Modules/CModMuteDef.h"
+#include "Audio/Modules/CModSignalMixDef.h"
+#include "Core/CObject.h"
+
+namespace zul {
+
+const CCreatorRecord kModuleCreators[] = {
+    // Gain, mute and bypass, absolute value and signal mix, anti-denormal noise.
+    ZUL_CREATOR("audio:modAbs", CModAbsDef),
+    ZUL_CREATOR("audio:modBypass", CModBypassDef),
+    ZUL_CREATOR("audio:modDenorm", CModDenormDef),
+    ZUL_CREATOR("audio:modGain", CModGainDef),
+    ZUL_CREATOR("audio:modMute", CModMuteDef),
+    ZUL_CREATOR("audio:modSignalMix", CModSignalMixDef),
+    ZUL_CREATOR_TABLE_END,
+};
+
+} // namespace zul

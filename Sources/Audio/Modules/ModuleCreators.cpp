@@ -3,6 +3,7 @@
 #include "Audio/Modules/CModAbsDef.h"
 #include "Audio/Modules/CModBypassDef.h"
 #include "Audio/Modules/CModDenormDef.h"
+#include "Audio/Modules/CModFilterIIRDef.h"
 #include "Audio/Modules/CModGainDef.h"
 #include "Audio/Modules/CModMuteDef.h"
 #include "Audio/Modules/CModSignalMixDef.h"
@@ -18,6 +19,8 @@ const CCreatorRecord kModuleCreators[] = {
     ZUL_CREATOR("audio:modGain", CModGainDef),
     ZUL_CREATOR("audio:modMute", CModMuteDef),
     ZUL_CREATOR("audio:modSignalMix", CModSignalMixDef),
+    // IIR filter.
+    ZUL_CREATOR("audio:modFilterIIR", CModFilterIIRDef),
     ZUL_CREATOR_TABLE_END,
 };
 

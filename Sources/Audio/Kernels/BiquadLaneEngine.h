@@ -91,8 +91,10 @@ template <class Vec, int W, int V, class Form> struct LaneRunner {
         __builtin_memset(rows, 0, sizeof rows);
         const int last = C + (S - 1) * C;
         for (int k = 0; k < m + S - 1; ++k) {
+            // Formed for every chunk (read only while k < m): guarding the
+            // addresses here costs the loop its registers.
             const double* in[2] = {nullptr, nullptr};
-            for (int c = 0; c < C && k < m; ++c)
+            for (int c = 0; c < C; ++c)
                 in[c] = s.in[c] + k * K;
             if (k >= S - 1 && k < m) {
                 chunk<false>(t, w1, w2, rows, C, in, nullptr);

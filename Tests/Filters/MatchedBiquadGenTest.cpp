@@ -131,6 +131,32 @@ TEST(MatchedBiquadGen, CentreAtHalfTheRateIsClampedOrRefused)
     }
 }
 
+// The clamps are single-precision values compared as doubles: 0.49 clamps from
+// 0.49000000953674316 on, 0.48 from 0.47999998927116394 on.
+TEST(MatchedBiquadGen, SinglePointClampsAreTheSinglePrecisionValues)
+{
+    const double fs = 48000;
+    auto same = [](const CTRVEKBiquadCoefficients& a, const CTRVEKBiquadCoefficients& b) {
+        return a.b0 == b.b0 && a.b1 == b.b1 && a.b2 == b.b2 && a.a1 == b.a1 && a.a2 == b.a2;
+    };
+    for (int type : {0, 3}) {
+        // Centres above the single-precision 0.49 design alike (narrow bands
+        // clamp the lower edge too); the double 0.49 itself is below the clamp.
+        const CTRVEKBiquadCoefficients above = designed(type, fs, 0.4900001 * fs, 2.0, 0.01);
+        EXPECT_TRUE(same(above, designed(type, fs, 0.4999 * fs, 2.0, 0.01))) << type;
+        EXPECT_FALSE(same(above, designed(type, fs, 0.49 * fs, 2.0, 0.01))) << type;
+        // Lower edges between the single-precision 0.48 and the double 0.48 design alike.
+        const double R = 0.485;
+        auto bandwidthFor = [&](double edge) { return 2 * std::log2(R / edge); };
+        EXPECT_TRUE(same(designed(type, fs, R * fs, 2.0, bandwidthFor(0.479999995)),
+                         designed(type, fs, R * fs, 2.0, bandwidthFor(0.4799999999))))
+            << type;
+        EXPECT_FALSE(same(designed(type, fs, R * fs, 2.0, bandwidthFor(0.479999985)),
+                          designed(type, fs, R * fs, 2.0, bandwidthFor(0.4799999999))))
+            << type;
+    }
+}
+
 // Every row of the reference table: the input, whether a stage is built, the
 // section and its squared magnitude at 0 Hz, the centre, fs/4 and fs/2.
 TEST(MatchedBiquadGen, AgreesWithTheReferenceTable)

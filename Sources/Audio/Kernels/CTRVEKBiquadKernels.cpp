@@ -1,5 +1,6 @@
 #include "Audio/Kernels/CTRVEKBiquadKernels.h"
 
+#include "Audio/Kernels/BiquadForms.h"
 #include "Audio/Kernels/CTRVEKDoublePair.h"
 #include "Audio/Kernels/CTRVEKJob.h"
 #include "Audio/Kernels/CTRVEKSilence.h"
@@ -12,27 +13,11 @@ namespace {
 
 constexpr double kTransitionSeconds = 0.025;
 
-// The feed-forward part of each form, from the new w0 and the history w1, w2;
-// for plain doubles and for pairs of filters side by side.
-struct CommonForm {
-    template <class T> static T out(T b0, T b1, T b2, T w0, T w1, T w2) { return b0 * w0 + b1 * w1 + b2 * w2; }
-};
-
-struct LowPassForm {
-    template <class T> static T out(T b0, T, T, T w0, T w1, T w2) { return b0 * (w2 + (w1 + (w1 + w0))); }
-};
-
-struct HighPassForm {
-    template <class T> static T out(T b0, T, T, T w0, T w1, T w2) { return b0 * (w2 + (w0 - w1 - w1)); }
-};
-
-struct BandPassForm {
-    template <class T> static T out(T b0, T, T, T w0, T, T w2) { return b0 * (w0 - w2); }
-};
-
-struct NotchForm {
-    template <class T> static T out(T b0, T b1, T, T w0, T w1, T w2) { return b0 * (w0 + w2) + b1 * w1; }
-};
+using CommonForm = BiquadCommonForm;
+using LowPassForm = BiquadLowPassForm;
+using HighPassForm = BiquadHighPassForm;
+using BandPassForm = BiquadBandPassForm;
+using NotchForm = BiquadNotchForm;
 
 bool isFinite(const CTRVEKBiquadCoefficients& c)
 {

@@ -4,6 +4,7 @@
 #include "Audio/Modules/CModBypassDef.h"
 #include "Audio/Modules/CModDenormDef.h"
 #include "Audio/Modules/CModFilterFIRDef.h"
+#include "Audio/Modules/CModFilterIIRDef.h"
 #include "Audio/Modules/CModGainDef.h"
 #include "Audio/Modules/CModMuteDef.h"
 #include "Audio/Modules/CModSignalMixDef.h"
@@ -21,6 +22,8 @@ const CCreatorRecord kModuleCreators[] = {
     ZUL_CREATOR("audio:modSignalMix", CModSignalMixDef),
     // FIR filter.
     ZUL_CREATOR("audio:modFilterFIR", CModFilterFIRDef),
+    // IIR filter.
+    ZUL_CREATOR("audio:modFilterIIR", CModFilterIIRDef),
     ZUL_CREATOR_TABLE_END,
 };
 

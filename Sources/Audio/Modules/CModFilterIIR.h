@@ -1,0 +1,16 @@
+#pragma once
+
+#include "Audio/Modules/CModFilterIIRModule.h"
+#include "Audio/Processes/CAudioProcessTerminal.h"
+
+namespace zul {
+
+// The IIR filter process (audio:modFilterIIR): one CModFilterIIRModule per
+// channel runs the stages of the generator its index selects. A reset clears
+// the filters' memory and keeps their designs.
+class CModFilterIIR : public CAudioProcessTerminal<CModFilterIIRModule> {
+public:
+    void reset() override;
+};
+
+} // namespace zul

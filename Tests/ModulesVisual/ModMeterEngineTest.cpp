@@ -246,3 +246,32 @@ TEST(ModMeterEngine, RestartEmptiesTheQueueAndStartsFromTheInitValue)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ModMeterEngine, ReportedLevels)
+{
+    struct Case {
+        double first, second;
+        bool inverted;
+        double level1, level2;
+    };
+    // Peak gain 2 throughout.
+    const Case cases[] = {
+        {0.5, 0.25, false, 0.5, 0.5},
+        {0.0, 0.0, false, 0.0, 0.0},
+        {0.5, 0.25, true, 2.0, 8.0},
+        // A silent input reads +300 dB, not infinity.
+        {0.0, 0.0, true, 1e15, 2e15},
+        {std::nan(""), 1e-20, true, 1e15, 2e15},
+    };
+    for (const Case& c : cases) {
+        const double values[2] = {c.first, c.second};
+        double l1 = -1, l2 = -1;
+        CModMeterEngine::reportedLevels(values, c.inverted, 2.0, l1, l2);
+        EXPECT_DOUBLE_EQ(l1, c.level1) << c.first << " " << c.inverted;
+        EXPECT_DOUBLE_EQ(l2, c.level2) << c.second << " " << c.inverted;
+    }
+}
+
+} // namespace

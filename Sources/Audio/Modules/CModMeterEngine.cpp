@@ -127,6 +127,21 @@ void CModMeterEngine::processPiece(bool postNow, int32_t a, int32_t b, double ga
     m_context->runJob(job);
 }
 
+void CModMeterEngine::reportedLevels(const double* values, bool inverted, double peakGain, double& level1,
+                                     double& level2)
+{
+    if (!inverted) {
+        level1 = values[0];
+        level2 = values[1] * peakGain;
+        return;
+    }
+    // Written so that NaN takes the floor too.
+    const double first = values[0] >= kSmallestInvertedValue ? values[0] : kSmallestInvertedValue;
+    const double second = values[1] >= kSmallestInvertedValue ? values[1] : kSmallestInvertedValue;
+    level1 = 1.0 / first;
+    level2 = peakGain / second;
+}
+
 const double* CModMeterEngine::valuesOf(const CModVizPostRecord& record) const
 {
     return m_context->slotSamples(record.buffer);

@@ -77,6 +77,13 @@ public:
         m_queue.takeReady([&](CModVizPostRecord& record) { take(valuesOf(record), m_stampTime); });
     }
 
+    // The levels an item reports for a posted pair: the pair, its second value
+    // times peakGain; inverted, the reciprocals (peakGain over the second).
+    // A reciprocal is taken of at least kSmallestInvertedValue (-300 dB), so
+    // a silent input reads +300 dB instead of an infinity.
+    static constexpr double kSmallestInvertedValue = 1e-15;
+    static void reportedLevels(const double* values, bool inverted, double peakGain, double& level1, double& level2);
+
     bool isActive() const { return m_isActive; }
     Kind kind() const { return m_kind; }
     double frameRate() const { return m_frameRate; }

@@ -1,11 +1,13 @@
 #include "Audio/Viz/CAudioVizValuePool.h"
 
+#include <new>
+
 namespace zul {
 
 CAudioVizValuePool* CAudioVizValuePool::create(int32_t valueCount)
 {
     // A block must hold the idle list's link word.
-    return new CAudioVizValuePool(valueCount > 1 ? valueCount : 1);
+    return new (std::nothrow) CAudioVizValuePool(valueCount > 1 ? valueCount : 1);
 }
 
 CAudioVizValuePool::~CAudioVizValuePool()

@@ -18,8 +18,10 @@ namespace zul {
 // The pool is shared by its producer and by every item that holds one of its
 // blocks, since items may outlive the producer: each holder keeps a reference
 // and the last release frees the pool with all its idle blocks. Blocks stay
-// allocated while the pool lives (the lock-free list needs that).
-class CAudioVizValuePool : public CBlockAllocated {
+// allocated while the pool lives (the lock-free list needs that). The pool
+// itself comes from the C++ heap, which honours the list head's 16-byte
+// alignment; pools are made only when a producer sets up.
+class CAudioVizValuePool {
 public:
     // A pool of blocks of valueCount doubles, with one reference for the caller; null when memory is exhausted.
     static CAudioVizValuePool* create(int32_t valueCount);

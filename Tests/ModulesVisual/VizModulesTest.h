@@ -14,6 +14,7 @@
 #include "Processes/ProcessTestGraph.h"
 #include "modulesVisualTestResources.h"
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -98,7 +99,8 @@ protected:
     CTRVEKContext m_ctx;
     CAudioProcessEnvironment m_environment{};
     CTestVizSink m_sink;
-    std::vector<CString> m_paths;
+    // Processes keep the address of their path: a deque does not move its entries.
+    std::deque<CString> m_paths;
 };
 
 } // namespace zul::test

@@ -130,3 +130,51 @@ TEST(VizValuePool, ItemsOutliveTheirProducer)
 }
 
 } // namespace
+
+#include "Audio/Modules/CModMeter.h"
+#include "Audio/Modules/CModSpectrum.h"
+#include "ModulesVisual/VizModulesTest.h"
+
+namespace {
+
+using VizModulesSteadyState = zul::test::VizModulesTest;
+
+// The processes in a graph: meters and an analyser on two channels, posting
+// through the sink, which deletes what it got after every block.
+TEST_F(VizModulesSteadyState, WarmProducersPostWithoutHeapCalls)
+{
+    test::ProducerSlot meterSlot, diffSlot, spectrumSlot;
+    auto* meter = create<CModMeter>("meter", meterSlot, "plugin.m");
+    auto* diff = create<CModMeter>("meter-diff", diffSlot, "plugin.d");
+    auto* spectrum = create<CModSpectrum>("spectrum", spectrumSlot, "plugin.s");
+    ASSERT_TRUE(meter && diff && spectrum);
+    setParam("plugin.s.secenable", 1.0, 0.0);
+    test::Feeder meterIn(*meter, m_ctx, 2), diffIn(*diff, m_ctx, 2), diffSide(*diff, m_ctx, 2, 44100.0, 1),
+        spectrumIn(*spectrum, m_ctx, 2);
+    int position = 0;
+    int posted = 0;
+    auto block = [&] {
+        auto signal = [&](int32_t c, int32_t i) { return (c + 1) * 0.25 * std::sin(0.05 * (position + i)); };
+        for (test::Feeder* f : {&meterIn, &diffIn, &diffSide, &spectrumIn})
+            f->write(kBlock, signal);
+        meter->processBlock();
+        diff->processBlock();
+        spectrum->processBlock();
+        position += kBlock;
+        posted += m_sink.count();
+        m_sink.discard();
+    };
+    for (int i = 0; i < 300; ++i)
+        block();
+    const int before = posted;
+    g_allocations = 0;
+    g_counting = true;
+    for (int i = 0; i < 300; ++i)
+        block();
+    g_counting = false;
+    EXPECT_EQ(g_allocations.load(), 0);
+    // Two meters and two spectra per channel pair, at 30 per second over 1.7 s.
+    EXPECT_GT(posted - before, 150);
+}
+
+} // namespace

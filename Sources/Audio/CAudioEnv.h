@@ -7,6 +7,8 @@
 
 namespace zul {
 
+class CAudioVizSink;
+
 // The instance's audio environment (audio:audio-env): whether processing is
 // active, the rates, the latency the graph reports and the running process
 // time. Its users read and write the fields directly.
@@ -35,6 +37,9 @@ public:
     double vizFps = 0.0;
     // Seconds: the time of the next sample to be processed. Never reset.
     double processTime = 0.0;
+    // The instance's visualisation collector, which the meters and spectrum
+    // analysers post to; null while the instance has none (nothing is posted).
+    CAudioVizSink* vizSink = nullptr;
 };
 
 } // namespace zul

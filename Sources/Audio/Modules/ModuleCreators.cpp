@@ -6,8 +6,10 @@
 #include "Audio/Modules/CModFilterFIRDef.h"
 #include "Audio/Modules/CModFilterIIRDef.h"
 #include "Audio/Modules/CModGainDef.h"
+#include "Audio/Modules/CModMeterDef.h"
 #include "Audio/Modules/CModMuteDef.h"
 #include "Audio/Modules/CModSignalMixDef.h"
+#include "Audio/Modules/CModSpectrumDef.h"
 #include "Core/CObject.h"
 
 namespace zul {
@@ -24,6 +26,9 @@ const CCreatorRecord kModuleCreators[] = {
     ZUL_CREATOR("audio:modFilterFIR", CModFilterFIRDef),
     // IIR filter.
     ZUL_CREATOR("audio:modFilterIIR", CModFilterIIRDef),
+    // Level meters and spectrum analyser.
+    ZUL_CREATOR("audio:modMeter", CModMeterDef),
+    ZUL_CREATOR("audio:modSpectrum", CModSpectrumDef),
     ZUL_CREATOR_TABLE_END,
 };
 

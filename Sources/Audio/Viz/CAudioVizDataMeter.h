@@ -1,0 +1,16 @@
+#pragma once
+
+#include "Audio/Viz/CAudioVizData.h"
+
+namespace zul {
+
+// The two level values of one meter interval, linear.
+class CAudioVizDataMeter : public CAudioVizData {
+public:
+    CAudioVizDataMeter() : CAudioVizData(kKindMeter) {}
+
+    double level1 = 0.0;
+    double level2 = 0.0;
+};
+
+} // namespace zul

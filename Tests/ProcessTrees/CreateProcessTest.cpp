@@ -1,5 +1,6 @@
 #include "Audio/CAudioParamSubscriber.h"
 #include "Audio/Processes/CAudioProcessPort.h"
+#include "Audio/Processes/CAudioProcessStack.h"
 #include "ProcessTreeTest.h"
 
 namespace zul::test {
@@ -11,28 +12,31 @@ struct ClassCase {
     const char* def;
     bool forcePlain, forceNotMultiband;
     const char* error;
+    // The class made: the definition's own, a stack, or none.
+    bool own, stack;
 };
 
 // Multiband before stack before the definition's own class; the forcing
-// flags take each choice away. The containers are not built yet, so asking
-// for one fails and leaves the slot alone.
+// flags take each choice away. The multiband container is not built yet, so
+// asking for one fails and leaves the slot alone.
 TEST_F(CreateProcess, TheFlagsChooseTheClass)
 {
     const ClassCase cases[] = {
-        {"plain", false, false, ""},
-        {"stacked", false, false, "No audio process of class 'stack' can be created."},
-        {"stacked", true, false, ""},
-        {"stacked", false, true, "No audio process of class 'stack' can be created."},
-        {"multiband", false, false, "No audio process of class 'multiband' can be created."},
-        {"multiband", true, false, "No audio process of class 'multiband' can be created."},
-        {"multiband", false, true, "No audio process of class 'stack' can be created."},
-        {"multiband", true, true, ""},
+        {"plain", false, false, "", true, false},
+        {"stacked", false, false, "", false, true},
+        {"stacked", true, false, "", true, false},
+        {"stacked", false, true, "", false, true},
+        {"multiband", false, false, "No audio process of class 'multiband' can be created.", false, false},
+        {"multiband", true, false, "No audio process of class 'multiband' can be created.", false, false},
+        {"multiband", false, true, "", false, true},
+        {"multiband", true, true, "", true, false},
     };
     const CString path("plugin.x");
     for (const ClassCase& c : cases) {
         ProcessSlot slot;
         EXPECT_EQ(create(c.def, slot, path, 0, 0, c.forcePlain, false, c.forceNotMultiband), c.error) << c.def;
-        EXPECT_EQ(dynamic_cast<TestGainProcess*>(slot.process) != nullptr, *c.error == 0) << c.def;
+        EXPECT_EQ(dynamic_cast<TestGainProcess*>(slot.process) != nullptr, c.own) << c.def;
+        EXPECT_EQ(dynamic_cast<CAudioProcessStack*>(slot.process) != nullptr, c.stack) << c.def;
     }
 }
 

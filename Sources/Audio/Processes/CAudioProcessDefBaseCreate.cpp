@@ -6,15 +6,15 @@
 #include "Audio/Processes/CAudioProcessBase.h"
 #include "Audio/Processes/CAudioProcessDefBase.h"
 #include "Audio/Processes/CAudioProcessEnvironment.h"
+#include "Audio/Processes/CAudioProcessStack.h"
 #include "Core/CError.h"
 
 namespace zul {
 
 namespace {
 
-// The multiband and stack containers hold copies of one definition; they are
-// made here once their classes exist. Until then a definition that asks for
-// one makes no process.
+// The multiband container is made here once its class exists. Until then a
+// definition that asks for one makes no process.
 CAudioProcessBase* newMultibandProcess(CAudioProcessDefBase&)
 {
     return nullptr;
@@ -22,7 +22,7 @@ CAudioProcessBase* newMultibandProcess(CAudioProcessDefBase&)
 
 CAudioProcessBase* newStackProcess(CAudioProcessDefBase&)
 {
-    return nullptr;
+    return new CAudioProcessStack;
 }
 
 } // namespace

@@ -39,10 +39,16 @@ protected:
         return typed;
     }
 
-    // A float parameter of one element per value, one group per row.
+    // A float parameter of one element per value, one group per row; a
+    // parameter defined already takes the rows as new values.
     CAudioParam* defineValues(const char* name, const std::vector<Doubles>& groups)
     {
         CAudioParam* p = param(name);
+        if (p->isDefined()) {
+            for (size_t g = 0; g < groups.size(); ++g)
+                setValues(p, int32_t(g), groups[g], 0.0);
+            return p;
+        }
         p->define(floatInfo("defs.test", 1, groups), nullptr, nullptr);
         m_collector->dispatchEvents(0.0);
         return p;

@@ -18,7 +18,6 @@ namespace zul {
 
 CAudioProcessStack::CAudioProcessStack()
 {
-    clearOwnPorts();
     std::fill(std::begin(m_groupMap), std::end(m_groupMap), -1);
 }
 
@@ -49,22 +48,6 @@ CError* CAudioProcessStack::init()
     return nullptr;
 }
 
-void CAudioProcessStack::reset()
-{
-    CAudioProcessBase::reset();
-    for (CAudioProcessBase* process : m_runList)
-        process->reset();
-}
-
-void CAudioProcessStack::disconnectAll()
-{
-    for (CAudioProcessStackGroup* record : m_groups)
-        for (CAudioProcessStackLevel* level : record->levels)
-            for (CAudioProcessStackInstance* instance : level->columns)
-                instance->process->disconnectAll();
-    CAudioProcessBase::disconnectAll();
-}
-
 const CAudioProcessStackGroup* CAudioProcessStack::recordOf(int32_t tag) const
 {
     if (tag < 0 || tag >= kMaxGroups || m_groupMap[tag] < 0)
@@ -83,26 +66,10 @@ CAudioProcessBase* CAudioProcessStack::instanceAt(int32_t tag, int32_t level, in
 
 // ---- rebuild -----------------------------------------------------------------------
 
-bool CAudioProcessStack::applyStackEvents()
-{
-    bool changed = false;
-    const double stepEnd = stepEndTime();
-    CAudioParamEventBatch& queue = eventQueue();
-    while (CAudioParamEvent* event = queue.first()) {
-        if (!(event->time < stepEnd))
-            break;
-        if (m_stackRef.param && event->param == m_stackRef.param) {
-            m_stackRef.storage.applyChange(event->change);
-            changed = true;
-        }
-        queue.takeFirst()->dropReference();
-    }
-    return changed;
-}
-
 void CAudioProcessStack::prepare()
 {
-    if (!applyStackEvents() && !inputChanged())
+    CAudioProcessParamRef* const refs[] = {&m_stackRef};
+    if (!takeDueEvents(refs, 1) && !inputChanged())
         return;
     syncGroups();
     buildGroupMap();

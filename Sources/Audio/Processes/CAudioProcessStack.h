@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Audio/Processes/CAudioProcessBase.h"
+#include "Audio/Processes/CAudioProcessContainer.h"
 #include "Audio/Processes/CAudioProcessParamRef.h"
 #include "Audio/Processes/CAudioProcessStackFeed.h"
 #include "Audio/Processes/CAudioProcessStackGroup.h"
@@ -23,7 +23,7 @@ namespace zul {
 // the top levels, and a group that leaves the main port loses its chain. A
 // group whose count rounds to 0 passes its channels through unchanged, as a
 // stack with no chain at all does.
-class CAudioProcessStack : public CAudioProcessBase {
+class CAudioProcessStack : public CAudioProcessContainer {
 public:
     static constexpr int32_t kMaxGroups = 8;
     // A bound on the levels of one chain, far above any band count, so that a
@@ -34,11 +34,9 @@ public:
     ~CAudioProcessStack() override;
 
     CError* init() override;
-    void reset() override;
     // Rebuilds the chains when the stack parameter or the input links changed.
     void prepare() override;
     void processBlock() override;
-    void disconnectAll() override;
 
     // ---- state (diagnostics and tests)
 
@@ -48,11 +46,9 @@ public:
     const CAudioProcessStackGroup* recordOf(int32_t tag) const;
     // The process at level and column of tag's record, or null.
     CAudioProcessBase* instanceAt(int32_t tag, int32_t level, int32_t column = 0) const;
-    const CArray<CAudioProcessBase*, 8>& runList() const { return m_runList; }
     int32_t feedCount() const { return m_feeds.count() - 1; }
 
 private:
-    bool applyStackEvents();
     void syncGroups();
     void buildGroupMap();
     void syncRecord(CAudioProcessStackGroup& record);
@@ -86,7 +82,6 @@ private:
     bool m_isWhole = false;
     CPtrArray<CAudioProcessStackGroup, 4> m_groups;
     int32_t m_groupMap[kMaxGroups];
-    CArray<CAudioProcessBase*, 8> m_runList;
     CArray<CAudioProcessStackFeed, 4> m_feeds;
 };
 

@@ -103,19 +103,20 @@ TEST_F(Multiband, ChangingTheCountRebuildsTheHighestBand)
     CAudioProcessMB* mb = bands("mb-cascade", 1, {100, 1000, 5000});
     ASSERT_NE(mb, nullptr);
     m_graph->run(8);
-    const CAudioProcessBase* single = mb->band(0).process;
+    // A band process that has run since the first block was kept; a new one has run only since it was made.
+    auto samplesOf = [mb](int32_t k) { return dynamic_cast<TestGainProcess*>(mb->band(k).process)->samplesProcessed; };
     setValues(m_count, 0, {2}, mb->processTime());
     m_graph->run(8);
     ASSERT_EQ(mb->bandCount(), 2);
-    EXPECT_NE(mb->band(0).process, single);
-    const CAudioProcessBase* lowest = mb->band(0).process;
+    EXPECT_EQ(samplesOf(0), 8);
     setValues(m_count, 0, {3}, mb->processTime());
     m_graph->run(8);
-    EXPECT_EQ(mb->band(0).process, lowest);
+    EXPECT_EQ(samplesOf(0), 16);
+    EXPECT_EQ(samplesOf(2), 8);
     EXPECT_EQ(m_graph->received(0, 16), scaled(0, 16, 8, 17));
     setValues(m_count, 0, {2}, mb->processTime());
     m_graph->run(8);
-    EXPECT_EQ(mb->band(0).process, lowest);
+    EXPECT_EQ(samplesOf(0), 24);
     EXPECT_EQ(m_graph->received(0, 24), scaled(0, 24, 8, 5));
     EXPECT_EQ(TestGainProcess::liveCount, 4);
 }

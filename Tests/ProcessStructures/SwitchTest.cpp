@@ -64,7 +64,6 @@ TEST_F(Switch, TheRoundedIndexChoosesTheChild)
         double gain;
     };
     const Step steps[] = {{0.4, 0, 2}, {0.6, 1, 3}, {0.5, 1, 3}, {-0.5, -1, 2}, {0.0, 0, 2}};
-    const CAudioProcessBase* previous = nullptr;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.value);
         const int32_t from = g.fed();
@@ -72,14 +71,11 @@ TEST_F(Switch, TheRoundedIndexChoosesTheChild)
         g.run(8);
         EXPECT_EQ(sw->currentIndex(), step.index);
         EXPECT_EQ(g.received(0, from), scaled(0, from, 8, step.gain));
-        ASSERT_NE(sw->child(), nullptr);
-        EXPECT_EQ(textOf(*sw->child()->fullName()), "plugin.switch.mod");
-        // 0.6 then 0.5 both round to 1: the child stays.
-        if (step.value == 0.5)
-            EXPECT_EQ(sw->child(), previous);
-        else
-            EXPECT_NE(sw->child(), previous);
-        previous = sw->child();
+        auto* child = dynamic_cast<TestGainProcess*>(sw->child());
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(textOf(*child->fullName()), "plugin.switch.mod");
+        // A new child has run this block only; 0.6 then 0.5 both round to 1, so that child stays.
+        EXPECT_EQ(child->samplesProcessed, step.value == 0.5 ? 16 : 8);
     }
     EXPECT_EQ(TestGainProcess::liveCount, 1);
 }

@@ -362,10 +362,10 @@ void CAudioProcessStack::addLevels(CAudioProcessStackGroup& record, int32_t coun
 CAudioProcessStackInstance* CAudioProcessStack::makeInstance(const CAudioProcessStackGroup& record, int32_t level)
 {
     CAudioProcessBase* process = nullptr;
-    if (!record.passing) {
+    auto* def = const_cast<CAudioProcessDefBase*>(definition());
+    if (!record.passing && def) {
         const int32_t groupIndex = m_isWhole ? this->groupIndex() : record.group;
         const bool groupBound = m_isWhole ? isGroupBound() : true;
-        auto* def = const_cast<CAudioProcessDefBase*>(definition());
         CError::logAndDelete(def->createProcess(&process, *fullName(), environment(), processTime(), groupIndex, level,
                                                 true, groupBound, false));
     }

@@ -38,9 +38,10 @@ void CModProcessSwitch::bindParams()
 
 void CModProcessSwitch::prepare()
 {
-    // A change of the input links marks every binding changed; until the
-    // index itself has arrived there is still nothing to choose by.
-    if (m_indexChangeFlags == 0 || !m_indexView || !m_indexView->storage.isDefined())
+    // A change of the input links marks every binding changed; until an
+    // event of the index itself has arrived there is nothing to choose by
+    // (a private binding never receives one).
+    if (m_indexChangeFlags == 0 || !m_indexView || !m_indexView->param || !m_indexView->storage.isDefined())
         return;
     const int32_t index = roundToInt32(getBoundParamValue(*m_indexView, 0.0));
     if (index == m_currentIndex)

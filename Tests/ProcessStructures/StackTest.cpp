@@ -220,5 +220,21 @@ TEST_F(Stack, AStackOfSwitchesRunsEachBandsChoice)
     EXPECT_EQ(TestGainProcess::liveCount, 3);
 }
 
+// The same with the gain module as the bands' first kind.
+TEST_F(Stack, AStackOfGainModulesScalesByEachBandsGain)
+{
+    defineValues("plugin.count", {{3}});
+    defineValues("plugin.gains", {{2, 4, 5}});
+    CAudioParam* index = defineValues("plugin.index", {{0, 0, 0}});
+    CAudioProcessStack* stack = stackBehindRouter("gain-bands", {0, 0});
+    ASSERT_NE(stack, nullptr);
+    m_graph->run(64);
+    EXPECT_EQ(m_graph->received(0), scaled(0, 0, 64, 40.0));
+    EXPECT_EQ(m_graph->received(1), scaled(1, 0, 64, 40.0));
+    setValues(index, 0, {0, 1, 0}, stack->processTime());
+    m_graph->run(64);
+    EXPECT_EQ(m_graph->received(0, 64), scaled(0, 64, 64, 30.0));
+}
+
 } // namespace
 } // namespace zul::test

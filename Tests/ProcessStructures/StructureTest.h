@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Audio/Modules/ModuleCreators.h"
 #include "Audio/Processes/CAudioProcessStack.h"
 #include "Audio/Processes/CModProcessSwitch.h"
 #include "Audio/Processes/CModRouter.h"
@@ -20,6 +21,17 @@ public:
     static double input(int32_t channel, int32_t t) { return 1000.0 * (channel + 1) + t + 1; }
 
 protected:
+    // The signal modules' classes come before the tree that names them.
+    void SetUp() override
+    {
+        static bool registered = false;
+        if (!registered) {
+            registered = true;
+            EXPECT_EQ(messageOf(CCreatorRegistry::registerTable(kModuleCreators)), "");
+        }
+        ProcessTreeTest::SetUp();
+    }
+
     // The processes go before the instance tree that holds their subscriptions.
     void TearDown() override
     {

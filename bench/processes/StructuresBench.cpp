@@ -1,11 +1,17 @@
 // The equalizer's band structure as a graph: an input router, a grouped
-// stack of switches whose items are gain or biquad bands (24 per group), and
-// an output router, inside one composite, for 2, 8 and 16 channels in 1, 4
-// and 8 groups. A block of 512 frames is timed with no events and with an
-// event for every group every 1, 16 and 64 samples, next to the same band
-// kernels run alone (one job per band and channel) in the same iteration.
-// The rebuilds (bypass toggle, band count 1 to 24, type switch of every band)
-// are timed as the worst block against the steady block of the same graph.
+// stack of switches (24 per group) and an output router, inside one
+// composite, for 2, 8 and 16 channels in 1, 4 and 8 groups. The switches'
+// items are bands of three kinds ("band"): 0 a bench gain process, 1 a bench
+// biquad process (one section per channel), 2 the gain module in its
+// terminal process. A block of 512 frames is timed with no events and with a
+// gain event for every group every 1, 16 and 64 samples, next to the same
+// band kernels run alone (one job per band and channel on the whole block)
+// in the same iteration: over_kernels is the ratio.
+//
+// The rebuilds, on gain-module bands: 0 a bypass toggle of the band stack, 1
+// the band count 1 to 24 and back, 2 every band's type switched to biquad
+// and back. Both directions are timed; the reference is the steady block of
+// the full graph in the same iteration.
 //
 // A port carries 16 channel indices, so 16 channels is the widest one
 // router can serve.
@@ -20,6 +26,7 @@
 #include "Audio/Kernels/CTRVEKBiquadKernels.h"
 #include "Audio/Kernels/CTRVEKContext.h"
 #include "Audio/Kernels/CTRVEKSignalKernels.h"
+#include "Audio/Modules/ModuleCreators.h"
 #include "Audio/Processes/CAudioProcessBase.h"
 #include "Audio/Processes/CAudioProcessChunkQueue.h"
 #include "Audio/Processes/CAudioProcessChunkRing.h"
@@ -54,6 +61,8 @@ namespace {
 constexpr int32_t kBlock = 512;
 constexpr int32_t kBands = 24;
 constexpr double kRate = 44100.0;
+// Not 1, which the gain module passes through without a job.
+constexpr double kGain = 1.001;
 
 using Clock = std::chrono::steady_clock;
 
@@ -163,7 +172,8 @@ void registerClasses()
     if (registered)
         return;
     registered = true;
-    for (const CCreatorRecord* table : {kCoreCreators, kAudioCreators, kProcessCreators, kBenchCreators})
+    for (const CCreatorRecord* table :
+         {kCoreCreators, kAudioCreators, kProcessCreators, kModuleCreators, kBenchCreators})
         CError::logAndDelete(CCreatorRegistry::registerTable(table));
 }
 
@@ -226,7 +236,7 @@ Node equalizer()
                 {"stack-param", "/plugin.count"},
                 {"def-child-name", "mod"},
                 {"def-index", "0"},
-                {"process-list", "0:.modGain;1:.modBiquad"},
+                {"process-list", "0:.modGain;1:.modBiquad;2:.modModule"},
                 {"bypass-state-id", "1"}},
                {paramAlloc("index", 0), remap("index", "/plugin.type"),
                 Node{"bench:band",
@@ -236,6 +246,10 @@ Node equalizer()
                 Node{"bench:band",
                      "modBiquad",
                      {{"is-prototype", "true"}, {"biquad", "true"}},
+                     {paramAlloc("gain", 0), remap("gain", "/plugin.gains")}},
+                Node{"audio:modGain",
+                     "modModule",
+                     {{"is-prototype", "true"}, {"xfade-length", "0.015"}},
                      {paramAlloc("gain", 0), remap("gain", "/plugin.gains")}}}};
     return Node{"audio:process-def",
                 "eq",
@@ -323,7 +337,7 @@ public:
         define("plugin.out-routing", out, false);
         define("plugin.grouping", grouping, false);
         define("plugin.count", {double(kBands)}, true);
-        define("plugin.gains", std::vector<double>(kBands, 1.0), true);
+        define("plugin.gains", std::vector<double>(kBands, kGain), true);
         define("plugin.type", std::vector<double>(kBands, double(bandKind)), true);
         define("plugin.bypass", {0.0}, false);
     }
@@ -353,7 +367,7 @@ public:
     {
         const double start = m_eq->processTime();
         for (int32_t e = 0; e < kBlock / spacing; ++e)
-            setAll("plugin.gains", std::vector<double>(kBands, 1.0 + 1e-6 * (m_tick++ % 7)),
+            setAll("plugin.gains", std::vector<double>(kBands, kGain + 1e-6 * (m_tick++ % 7)),
                    start + double(e * spacing) / kRate);
     }
 
@@ -388,7 +402,7 @@ public:
                     m_ctx.runKernel3(CTRVEKBiquadKernels::fltbiqcommon, kBlock, 0.0, out,
                                      m_states[size_t(c * kBands + b)], previous);
                 else
-                    runGain(m_ctx, out, previous, kBlock, 1.0);
+                    runGain(m_ctx, out, previous, kBlock, kGain);
                 m_ctx.releaseSlot(previous);
                 previous = out;
             }
@@ -450,17 +464,14 @@ void EqBlock(benchmark::State& state)
     state.counters["over_kernels"] = graphSeconds / kernelSeconds;
 }
 
-// 0 bypass toggle, 1 band count 1 to 24 and back, 2 type switch of every band.
-// Both directions of a change are timed; the reference is the steady block
-// of the full graph (24 bands, not bypassed) in the same iteration.
 void EqRebuild(benchmark::State& state)
 {
     const int32_t channels = int32_t(state.range(0));
     const int32_t groups = int32_t(state.range(1));
     const int32_t change = int32_t(state.range(2));
-    EqGraph graph(channels, groups, 0);
+    EqGraph graph(channels, groups, 2);
     const char* names[] = {"plugin.bypass", "plugin.count", "plugin.type"};
-    const std::vector<double> full[] = {{0.0}, {double(kBands)}, std::vector<double>(kBands, 0.0)};
+    const std::vector<double> full[] = {{0.0}, {double(kBands)}, std::vector<double>(kBands, 2.0)};
     const std::vector<double> other[] = {{1.0}, {1.0}, std::vector<double>(kBands, 1.0)};
     double worst = 0, rebuilds = 0, steady = 0, toFull = 0;
     int64_t count = 0;
@@ -495,7 +506,7 @@ void blockArgs(benchmark::internal::Benchmark* b)
 {
     for (int32_t channels : {2, 8, 16})
         for (int32_t groups : {1, 4, 8})
-            for (int32_t kind : {0, 1})
+            for (int32_t kind : {0, 1, 2})
                 for (int32_t spacing : {0, 64, 16, 1})
                     if (groups <= channels)
                         b->Args({channels, groups, kind, spacing});
@@ -513,7 +524,7 @@ void rebuildArgs(benchmark::internal::Benchmark* b)
 } // namespace
 
 BENCHMARK(EqBlock)
-    ->ArgNames({"channels", "groups", "biquad", "event_every"})
+    ->ArgNames({"channels", "groups", "band", "event_every"})
     ->Apply(blockArgs)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);

@@ -1,5 +1,7 @@
 #include "Audio/CAudioParamSubscriber.h"
+#include "Audio/Processes/CAudioProcessMB.h"
 #include "Audio/Processes/CAudioProcessPort.h"
+#include "Audio/Processes/CAudioProcessStack.h"
 #include "ProcessTreeTest.h"
 
 namespace zul::test {
@@ -11,28 +13,36 @@ struct ClassCase {
     const char* def;
     bool forcePlain, forceNotMultiband;
     const char* error;
+    // The class made: 'o' the definition's own, 's' a stack, 'm' a multiband process.
+    char kind;
 };
 
+char kindOf(const CAudioProcessBase* process)
+{
+    if (dynamic_cast<const TestGainProcess*>(process))
+        return 'o';
+    if (dynamic_cast<const CAudioProcessStack*>(process))
+        return 's';
+    return dynamic_cast<const CAudioProcessMB*>(process) ? 'm' : '-';
+}
+
 // Multiband before stack before the definition's own class; the forcing
-// flags take each choice away. The containers are not built yet, so asking
-// for one fails and leaves the slot alone.
+// flags take each choice away. The multiband process made here fails its
+// init (no parameters named) and stays in the slot.
 TEST_F(CreateProcess, TheFlagsChooseTheClass)
 {
+    const char* const noFreq = "No 'multiband-freq-param' attribute defined.";
     const ClassCase cases[] = {
-        {"plain", false, false, ""},
-        {"stacked", false, false, "No audio process of class 'stack' can be created."},
-        {"stacked", true, false, ""},
-        {"stacked", false, true, "No audio process of class 'stack' can be created."},
-        {"multiband", false, false, "No audio process of class 'multiband' can be created."},
-        {"multiband", true, false, "No audio process of class 'multiband' can be created."},
-        {"multiband", false, true, "No audio process of class 'stack' can be created."},
-        {"multiband", true, true, ""},
+        {"plain", false, false, "", 'o'},         {"stacked", false, false, "", 's'},
+        {"stacked", true, false, "", 'o'},        {"stacked", false, true, "", 's'},
+        {"multiband", false, false, noFreq, 'm'}, {"multiband", true, false, noFreq, 'm'},
+        {"multiband", false, true, "", 's'},      {"multiband", true, true, "", 'o'},
     };
     const CString path("plugin.x");
     for (const ClassCase& c : cases) {
         ProcessSlot slot;
         EXPECT_EQ(create(c.def, slot, path, 0, 0, c.forcePlain, false, c.forceNotMultiband), c.error) << c.def;
-        EXPECT_EQ(dynamic_cast<TestGainProcess*>(slot.process) != nullptr, *c.error == 0) << c.def;
+        EXPECT_EQ(kindOf(slot.process), c.kind) << c.def << " " << c.forcePlain << " " << c.forceNotMultiband;
     }
 }
 

@@ -9,7 +9,13 @@
 #include "ProcessDefs/ProcessDefsTestSupport.h"
 #include "Processes/ProcessTestGraph.h"
 #include "TestGain.h"
+
+// Another test program that shares this fixture names its own embedded tree
+// (under the resource name ProcessTrees.xml) before including this header.
+#ifndef ZUL_PROCESS_TREE_RESOURCES
 #include "processTreesTestResources.h"
+#define ZUL_PROCESS_TREE_RESOURCES processTreesTestResources
+#endif
 
 #include <string>
 
@@ -41,7 +47,7 @@ protected:
         registerProcessClasses();
         registerTestGain();
         CResourceIndex::clear();
-        ASSERT_TRUE(CResourceIndex::addTable(processTreesTestResources));
+        ASSERT_TRUE(CResourceIndex::addTable(ZUL_PROCESS_TREE_RESOURCES));
         ASSERT_EQ(messageOf(CCompiledTreeBuilder::createFromResource(*m_shared, CString("ProcessTrees.xml"), false)),
                   "");
         m_environment = CAudioProcessEnvironment{m_env, &m_ctx, m_collector};

@@ -17,6 +17,8 @@
 #include "Audio/Processes/CAudioProcessPort.h"
 #include "Core/CError.h"
 
+#include "BenchGraph.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -24,6 +26,8 @@
 #include <vector>
 
 using namespace zul;
+using zul::bench::Drain;
+using zul::bench::runGain;
 
 namespace {
 
@@ -31,17 +35,6 @@ constexpr int32_t kBlock = 512;
 constexpr int32_t kChain = 16;
 
 using Clock = std::chrono::steady_clock;
-
-void runGain(CTRVEKContext& ctx, int32_t out, int32_t in, int32_t n, double gain)
-{
-    CTRVEKJob* job = ctx.newJob();
-    job->kernel = &CTRVEKSignalKernels::mulc;
-    job->count = n;
-    job->parameter = gain;
-    ctx.setArg(job, 0, out);
-    ctx.setArg(job, 1, in);
-    ctx.runJob(job);
-}
 
 // A gain process bound to one parameter: every due event sets its gain.
 class BenchGain : public CAudioProcessBase {
@@ -94,24 +87,6 @@ private:
     double m_gain = 1.0;
 };
 
-// The end of the chain: consumes what arrives.
-class Drain : public CAudioProcessBase {
-public:
-    explicit Drain(CTRVEKContext& ctx)
-    {
-        setContext(&ctx);
-        portRecord(0);
-    }
-    void processBlock() override
-    {
-        while (prepareInputs()) {
-            advanceTime(stepCount());
-            if (consumeInputs())
-                return;
-        }
-    }
-};
-
 class Chain {
 public:
     Chain(int32_t channels, int32_t eventSpacing) : m_channels(channels), m_spacing(eventSpacing)
@@ -120,7 +95,8 @@ public:
             m_gains.emplace_back(new BenchGain(m_ctx));
         m_drain.reset(new Drain(m_ctx));
         for (int32_t i = 0; i < kChain; ++i)
-            CError::logAndDelete(m_gains[i]->connect(i + 1 < kChain ? static_cast<CAudioProcessBase*>(m_gains[i + 1].get()) : m_drain.get(), 0, 0));
+            CError::logAndDelete(m_gains[i]->connect(
+                i + 1 < kChain ? static_cast<CAudioProcessBase*>(m_gains[i + 1].get()) : m_drain.get(), 0, 0));
         m_input = m_gains[0]->addExternalInput(0, 0, 0.0);
         std::vector<CAudioProcessChannel> heads(channels);
         std::vector<const CAudioProcessChunkHead*> pointers;

@@ -6,37 +6,22 @@
 #include "Audio/Processes/CAudioProcessBase.h"
 #include "Audio/Processes/CAudioProcessDefBase.h"
 #include "Audio/Processes/CAudioProcessEnvironment.h"
+#include "Audio/Processes/CAudioProcessMB.h"
+#include "Audio/Processes/CAudioProcessStack.h"
 #include "Core/CError.h"
 
 namespace zul {
-
-namespace {
-
-// The multiband and stack containers hold copies of one definition; they are
-// made here once their classes exist. Until then a definition that asks for
-// one makes no process.
-CAudioProcessBase* newMultibandProcess(CAudioProcessDefBase&)
-{
-    return nullptr;
-}
-
-CAudioProcessBase* newStackProcess(CAudioProcessDefBase&)
-{
-    return nullptr;
-}
-
-} // namespace
 
 CAudioProcessBase* CAudioProcessDefBase::newProcessOfClass(bool forcePlain, bool forceNotMultiband,
                                                            CString& missingClass)
 {
     if (m_isMultiband && !forceNotMultiband) {
         missingClass = "multiband";
-        return newMultibandProcess(*this);
+        return new CAudioProcessMB;
     }
     if (m_isStacked && !forcePlain) {
         missingClass = "stack";
-        return newStackProcess(*this);
+        return new CAudioProcessStack;
     }
     missingClass = tag();
     return newProcess();

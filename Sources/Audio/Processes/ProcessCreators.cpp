@@ -5,6 +5,8 @@
 #include "Audio/Processes/CAudioProcessLinkDef.h"
 #include "Audio/Processes/CModNodeDef.h"
 #include "Audio/Processes/CModOutputDef.h"
+#include "Audio/Processes/CModProcessSwitchDef.h"
+#include "Audio/Processes/CModRouterDef.h"
 #include "Core/CObject.h"
 
 namespace zul {
@@ -16,6 +18,9 @@ const CCreatorRecord kProcessCreators[] = {
     // Graph nodes and the instance's output.
     ZUL_CREATOR("audio:modNode", CModNodeDef),
     ZUL_CREATOR("audio:modOutput", CModOutputDef),
+    // Process structures: the switch between alternatives and the channel router.
+    ZUL_CREATOR("audio:modProcessSwitch", CModProcessSwitchDef),
+    ZUL_CREATOR("audio:modRouter", CModRouterDef),
     ZUL_CREATOR_TABLE_END,
 };
 

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "Audio/Processes/CAudioProcessContainer.h"
+#include "Audio/Processes/CAudioProcessParamRef.h"
+#include "Audio/Processes/CAudioProcessStackFeed.h"
+#include "Audio/Processes/CAudioProcessStackGroup.h"
+#include "Core/CArray.h"
+#include "Core/CPtrArray.h"
+
+#include <cstdint>
+
+namespace zul {
+
+// Runs copies of its definition in series: for every channel group on its
+// main port a chain of as many instances as the stack parameter asks for
+// that group (one without a stack parameter). Instance i of a chain has
+// element index i, so N elements of a parameter become N processes in
+// series. A chain serves all channels of its group (is-grouped), of every
+// group (is-whole), or one channel (neither). Only the last level serves
+// the stack's connections; the stack feeds level 0 itself, by reference.
+//
+// Growing a chain keeps its instances and their state, shrinking deletes
+// the top levels, and a group that leaves the main port loses its chain. A
+// group whose count rounds to 0 passes its channels through unchanged, as a
+// stack with no chain at all does.
+class CAudioProcessStack : public CAudioProcessContainer {
+public:
+    static constexpr int32_t kMaxGroups = 8;
+    // A bound on the levels of one chain, far above any band count, so that a
+    // damaged value cannot make the audio thread build processes without end.
+    static constexpr int32_t kMaxLevels = 256;
+
+    CAudioProcessStack();
+    ~CAudioProcessStack() override;
+
+    CError* init() override;
+    // Rebuilds the chains when the stack parameter or the input links changed.
+    void prepare() override;
+    void processBlock() override;
+
+    // ---- state (diagnostics and tests)
+
+    int32_t groupCount() const { return m_groups.count(); }
+    const CAudioProcessStackGroup& group(int32_t index) const { return *m_groups[index]; }
+    // The group record of channel group tag, or null.
+    const CAudioProcessStackGroup* recordOf(int32_t tag) const;
+    // The process at level and column of tag's record, or null.
+    CAudioProcessBase* instanceAt(int32_t tag, int32_t level, int32_t column = 0) const;
+    int32_t feedCount() const { return m_feeds.count() - 1; }
+
+private:
+    void syncGroups();
+    void buildGroupMap();
+    void syncRecord(CAudioProcessStackGroup& record);
+    void syncPortEntry(CAudioProcessStackGroup& record, const CAudioProcessPort& port);
+    void dropAbsentEntries(CAudioProcessStackGroup& record);
+    bool wantsChannel(const CAudioProcessStackGroup& record, const CAudioProcessChannel& channel) const;
+    void addChannel(CAudioProcessStackGroup& record, int32_t channelId);
+    void removeChannel(CAudioProcessStackGroup& record, int32_t channelId);
+    int32_t wantedLevelCount(const CAudioProcessStackGroup& record) const;
+    void setLevelCount(CAudioProcessStackGroup& record);
+    void detachLastLevel(CAudioProcessStackGroup& record);
+    void attachLastLevel(CAudioProcessStackGroup& record);
+    void dropLevelsFrom(CAudioProcessStackGroup& record, int32_t first);
+    void addLevels(CAudioProcessStackGroup& record, int32_t count);
+    void deleteRecord(int32_t index);
+    void rebuildFeeds();
+    void rebuildRunList();
+
+    // ---- instances
+    CAudioProcessStackInstance* makeInstance(const CAudioProcessStackGroup& record, int32_t level);
+    CAudioProcessBase* makePassNode(const CAudioProcessStackGroup& record);
+    void linkInstance(CAudioProcessStackInstance& instance, int32_t entry, int32_t portNumber);
+    void unlinkInstance(CAudioProcessStackInstance& instance, int32_t entry, int32_t portNumber);
+    // A new column's level-0 instance gets its links, or null handles for entries without channels.
+    void linkNewInstance(const CAudioProcessStackGroup& record, CAudioProcessStackInstance& instance, bool withLinks);
+
+    bool isGroupedOrWhole() const { return m_isGrouped || m_isWhole; }
+
+    CAudioProcessParamRef m_stackRef;
+    bool m_isGrouped = false;
+    bool m_isWhole = false;
+    CPtrArray<CAudioProcessStackGroup, 4> m_groups;
+    int32_t m_groupMap[kMaxGroups];
+    CArray<CAudioProcessStackFeed, 4> m_feeds;
+};
+
+} // namespace zul

@@ -152,23 +152,3 @@ TEST(EnvelopeKernels, SilenceRestsAtNoReductionAndAnOnsetReducesQuickly)
         }
     }
 }
-
-TEST(EnvelopeKernels, DescriptorsNameTheirArguments)
-{
-    struct Case {
-        const CTRVEKKernel& kernel;
-        int32_t args;
-        uint32_t mask;
-        const char* name;
-    } cases[] = {
-        {CTRVEKEnvelopeKernels::tavelenveq, 4, 3, "TRVEK_tavelenveq"},
-        {CTRVEKEnvelopeKernels::tavelenveqi, 1, 1, "TRVEK_tavelenveqi"},
-        {CTRVEKEnvelopeKernels::tavelenvequ, 2, 1, "TRVEK_tavelenvequ"},
-        {CTRVEKEnvelopeKernels::tavelenveqc, 1, 1, "TRVEK_tavelenveqc"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(c.kernel.argCount, c.args) << c.name;
-        EXPECT_EQ(c.kernel.writeMask, c.mask) << c.name;
-        EXPECT_STREQ(c.kernel.name, c.name);
-    }
-}

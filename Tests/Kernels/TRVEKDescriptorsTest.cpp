@@ -1,6 +1,7 @@
 #include "Audio/Kernels/CTRVEKBiquadKernels.h"
 #include "Audio/Kernels/CTRVEKBufferHandle.h"
 #include "Audio/Kernels/CTRVEKContext.h"
+#include "Audio/Kernels/CTRVEKEnvelopeKernels.h"
 #include "Audio/Kernels/CTRVEKFirstOrderKernels.h"
 #include "Audio/Kernels/CTRVEKHalfBandKernels.h"
 #include "Audio/Kernels/CTRVEKMeterKernels.h"
@@ -25,6 +26,7 @@ using F = CTRVEKFirstOrderKernels;
 using M = CTRVEKMeterKernels;
 using P = CTRVEKSpectrumKernels;
 using G = CTRVEKSaturationKernels;
+using E = CTRVEKEnvelopeKernels;
 
 } // namespace
 
@@ -103,6 +105,10 @@ TEST(TRVEKDescriptors, EveryKernelHasItsArgumentCountWriteMaskAndName)
         {G::glowvanec, 1, 1, "glowvanec"},
         {G::glowvane, 4, 3, "glowvane"},
         {G::glowvane2, 4, 3, "glowvane2"},
+        {E::tavelenveq, 4, 3, "tavelenveq"},
+        {E::tavelenveqi, 1, 1, "tavelenveqi"},
+        {E::tavelenvequ, 2, 1, "tavelenvequ"},
+        {E::tavelenveqc, 1, 1, "tavelenveqc"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.kernel.argCount, c.args) << c.name;
@@ -167,6 +173,7 @@ TEST(TRVEKDescriptors, AJobWithAMissingArgumentWritesSilenceWhereTheKernelWrites
         {F::flthp1, 1, 1},
         {G::glowvane, 1, 1},
         {G::glowvane2, 1, 1},
+        {E::tavelenveq, 1, 1},
         {M::metersub, 4, -2},
         {M::metersubc, 4, -2},
         {M::metersubd, 4, -2},

@@ -35,7 +35,12 @@ void glowvanei(CTRVEKJob* job)
     // Scaled so that the reference level comes out at 1.
     const double b = s.referenceLevel * s.drive + s.bias;
     const double r1 = s.curve1.at(b);
-    s.outputScale = 1.0 / (r1 + (s.baseMix + s.referenceLevel * s.mixDepth) * (s.curve2.at(b) - r1) - s.outputOffset);
+    const double reference = r1 + (s.baseMix + s.referenceLevel * s.mixDepth) * (s.curve2.at(b) - r1) - s.outputOffset;
+    // With no drive and no mix depth (or a reference level of 0) the reference
+    // comes out where silence does: there is nothing to scale by, so the
+    // output stays unscaled instead of infinite.
+    const double scale = 1.0 / reference;
+    s.outputScale = std::isfinite(scale) ? scale : 1.0;
     const double g = 2.0 - std::cos(6.283185307179586 * s.smoothingFrequency / job->parameter);
     const double k = 1.0 - g + std::sqrt(g * g - 1.0);
     s.smoothingFactor = s.negateSmoothing == 1 ? -k : k;

@@ -6,10 +6,13 @@
 #include "Audio/Modules/CModFilterFIRDef.h"
 #include "Audio/Modules/CModFilterIIRDef.h"
 #include "Audio/Modules/CModGainDef.h"
+#include "Audio/Modules/CModGlowvaneDef.h"
+#include "Audio/Modules/CModLevelerDef.h"
 #include "Audio/Modules/CModMeterDef.h"
 #include "Audio/Modules/CModMuteDef.h"
 #include "Audio/Modules/CModSignalMixDef.h"
 #include "Audio/Modules/CModSpectrumDef.h"
+#include "Audio/Modules/CModTavelEnvEQDef.h"
 #include "Core/CObject.h"
 
 namespace zul {
@@ -29,6 +32,10 @@ const CCreatorRecord kModuleCreators[] = {
     // Level meters and spectrum analyser.
     ZUL_CREATOR("audio:modMeter", CModMeterDef),
     ZUL_CREATOR("audio:modSpectrum", CModSpectrumDef),
+    // Dynamic band building blocks: leveler, dynamics envelope, saturation.
+    ZUL_CREATOR("audio:modLeveler", CModLevelerDef),
+    ZUL_CREATOR("audio:modTavelEnvEQ", CModTavelEnvEQDef),
+    ZUL_CREATOR("audio:modGlowvane", CModGlowvaneDef),
     ZUL_CREATOR_TABLE_END,
 };
 

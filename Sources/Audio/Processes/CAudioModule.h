@@ -63,6 +63,13 @@ public:
     bool isFullUpdate() const { return m_fullUpdate; }
 
     int32_t channelCount() const { return m_channelCount; }
+    // The module's output channels are its first outputCount() channel
+    // entries: one per assigned channel unless the module's update sets
+    // fewer (a leveler joins its channels into one). A change of the count
+    // rebuilds the terminal's outputs; a replacement instance with another
+    // count takes over without a crossfade.
+    int32_t outputCount() const { return m_outputCount < 0 ? m_channelCount : m_outputCount; }
+    void setOutputCount(int32_t count) { m_outputCount = count; }
     // The current chunk of assigned channel k: its id, tag and the buffer from the step's first sample on.
     const CAudioProcessChunkHead& input(int32_t k) const { return **m_inputCells[k]; }
     int32_t inputHandle(int32_t k) const { return input(k).handle; }
@@ -110,6 +117,8 @@ private:
     bool m_needsUpdate = false;
     CAudioProcessChunkHead* const* m_inputCells[kMaxChannels] = {};
     int32_t m_channelCount = 0;
+    // -1: as many as the channels.
+    int32_t m_outputCount = -1;
     CAudioProcessChannel m_channels[kMaxChannels];
     int32_t m_assignedChannelCount = 0;
     double m_rateAtAssignment = 0.0;

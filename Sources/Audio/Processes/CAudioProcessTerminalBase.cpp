@@ -158,7 +158,7 @@ void CAudioProcessTerminalBase::bindModuleOutputs()
     clearOutputChannels();
     for (const CAudioModuleSlot* slot : m_slots) {
         CAudioModule& module = *slot->module;
-        for (int32_t k = 0; k < module.m_channelCount; ++k) {
+        for (int32_t k = 0; k < module.outputCount(); ++k) {
             const CAudioProcessChannel& entry = module.m_channels[k];
             CError::logAndDelete(addOutputChannel(entry.channelId, entry.channelTag, entry.latency));
         }
@@ -173,7 +173,7 @@ void CAudioProcessTerminalBase::rebuildChannelList()
     m_channelListCount = 0;
     for (const CAudioModuleSlot* slot : m_slots) {
         CAudioModule& module = *slot->module;
-        for (int32_t k = 0; k < module.m_channelCount && m_channelListCount < kMaxOutputChannels; ++k)
+        for (int32_t k = 0; k < module.outputCount() && m_channelListCount < kMaxOutputChannels; ++k)
             m_channelList[m_channelListCount++] = &module.m_channels[k];
     }
 }

@@ -202,6 +202,7 @@ bool CAudioProcessTerminalBase::startFade(CAudioModuleSlot& slot)
     fresh->m_groupIndex = old.m_groupIndex;
     fresh->m_channelIndex = old.m_channelIndex;
     fresh->m_channelCount = old.m_channelCount;
+    fresh->m_outputCount = old.m_outputCount;
     fresh->m_assignedChannelCount = old.m_assignedChannelCount;
     fresh->m_rateAtAssignment = old.m_rateAtAssignment;
     fresh->m_latencyAtAssignment = old.m_latencyAtAssignment;
@@ -224,7 +225,7 @@ bool CAudioProcessTerminalBase::startFade(CAudioModuleSlot& slot)
     m_runListDirty = true;
     bool sameLayout = true;
     int32_t latency = 0;
-    for (int32_t k = 0; k < fresh->m_channelCount; ++k) {
+    for (int32_t k = 0; k < fresh->outputCount(); ++k) {
         const CAudioProcessChannel& a = fresh->m_channels[k];
         const CAudioProcessChannel& b = old.m_channels[k];
         sameLayout = sameLayout && a.channelId == b.channelId && a.channelTag == b.channelTag;
@@ -236,7 +237,7 @@ bool CAudioProcessTerminalBase::startFade(CAudioModuleSlot& slot)
     slot.fadingModule = nullptr;
     slot.crossFading = false;
     slot.changePending = false;
-    if (!sameLayout || fresh->m_channelCount != old.m_channelCount) {
+    if (!sameLayout || fresh->outputCount() != old.outputCount()) {
         // A different set of channels cannot be crossfaded: the new module takes over at once.
         m_outputsDirty = true;
         poolModule(&old);
@@ -248,7 +249,7 @@ bool CAudioProcessTerminalBase::startFade(CAudioModuleSlot& slot)
         return false;
     }
     CTRVEKContext& ctx = *context();
-    for (int32_t k = 0; k < fresh->m_channelCount; ++k) {
+    for (int32_t k = 0; k < fresh->outputCount(); ++k) {
         const int32_t state = ctx.allocSlot(int32_t(sizeof(CTRVEKCrossfadeState)));
         slot.fadeBuffers.add(CAudioModuleFadeBuffer{&ctx, state});
         CTRVEKJob* job = ctx.newJob();
@@ -316,8 +317,11 @@ void CAudioProcessTerminalBase::poolModule(CAudioModule* module)
 
 void CAudioProcessTerminalBase::updateNow(CAudioModule& module)
 {
+    const int32_t outputs = module.outputCount();
     updateModule(module);
     module.clearUpdateMarks();
+    if (module.outputCount() != outputs)
+        m_outputsDirty = true;
 }
 
 } // namespace zul

@@ -42,7 +42,7 @@ void CAudioProcessTerminalBase::runFade(CAudioModuleSlot& slot, int32_t n)
     const int32_t delay = std::min(slot.delayLeft, n);
     const int32_t fade = std::min(slot.fadeLeft, n - delay);
     const int32_t rest = n - delay - fade;
-    for (int32_t k = 0; k < fresh.m_channelCount && k < slot.fadeBuffers.count(); ++k) {
+    for (int32_t k = 0; k < fresh.outputCount() && k < slot.fadeBuffers.count(); ++k) {
         const int32_t a = fresh.m_channels[k].handle;
         const int32_t b = old.m_channels[k].handle;
         const int32_t out = ctx.allocSlot(n * 8);

@@ -60,5 +60,33 @@ TEST(LatencyTable, AnEmptyTableSupportsNoRate)
     EXPECT_FALSE(def.findTarget(44100.0, &target));
 }
 
+// The output latency is the real latency of the path in every case: a path
+// above the target keeps its own instead of announcing the target.
+TEST(LatencyTable, APlanDelaysUpToTheTargetAndAnnouncesTheRealLatency)
+{
+    CLatencyDef def;
+    def.parseLatencies(CString("44100=502;48000=502"));
+    struct Case {
+        double rate;
+        int32_t inputLatency;
+        CLatencyPlan::Status status;
+        int32_t delay;
+        int32_t outputLatency;
+    };
+    const Case cases[] = {
+        {44100.0, 150, CLatencyPlan::Status::Uniform, 352, 502},
+        {44100.0, 0, CLatencyPlan::Status::Uniform, 502, 502},
+        {48000.0, 502, CLatencyPlan::Status::Uniform, 0, 502},
+        {44100.0, 600, CLatencyPlan::Status::TooHigh, 0, 600},
+        {400000.0, 150, CLatencyPlan::Status::UnsupportedRate, 0, 150},
+    };
+    for (const Case& c : cases) {
+        const CLatencyPlan plan = def.plan(c.rate, c.inputLatency);
+        EXPECT_EQ(plan.status, c.status) << c.rate << " " << c.inputLatency;
+        EXPECT_EQ(plan.delay, c.delay) << c.rate << " " << c.inputLatency;
+        EXPECT_EQ(plan.outputLatency, c.outputLatency) << c.rate << " " << c.inputLatency;
+    }
+}
+
 } // namespace
 } // namespace zul::test

@@ -38,4 +38,15 @@ bool CLatencyDef::findTarget(double sampleRate, int32_t* latency) const
     return false;
 }
 
+CLatencyPlan CLatencyDef::plan(double sampleRate, int32_t inputLatency) const
+{
+    int32_t target = 0;
+    if (!findTarget(sampleRate, &target))
+        return CLatencyPlan{CLatencyPlan::Status::UnsupportedRate, 0, inputLatency};
+    // Announcing the target here would tell the host a latency the signal does not have.
+    if (inputLatency > target)
+        return CLatencyPlan{CLatencyPlan::Status::TooHigh, 0, inputLatency};
+    return CLatencyPlan{CLatencyPlan::Status::Uniform, target - inputLatency, target};
+}
+
 } // namespace zul

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Audio/Modules/CLatencyPlan.h"
 #include "Core/CArray.h"
 
 #include <cstdint>
@@ -26,6 +27,11 @@ public:
 
     // The target for sampleRate; false when no entry's rate reaches it.
     bool findTarget(double sampleRate, int32_t* latency) const;
+
+    // The delay that brings a path of inputLatency at sampleRate to the
+    // table's target. The output latency is always the real one: the
+    // input latency where no delay can reach the target.
+    CLatencyPlan plan(double sampleRate, int32_t inputLatency) const;
 
     int32_t entryCount() const { return m_entries.count(); }
     const Entry& entry(int32_t index) const { return m_entries[index]; }

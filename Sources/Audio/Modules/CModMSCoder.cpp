@@ -20,12 +20,13 @@ void CModMSCoder::bindParams()
 
 void CModMSCoder::prepare()
 {
-    // A changed input marks every binding changed, so the pairs and the kernel follow the new layout.
-    if (inputChanged())
+    // The pairs and the kernel follow a new layout also where a parameter has no binding.
+    const bool layoutChanged = inputChanged();
+    if (layoutChanged)
         announceMainPortChannels(*this, inputSampleRate(), maxInputLatency());
-    if (m_pairsChanged || m_bypassChanged)
+    if (layoutChanged || m_pairsChanged || m_bypassChanged)
         computePairs();
-    if (m_modeChanged)
+    if (layoutChanged || m_modeChanged)
         updateKernel();
 }
 

@@ -2,12 +2,13 @@
 
 #include "Audio/AudioCreators.h"
 #include "Audio/Kernels/CTRVEKKernelCreators.h"
+#include "Audio/Modules/ModuleCreators.h"
 #include "Audio/Processes/ProcessCreators.h"
 #include "Core/CCoreCreators.h"
 
 namespace zul {
 
-const CCreatorRecord* const kProductCreatorTables[] = {kCoreCreators, kAudioCreators, kTRVEKCreators, kProcessCreators,
-                                                       nullptr};
+const CCreatorRecord* const kProductCreatorTables[] = {kCoreCreators,    kAudioCreators,  kTRVEKCreators,
+                                                       kProcessCreators, kModuleCreators, nullptr};
 
 } // namespace zul

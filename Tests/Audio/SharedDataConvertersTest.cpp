@@ -12,6 +12,7 @@
 #include "AudioTestSupport.h"
 #include "Core/CCompiledTreeBuilder.h"
 #include "Core/CResourceIndex.h"
+#include "Modules/SharedTreeClasses.h"
 #include "StoredListFolder.h"
 #include "audioTestResources.h"
 
@@ -27,6 +28,7 @@ protected:
     void SetUp() override
     {
         AudioTest::SetUp();
+        registerSharedTreeClasses();
         CResourceIndex::clear();
         ASSERT_TRUE(CResourceIndex::addTable(audioTestResources));
         m_log.clear();

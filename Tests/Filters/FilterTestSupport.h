@@ -6,6 +6,7 @@
 #include "Audio/Filters/CAudioFilterStageList.h"
 #include "Audio/Kernels/CTRVEKContext.h"
 #include "Core/CResourceIndex.h"
+#include "Modules/SharedTreeClasses.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,7 @@ protected:
     void SetUp() override
     {
         FilterTest::SetUp();
+        registerSharedTreeClasses();
         buildSharedTree();
     }
     void TearDown() override

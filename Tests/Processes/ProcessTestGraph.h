@@ -133,8 +133,8 @@ private:
     double m_gain;
 };
 
-// Collects what reaches its main port, per channel index, and the latency
-// each channel arrived with.
+// Collects what reaches its main port, per channel index, with the buffer
+// handle and the channel tag each chunk arrived with.
 class SinkProcess : public CAudioProcessBase {
 public:
     explicit SinkProcess(CTRVEKContext& ctx)
@@ -152,6 +152,8 @@ public:
                 Samples& out = received[chunk->channelId & 15];
                 const double* data = context()->slotSamples(chunk->handle);
                 out.insert(out.end(), data, data + n);
+                handles[chunk->channelId & 15].push_back(chunk->handle);
+                tags[chunk->channelId & 15] = chunk->channelTag;
             }
             steps.push_back(n);
             advanceTime(n);
@@ -161,7 +163,27 @@ public:
     }
 
     Samples received[16];
+    std::vector<int32_t> handles[16];
+    int32_t tags[16] = {};
     std::vector<int32_t> steps;
+};
+
+// Consumes whatever reaches it, recording nothing (steady-state tests).
+class DrainProcess : public CAudioProcessBase {
+public:
+    explicit DrainProcess(CTRVEKContext& ctx)
+    {
+        setContext(&ctx);
+        portRecord(0);
+    }
+    void processBlock() override
+    {
+        while (prepareInputs()) {
+            advanceTime(stepCount());
+            if (consumeInputs())
+                return;
+        }
+    }
 };
 
 } // namespace zul::test

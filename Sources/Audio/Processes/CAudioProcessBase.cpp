@@ -479,4 +479,15 @@ bool CAudioProcessBase::addTimedFlag(double time, bool* flag)
     return true;
 }
 
+void CAudioProcessBase::dropTimedFlags()
+{
+    if (m_timedFlagTail) {
+        m_timedFlagTail->next = m_freeTimedFlags;
+        m_freeTimedFlags = m_timedFlagHead;
+    }
+    m_timedFlagHead = nullptr;
+    m_timedFlagTail = nullptr;
+    m_timedWork = !m_events.isEmpty();
+}
+
 } // namespace zul

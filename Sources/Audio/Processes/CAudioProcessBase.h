@@ -147,6 +147,8 @@ public:
     void keepRename(const CString& path);
     // The flag byte becomes 1 in the step that reaches time; false when the pool is used up.
     bool addTimedFlag(double time, bool* flag);
+    // Every pending flag is dropped without being set; the timed work left is the queued events.
+    void dropTimedFlags();
     CAudioParamEventBatch& eventQueue() { return m_events; }
     // Raised when an event reaches the queue (the collector's subscriptions do it).
     bool* timedWorkFlag() { return &m_timedWork; }

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "Audio/Processes/CAudioModuleParam.h"
+#include "Audio/Processes/CAudioModuleSlotList.h"
+#include "Audio/Processes/CAudioProcessBase.h"
+#include "Core/CArray.h"
+
+#include <cstdint>
+
+namespace zul {
+
+class CAudioModule;
+struct CAudioProcessParamRef;
+
+// A leaf of the process graph that does signal work itself, through module
+// instances of one class (see CAudioProcessTerminal<Module>): one for the
+// whole input, one per channel group or one per channel, as the definition
+// says. The terminal binds the definition's parameters and hands them to
+// its modules by key, updates the modules whose parameters changed (in
+// place, or through a fresh module crossfaded with the old one when the
+// change is smooth), registers the modules' channels as its output and
+// recycles modules through a pool.
+//
+// Single-threaded like every process: init and destruction on the building
+// thread, prepare and processBlock on the graph's thread.
+class CAudioProcessTerminalBase : public CAudioProcessBase {
+public:
+    // A requested input channel: its channel id and channel tag (group).
+    struct PortKey {
+        int32_t channelId;
+        int32_t channelTag;
+    };
+
+    ~CAudioProcessTerminalBase() override;
+
+    CError* init() override;
+    void reset() override;
+    void prepare() override;
+    void processBlock() override;
+
+    // Writes the view of the parameter of that key to *view; an unknown key
+    // (or one beyond a module's 32 marks) logs and writes null.
+    virtual void regModuleParam(int32_t key, const CAudioProcessParamRef** view);
+    // For each key, the current-chunk entry of the port's channel with that
+    // id and tag, or null; with one key, the port's last channel of that tag
+    // when no channel has both. Every entry is null when the port is absent.
+    virtual void findPortLinks(CAudioProcessChunkHead* const** cells, const PortKey* keys, int32_t count,
+                               int32_t portNumber) const;
+
+    // Gives every module its channels of the main port and reconfigures
+    // the modules whose channel count, sample rate or input latency changed.
+    void assignChannels();
+    void buildModuleRunList();
+    // Output channels and queues from the modules' channels.
+    void bindModuleOutputs();
+
+    // ---- state (tests and module classes read it)
+    double xfadeLength() const { return m_xfadeLength; }
+    // Samples, from the last prepare step.
+    int32_t fadeLength() const { return m_fadeLength; }
+    int32_t moduleParamCount() const { return m_params.count(); }
+    const CAudioModuleParam& moduleParam(int32_t index) const { return m_params[index]; }
+    const CAudioModuleSlotList& slots() const { return m_slots; }
+    // Null-terminated.
+    CAudioModule* const* runList() const { return m_runList.data(); }
+    int32_t runListCount() const { return m_runListCount; }
+    int32_t poolCount() const { return m_pool.count(); }
+    int32_t crossFadingCount() const { return m_fadingSlots.count(); }
+
+protected:
+    // What the template gives of its module class.
+    virtual CAudioModule* newModule() = 0;
+    virtual void updateModule(CAudioModule& module) = 0;
+    virtual void configureModule(CAudioModule& module) = 0;
+    virtual void runModule(CAudioModule& module, int32_t n) = 0;
+
+private:
+    enum class Layout { Whole, Grouped, PerChannel };
+
+    Layout layout() const;
+    void bindModuleParams();
+    // ---- prepare
+    void rebuildForInput();
+    void rebuildSlots();
+    void rebuildGroupSlots(const int32_t* keys, const int32_t* tags, int32_t count, bool byChannel);
+    void applyParamChanges();
+    void finishFades();
+    void endAllFades();
+    bool startFade(CAudioModuleSlot& slot);
+    void rebuildChannelList();
+    // ---- modules
+    CAudioModule* takeModule();
+    // A slot at index with a module for that group and channel; false when out of memory.
+    bool addSlot(int32_t index, int32_t groupIndex, int32_t channelIndex);
+    void poolModule(CAudioModule* module);
+    void updateNow(CAudioModule& module);
+    // ---- processing
+    void runFade(CAudioModuleSlot& slot, int32_t n);
+    void emitOutputs(int32_t n);
+
+    bool m_outputsDirty = false;
+    CAudioProcessChannel* m_channelList[kMaxOutputChannels] = {};
+    int32_t m_channelListCount = 0;
+    bool m_channelListDirty = false;
+    bool m_runListDirty = false;
+    CAudioModuleSlotList m_slots;
+    CArray<CAudioModule*, 8> m_runList;
+    int32_t m_runListCount = 0;
+    CArray<CAudioModule*, 8> m_pool;
+    CArray<CAudioModuleSlot*, 8> m_fadingSlots;
+    int32_t m_fadeLength = 0;
+    double m_xfadeLength = 0.015;
+    // Sized once in init: the bindings keep the addresses of its entries.
+    CArray<CAudioModuleParam, 2> m_params;
+};
+
+} // namespace zul

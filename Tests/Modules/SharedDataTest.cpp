@@ -1,0 +1,74 @@
+#include "Audio/CAudioParamAllocDef.h"
+#include "Audio/CAudioParamDef.h"
+#include "Audio/Modules/CModGainDef.h"
+#include "ModuleTestSupport.h"
+
+#include <cmath>
+
+using namespace zul;
+using namespace zul::test;
+
+namespace {
+
+class SharedDataModules : public ProcessDefsTest {
+protected:
+    void SetUp() override
+    {
+        ProcessDefsTest::SetUp();
+        registerModuleClasses();
+        CResourceIndex::clear();
+        ASSERT_TRUE(CResourceIndex::addTable(modulesTestResources));
+        ASSERT_EQ(messageOf(CCompiledTreeBuilder::createFromResource(*m_shared, CString("SharedData.xml"), false)), "");
+    }
+    void TearDown() override
+    {
+        CResourceIndex::clear();
+        ProcessDefsTest::TearDown();
+    }
+
+    const CAudioParamInfo& paramInfo(const CAudioProcessDefBase& def, int32_t index)
+    {
+        const CAudioParamAllocDef* allocation = def.allocation(index);
+        EXPECT_NE(allocation, nullptr);
+        EXPECT_NE(allocation->paramDef, nullptr);
+        return allocation->paramDef->info();
+    }
+};
+
+struct ParamCase {
+    int32_t index;
+    const char* name;
+    const char* visualName;
+    double minValue, maxValue, defaultValue;
+};
+
+TEST_F(SharedDataModules, TheOutputGainHasItsThreeParametersAndCrossfadesEveryChange)
+{
+    auto* def = dynamic_cast<CModGainDef*>(m_shared->findObject(CString("shared::audio.modOutGain")));
+    ASSERT_NE(def, nullptr);
+    EXPECT_EQ(def->xfadeLength(), 0.015);
+    EXPECT_TRUE(def->isSmoothUpdate());
+    EXPECT_FALSE(def->isGrouped() || def->isTerminalWhole() || def->isGroup0() || def->isElement0() ||
+                 def->useAllParamGroups());
+    const ParamCase cases[] = {
+        {0, "gain", "Output gain", 0.251188643150958, 3.98107170553497, 1.0},
+        // A mute switch of its own name, and phase normal by default.
+        {1, "mute", "Mute", 0.0, 1.0, 0.0},
+        {2, "phaseinvert", "", 0.0, 1.0, 0.0},
+    };
+    ASSERT_EQ(def->allocations().count(), 3);
+    for (const ParamCase& c : cases) {
+        EXPECT_EQ(textOf(def->allocation(c.index)->paramName()), c.name);
+        const CAudioParamInfo& info = paramInfo(*def, c.index);
+        EXPECT_EQ(textOf(info.visualName), c.visualName) << c.name;
+        EXPECT_NEAR(info.minValue(0), c.minValue, 1e-12) << c.name;
+        EXPECT_NEAR(info.maxValue(0), c.maxValue, 1e-12) << c.name;
+        ASSERT_FALSE(info.defaultGroups.isEmpty()) << c.name;
+        EXPECT_NEAR((*info.defaultGroups[0])[0], c.defaultValue, 1e-12) << c.name;
+        EXPECT_TRUE(info.isStorable) << c.name;
+    }
+    for (const std::string& line : m_log)
+        EXPECT_EQ(line.find("modOutGain"), std::string::npos) << line;
+}
+
+} // namespace

@@ -6,6 +6,7 @@
 #include "Audio/Processes/CAudioProcessEnvironment.h"
 #include "Core/CCompiledTreeBuilder.h"
 #include "Core/CResourceIndex.h"
+#include "Modules/SharedTreeClasses.h"
 #include "Params/ParamTreeSupport.h"
 #include "ProcessDefs/ProcessDefsTestSupport.h"
 #include "Processes/ProcessSlot.h"
@@ -16,8 +17,6 @@
 
 namespace zul::test {
 
-void registerLayoutModules();
-
 // An instance tree (audio environment and collector) beside the shared tree
 // of ModulesLayout.xml, and a kernel context: what processes are made in.
 class ModulesLayoutTest : public ParamsTest {
@@ -25,12 +24,10 @@ protected:
     void SetUp() override
     {
         ParamsTest::SetUp();
-        registerProcessClasses();
-        registerLayoutModules();
+        registerSharedTreeClasses();
         CResourceIndex::clear();
         ASSERT_TRUE(CResourceIndex::addTable(modulesLayoutTestResources));
-        ASSERT_EQ(messageOf(CCompiledTreeBuilder::createFromResource(*m_shared, CString("ModulesLayout.xml"), false)),
-                  "");
+        ASSERT_EQ(messageOf(CCompiledTreeBuilder::createFromResource(*m_shared, CString(treeName()), false)), "");
         m_environment = CAudioProcessEnvironment{m_env, &m_ctx, m_collector};
     }
     void TearDown() override
@@ -40,6 +37,9 @@ protected:
         CResourceIndex::clear();
         ParamsTest::TearDown();
     }
+
+    // The embedded description the shared tree is built from.
+    virtual const char* treeName() const { return "ModulesLayout.xml"; }
 
     // The process of the named definition made as path (a string the fixture keeps), or null.
     template <class T> T* make(const char* defName, const char* path, int32_t slot = 0)

@@ -25,7 +25,8 @@ public:
 using LayoutSteadyState = ModulesLayoutTest;
 
 // Mid/side coding, doubling and halving the rate with an odd latency on the
-// way (a decimator's delay lines): after a warm-up no block takes memory.
+// way (a decimator's delay lines) and the uniformer's delay: after a warm-up
+// no block takes memory.
 TEST_F(LayoutSteadyState, ThousandsOfBlocksAllocateNothing)
 {
     CAudioProcess* graph = make<CAudioProcess>("steady", "plugin.main");

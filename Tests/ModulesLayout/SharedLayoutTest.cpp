@@ -66,6 +66,7 @@ TEST_F(SharedLayout, TheRateStagesAndTheUniformerWithItsTable)
     auto* uniformer = find<CModLatencyUniformerDef>("shared::audio.modLatencyUniformer");
     ASSERT_NE(uniformer, nullptr);
     EXPECT_EQ(uniformer->bypassStateId(), 12);
+    EXPECT_EQ(uniformer->xfadeLength(), 0.015);
     EXPECT_TRUE(uniformer->allocations().isEmpty());
     const int32_t rates[] = {44100, 48000, 88200, 96000, 176400, 192000, 352800, 384000};
     ASSERT_EQ(uniformer->entryCount(), 8);

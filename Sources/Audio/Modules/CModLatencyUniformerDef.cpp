@@ -7,7 +7,7 @@ namespace zul {
 
 CError* CModLatencyUniformerDef::init()
 {
-    if (CError* error = CAudioProcessDefBase::init())
+    if (CError* error = CAudioModuleDef::init())
         return ZUL_ERROR_PASS(error, fullName());
     parseLatencies(getAttrString(CString("latencies")));
     return nullptr;

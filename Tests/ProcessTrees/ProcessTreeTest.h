@@ -7,6 +7,7 @@
 #include "Core/CResourceIndex.h"
 #include "Params/ParamTreeSupport.h"
 #include "ProcessDefs/ProcessDefsTestSupport.h"
+#include "Processes/ProcessSlot.h"
 #include "Processes/ProcessTestGraph.h"
 #include "TestGain.h"
 
@@ -20,22 +21,6 @@
 #include <string>
 
 namespace zul::test {
-
-// Owns what createProcess puts into it; the process is let go of its wiring first.
-struct ProcessSlot {
-    ProcessSlot() = default;
-    ProcessSlot(const ProcessSlot&) = delete;
-    ProcessSlot& operator=(const ProcessSlot&) = delete;
-    ~ProcessSlot() { clear(); }
-    void clear()
-    {
-        if (process)
-            process->disconnectAll();
-        delete process;
-        process = nullptr;
-    }
-    CAudioProcessBase* process = nullptr;
-};
 
 // An instance tree (audio environment and collector) beside the shared tree
 // of ProcessTrees.xml, and a kernel context: what processes are made in.

@@ -2,12 +2,16 @@
 
 #include "Audio/Modules/CModAbsDef.h"
 #include "Audio/Modules/CModBypassDef.h"
+#include "Audio/Modules/CModDecimatorDef.h"
 #include "Audio/Modules/CModDenormDef.h"
 #include "Audio/Modules/CModFilterFIRDef.h"
 #include "Audio/Modules/CModFilterIIRDef.h"
 #include "Audio/Modules/CModGainDef.h"
 #include "Audio/Modules/CModGlowvaneDef.h"
+#include "Audio/Modules/CModInterpolatorDef.h"
+#include "Audio/Modules/CModLatencyUniformerDef.h"
 #include "Audio/Modules/CModLevelerDef.h"
+#include "Audio/Modules/CModMSCoderDef.h"
 #include "Audio/Modules/CModMeterDef.h"
 #include "Audio/Modules/CModMuteDef.h"
 #include "Audio/Modules/CModSignalMixDef.h"
@@ -36,6 +40,11 @@ const CCreatorRecord kModuleCreators[] = {
     ZUL_CREATOR("audio:modLeveler", CModLevelerDef),
     ZUL_CREATOR("audio:modTavelEnvEQ", CModTavelEnvEQDef),
     ZUL_CREATOR("audio:modGlowvane", CModGlowvaneDef),
+    // Mid/side coder, interpolator and decimator, latency uniformer.
+    ZUL_CREATOR("audio:modMSCoder", CModMSCoderDef),
+    ZUL_CREATOR("audio:modInterpolator", CModInterpolatorDef),
+    ZUL_CREATOR("audio:modDecimator", CModDecimatorDef),
+    ZUL_CREATOR("audio:modLatencyUniformer", CModLatencyUniformerDef),
     ZUL_CREATOR_TABLE_END,
 };
 

@@ -1,3 +1,4 @@
+#include "Audio/CAudioEnv.h"
 #include "Audio/CAudioParamRegistry.h"
 #include "Audio/Processes/CAudioProcessBase.h"
 #include "Audio/Processes/CModOutput.h"
@@ -99,17 +100,11 @@ TEST_F(VSTTest, TheHostGetsTheProductsEffect)
     ASSERT_EQ(object->mainProcess->connectionCount(), 1);
     EXPECT_EQ(object->hostInputCount, 1);
     EXPECT_EQ(object->hostOutputCount, 1);
-    EXPECT_TRUE(object->reinitPending);
+    // start primed and reset the graph once: the input segment is open.
+    EXPECT_FALSE(object->reinitPending);
+    EXPECT_FALSE(object->env->active);
     EXPECT_EQ(object->windowWidth, 770);
     EXPECT_EQ(object->windowHeight, 630);
-
-    // Until processing is built the host hears silence.
-    float left[4] = {1, 1, 1, 1};
-    float right[4] = {1, 1, 1, 1};
-    float* outputs[2] = {left, right};
-    effect->processReplacing(effect, outputs, outputs, 4);
-    EXPECT_EQ(left[3], 0.0f);
-    EXPECT_EQ(right[0], 0.0f);
     closeEffect(effect);
 }
 

@@ -89,6 +89,8 @@ VstIntPtr ZUL_VSTCALL fakeHostCallback(AEffect*, VstInt32 opcode, VstInt32, VstI
         return answerText(host.product, ptr);
     case audioMasterGetVendorString:
         return answerText(host.vendor, ptr);
+    case audioMasterGetCurrentProcessLevel:
+        return host.processLevel;
     default:
         return 0;
     }

@@ -40,6 +40,8 @@ struct FakeHost {
     // Null: the host does not answer the question.
     const char* product = "Test Host";
     const char* vendor = "Test Vendor";
+    // Answered to the process-level question.
+    VstIntPtr processLevel = 0;
     std::vector<VstInt32> requests;
     int count(VstInt32 opcode) const;
 };

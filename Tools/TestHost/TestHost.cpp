@@ -8,6 +8,11 @@
 //   TestHost <plug-in.dll>
 //   TestHost --reload <count> <plug-in.dll>
 //   TestHost --leaks <count> <plug-in.dll>
+//   TestHost --impulse <plug-in.dll>
+//   TestHost --render <plug-in.dll> <in.wav> <out.wav>
+//
+// --impulse checks that an impulse comes out at the latency the effect
+// announces; --render plays a WAV file through the effect (Render.h).
 //
 // --reload loads and unloads the library count times in this process, as a
 // host that scans and re-scans its plug-ins does; --leaks does so with an
@@ -19,6 +24,7 @@
 
 #include "Audio/VST/VSTEffect.h"
 #include "Audio/VST/VSTOpcodes.h"
+#include "Render.h"
 
 #include <windows.h>
 
@@ -243,6 +249,10 @@ std::string checkEntry(PluginEntry entry, const std::string& name);
 int main(int argc, char** argv)
 {
     const std::string usage = "usage: TestHost [--reload <count> | --leaks <count>] <plug-in.dll>";
+    if (argc == 3 && std::string(argv[1]) == "--impulse")
+        return testhost::impulseAtLatency(argv[2]);
+    if (argc == 5 && std::string(argv[1]) == "--render")
+        return testhost::renderFile(argv[2], argv[3], argv[4]);
     if (argc == 4) {
         const std::string mode = argv[1];
         const int count = std::atoi(argv[2]);

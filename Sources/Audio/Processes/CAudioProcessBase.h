@@ -121,6 +121,13 @@ public:
     void runDelay(CAudioProcessDelayItem* item);
     void applyParamEvents();
     bool consumeInputs();
+    // A reader that takes fewer samples than the step offers (the rest stays
+    // queued for its next step) shortens the step before consumeInputs.
+    void limitStep(int32_t count)
+    {
+        if (count < m_stepCount)
+            m_stepCount = count;
+    }
     // An input fed from outside the graph; the feeder opens its queues on
     // the returned list and writes chunks into the newest one.
     CAudioProcessQueueList* addExternalInput(int32_t portNumber, int32_t sourcePort, double time);

@@ -1,13 +1,106 @@
 #include "Audio/Processes/CModOutput.h"
 
 #include "Audio/CAudioEnv.h"
+#include "Audio/Kernels/CTRVEKContext.h"
+#include "Audio/Processes/CAudioProcessPort.h"
+
+#include <algorithm>
 
 namespace zul {
+
+namespace {
+
+template <class Sample> void writeSamples(Sample* out, int32_t stride, const double* samples, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+        out[int64_t(i) * stride] = samples ? static_cast<Sample>(samples[i]) : Sample(0);
+}
+
+} // namespace
 
 void CModOutput::prepare()
 {
     if (inputChanged() && audioEnv())
         audioEnv()->latency = maxInputLatency();
+}
+
+int32_t CModOutput::channelCount() const
+{
+    return std::clamp(hostOutputChannelCount, 0, kMaxHostChannels);
+}
+
+int32_t CModOutput::hostChannelOf(const CAudioProcessChunkHead* chunk) const
+{
+    if (!chunk || chunk->channelId < 0 || chunk->channelId >= channelCount())
+        return -1;
+    return chunk->channelId;
+}
+
+void CModOutput::readOutput(void* const* outputs, int32_t frames, int32_t offset)
+{
+    int32_t written[kMaxHostChannels] = {};
+    int32_t delivered = 0;
+    CTRVEKContext& ctx = *context();
+    // Every channel of a step advances by the same count, so one count of
+    // what the piece has taken serves them all.
+    while (delivered < frames && prepareInputs()) {
+        ctx.waitJobs();
+        const int32_t n = stepCount();
+        const int32_t k = std::min(n, frames - delivered);
+        for (int32_t p = 0; p < portCount(); ++p) {
+            const CAudioProcessPort& in = *port(p);
+            for (int32_t i = 0; i < in.channelCount; ++i) {
+                const CAudioProcessChunkHead* chunk = in.currentChunks[i];
+                const int32_t c = hostChannelOf(chunk);
+                if (c < 0)
+                    continue;
+                if (outputs)
+                    copyOut(outputs, c, offset + written[c], ctx.slotSamples(chunk->handle), k);
+                written[c] += k;
+            }
+        }
+        delivered += k;
+        limitStep(k);
+        advanceTime(k);
+        if (consumeInputs())
+            break;
+    }
+    if (!outputs)
+        return;
+    for (int32_t c = 0; c < channelCount(); ++c)
+        zeroOut(outputs, c, offset + written[c], frames - written[c]);
+}
+
+void CModOutput::drainInput()
+{
+    while (prepareInputs()) {
+        context()->waitJobs();
+        advanceTime(stepCount());
+        if (consumeInputs())
+            return;
+    }
+}
+
+// Writes count samples (zeros for null) to one host channel from frame on.
+void CModOutput::copyOut(void* const* outputs, int32_t channel, int32_t frame, const double* samples,
+                         int32_t count) const
+{
+    if (count <= 0)
+        return;
+    const int32_t stride = interleaved ? channelCount() : 1;
+    void* base = interleaved ? outputs[0] : outputs[channel];
+    if (!base)
+        return;
+    const int64_t start = interleaved ? int64_t(frame) * stride + channel : frame;
+    if (doublePrecision)
+        writeSamples(static_cast<double*>(base) + start, stride, samples, count);
+    else
+        writeSamples(static_cast<float*>(base) + start, stride, samples, count);
+}
+
+void CModOutput::zeroOut(void* const* outputs, int32_t channel, int32_t frame, int32_t count) const
+{
+    copyOut(outputs, channel, frame, nullptr, count);
 }
 
 } // namespace zul

@@ -43,6 +43,15 @@ public:
     void endEdit(int32_t hostIndex) override;
     int32_t sizeWindow(int32_t width, int32_t height) override;
 
+    // ---- activation and processing
+    void suspend() override;
+    void resume() override;
+    vst::VstIntPtr setProcessPrecision(vst::VstInt32 precision) override;
+    void processReplacing(float** inputs, float** outputs, vst::VstInt32 frames) override;
+    void processDoubleReplacing(double** inputs, double** outputs, vst::VstInt32 frames) override;
+    // Both precisions: the sample formats say which the arrays hold.
+    void process(const void* const* inputs, void* const* outputs, vst::VstInt32 frames);
+
     // The rules init applies to what the host said of itself.
     static bool isTwoChannelHost(vst::VstInt32 hostVersion, bool force2ch, const CString& hostProduct);
     static bool isCallLockHost(const CString& hostProduct, const CString& funcSyncSetting);
@@ -64,6 +73,11 @@ private:
     void askHostIdentity();
     void createCallLock();
     void announceToHost();
+    // The host's offline state, passed on when it changed.
+    void checkOffline();
+    void readHostTime();
+    int32_t inputChannelCount() const;
+    int32_t outputChannelCount() const;
 };
 
 } // namespace zul

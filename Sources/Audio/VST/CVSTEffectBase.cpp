@@ -102,6 +102,14 @@ VstIntPtr CVSTEffectBase::dispatcher(VstInt32 opcode, VstInt32, VstIntPtr value,
     case effSetBlockSize:
         m_blockSize = value;
         return 0;
+    case effMainsChanged:
+        if (value)
+            resume();
+        else
+            suspend();
+        return 0;
+    case effSetProcessPrecision:
+        return setProcessPrecision(static_cast<VstInt32>(value));
     case effGetVstVersion:
         return kVstVersion;
     default:
@@ -117,6 +125,11 @@ void CVSTEffectBase::processReplacing(float**, float** outputs, VstInt32 frames)
 void CVSTEffectBase::processDoubleReplacing(double**, double** outputs, VstInt32 frames)
 {
     clearOutputs(outputs, m_effect.numOutputs, frames);
+}
+
+VstIntPtr CVSTEffectBase::setProcessPrecision(VstInt32)
+{
+    return 0;
 }
 
 void CVSTEffectBase::setParameter(VstInt32, float) {}
@@ -135,6 +148,21 @@ VstInt32 CVSTEffectBase::getMasterVersion()
 {
     const VstIntPtr version = callHost(audioMasterVersion);
     return version ? static_cast<VstInt32>(version) : 1;
+}
+
+VstInt32 CVSTEffectBase::getCurrentProcessLevel()
+{
+    return static_cast<VstInt32>(callHost(audioMasterGetCurrentProcessLevel));
+}
+
+VstTimeInfo* CVSTEffectBase::getTimeInfo(VstInt32 mask)
+{
+    return reinterpret_cast<VstTimeInfo*>(callHost(audioMasterGetTime, 0, mask));
+}
+
+bool CVSTEffectBase::ioChanged()
+{
+    return callHost(audioMasterIOChanged) != 0;
 }
 
 bool CVSTEffectBase::getHostProductString(char* text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Audio/VST/VSTEffect.h"
+#include "Audio/VST/VSTTimeInfo.h"
 
 namespace zul::vst {
 
@@ -27,6 +28,11 @@ public:
     // Until processing is built the outputs are silence.
     virtual void processReplacing(float** inputs, float** outputs, VstInt32 frames);
     virtual void processDoubleReplacing(double** inputs, double** outputs, VstInt32 frames);
+    // Processing switched off and on (the host's mains request).
+    virtual void suspend() {}
+    virtual void resume() {}
+    // 0 refuses the precision.
+    virtual VstIntPtr setProcessPrecision(VstInt32 precision);
     virtual void setParameter(VstInt32 index, float value);
     virtual float getParameter(VstInt32 index);
 
@@ -36,6 +42,12 @@ public:
     // The host's interface version; hosts that answer nothing are of the
     // oldest kind, 1.
     VstInt32 getMasterVersion();
+    // The host's process level (0 when it does not say).
+    VstInt32 getCurrentProcessLevel();
+    // The host's time record for the fields of mask; null when it has none.
+    VstTimeInfo* getTimeInfo(VstInt32 mask);
+    // Asks the host to read the channel counts and the initial delay again.
+    bool ioChanged();
     // Into a buffer of kVstMaxProductStrLen + 1 bytes, always terminated;
     // false when the host does not answer.
     bool getHostProductString(char* text);
@@ -46,6 +58,7 @@ public:
     void setUniqueID(VstInt32 id) { m_effect.uniqueID = id; }
     void setNumInputs(VstInt32 count) { m_effect.numInputs = count; }
     void setNumOutputs(VstInt32 count) { m_effect.numOutputs = count; }
+    void setInitialDelay(VstInt32 samples) { m_effect.initialDelay = samples; }
     void setProgramCount(VstInt32 count);
     void setParameterCount(VstInt32 count);
     void setFlag(VstInt32 flag, bool on);

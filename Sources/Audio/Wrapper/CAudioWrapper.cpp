@@ -30,8 +30,10 @@ CAudioWrapper::CAudioWrapper() = default;
 
 CAudioWrapper::~CAudioWrapper()
 {
-    if (kernelEngine)
+    if (kernelEngine) {
         kernelEngine->waitJobs();
+        kernelEngine->releaseSlot(m_silenceHandle);
+    }
     // The processes hold subscriptions to parameters of the tree: they go
     // before it.
     destroyProcess(mainProcess);
@@ -234,12 +236,6 @@ void CAudioWrapper::readApplicationData()
     CGlobalData& store = CGlobalData::instance();
     oversamplingLevel = store.readStringItem(CString("oversampling-level"), CString("1")).toInt(1);
     force2ch = store.readStringItem(CString("force-2ch"), CString("0")).toBool(false);
-}
-
-void CAudioWrapper::start()
-{
-    collector->bindRegistries();
-    ready = true;
 }
 
 void CAudioWrapper::addHostParamIndex(CAudioParam* param, int32_t group, int32_t element, int32_t hostIndex)

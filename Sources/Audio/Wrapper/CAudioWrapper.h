@@ -59,8 +59,46 @@ public:
     CError* acquirePluginCode();
     CError* parseVersion();
 
-    // The end of set-up: the registries are bound and the instance is ready.
+    // The end of set-up: the registries are bound, the graph is primed and
+    // reset once, and the instance is ready.
     void start();
+
+    // ---- activation, rates and latency (the host's resume and suspend)
+
+    // The longest piece the graph is run on; host blocks are cut to it.
+    static constexpr int32_t kMaxPieceFrames = 512;
+
+    // Processing switched on and off; each is idempotent.
+    void activate();
+    void deactivate();
+    // Brings the graph up to the current rate and channel counts and primes
+    // it with one frame of silence that never reaches the host.
+    void reinitProcessing();
+    // Takes effect in the graph at the next activate.
+    void setSampleRate(double rate);
+    void setOffline(bool isOffline);
+    // The oversampling mode 0..3 for the host's state: offline from the
+    // rate and the user's level, realtime from the project's setting.
+    static int32_t chooseOversamplingMode(bool isOffline, double sampleRate, int32_t level, int32_t rtMode);
+    void signalLatencyChange();
+    void clearLatencyChange();
+    void setHostBpm(double tempo);
+    void setHostRecording(bool isRecording);
+    // The host's sample formats and channel counts; a count change is due
+    // at the next reinitProcessing.
+    void setInputFormat(int32_t count, bool isDouble);
+    void setOutputFormat(int32_t count, bool isDouble);
+
+    // ---- processing (the host's audio thread)
+
+    // One host block: collector step, pieces of at most kMaxPieceFrames fed
+    // to modMain and read back from modOutput, process time. inputs and
+    // outputs are per-channel arrays of floats or doubles as the formats
+    // say; null arrays and channels are allowed.
+    void processBlock(const void* const* inputs, void* const* outputs, int32_t frames);
+    // Pieces whose input could not get a buffer slot (their input became
+    // silence) since the last report; reported in the log at deactivate.
+    int32_t slotShortfalls() const { return m_slotShortfalls; }
 
     // The host index of a host parameter on (param, group, element).
     void addHostParamIndex(CAudioParam* param, int32_t group, int32_t element, int32_t hostIndex);
@@ -137,6 +175,19 @@ public:
     bool useWindowResizing = false;
 
 private:
+    // One host-facing parameter, group 0 element 0; stamped writes are timed at the process time.
+    void writeHostParam(CAudioParam* param, double value, bool stamped);
+    void openInputSegment();
+    void primeGraph();
+    // Queues frames samples of every host input channel from frame offset on.
+    void feedPiece(const void* const* inputs, int32_t frames, int32_t offset);
+    bool takeInputSlots(int32_t* handles, int32_t channels, int32_t frames);
+    void reportSlotShortfalls();
+
+    // Zeros of one full piece, kept for input that cannot get a slot of its own.
+    int32_t m_silenceHandle = -1;
+    int32_t m_slotShortfalls = 0;
+
     CError* createInstanceTree();
     CError* readProject();
     CError* findServices();

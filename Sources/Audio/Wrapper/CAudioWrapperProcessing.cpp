@@ -1,0 +1,85 @@
+#include "Audio/CAudioEnv.h"
+#include "Audio/CAudioParamCollector.h"
+#include "Audio/Kernels/CTRVEKBufferHandle.h"
+#include "Audio/Kernels/CTRVEKContext.h"
+#include "Audio/Processes/CAudioProcessBase.h"
+#include "Audio/Processes/CAudioProcessChunkQueue.h"
+#include "Audio/Processes/CAudioProcessChunkRing.h"
+#include "Audio/Processes/CAudioProcessQueueList.h"
+#include "Audio/Processes/CModOutput.h"
+#include "Audio/Wrapper/CAudioWrapper.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zul {
+
+void CAudioWrapper::processBlock(const void* const* inputs, void* const* outputs, int32_t frames)
+{
+    collector->dispatchEvents(env->processTime);
+    for (int32_t offset = 0; offset < frames;) {
+        const int32_t piece = std::min(frames - offset, kMaxPieceFrames);
+        feedPiece(inputs, piece, offset);
+        mainProcess->processBlock();
+        output->readOutput(outputs, piece, offset);
+        offset += piece;
+    }
+    env->processTime += std::max(frames, 0) / env->sampleRate;
+}
+
+void CAudioWrapper::feedPiece(const void* const* inputs, int32_t frames, int32_t offset)
+{
+    CAudioProcessChunkQueue* segment = hostInput->newest;
+    if (!segment)
+        return;
+    const int32_t channels = std::min(hostInputCount - sidechainInputCount, segment->ringCount);
+    int32_t handles[kMaxIntChannelCount];
+    if (!takeInputSlots(handles, channels, frames))
+        return;
+    for (int32_t i = 0; i < channels; ++i) {
+        const void* source = inputs ? inputs[i] : nullptr;
+        // The shared silence is never written.
+        if (handles[i] != m_silenceHandle) {
+            double* samples = kernelEngine->slotSamples(handles[i]);
+            if (!source)
+                std::memset(samples, 0, sizeof(double) * static_cast<size_t>(frames));
+            else if (inputDouble)
+                std::memcpy(samples, static_cast<const double*>(source) + offset,
+                            sizeof(double) * static_cast<size_t>(frames));
+            else {
+                const float* from = static_cast<const float*>(source) + offset;
+                for (int32_t k = 0; k < frames; ++k)
+                    samples[k] = from[k];
+            }
+        }
+        segment->rings[i]->push(*kernelEngine, handles[i], frames);
+    }
+}
+
+// A slot of its own for frames samples per channel; when none is free, the
+// shared piece of silence (one more reference each), so the channels stay in
+// step. Without even that the piece is not queued at all (false).
+bool CAudioWrapper::takeInputSlots(int32_t* handles, int32_t channels, int32_t frames)
+{
+    bool shortfall = false;
+    for (int32_t i = 0; i < channels; ++i) {
+        handles[i] = kernelEngine->allocSlot(frames * 8);
+        if (handles[i] >= 0)
+            continue;
+        shortfall = true;
+        if (m_silenceHandle >= 0 && frames <= kMaxPieceFrames) {
+            kernelEngine->addRef(m_silenceHandle);
+            handles[i] = m_silenceHandle;
+        }
+    }
+    if (!shortfall)
+        return true;
+    ++m_slotShortfalls;
+    if (std::all_of(handles, handles + channels, [](int32_t h) { return h >= 0; }))
+        return true;
+    for (int32_t i = 0; i < channels; ++i)
+        kernelEngine->releaseSlot(handles[i]);
+    return false;
+}
+
+} // namespace zul

@@ -209,6 +209,20 @@ namespace {
 // A replacement that announces more latency than the module it replaces
 // keeps the old output for the difference before the crossfade begins, and
 // the output channels announce the new latency.
+TEST_F(Terminal, ALatencyChangedInPlaceReachesTheOutputs)
+{
+    OwnedProcess slot;
+    auto* t = create("probe-inplace", slot, "plugin.p");
+    ASSERT_NE(t, nullptr);
+    TerminalGraph graph(*t, m_ctx, {{0, 0}});
+    graph.run(100);
+    EXPECT_EQ(t->outputChannel(0).latency, 0);
+    setParam("plugin.p.latency", 10.0, t->processTime());
+    graph.run(100);
+    EXPECT_EQ(t->crossFadingCount(), 0);
+    EXPECT_EQ(t->outputChannel(0).latency, 10);
+}
+
 TEST_F(Terminal, AReplacementWithMoreLatencyFadesAfterTheDifference)
 {
     OwnedProcess slot;

@@ -317,10 +317,19 @@ void CAudioProcessTerminalBase::poolModule(CAudioModule* module)
 
 void CAudioProcessTerminalBase::updateNow(CAudioModule& module)
 {
+    // An update may change how many outputs the module has or the latency
+    // it announces on them; either must reach the output connections.
     const int32_t outputs = module.outputCount();
+    const int32_t compared = std::min(outputs, CAudioModule::kMaxChannels);
+    int32_t latencies[CAudioModule::kMaxChannels];
+    for (int32_t k = 0; k < compared; ++k)
+        latencies[k] = module.output(k).latency;
     updateModule(module);
     module.clearUpdateMarks();
-    if (module.outputCount() != outputs)
+    bool changed = module.outputCount() != outputs;
+    for (int32_t k = 0; k < compared && !changed; ++k)
+        changed = module.output(k).latency != latencies[k];
+    if (changed)
         m_outputsDirty = true;
 }
 

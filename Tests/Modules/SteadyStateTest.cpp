@@ -1,5 +1,5 @@
+#include "AlternatingEvents.h"
 #include "Audio/CAudioParam.h"
-#include "Audio/CAudioParamEvent.h"
 #include "HeapCallCounter.h"
 #include "ModuleTestSupport.h"
 
@@ -11,44 +11,6 @@ using namespace zul::test;
 namespace {
 
 using ModulesSteadyState = ModulesTest;
-
-// Events of one parameter that alternate between two values, made once.
-class AlternatingEvents {
-public:
-    AlternatingEvents(CAudioParam* param, double first, double second) : m_values{first, second}
-    {
-        for (const double& value : m_values) {
-            CAudioParamValueChange change;
-            change.group = 0;
-            change.count = 1;
-            change.replace = true;
-            change.elementSize = 1;
-            change.revision = param->info().revision;
-            change.values = &value;
-            m_events.push_back(CAudioParamEvent::create(param, change, 0.0));
-        }
-    }
-    ~AlternatingEvents()
-    {
-        for (CAudioParamEvent* event : m_events)
-            event->dropReference();
-    }
-    // Queues the next value on the process at its current time.
-    void send(CAudioProcessBase& process)
-    {
-        CAudioParamEvent* event = m_events[m_next];
-        m_next = 1 - m_next;
-        event->time = process.processTime();
-        event->addReference();
-        process.eventQueue().appendTaken(event);
-        *process.timedWorkFlag() = true;
-    }
-
-private:
-    double m_values[2];
-    std::vector<CAudioParamEvent*> m_events;
-    int32_t m_next = 0;
-};
 
 // Two channel groups through every module of the library: noise added,
 // a gain whose changes crossfade (the second of each pair while the first

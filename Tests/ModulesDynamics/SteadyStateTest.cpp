@@ -1,4 +1,4 @@
-#include "Audio/CAudioParamEvent.h"
+#include "AlternatingEvents.h"
 #include "HeapCallCounter.h"
 #include "ModulesDynamics/DynamicsTestSupport.h"
 
@@ -10,41 +10,6 @@ using namespace zul::test;
 namespace {
 
 using DynamicsSteadyState = DynamicsTest;
-
-// Two prepared changes of one parameter, queued on the terminal in turn.
-class AlternatingChange {
-public:
-    AlternatingChange(CAudioParam* param, double a, double b) : m_values{a, b}
-    {
-        for (const double& value : m_values) {
-            CAudioParamValueChange change;
-            change.group = 0;
-            change.count = 1;
-            change.replace = true;
-            change.elementSize = 1;
-            change.revision = param->info().revision;
-            change.values = &value;
-            m_events.push_back(CAudioParamEvent::create(param, change, 0.0));
-        }
-    }
-    ~AlternatingChange()
-    {
-        for (CAudioParamEvent* event : m_events)
-            event->dropReference();
-    }
-    void queue(CAudioProcessBase& process, int32_t which)
-    {
-        CAudioParamEvent* event = m_events[size_t(which % 2)];
-        event->time = process.processTime();
-        event->addReference();
-        process.eventQueue().appendTaken(event);
-        *process.timedWorkFlag() = true;
-    }
-
-private:
-    double m_values[2];
-    std::vector<CAudioParamEvent*> m_events;
-};
 
 double levels(int32_t port, int32_t c, int32_t i)
 {
@@ -64,13 +29,13 @@ TEST_F(DynamicsSteadyState, ChangesEveryBlockAllocateNothing)
     DynamicsGraph levGraph(*lev, m_ctx, 5, levels, 0);
     DynamicsGraph envGraph(*env, m_ctx, 1, levels, 1);
     DynamicsGraph satGraph(*sat, m_ctx, 1, levels, 1);
-    AlternatingChange attack(param("plugin.env.attack"), 0.002, 0.02);
-    AlternatingChange mix(param("plugin.lev.mix"), 0.25, 0.75);
+    AlternatingEvents attack(param("plugin.env.attack"), 0.002, 0.02);
+    AlternatingEvents mix(param("plugin.lev.mix"), 0.25, 0.75);
     int32_t blocks = 0;
     auto block = [&] {
-        attack.queue(*env, blocks);
+        attack.send(*env);
         if (blocks % 4 == 0)
-            mix.queue(*lev, blocks / 4);
+            mix.send(*lev);
         ++blocks;
         levGraph.run(256);
         envGraph.run(256);

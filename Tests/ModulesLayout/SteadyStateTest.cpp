@@ -1,26 +1,9 @@
 #include "HeapCallCounter.h"
 #include "ModulesLayoutTest.h"
+#include "Processes/ProcessTestGraph.h"
 
 namespace zul::test {
 namespace {
-
-// Consumes whatever reaches it.
-class Drain : public CAudioProcessBase {
-public:
-    explicit Drain(CTRVEKContext& ctx)
-    {
-        setContext(&ctx);
-        portRecord(0);
-    }
-    void processBlock() override
-    {
-        while (prepareInputs()) {
-            advanceTime(stepCount());
-            if (consumeInputs())
-                return;
-        }
-    }
-};
 
 using LayoutSteadyState = ModulesLayoutTest;
 
@@ -31,7 +14,7 @@ TEST_F(LayoutSteadyState, ThousandsOfBlocksAllocateNothing)
 {
     CAudioProcess* graph = make<CAudioProcess>("steady", "plugin.main");
     ASSERT_NE(graph, nullptr);
-    Drain drain(m_ctx);
+    DrainProcess drain(m_ctx);
     expectNoError(graph->connect(&drain, 0, 0));
     Feeder feeder(*graph, m_ctx, 3, 44100.0, 0, 3);
     auto block = [&] {

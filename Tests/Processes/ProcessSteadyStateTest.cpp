@@ -12,24 +12,6 @@ using namespace zul::test;
 
 namespace {
 
-// Consumes whatever reaches it.
-class Drain : public CAudioProcessBase {
-public:
-    explicit Drain(CTRVEKContext& ctx)
-    {
-        setContext(&ctx);
-        portRecord(0);
-    }
-    void processBlock() override
-    {
-        while (prepareInputs()) {
-            advanceTime(stepCount());
-            if (consumeInputs())
-                return;
-        }
-    }
-};
-
 // Two feeds of different latency into a gain with a bound parameter and an
 // event every 100 samples, a node fanning out to two gains, both mixed again
 // into the drain: delays, events, forwarding by reference and mixing, block
@@ -41,7 +23,7 @@ TEST(ProcessSteadyState, TenThousandBlocksAllocateNothing)
     CModNode node;
     node.setContext(&ctx);
     node.portRecord(0);
-    Drain drain(ctx);
+    DrainProcess drain(ctx);
     CAudioParam param;
     uint32_t flags = 0;
     first.addBinding(&param, &param, &flags)->storage.reset(CAudioParamFormat{1, 0, 1});

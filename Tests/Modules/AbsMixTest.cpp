@@ -13,7 +13,7 @@ using AbsMix = ModulesTest;
 
 TEST_F(AbsMix, AbsoluteValueClearsTheSignBit)
 {
-    OwnedProcess slot;
+    ProcessSlot slot;
     auto* t = create("abs", slot, "plugin.a");
     ASSERT_NE(t, nullptr);
     SinkProcess sink(m_ctx);
@@ -57,7 +57,7 @@ TEST_F(AbsMix, TheMixBlendsUnderTheControlTimesTheShapedGain)
     int32_t number = 0;
     for (const MixCase& c : cases) {
         const std::string path = "plugin.x" + std::to_string(number++);
-        OwnedProcess slot;
+        ProcessSlot slot;
         auto* t = create("mix", slot, path.c_str());
         ASSERT_NE(t, nullptr);
         setParam((path + ".gain").c_str(), c.gain, 0.0);
@@ -88,7 +88,7 @@ TEST_F(AbsMix, WithoutBothSideInputsTheMixPassesPortZero)
 {
     for (int32_t sides = 0; sides < 2; ++sides) {
         const std::string path = "plugin.s" + std::to_string(sides);
-        OwnedProcess slot;
+        ProcessSlot slot;
         auto* t = create("mix", slot, path.c_str());
         ASSERT_NE(t, nullptr);
         setParam((path + ".gain").c_str(), 2.0, 0.0);
@@ -109,7 +109,7 @@ namespace {
 // The modules wired by a composite's description: y = -(x + (3x - x) |x|).
 TEST_F(AbsMix, ModulesRunInADescribedGraph)
 {
-    OwnedProcess slot;
+    ProcessSlot slot;
     auto* band = create<CAudioProcessBase>("band", slot, "plugin.band");
     ASSERT_NE(band, nullptr);
     TerminalGraph graph(*band, m_ctx, {{0, 0}, {1, 1}});

@@ -40,7 +40,7 @@ Samples denormOf(CAudioProcessTerminalBase& t, CTRVEKContext& ctx, const std::ve
 
 TEST_F(Denorm, SeedZeroGivesTheKnownSignsAroundAZeroInput)
 {
-    OwnedProcess slot;
+    ProcessSlot slot;
     auto* t = create("denorm", slot, "plugin.d");
     ASSERT_NE(t, nullptr);
     CAudioEnv::setNextNoiseSeed(0);
@@ -50,7 +50,7 @@ TEST_F(Denorm, SeedZeroGivesTheKnownSignsAroundAZeroInput)
 
 TEST_F(Denorm, ChannelsOfOnePassGetConsecutiveSeedsAndARateChangeReseeds)
 {
-    OwnedProcess slot;
+    ProcessSlot slot;
     auto* t = create("denorm", slot, "plugin.d");
     ASSERT_NE(t, nullptr);
     CAudioEnv::setNextNoiseSeed(41);
@@ -72,7 +72,7 @@ TEST_F(Denorm, ChannelsOfOnePassGetConsecutiveSeedsAndARateChangeReseeds)
 
 TEST_F(Denorm, TheSequenceCarriesOverSteps)
 {
-    OwnedProcess whole, split;
+    ProcessSlot whole, split;
     auto* a = create("denorm", whole, "plugin.a");
     auto* b = create("denorm", split, "plugin.b");
     ASSERT_TRUE(a && b);

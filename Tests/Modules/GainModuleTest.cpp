@@ -44,7 +44,7 @@ void expectFade(const Samples& out, int32_t from, int32_t n, double a, double b,
 
 TEST_F(GainModule, AtUnityTheOutputIsTheInputBufferItself)
 {
-    OwnedProcess slot;
+    ProcessSlot slot;
     auto* t = create("gain", slot, "plugin.g");
     ASSERT_NE(t, nullptr);
     TerminalGraph graph(*t, m_ctx, {{0, 0}});
@@ -74,7 +74,7 @@ TEST_F(GainModule, GainAndPhaseMakeTheFactorAndAFactorOfOneWithinTwoToTheMinus52
     int32_t number = 0;
     for (const FactorCase& c : cases) {
         const std::string path = "plugin.g" + std::to_string(number++);
-        OwnedProcess slot;
+        ProcessSlot slot;
         auto* t = create("gain", slot, path.c_str());
         ASSERT_NE(t, nullptr);
         setParam((path + ".gain").c_str(), c.gain, 0.0);
@@ -99,7 +99,7 @@ TEST_F(GainModule, MutedTheOutputIsNoiseFromTheSeedWhateverGainAndPhase)
     const double mutes[] = {1.0, 0.5};
     for (double mute : mutes) {
         const std::string path = mute == 1.0 ? "plugin.g1" : "plugin.g2";
-        OwnedProcess slot;
+        ProcessSlot slot;
         auto* t = create("gain", slot, path.c_str());
         ASSERT_NE(t, nullptr);
         setParam((path + ".gain").c_str(), 3.0, 0.0);
@@ -121,7 +121,7 @@ TEST_F(GainModule, MutedTheOutputIsNoiseFromTheSeedWhateverGainAndPhase)
 
 TEST_F(GainModule, UnmutingDropsTheNoiseStateAndMutingAgainDrawsANewSeed)
 {
-    OwnedProcess slot;
+    ProcessSlot slot;
     auto* t = create("gain-hard", slot, "plugin.g");
     ASSERT_NE(t, nullptr);
     CAudioEnv::setNextNoiseSeed(100);
@@ -144,7 +144,7 @@ TEST_F(GainModule, UnmutingDropsTheNoiseStateAndMutingAgainDrawsANewSeed)
 
 TEST_F(GainModule, ChannelGroupsApplyTheirOwnGain)
 {
-    OwnedProcess slot;
+    ProcessSlot slot;
     auto* t = create("gain", slot, "plugin.g");
     ASSERT_NE(t, nullptr);
     setParam("plugin.g.gain", 2.0, 0.0, 0);
@@ -172,7 +172,7 @@ TEST_F(GainModule, AGainChangeCrossfadesAlongTheRaisedCosineAndEndsOnItsTimedFla
     for (const FadeCase c : {FadeCase{44100.0, 662}, FadeCase{48000.0, 720}}) {
         // A process of its own per rate: the collector keeps each path's parameter values.
         const std::string path = "plugin.g" + std::to_string(int32_t(c.rate));
-        OwnedProcess slot;
+        ProcessSlot slot;
         auto* t = create("gain", slot, path.c_str());
         ASSERT_NE(t, nullptr);
         TerminalGraph graph(*t, m_ctx, {{0, 0}}, c.rate);
@@ -193,7 +193,7 @@ TEST_F(GainModule, AGainChangeCrossfadesAlongTheRaisedCosineAndEndsOnItsTimedFla
 
 TEST_F(GainModule, AChangeDuringACrossfadeStartsTheNextOneWhenItEnds)
 {
-    OwnedProcess slot;
+    ProcessSlot slot;
     auto* t = create("gain", slot, "plugin.g");
     ASSERT_NE(t, nullptr);
     TerminalGraph graph(*t, m_ctx, {{0, 0}});
@@ -215,7 +215,7 @@ TEST_F(GainModule, AChangeDuringACrossfadeStartsTheNextOneWhenItEnds)
 
 TEST_F(GainModule, ResetEndsACrossfadeAtOnce)
 {
-    OwnedProcess slot;
+    ProcessSlot slot;
     auto* t = create("gain", slot, "plugin.g");
     ASSERT_NE(t, nullptr);
     TerminalGraph graph(*t, m_ctx, {{0, 0}, {1, 0}});
@@ -238,7 +238,7 @@ TEST_F(GainModule, ResetEndsACrossfadeAtOnce)
 
 TEST_F(GainModule, WithoutSmoothUpdateAChangeAppliesAtOnceAndSmoothParametersStillFade)
 {
-    OwnedProcess hard;
+    ProcessSlot hard;
     auto* t = create("gain-hard", hard, "plugin.g");
     ASSERT_NE(t, nullptr);
     TerminalGraph graph(*t, m_ctx, {{0, 0}});
@@ -249,7 +249,7 @@ TEST_F(GainModule, WithoutSmoothUpdateAChangeAppliesAtOnceAndSmoothParametersSti
     for (int32_t i = 50; i < 100; ++i)
         ASSERT_EQ(graph.sink().received[0][i], 2.0 * TerminalGraph::ramp(0, i));
 
-    OwnedProcess smoothMute;
+    ProcessSlot smoothMute;
     auto* m = create("gain-smooth-mute", smoothMute, "plugin.m");
     ASSERT_NE(m, nullptr);
     TerminalGraph muteGraph(*m, m_ctx, {{0, 0}});

@@ -10,6 +10,7 @@
 #include "Modules/SharedTreeClasses.h"
 #include "Params/ParamTreeSupport.h"
 #include "ProcessDefs/ProcessDefsTestSupport.h"
+#include "Processes/ProcessSlot.h"
 #include "Processes/ProcessTestGraph.h"
 #include "modulesTestResources.h"
 
@@ -27,20 +28,6 @@ inline void registerModuleClasses()
     registerSharedTreeClasses();
     registerProbeModule();
 }
-
-// Owns a process made by createProcess; lets it go of its wiring first.
-struct OwnedProcess {
-    OwnedProcess() = default;
-    OwnedProcess(const OwnedProcess&) = delete;
-    OwnedProcess& operator=(const OwnedProcess&) = delete;
-    ~OwnedProcess()
-    {
-        if (process)
-            process->disconnectAll();
-        delete process;
-    }
-    CAudioProcessBase* process = nullptr;
-};
 
 // An input channel a feeder announces.
 struct FeedChannel {
@@ -130,7 +117,7 @@ protected:
     }
 
     // The terminal of the named definition under path (kept alive by the fixture), or null.
-    template <class T = CAudioProcessTerminalBase> T* create(const char* defName, OwnedProcess& slot, const char* path)
+    template <class T = CAudioProcessTerminalBase> T* create(const char* defName, ProcessSlot& slot, const char* path)
     {
         m_paths.emplace_back(path);
         CAudioProcessDefBase* d = def(defName);

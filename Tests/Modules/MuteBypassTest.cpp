@@ -28,7 +28,7 @@ TEST_F(MuteBypass, MuteOutputsNoiseFromItsSeedAndOtherwisePassesItsInput)
     int32_t number = 0;
     for (double mute : mutes) {
         const std::string path = "plugin.m" + std::to_string(number++);
-        OwnedProcess slot;
+        ProcessSlot slot;
         auto* t = create("mute", slot, path.c_str());
         ASSERT_NE(t, nullptr);
         setParam((path + ".mute").c_str(), mute, 0.0);
@@ -37,7 +37,7 @@ TEST_F(MuteBypass, MuteOutputsNoiseFromItsSeedAndOtherwisePassesItsInput)
         graph.run(8);
         EXPECT_EQ(graph.sink().received[0], kSeedZeroSigns) << mute;
     }
-    OwnedProcess slot;
+    ProcessSlot slot;
     auto* t = create("mute", slot, "plugin.open");
     ASSERT_NE(t, nullptr);
     setParam("plugin.open.mute", 0.49, 0.0);
@@ -50,7 +50,7 @@ TEST_F(MuteBypass, MuteOutputsNoiseFromItsSeedAndOtherwisePassesItsInput)
 
 TEST_F(MuteBypass, MuteDrawsANewSeedAtEveryReconfiguration)
 {
-    OwnedProcess slot;
+    ProcessSlot slot;
     auto* t = create("mute", slot, "plugin.m");
     ASSERT_NE(t, nullptr);
     setParam("plugin.m.mute", 1.0, 0.0);
@@ -101,7 +101,7 @@ TEST_F(MuteBypass, BypassAndSoloChooseProcessedDryOrNoisePerChannel)
     int32_t number = 0;
     for (const BypassCase& c : cases) {
         const std::string path = "plugin.b" + std::to_string(number++);
-        OwnedProcess slot;
+        ProcessSlot slot;
         auto* t = create("bypass", slot, path.c_str());
         ASSERT_NE(t, nullptr);
         setParam((path + ".enable").c_str(), c.enable, 0.0, 0);
@@ -127,7 +127,7 @@ TEST_F(MuteBypass, BypassAndSoloChooseProcessedDryOrNoisePerChannel)
 
 TEST_F(MuteBypass, BypassWithoutADryInputSilencesTheChannel)
 {
-    OwnedProcess slot;
+    ProcessSlot slot;
     auto* t = create("bypass", slot, "plugin.b");
     ASSERT_NE(t, nullptr);
     setParam("plugin.b.enable", 1.0, 0.0);
@@ -141,7 +141,7 @@ TEST_F(MuteBypass, SwitchingTheBypassOnFadesToTheDrySignal)
     for (const double rate : {44100.0, 48000.0}) {
         const int32_t n = rate == 44100.0 ? 662 : 720;
         const std::string path = "plugin.b" + std::to_string(int32_t(rate));
-        OwnedProcess slot;
+        ProcessSlot slot;
         auto* t = create("bypass", slot, path.c_str());
         ASSERT_NE(t, nullptr);
         TerminalGraph graph(*t, m_ctx, {{0, 0}}, rate);

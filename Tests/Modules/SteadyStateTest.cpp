@@ -20,7 +20,7 @@ using ModulesSteadyState = ModulesTest;
 // after block, with modules and timed flags taken from their pools.
 TEST_F(ModulesSteadyState, TenThousandBlocksWithCrossfadesAllocateNothing)
 {
-    OwnedProcess denormSlot, gainSlot, absSlot, mixSlot, bypassSlot, muteSlot;
+    ProcessSlot denormSlot, gainSlot, absSlot, mixSlot, bypassSlot, muteSlot;
     auto* denorm = create("denorm", denormSlot, "plugin.d");
     auto* gain = create("gain", gainSlot, "plugin.g");
     auto* abs = create("abs", absSlot, "plugin.a");

@@ -32,7 +32,7 @@ TEST_F(Terminal, TheCrossfadeLengthComesFromTheDefinitionAndTheSampleRate)
         {"gain-no-xfade", 44100.0, 662},
     };
     for (const FadeLengthCase& c : cases) {
-        OwnedProcess slot;
+        ProcessSlot slot;
         auto* t = create(c.def, slot, "plugin.g");
         ASSERT_NE(t, nullptr);
         TerminalGraph graph(*t, m_ctx, {{0, 0}}, c.rate);
@@ -45,7 +45,7 @@ TEST_F(Terminal, TheCrossfadeLengthComesFromTheDefinitionAndTheSampleRate)
 TEST_F(Terminal, ModulesGetTheParametersOfTheAllocationsByKeyAndUnknownKeysNone)
 {
     ProbeModule::registeredKeys = {0, 1, 2, 3};
-    OwnedProcess slot;
+    ProcessSlot slot;
     auto* t = create("probe", slot, "plugin.p");
     ASSERT_NE(t, nullptr);
     ASSERT_EQ(t->moduleParamCount(), 3);
@@ -64,7 +64,7 @@ TEST_F(Terminal, ModulesGetTheParametersOfTheAllocationsByKeyAndUnknownKeysNone)
 
     // A key beyond the 32 changed marks of a module is refused the same way.
     ProbeModule::registeredKeys = {40};
-    OwnedProcess other;
+    ProcessSlot other;
     auto* high = create("probe", other, "plugin.q");
     ASSERT_NE(high, nullptr);
     TerminalGraph highGraph(*high, m_ctx, {{0, 0}});
@@ -88,7 +88,7 @@ TEST_F(Terminal, SlotsFollowTheWholeGroupedOrPerChannelLayout)
         {"probe-whole", {{0, 0}, {1, 1}, {2, 1}}, {3}},
     };
     for (const LayoutCase& c : cases) {
-        OwnedProcess slot;
+        ProcessSlot slot;
         auto* t = create(c.def, slot, "plugin.p");
         ASSERT_NE(t, nullptr);
         TerminalGraph graph(*t, m_ctx, c.channels);
@@ -106,7 +106,7 @@ TEST_F(Terminal, SlotsFollowTheWholeGroupedOrPerChannelLayout)
         }
     }
     // The grouped slots are in ascending group order.
-    OwnedProcess grouped;
+    ProcessSlot grouped;
     auto* t = create("probe-grouped", grouped, "plugin.p");
     TerminalGraph graph(*t, m_ctx, {{0, 1}, {1, 0}});
     graph.run(4);
@@ -116,7 +116,7 @@ TEST_F(Terminal, SlotsFollowTheWholeGroupedOrPerChannelLayout)
 
 TEST_F(Terminal, ALayoutChangeRecyclesModulesThroughThePool)
 {
-    OwnedProcess slot;
+    ProcessSlot slot;
     auto* t = create("probe", slot, "plugin.p");
     ASSERT_NE(t, nullptr);
     const int32_t before = ProbeModule::constructed;
@@ -149,7 +149,7 @@ TEST_F(Terminal, ALayoutChangeRecyclesModulesThroughThePool)
 
 TEST_F(Terminal, AnInputChangeUpdatesEveryModuleInFullAndReconfiguresOnlyWhatChanged)
 {
-    OwnedProcess slot;
+    ProcessSlot slot;
     auto* t = create("probe", slot, "plugin.p");
     ASSERT_NE(t, nullptr);
     TerminalGraph graph(*t, m_ctx, {{0, 0}, {1, 0}});
@@ -178,7 +178,7 @@ TEST_F(Terminal, AnInputChangeUpdatesEveryModuleInFullAndReconfiguresOnlyWhatCha
 
 TEST_F(Terminal, PortLinksMatchChannelAndGroupOrWithOneKeyTheGroupAlone)
 {
-    OwnedProcess slot;
+    ProcessSlot slot;
     auto* t = create("probe", slot, "plugin.p");
     ASSERT_NE(t, nullptr);
     TerminalGraph graph(*t, m_ctx, {{4, 1}, {6, 1}});
@@ -211,7 +211,7 @@ namespace {
 // the output channels announce the new latency.
 TEST_F(Terminal, ALatencyChangedInPlaceReachesTheOutputs)
 {
-    OwnedProcess slot;
+    ProcessSlot slot;
     auto* t = create("probe-inplace", slot, "plugin.p");
     ASSERT_NE(t, nullptr);
     TerminalGraph graph(*t, m_ctx, {{0, 0}});
@@ -225,7 +225,7 @@ TEST_F(Terminal, ALatencyChangedInPlaceReachesTheOutputs)
 
 TEST_F(Terminal, AReplacementWithMoreLatencyFadesAfterTheDifference)
 {
-    OwnedProcess slot;
+    ProcessSlot slot;
     auto* t = create("probe-smooth", slot, "plugin.p");
     ASSERT_NE(t, nullptr);
     TerminalGraph graph(*t, m_ctx, {{0, 0}});

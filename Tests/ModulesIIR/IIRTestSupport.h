@@ -9,6 +9,7 @@
 #include "Core/CResourceIndex.h"
 #include "Params/ParamTreeSupport.h"
 #include "ProcessDefs/ProcessDefsTestSupport.h"
+#include "Processes/ProcessSlot.h"
 #include "Processes/ProcessTestGraph.h"
 #include "modulesIIRTestResources.h"
 
@@ -18,20 +19,6 @@
 #include <vector>
 
 namespace zul::test {
-
-// Owns a process made by createProcess; lets it go of its wiring first.
-struct OwnedFilter {
-    OwnedFilter() = default;
-    OwnedFilter(const OwnedFilter&) = delete;
-    OwnedFilter& operator=(const OwnedFilter&) = delete;
-    ~OwnedFilter()
-    {
-        if (process)
-            process->disconnectAll();
-        delete process;
-    }
-    CAudioProcessBase* process = nullptr;
-};
 
 // An IIR filter process between a feeder of channels and a recording sink.
 class FilterGraph {
@@ -117,7 +104,7 @@ protected:
     }
 
     // The filter of the definition at defPath (from the shared root) under path.
-    CModFilterIIR* create(const char* defPath, OwnedFilter& slot, const char* path)
+    CModFilterIIR* create(const char* defPath, ProcessSlot& slot, const char* path)
     {
         m_paths.emplace_back(path);
         auto* def = dynamic_cast<CAudioProcessDefBase*>(m_shared->findObject(CString(defPath)));

@@ -48,7 +48,7 @@ TEST_F(ModFilterIIR, ImpulseResponseEqualsTheReferenceOfTheDesign)
             const std::string path = "plugin.b" + std::to_string(number++);
             SCOPED_TRACE(path + ": index " + std::to_string(index) + " at " + std::to_string(f) + " Hz, " +
                          std::to_string(channels) + " channels");
-            OwnedFilter slot;
+            ProcessSlot slot;
             CModFilterIIR* t = create("shared::iir.band", slot, path.c_str());
             ASSERT_NE(t, nullptr);
             setBand(path, index, f, gain, bw);
@@ -76,7 +76,7 @@ TEST_F(ModFilterIIR, APairOfChannelsRunsAsEachChannelAlone)
     int32_t number = 0;
     for (double index : {1.0, 14.0}) {
         const std::string base = "plugin.a" + std::to_string(number++);
-        OwnedFilter one[2], two;
+        ProcessSlot one[2], two;
         CModFilterIIR* mono[2];
         for (int32_t c = 0; c < 2; ++c) {
             const std::string path = base + "c" + std::to_string(c);
@@ -114,7 +114,7 @@ CTRVEKBiquadCoefficients peak(double fs, double f, double gain, double bw)
 TEST_F(ModFilterIIR, AFrequencyMoveGlidesTheRunningStagesWithoutAJump)
 {
     const double fs = 44100;
-    OwnedFilter slot;
+    ProcessSlot slot;
     CModFilterIIR* t = create("shared::iir.band", slot, "plugin.g");
     ASSERT_NE(t, nullptr);
     setBand("plugin.g", 1, 1000, 4.0, 1.0);
@@ -161,7 +161,7 @@ TEST_F(ModFilterIIR, AFrequencyMoveGlidesTheRunningStagesWithoutAJump)
 TEST_F(ModFilterIIR, AShorterSeriesDropsItsSurplusStages)
 {
     const auto rows = referenceRows();
-    OwnedFilter slot;
+    ProcessSlot slot;
     CModFilterIIR* t = create("shared::iir.band", slot, "plugin.h");
     ASSERT_NE(t, nullptr);
     setBand("plugin.h", 14, 3000, 2.0, 1.0);
@@ -173,7 +173,7 @@ TEST_F(ModFilterIIR, AShorterSeriesDropsItsSurplusStages)
     EXPECT_EQ(module(*t).stageStateCount(), 3);
     // After a reset, the impulse response is the three-stage design's (row 4 of the table).
     t->reset();
-    OwnedFilter fresh;
+    ProcessSlot fresh;
     CModFilterIIR* u = create("shared::iir.band", fresh, "plugin.h2");
     setBand("plugin.h2", 14, 7000, 2.0, 1.0);
     FilterGraph check(*u, m_ctx, 1, 44100, impulse);
@@ -189,7 +189,7 @@ TEST_F(ModFilterIIR, AShorterSeriesDropsItsSurplusStages)
 TEST_F(ModFilterIIR, ResetClearsTheMemoryAndKeepsTheDesign)
 {
     const auto rows = referenceRows();
-    OwnedFilter slot;
+    ProcessSlot slot;
     CModFilterIIR* t = create("shared::iir.band", slot, "plugin.r");
     ASSERT_NE(t, nullptr);
     setBand("plugin.r", 15, 1000, 2.0, 0.5);
@@ -230,7 +230,7 @@ TEST_F(ModFilterIIR, IndicesWithoutStagesPassTheInputByReference)
     int32_t number = 0;
     for (double index : {0.0, 17.0, -1.0, 16.6, -0.5}) {
         const std::string path = "plugin.p" + std::to_string(number++);
-        OwnedFilter slot;
+        ProcessSlot slot;
         CModFilterIIR* t = create("shared::iir.band", slot, path.c_str());
         ASSERT_NE(t, nullptr);
         setBand(path, index, 1000, 2.0, 1.0);
@@ -257,7 +257,7 @@ TEST_F(ModFilterIIR, WithoutADesignTheBandPassesThrough)
     for (const Case& c : cases) {
         for (bool runningBefore : {false, true}) {
             const std::string path = "plugin.n" + std::to_string(number++);
-            OwnedFilter slot;
+            ProcessSlot slot;
             CModFilterIIR* t = create("shared::iir.band", slot, path.c_str());
             ASSERT_NE(t, nullptr);
             setBand(path, 1, runningBefore ? 1000 : c.f, 2.0, runningBefore ? 1.0 : c.bw);
@@ -281,7 +281,7 @@ TEST_F(ModFilterIIR, WithoutADesignTheBandPassesThrough)
 // new generator; first-order stages run one job each.
 TEST_F(ModFilterIIR, AnIndexChangeWithoutSmoothUpdateStartsAfresh)
 {
-    OwnedFilter slot;
+    ProcessSlot slot;
     CModFilterIIR* t = create("shared::iir.band-hard", slot, "plugin.x");
     ASSERT_NE(t, nullptr);
     setBand("plugin.x", 1, 1000, 2.0, 1.0);
@@ -293,7 +293,7 @@ TEST_F(ModFilterIIR, AnIndexChangeWithoutSmoothUpdateStartsAfresh)
     EXPECT_EQ(module(*t).genIndex(), 16);
     EXPECT_EQ(t->crossFadingCount(), 0);
 
-    OwnedFilter dc;
+    ProcessSlot dc;
     CModFilterIIR* d = create("shared::iir.dc", dc, "plugin.dc");
     ASSERT_NE(d, nullptr);
     setParam("plugin.dc.index", 2, 0.0);
@@ -321,7 +321,7 @@ TEST_F(ModFilterIIR, AMissingOrWrongGeneratorArrayIsLoggedOncePerModuleAndPasses
          "The 'gen-array' 'shared::audio.flt.bypass' not found in 'plugin.w'."},
     };
     for (const Case& c : cases) {
-        OwnedFilter slot;
+        ProcessSlot slot;
         CModFilterIIR* t = create(c.def, slot, c.path);
         ASSERT_NE(t, nullptr);
         FilterGraph graph(*t, m_ctx, 2, 44100, noiseAt);

@@ -40,7 +40,7 @@ void feedSine(CAudioProcessBase& p, Feeder& feeder, int blocks, int n, double pe
 
 TEST_F(VizModules, MeterPostsPerChannelUnderItsFullNameStampedWithTheStepEnd)
 {
-    ProducerSlot slot;
+    ProcessSlot slot;
     auto* meter = create<CModMeter>("meter", slot, "plugin.modMeterOut");
     ASSERT_NE(meter, nullptr);
     Feeder feeder(*meter, m_ctx, 2);
@@ -70,7 +70,7 @@ TEST_F(VizModules, MeterPostsPerChannelUnderItsFullNameStampedWithTheStepEnd)
 
 TEST_F(VizModules, MeterParametersAndFallbacks)
 {
-    ProducerSlot slot;
+    ProcessSlot slot;
     auto* meter = create<CModMeter>("meter", slot, "plugin.m");
     ASSERT_NE(meter, nullptr);
     Feeder feeder(*meter, m_ctx, 1);
@@ -101,7 +101,7 @@ TEST_F(VizModules, FpsTextOfTheDefinition)
     // 25.5 per second; a negative rate falls back to 30 instead of stalling the loop.
     const Case cases[] = {{"meter-fps", 1729}, {"meter-negative-fps", 1470}};
     for (const Case& c : cases) {
-        ProducerSlot slot;
+        ProcessSlot slot;
         auto* meter = create<CModMeter>(c.def, slot, "plugin.m");
         ASSERT_NE(meter, nullptr);
         Feeder feeder(*meter, m_ctx, 1);
@@ -112,7 +112,7 @@ TEST_F(VizModules, FpsTextOfTheDefinition)
     }
     // An environment without a usable rate: 30 per second.
     m_env->vizFps = 0.0;
-    ProducerSlot slot;
+    ProcessSlot slot;
     auto* meter = create<CModMeter>("meter", slot, "plugin.m");
     Feeder feeder(*meter, m_ctx, 1);
     feedSine(*meter, feeder, 1, 64, 4, 1.0);
@@ -122,7 +122,7 @@ TEST_F(VizModules, FpsTextOfTheDefinition)
 TEST_F(VizModules, DifferenceMeterDividesPortZeroByPortOne)
 {
     {
-        ProducerSlot slot;
+        ProcessSlot slot;
         auto* meter = create<CModMeter>("meter-diff", slot, "plugin.d");
         ASSERT_NE(meter, nullptr);
         Feeder a(*meter, m_ctx, 1);
@@ -139,7 +139,7 @@ TEST_F(VizModules, DifferenceMeterDividesPortZeroByPortOne)
         m_sink.discard();
     }
     // Without a port-1 link the input is compared with itself.
-    ProducerSlot slot;
+    ProcessSlot slot;
     auto* meter = create<CModMeter>("meter-diff", slot, "plugin.d");
     Feeder a(*meter, m_ctx, 1);
     feedSine(*meter, a, 10, 512, 4, 0.5);
@@ -149,7 +149,7 @@ TEST_F(VizModules, DifferenceMeterDividesPortZeroByPortOne)
 
 TEST_F(VizModules, InvertedMeterOfSilenceReportsAFiniteLevel)
 {
-    ProducerSlot slot;
+    ProcessSlot slot;
     auto* meter = create<CModMeter>("meter-inverted", slot, "plugin.i");
     ASSERT_NE(meter, nullptr);
     Feeder feeder(*meter, m_ctx, 1);
@@ -164,7 +164,7 @@ TEST_F(VizModules, InvertedMeterOfSilenceReportsAFiniteLevel)
 
 TEST_F(VizModules, CompressionMeterStartsAtOne)
 {
-    ProducerSlot slot;
+    ProcessSlot slot;
     auto* meter = create<CModMeter>("meter-compression", slot, "plugin.c");
     ASSERT_NE(meter, nullptr);
     Feeder feeder(*meter, m_ctx, 1);
@@ -176,7 +176,7 @@ TEST_F(VizModules, CompressionMeterStartsAtOne)
 
 TEST_F(VizModules, ResetRestartsTheMeasurement)
 {
-    ProducerSlot slot;
+    ProcessSlot slot;
     auto* meter = create<CModMeter>("meter", slot, "plugin.m");
     ASSERT_NE(meter, nullptr);
     Feeder feeder(*meter, m_ctx, 1);
@@ -191,7 +191,7 @@ TEST_F(VizModules, ResetRestartsTheMeasurement)
 
 TEST_F(VizModules, SpectrumPostsPrimaryAndSecondaryItems)
 {
-    ProducerSlot slot;
+    ProcessSlot slot;
     auto* spectrum = create<CModSpectrum>("spectrum", slot, "plugin.s");
     ASSERT_NE(spectrum, nullptr);
     Feeder feeder(*spectrum, m_ctx, 1);
@@ -232,7 +232,7 @@ TEST_F(VizModules, SpectrumPostsPrimaryAndSecondaryItems)
 
 TEST_F(VizModules, SpectrumFallbacksWithoutParameterDefinitions)
 {
-    ProducerSlot slot;
+    ProcessSlot slot;
     auto* spectrum = create<CModSpectrum>("spectrum-bare", slot, "plugin.s");
     ASSERT_NE(spectrum, nullptr);
     Feeder feeder(*spectrum, m_ctx, 1);
@@ -249,7 +249,7 @@ TEST_F(VizModules, NothingIsMeasuredOrPostedWhileTheEnableParameterIsZero)
 {
     setParam("plugin.main.modMeter-enable", 0.0, 0.0);
     setParam("plugin.main.modSpectrum-enable", 0.0, 0.0);
-    ProducerSlot slot;
+    ProcessSlot slot;
     auto* main = create<CAudioProcess>("watched", slot, "plugin.main");
     ASSERT_NE(main, nullptr);
     Feeder feeder(*main, m_ctx, 1);

@@ -11,6 +11,7 @@
 #include "ModulesVisual/CTestVizSink.h"
 #include "Params/ParamTreeSupport.h"
 #include "ProcessDefs/ProcessDefsTestSupport.h"
+#include "Processes/ProcessSlot.h"
 #include "Processes/ProcessTestGraph.h"
 #include "modulesVisualTestResources.h"
 
@@ -28,20 +29,6 @@ inline void registerVizModuleClasses()
         EXPECT_EQ(messageOf(CCreatorRegistry::registerTable(kModuleCreators)), "");
     }
 }
-
-// Owns a process made by createProcess; lets it go of its wiring first.
-struct ProducerSlot {
-    ProducerSlot() = default;
-    ProducerSlot(const ProducerSlot&) = delete;
-    ProducerSlot& operator=(const ProducerSlot&) = delete;
-    ~ProducerSlot()
-    {
-        if (process)
-            process->disconnectAll();
-        delete process;
-    }
-    CAudioProcessBase* process = nullptr;
-};
 
 // An instance tree whose audio environment posts into a test sink, beside the
 // definitions of ModulesVisual.xml, and a kernel context.
@@ -68,7 +55,7 @@ protected:
     }
 
     // The process of the named definition under path, of class T, or null (a failure of the test).
-    template <class T> T* create(const char* defName, ProducerSlot& slot, const char* path)
+    template <class T> T* create(const char* defName, ProcessSlot& slot, const char* path)
     {
         m_paths.emplace_back(path);
         auto* d = dynamic_cast<CAudioProcessDefBase*>(

@@ -143,7 +143,7 @@ using VizModulesSteadyState = zul::test::VizModulesTest;
 // through the sink, which deletes what it got after every block.
 TEST_F(VizModulesSteadyState, WarmProducersPostWithoutHeapCalls)
 {
-    test::ProducerSlot meterSlot, diffSlot, spectrumSlot;
+    test::ProcessSlot meterSlot, diffSlot, spectrumSlot;
     auto* meter = create<CModMeter>("meter", meterSlot, "plugin.m");
     auto* diff = create<CModMeter>("meter-diff", diffSlot, "plugin.d");
     auto* spectrum = create<CModSpectrum>("spectrum", spectrumSlot, "plugin.s");

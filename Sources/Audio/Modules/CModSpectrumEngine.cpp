@@ -180,13 +180,13 @@ void CModSpectrumEngine::copyIntoRing(int32_t in, int32_t m)
 {
     while (m > 0) {
         const int32_t room = m_blockSize - m_ringPos;
-        const int32_t part = m < room ? m : room;
-        m_context->runKernel2(CTRVEKSignalKernels::copy, part, 0.0,
+        const int32_t copied = m < room ? m : room;
+        m_context->runKernel2(CTRVEKSignalKernels::copy, copied, 0.0,
                               CTRVEKBufferHandle::advance(m_ringBuffer, m_ringPos), in);
         if (in >= 0)
-            in = CTRVEKBufferHandle::advance(in, part);
-        m_ringPos = m_ringPos + part == m_blockSize ? 0 : m_ringPos + part;
-        m -= part;
+            in = CTRVEKBufferHandle::advance(in, copied);
+        m_ringPos = m_ringPos + copied == m_blockSize ? 0 : m_ringPos + copied;
+        m -= copied;
     }
 }
 

@@ -43,6 +43,8 @@ using PluginEntry = AEffect*(ZUL_VSTCALL*)(audioMasterCallback host);
 
 // What the effect must show: the product's channels and identity.
 constexpr VstInt32 kExpectedChannels = 2;
+// The host parameters of the product's description.
+constexpr VstInt32 kExpectedParams = 56;
 constexpr VstInt32 kExpectedUniqueId = 'T' << 24 | 'v' << 16 | 'E' << 8 | 'Q';
 constexpr VstInt32 kExpectedFlags = effFlagsCanReplacing | effFlagsProgramChunks | effFlagsCanDoubleReplacing;
 
@@ -339,7 +341,7 @@ std::string checkEntry(PluginEntry entry, const std::string& name)
     else if (effect->numInputs != kExpectedChannels || effect->numOutputs != kExpectedChannels)
         problem = "the effect has " + std::to_string(effect->numInputs) + " inputs and " +
                   std::to_string(effect->numOutputs) + " outputs";
-    else if (effect->numParams != 0 || effect->numPrograms < 1)
+    else if (effect->numParams != kExpectedParams || effect->numPrograms < 1)
         problem = "the effect has " + std::to_string(effect->numParams) + " parameters and " +
                   std::to_string(effect->numPrograms) + " programs";
     else if (effect->uniqueID != kExpectedUniqueId || effect->version != 1)

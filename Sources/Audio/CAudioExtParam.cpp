@@ -137,11 +137,8 @@ void CAudioExtParam::onBridgeNotify(const CBridgeRecord* record)
         return;
     const auto* write = static_cast<const CAudioParamBridgeRecord*>(record);
     const CAudioParamValueChange& change = write->change;
-    if (!change.isDefinition()) {
-        if (write->sender == this || change.group != m_group || m_element < change.first ||
-            m_element >= change.first + change.count)
-            return;
-    }
+    if (!change.isDefinition() && (write->sender == this || change.group != m_group || !touches(change)))
+        return;
     if (!m_param->isDefined())
         return;
     const double value = toNormalized(currentValue());
@@ -150,6 +147,15 @@ void CAudioExtParam::onBridgeNotify(const CBridgeRecord* record)
     m_normalized.store(value, std::memory_order_relaxed);
     if (m_hostBridge && write->guard)
         write->guard->addDeferredCall(this, m_hostIndex, value);
+}
+
+// A write that replaces its group also ends it after the written elements:
+// the elements beyond read their defaults from then on.
+bool CAudioExtParam::touches(const CAudioParamValueChange& change) const
+{
+    if (m_element < change.first)
+        return false;
+    return m_element < change.first + change.count || change.replace;
 }
 
 void CAudioExtParam::runDeferredCall(int32_t hostIndex, double value)

@@ -14,6 +14,7 @@ class CAudioExtParamHostBridge;
 class CAudioParam;
 class CAudioParamCollector;
 class CAudioParamConverter;
+struct CAudioParamValueChange;
 
 // One parameter as the host sees it (audio:ext-param): a value between 0 and
 // 1 with a short name, standing for one element of one group of an audio
@@ -72,6 +73,7 @@ private:
     double toNormalized(double value) const;
     CString textOf(double normalized) const;
     void writeValue(double value, CAudioParamGuard& guard);
+    bool touches(const CAudioParamValueChange& change) const;
 
     int32_t m_group = 0;
     int32_t m_element = 0;

@@ -95,9 +95,20 @@ void CAudioExtParam::setNormalizedValue(double x)
         return;
     m_normalized.store(x, std::memory_order_relaxed);
     const CAudioParamConverter* cvt = converter();
-    writeValue(cvt ? cvt->normToValue(m_param->info(), 0, x) : x, guard);
+    writeValue(withinRange(cvt ? cvt->normToValue(m_param->info(), 0, x) : x), guard);
     // Leaving the guard runs the automation that other host parameters of
     // this parameter queued.
+}
+
+// The converters' arithmetic may land a hair outside the element's range at
+// its ends; stored values, like those read from presets, stay inside it.
+double CAudioExtParam::withinRange(double value) const
+{
+    const double minimum = m_param->info().minValue(0);
+    const double maximum = m_param->info().maxValue(0);
+    if (!(minimum < maximum))
+        return value;
+    return value < minimum ? minimum : (value > maximum ? maximum : value);
 }
 
 // An element beyond the group's end grows the group: the elements between

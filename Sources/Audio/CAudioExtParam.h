@@ -72,6 +72,7 @@ private:
     CAudioParamConverter* converter() const;
     double toNormalized(double value) const;
     CString textOf(double normalized) const;
+    double withinRange(double value) const;
     void writeValue(double value, CAudioParamGuard& guard);
     bool touches(const CAudioParamValueChange& change) const;
 

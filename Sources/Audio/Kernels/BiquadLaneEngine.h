@@ -89,7 +89,6 @@ template <class Vec, int W, int V, class Form> struct LaneRunner {
         }
         double rows[K][kRow];
         __builtin_memset(rows, 0, sizeof rows);
-        const int last = C + (S - 1) * C;
         for (int k = 0; k < m + S - 1; ++k) {
             // Formed for every chunk (read only while k < m): guarding the
             // addresses here costs the loop its registers.
@@ -110,10 +109,15 @@ template <class Vec, int W, int V, class Form> struct LaneRunner {
                     __builtin_memcpy(&active[v], bits + v * W, sizeof(Mask));
                 chunk<true>(t, w1, w2, rows, C, k < m ? in : nullptr, active);
             }
-            if (k >= S - 1)
+            for (int g = 0; g < s.outputs; ++g) {
+                // Stage e finishes chunk k - e in this pass.
+                const int e = s.outStage[g], done = k - e;
+                if (done < 0 || done >= m)
+                    continue;
                 for (int c = 0; c < C; ++c)
                     for (int32_t i = 0; i < K; ++i)
-                        s.out[c][(k - S + 1) * K + i] = rows[i][last + c];
+                        s.out[g][c][done * K + i] = rows[i][C + e * C + c];
+            }
         }
         for (int v = 0; v < V; ++v) {
             Ops::store(s.w1 + v * W, w1[v]);

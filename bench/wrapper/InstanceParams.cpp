@@ -1,0 +1,35 @@
+#include "InstanceParams.h"
+
+#include "Audio/CAudioParam.h"
+#include "Audio/CAudioParamCollector.h"
+#include "Audio/CAudioParamGuard.h"
+#include "Audio/CAudioParamInfo.h"
+#include "Audio/CAudioParamValueChange.h"
+#include "Audio/Wrapper/CAudioWrapper.h"
+#include "Core/CString.h"
+
+using namespace zul;
+
+bool setInstanceParam(CAudioWrapper& instance, const std::string& name, int group, const std::vector<double>& values)
+{
+    if (!instance.collector)
+        return false;
+    CAudioParam* param = instance.collector->getRemappedParam(CString(name.c_str()));
+    if (!param)
+        return false;
+    CAudioParamGuard guard(*param, nullptr);
+    if (!param->isDefined() || !param->info().isFloat())
+        return false;
+    CAudioParamValueChange change;
+    change.group = group;
+    change.first = 0;
+    change.count = static_cast<int32_t>(values.size()) / param->info().elementSize;
+    change.replace = true;
+    change.origin = nullptr;
+    change.elementSize = param->info().elementSize;
+    change.dataType = param->info().dataType;
+    change.revision = param->current().revision();
+    change.values = values.data();
+    param->applyChange(change, &guard, nullptr);
+    return true;
+}

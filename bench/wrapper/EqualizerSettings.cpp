@@ -3,6 +3,7 @@
 #include "InstanceParams.h"
 #include "PeerBandSettings.h"
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -29,9 +30,9 @@ bool applySettings(zul::CAudioWrapper& instance, const EqualizerSettings& settin
         const PeerBandSetting s = peerBandSetting(band, settings.bands);
         mode.push_back(settings.dynamic ? kDynamicPeaking : kStaticPeaking);
         freq.push_back(s.frequency);
-        gain.push_back(s.gainDb);
+        gain.push_back(std::pow(10.0, s.gainDb / 20.0));
         bw.push_back(s.widthOctaves);
-        dyn.push_back(100);
+        dyn.push_back(1.0);
     }
     const struct {
         std::string name;
@@ -47,6 +48,11 @@ bool applySettings(zul::CAudioWrapper& instance, const EqualizerSettings& settin
         {kMain + "denorm-enable", {settings.denormalNoise ? 1.0 : 0.0}},
         {kMain + "oversampling", {oversamplingChoice(settings.oversampling)}},
     };
+    for (const char* global : {"denorm-enable", "lp-oversampling-enable", "host-oversampling-mode"})
+        if (!defineInstanceParam(instance, kMain + global, std::string("shared::audio.modMain.") + global)) {
+            error = std::string("no definition of ") + global + " in the shared tree";
+            return false;
+        }
     for (const auto& write : writes)
         if (!setInstanceParam(instance, write.name, 0, write.values)) {
             error = "no parameter " + write.name + " in the instance";

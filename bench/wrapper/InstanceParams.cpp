@@ -2,10 +2,12 @@
 
 #include "Audio/CAudioParam.h"
 #include "Audio/CAudioParamCollector.h"
+#include "Audio/CAudioParamDef.h"
 #include "Audio/CAudioParamGuard.h"
 #include "Audio/CAudioParamInfo.h"
 #include "Audio/CAudioParamValueChange.h"
 #include "Audio/Wrapper/CAudioWrapper.h"
+#include "Core/CObject.h"
 #include "Core/CString.h"
 
 using namespace zul;
@@ -31,5 +33,17 @@ bool setInstanceParam(CAudioWrapper& instance, const std::string& name, int grou
     change.revision = param->current().revision();
     change.values = values.data();
     param->applyChange(change, &guard, nullptr);
+    return true;
+}
+
+bool defineInstanceParam(CAudioWrapper& instance, const std::string& name, const std::string& sharedPath)
+{
+    CObject* shared = CObject::sharedRoot();
+    auto* def = shared ? dynamic_cast<CAudioParamDef*>(shared->findObject(CString(sharedPath.c_str()))) : nullptr;
+    if (!def || !instance.collector)
+        return false;
+    CAudioParam* param = instance.collector->getParam(CString(name.c_str()));
+    if (!param->isDefined())
+        param->define(def->info(), nullptr, nullptr);
     return true;
 }

@@ -45,7 +45,7 @@ namespace {
 constexpr int kMainBlock = 512;
 // Every batch runs about this many frames, whatever the block size.
 constexpr int kBatchFrames = 4096;
-constexpr int kRounds = 60;
+constexpr int kRounds = 200;
 
 VstIntPtr ZUL_VSTCALL benchHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float)
 {

@@ -229,8 +229,9 @@ void CTRVEKContext::deferJob(CTRVEKJob* job)
     m_deferred[m_deferredCount++] = job;
 }
 
-// Whether a slot that deferred job i writes has a holder besides the deferred
-// jobs from i on (the earlier ones were built before it was taken).
+// Whether a slot that deferred job i writes has a holder besides job i and
+// the one after it (the earlier ones were built before it was taken; a
+// reference of a later one counts as outside, which only costs a write).
 bool CTRVEKContext::isReadOutside(int i, int count) const
 {
     const CTRVEKJob* job = m_deferred[i];
@@ -239,7 +240,7 @@ bool CTRVEKContext::isReadOutside(int i, int count) const
             continue;
         const int32_t slot = CTRVEKBufferHandle::slot(job->handles[a]);
         int32_t held = 0;
-        for (int j = i; j < count; ++j)
+        for (int j = i; j < count && j <= i + 1; ++j)
             for (int b = 0; b < m_deferred[j]->kernel->argCount; ++b)
                 held += CTRVEKBufferHandle::slot(m_deferred[j]->handles[b]) == slot ? 1 : 0;
         if (m_slots[slot].count > held)

@@ -229,24 +229,18 @@ void CTRVEKContext::deferJob(CTRVEKJob* job)
     m_deferred[m_deferredCount++] = job;
 }
 
-// Whether a slot that deferred job i writes has a holder besides job i and
-// the one after it (the earlier ones were built before it was taken; a
-// reference of a later one counts as outside, which only costs a write).
+// Whether deferred job i's output (its first argument) has a holder besides
+// job i and the one after it (the earlier ones were built before it was
+// taken; a reference of a later one counts as outside, which only costs a
+// write).
 bool CTRVEKContext::isReadOutside(int i, int count) const
 {
-    const CTRVEKJob* job = m_deferred[i];
-    for (int a = 0; a < job->kernel->argCount; ++a) {
-        if (!(job->kernel->writeMask & (1u << a)))
-            continue;
-        const int32_t slot = CTRVEKBufferHandle::slot(job->handles[a]);
-        int32_t held = 0;
-        for (int j = i; j < count && j <= i + 1; ++j)
-            for (int b = 0; b < m_deferred[j]->kernel->argCount; ++b)
-                held += CTRVEKBufferHandle::slot(m_deferred[j]->handles[b]) == slot ? 1 : 0;
-        if (m_slots[slot].count > held)
-            return true;
-    }
-    return false;
+    const int32_t slot = CTRVEKBufferHandle::slot(m_deferred[i]->handles[0]);
+    int32_t held = 0;
+    for (int j = i; j < count && j <= i + 1; ++j)
+        for (int b = 0; b < m_deferred[j]->kernel->argCount; ++b)
+            held += CTRVEKBufferHandle::slot(m_deferred[j]->handles[b]) == slot ? 1 : 0;
+    return m_slots[slot].count > held;
 }
 
 void CTRVEKContext::runDeferredJobs()

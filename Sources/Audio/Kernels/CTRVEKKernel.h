@@ -26,8 +26,8 @@ struct CTRVEKKernel {
     // together: follows says whether a job may join the deferred jobs after
     // the last of them, batch runs them (every argument present), with the
     // same results as running each in turn; where read[i] is false nothing
-    // but the later jobs of the batch reads job i's outputs, so they need not
-    // be written. Null: the job runs at once.
+    // but the next job of the batch reads job i's output (its first
+    // argument), so it need not be written. Null: the job runs at once.
     using BatchFunction = void (*)(CTRVEKJob* const* jobs, const bool* read, int count);
     using FollowsFunction = bool (*)(const CTRVEKJob& earlier, const CTRVEKJob& later);
     BatchFunction batch = nullptr;

@@ -48,7 +48,7 @@ double magnitudeAt(const Samples& h, double f, double rate)
 {
     std::complex<double> sum = 0.0;
     for (size_t n = 0; n < h.size(); ++n)
-        sum += h[n] * std::polar(1.0, -2.0 * M_PI * f * double(n) / rate);
+        sum += h[n] * std::polar(1.0, -2.0 * kPi * f * double(n) / rate);
     return std::abs(sum);
 }
 

@@ -155,7 +155,7 @@ Samples sine(double f, double rate, int32_t frames)
 {
     Samples x(static_cast<size_t>(frames));
     for (int32_t t = 0; t < frames; ++t)
-        x[size_t(t)] = std::sin(2.0 * M_PI * f * t / rate);
+        x[size_t(t)] = std::sin(2.0 * kPi * f * t / rate);
     return x;
 }
 

@@ -20,6 +20,8 @@ namespace zul::signal_path {
 
 using Samples = std::vector<double>;
 
+constexpr double kPi = 3.14159265358979323846;
+
 // The host-facing calls that nothing here answers.
 class CTestWrapper : public CAudioWrapper {
 public:

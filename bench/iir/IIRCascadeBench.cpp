@@ -85,7 +85,7 @@ public:
             m_ctx.setArg(job, 2, m_blocks[2 * b + 1]);
             m_ctx.setArg(job, 3, in[0]);
             m_ctx.setArg(job, 4, in[1]);
-            m_ctx.runJob(job);
+            m_ctx.deferJob(job);
             m_ctx.releaseSlot(held);
             held = out;
             in[0] = out;

@@ -5,7 +5,7 @@
 // these.
 
 #include "CBenchVSTHost.h"
-#include "PeerBandSettings.h"
+#include "PeerEqualizer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,32 +14,6 @@
 #include <vector>
 
 namespace {
-
-const char* const kPeerFolder = "/usr/lib/vst/lsp-plugins/";
-
-std::string peerLibrary(int bands)
-{
-    return std::string(kPeerFolder) + (bands <= 16 ? "para-equalizer-x16-stereo.so" : "para-equalizer-x32-stereo.so");
-}
-
-// Sets the peer's bands; the error names the first setting it refused.
-bool setBands(CBenchVSTHost& host, int bands, std::string& error)
-{
-    if (!host.setParamChoice("mode", "IIR") || !host.setParamChoice("fft", "Off")) {
-        error = "mode or fft";
-        return false;
-    }
-    for (int band = 0; band < bands; ++band) {
-        const PeerBandSetting setting = peerBandSetting(band, bands);
-        const std::string n = std::to_string(band);
-        if (!host.setParamChoice("ft_" + n, "Bell") || !host.setParamNumber("f_" + n, setting.frequency) ||
-            !host.setParamNumber("g_" + n, setting.gainDb) || !host.setParamNumber("q_" + n, setting.quality())) {
-            error = "band " + n;
-            return false;
-        }
-    }
-    return true;
-}
 
 void BM_PeerEqualizer(benchmark::State& state)
 {
@@ -51,7 +25,7 @@ void BM_PeerEqualizer(benchmark::State& state)
         state.SkipWithError(("peer not installed (scripts/setup bench): " + host.error()).c_str());
         return;
     }
-    if (!setBands(host, bands, error)) {
+    if (!setPeerBands(host, bands, error)) {
         state.SkipWithError(("peer refused " + error).c_str());
         return;
     }

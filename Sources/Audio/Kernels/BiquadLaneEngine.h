@@ -12,6 +12,12 @@
 
 namespace {
 
+// Where the channels fill a whole vector (two on SSE2), the row's load into
+// x[0] is dead and GCC takes the lane writes that replace it for reads of an
+// uninitialised value.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 template <class Vec, int W> struct LaneVectors {
     // The integer vector of the same width, for lane masks.
     typedef long long Mask __attribute__((vector_size(sizeof(Vec))));
@@ -29,7 +35,7 @@ template <class Vec, int W> struct LaneVectors {
 // V vectors of W lanes: V x W >= channels x stages. The coefficients and
 // histories are locals of run, apart from the rows in memory, so that the
 // compiler keeps them in registers across the stores of every step.
-template <class Vec, int W, int V, class Form> struct LaneRunner {
+template <class Vec, int W, int V, int C, class Form> struct LaneRunner {
     using Ops = LaneVectors<Vec, W>;
     using Mask = typename Ops::Mask;
     static constexpr int32_t K = zul::CTRVEKBiquadLanes::kChunk;
@@ -47,16 +53,17 @@ template <class Vec, int W, int V, class Form> struct LaneRunner {
     // null when the first stage has finished): read through the rows, they
     // would wait for stores just made.
     template <bool Masked>
-    static void chunk(const Taps& t, Vec (&w1)[V], Vec (&w2)[V], double (*rows)[kRow], int channels,
-                      const double* const* in, const Mask* active)
+    static void chunk(const Taps& t, Vec (&w1)[V], Vec (&w2)[V], double (*rows)[kRow], const double* const* in,
+                      const Mask* active)
     {
         for (int32_t i = 0; i < K; ++i) {
             double* row = rows[i];
             Vec x[V];
             for (int v = 0; v < V; ++v)
                 x[v] = Ops::load(row + v * W);
-            if (in)
-                for (int c = 0; c < channels; ++c)
+            // Unmasked chunks always have their inputs.
+            if (!Masked || in)
+                for (int c = 0; c < C; ++c)
                     x[0][c] = in[c][i];
             for (int v = 0; v < V; ++v) {
                 const Vec w0 = x[v] + t.na1[v] * w1[v] + t.na2[v] * w2[v];
@@ -68,14 +75,14 @@ template <class Vec, int W, int V, class Form> struct LaneRunner {
                     w2[v] = w1[v];
                     w1[v] = w0;
                 }
-                Ops::store(row + channels + v * W, y);
+                Ops::store(row + C + v * W, y);
             }
         }
     }
 
     static void run(zul::CTRVEKBiquadLanes& s)
     {
-        const int C = s.channels, S = s.stages, m = s.chunks;
+        const int S = s.stages, m = s.chunks;
         Taps t;
         Vec w1[V], w2[V];
         for (int v = 0; v < V; ++v) {
@@ -89,7 +96,6 @@ template <class Vec, int W, int V, class Form> struct LaneRunner {
         }
         double rows[K][kRow];
         __builtin_memset(rows, 0, sizeof rows);
-        const int last = C + (S - 1) * C;
         for (int k = 0; k < m + S - 1; ++k) {
             // Formed for every chunk (read only while k < m): guarding the
             // addresses here costs the loop its registers.
@@ -97,7 +103,7 @@ template <class Vec, int W, int V, class Form> struct LaneRunner {
             for (int c = 0; c < C; ++c)
                 in[c] = s.in[c] + k * K;
             if (k >= S - 1 && k < m) {
-                chunk<false>(t, w1, w2, rows, C, in, nullptr);
+                chunk<false>(t, w1, w2, rows, in, nullptr);
             } else {
                 // Filling or draining the pipeline: stage j / C runs chunk k - j / C, when it exists.
                 long long bits[W * V];
@@ -108,12 +114,17 @@ template <class Vec, int W, int V, class Form> struct LaneRunner {
                 Mask active[V];
                 for (int v = 0; v < V; ++v)
                     __builtin_memcpy(&active[v], bits + v * W, sizeof(Mask));
-                chunk<true>(t, w1, w2, rows, C, k < m ? in : nullptr, active);
+                chunk<true>(t, w1, w2, rows, k < m ? in : nullptr, active);
             }
-            if (k >= S - 1)
+            for (int g = 0; g < s.outputs; ++g) {
+                // Stage e finishes chunk k - e in this pass.
+                const int e = s.outStage[g], done = k - e;
+                if (done < 0 || done >= m)
+                    continue;
                 for (int c = 0; c < C; ++c)
                     for (int32_t i = 0; i < K; ++i)
-                        s.out[c][(k - S + 1) * K + i] = rows[i][last + c];
+                        s.out[g][c][done * K + i] = rows[i][C + e * C + c];
+            }
         }
         for (int v = 0; v < V; ++v) {
             Ops::store(s.w1 + v * W, w1[v]);
@@ -122,9 +133,13 @@ template <class Vec, int W, int V, class Form> struct LaneRunner {
     }
 };
 
+// One or two channels, fixed at compile time: the lanes' offsets in the rows become constants.
 template <class Vec, int W, int V, class Form> void runLanes(zul::CTRVEKBiquadLanes& s)
 {
-    LaneRunner<Vec, W, V, Form>::run(s);
+    if (s.channels == 2)
+        LaneRunner<Vec, W, V, 2, Form>::run(s);
+    else
+        LaneRunner<Vec, W, V, 1, Form>::run(s);
 }
 
 template <class Vec, int W, int V> void runLanesOfForm(zul::CTRVEKBiquadLanes& s)
@@ -174,3 +189,5 @@ template <class Vec, int W> void runLanesOfWidth(zul::CTRVEKBiquadLanes& s)
 }
 
 } // namespace
+
+#pragma GCC diagnostic pop

@@ -4,6 +4,7 @@
 #include "Audio/Kernels/CTRVEKBiquadKernels.h"
 #include "Audio/Kernels/CTRVEKBiquadLanes.h"
 #include "Audio/Kernels/CTRVEKBiquadState.h"
+#include "Audio/Kernels/CTRVEKBufferHandle.h"
 #include "Audio/Kernels/CTRVEKJob.h"
 #include "Audio/Kernels/CTRVEKSilence.h"
 
@@ -79,46 +80,75 @@ void runLanes(Lanes& lanes)
         runBiquadLanesSse2(lanes);
 }
 
-// Stages first .. first + count - 1 of every channel on the lanes, then the
-// last samples (at least one) with each stage's own kernel: it also ends the
-// job for the stage as a single job would, clearing a non-finite history.
-void runGroup(int form, const Channels& ch, int first, int count, const double* const in[2], int32_t n)
+// Stages first .. first + count - 1 of the channels' blocks, written to out.
+struct Segment {
+    char* block[2];
+    int first;
+    int count;
+    double* out[2];
+    // False: only the next segment reads the output, whose lanes take it
+    // from the lane below; the samples after the lanes are written anyway.
+    bool written;
+};
+
+// Consecutive segments on the lanes (segment i + 1 reads segment i's output;
+// the first reads in), then the last samples (at least one) with each stage's
+// own kernel: it also ends the job for the stage as a single job would,
+// clearing a non-finite history.
+void runSegments(int form, int channels, const Segment* segments, int segmentCount, const double* const in[2],
+                 int32_t n)
 {
     Lanes lanes;
     std::memset(&lanes, 0, sizeof lanes);
     lanes.form = form;
-    lanes.channels = ch.count;
-    lanes.stages = count;
+    lanes.channels = channels;
     lanes.chunks = (n - 1) / Lanes::kChunk;
-    for (int c = 0; c < ch.count; ++c) {
+    for (int c = 0; c < channels; ++c)
         lanes.in[c] = in[c];
-        lanes.out[c] = ch.out[c];
-        for (int s = 0; s < count; ++s) {
-            const CTRVEKBiquadState& st = stateAt(ch.block[c], first + s);
-            const int j = s * ch.count + c;
-            lanes.b0[j] = st.current.b0;
-            lanes.b1[j] = st.current.b1;
-            lanes.b2[j] = st.current.b2;
-            lanes.na1[j] = st.current.na1;
-            lanes.na2[j] = st.current.na2;
-            lanes.w1[j] = st.w1;
-            lanes.w2[j] = st.w2;
-        }
+    int stage = 0;
+    for (int g = 0; g < segmentCount; ++g) {
+        const Segment& seg = segments[g];
+        for (int s = 0; s < seg.count; ++s, ++stage)
+            for (int c = 0; c < channels; ++c) {
+                const CTRVEKBiquadState& st = stateAt(seg.block[c], seg.first + s);
+                const int j = stage * channels + c;
+                lanes.b0[j] = st.current.b0;
+                lanes.b1[j] = st.current.b1;
+                lanes.b2[j] = st.current.b2;
+                lanes.na1[j] = st.current.na1;
+                lanes.na2[j] = st.current.na2;
+                lanes.w1[j] = st.w1;
+                lanes.w2[j] = st.w2;
+            }
+        if (!seg.written && g + 1 < segmentCount)
+            continue;
+        lanes.outStage[lanes.outputs] = stage - 1;
+        for (int c = 0; c < channels; ++c)
+            lanes.out[lanes.outputs][c] = seg.out[c];
+        ++lanes.outputs;
     }
+    lanes.stages = stage;
     if (lanes.chunks > 0) {
         runLanes(lanes);
-        for (int c = 0; c < ch.count; ++c)
-            for (int s = 0; s < count; ++s) {
-                CTRVEKBiquadState& st = stateAt(ch.block[c], first + s);
-                st.w1 = lanes.w1[s * ch.count + c];
-                st.w2 = lanes.w2[s * ch.count + c];
-            }
+        stage = 0;
+        for (int g = 0; g < segmentCount; ++g)
+            for (int s = 0; s < segments[g].count; ++s, ++stage)
+                for (int c = 0; c < channels; ++c) {
+                    CTRVEKBiquadState& st = stateAt(segments[g].block[c], segments[g].first + s);
+                    st.w1 = lanes.w1[stage * channels + c];
+                    st.w2 = lanes.w2[stage * channels + c];
+                }
     }
     const int32_t done = lanes.chunks * Lanes::kChunk;
-    for (int c = 0; c < ch.count; ++c)
-        for (int s = 0; s < count; ++s)
-            runStage(*kStageKernels[form], ch.out[c] + done, stateAt(ch.block[c], first + s),
-                     (s == 0 ? in[c] : ch.out[c]) + done, n - done);
+    for (int g = 0; g < segmentCount; ++g) {
+        const Segment& seg = segments[g];
+        for (int c = 0; c < channels; ++c) {
+            const double* source = g == 0 ? in[c] : segments[g - 1].out[c];
+            for (int s = 0; s < seg.count; ++s)
+                runStage(*kStageKernels[form], seg.out[c] + done, stateAt(seg.block[c], seg.first + s),
+                         (s == 0 ? source : seg.out[c]) + done, n - done);
+        }
+    }
 }
 
 void runChannels(int form, const Channels& ch, int stages, int32_t n)
@@ -131,7 +161,12 @@ void runChannels(int form, const Channels& ch, int stages, int32_t n)
     for (int first = 0; first < stages; first += perGroup) {
         // Later groups continue on the output, in place.
         const double* const in[2] = {first == 0 ? ch.in[0] : ch.out[0], first == 0 ? ch.in[1] : ch.out[1]};
-        runGroup(form, ch, first, stages - first < perGroup ? stages - first : perGroup, in, n);
+        const Segment seg = {{ch.block[0], ch.block[1]},
+                             first,
+                             stages - first < perGroup ? stages - first : perGroup,
+                             {ch.out[0], ch.out[1]},
+                             true};
+        runSegments(form, ch.count, &seg, 1, in, n);
     }
 }
 
@@ -169,7 +204,7 @@ template <int Form> void cascade(CTRVEKJob* job)
     runJob(Form, ch, job);
 }
 
-template <int Form> void cascadePair(CTRVEKJob* job)
+Channels pairChannels(const CTRVEKJob* job)
 {
     Channels ch{};
     ch.count = 2;
@@ -179,7 +214,58 @@ template <int Form> void cascadePair(CTRVEKJob* job)
     ch.block[1] = static_cast<char*>(job->data[2]);
     ch.in[0] = job->samples(3);
     ch.in[1] = job->samples(4);
-    runJob(Form, ch, job);
+    return ch;
+}
+
+template <int Form> void cascadePair(CTRVEKJob* job)
+{
+    runJob(Form, pairChannels(job), job);
+}
+
+// A later pair job reads exactly what the earlier one writes, as the bands of
+// an equalizer do one after another.
+bool pairFollows(const CTRVEKJob& earlier, const CTRVEKJob& later)
+{
+    return later.count == earlier.count && later.count > 0 && later.handles[3] == earlier.handles[0] &&
+           later.handles[4] == CTRVEKBufferHandle::advance(earlier.handles[0], earlier.count);
+}
+
+bool holdsBlock(const Segment* segments, int count, const Channels& ch)
+{
+    for (int g = 0; g < count; ++g)
+        for (int c = 0; c < 2; ++c)
+            if (segments[g].block[c] == ch.block[0] || segments[g].block[c] == ch.block[1])
+                return true;
+    return false;
+}
+
+// A chain of pair jobs, each reading the one before: as many whole jobs as
+// the lanes hold run side by side in one pass, every job's output written as
+// its own job would write it; a job that glides, or has more stages than
+// the lanes hold, runs on its own.
+template <int Form> void cascadePairChain(CTRVEKJob* const* jobs, const bool* read, int count)
+{
+    constexpr int kPerGroup = Lanes::kMaxLanes / 2;
+    for (int i = 0; i < count;) {
+        Segment segments[kPerGroup];
+        int used = 0, stages = 0;
+        for (int j = i; j < count && used < kPerGroup; ++j) {
+            const Channels ch = pairChannels(jobs[j]);
+            const int s = stageCount(jobs[j]);
+            if (s == 0 || stages + s > kPerGroup || !allSteady(ch, s) || holdsBlock(segments, used, ch))
+                break;
+            segments[used++] = {{ch.block[0], ch.block[1]}, 0, s, {ch.out[0], ch.out[1]}, read[j]};
+            stages += s;
+        }
+        if (used <= 1) {
+            cascadePair<Form>(jobs[i]);
+            ++i;
+            continue;
+        }
+        const Channels first = pairChannels(jobs[i]);
+        runSegments(Form, 2, segments, used, first.in, jobs[i]->count);
+        i += used;
+    }
 }
 
 } // namespace
@@ -206,16 +292,21 @@ const CTRVEKKernel CTRVEKBiquadCascadeKernels::fltbiqcascadebp = {cascade<Lanes:
 const CTRVEKKernel CTRVEKBiquadCascadeKernels::fltbiqcascadenotch = {
     cascade<Lanes::kNotch>, 3, 3, "TRVEK_fltbiqcascadenotch", CTRVEKSilence::samples<1>};
 
-const CTRVEKKernel CTRVEKBiquadCascadeKernels::fltbiqcascade2 = {cascadePair<Lanes::kCommon>, 5, 7,
-                                                                 "TRVEK_fltbiqcascade2", CTRVEKSilence::samples<1, 2>};
+const CTRVEKKernel CTRVEKBiquadCascadeKernels::fltbiqcascade2 = {
+    cascadePair<Lanes::kCommon>,      5,          7, "TRVEK_fltbiqcascade2", CTRVEKSilence::samples<1, 2>,
+    cascadePairChain<Lanes::kCommon>, pairFollows};
 const CTRVEKKernel CTRVEKBiquadCascadeKernels::fltbiqcascade2lp = {
-    cascadePair<Lanes::kLowPass>, 5, 7, "TRVEK_fltbiqcascade2lp", CTRVEKSilence::samples<1, 2>};
+    cascadePair<Lanes::kLowPass>,      5,          7, "TRVEK_fltbiqcascade2lp", CTRVEKSilence::samples<1, 2>,
+    cascadePairChain<Lanes::kLowPass>, pairFollows};
 const CTRVEKKernel CTRVEKBiquadCascadeKernels::fltbiqcascade2hp = {
-    cascadePair<Lanes::kHighPass>, 5, 7, "TRVEK_fltbiqcascade2hp", CTRVEKSilence::samples<1, 2>};
+    cascadePair<Lanes::kHighPass>,      5,          7, "TRVEK_fltbiqcascade2hp", CTRVEKSilence::samples<1, 2>,
+    cascadePairChain<Lanes::kHighPass>, pairFollows};
 const CTRVEKKernel CTRVEKBiquadCascadeKernels::fltbiqcascade2bp = {
-    cascadePair<Lanes::kBandPass>, 5, 7, "TRVEK_fltbiqcascade2bp", CTRVEKSilence::samples<1, 2>};
+    cascadePair<Lanes::kBandPass>,      5,          7, "TRVEK_fltbiqcascade2bp", CTRVEKSilence::samples<1, 2>,
+    cascadePairChain<Lanes::kBandPass>, pairFollows};
 const CTRVEKKernel CTRVEKBiquadCascadeKernels::fltbiqcascade2notch = {
-    cascadePair<Lanes::kNotch>, 5, 7, "TRVEK_fltbiqcascade2notch", CTRVEKSilence::samples<1, 2>};
+    cascadePair<Lanes::kNotch>,      5,          7, "TRVEK_fltbiqcascade2notch", CTRVEKSilence::samples<1, 2>,
+    cascadePairChain<Lanes::kNotch>, pairFollows};
 
 namespace {
 

@@ -33,7 +33,12 @@ struct CTRVEKBiquadLanes {
     double w1[kMaxLanes];
     double w2[kMaxLanes];
     const double* in[2];
-    double* out[2];
+    // Where the lanes' results go: output g takes the samples of stage
+    // outStage[g] of every channel (the last stage, and in a chain of cascades
+    // the last stage of each one), in increasing stage order.
+    int32_t outputs;
+    int32_t outStage[kMaxLanes];
+    double* out[kMaxLanes][2];
 };
 
 // The lane runners: the baseline one (SSE2, two lanes per register) and the

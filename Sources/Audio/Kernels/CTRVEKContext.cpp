@@ -7,7 +7,7 @@
 
 namespace zul {
 
-CTRVEKContext::CTRVEKContext() : m_freeHead(0), m_jobPool(nullptr), m_heapRequests(0)
+CTRVEKContext::CTRVEKContext() : m_freeHead(0), m_jobPool(nullptr), m_heapRequests(0), m_deferredCount(0)
 {
     for (int32_t i = 0; i < kSlotCount; ++i) {
         CTRVEKSlot& s = m_slots[i];
@@ -80,6 +80,7 @@ void CTRVEKContext::freeSlot(CTRVEKSlot& slot, int32_t number)
 
 void* CTRVEKContext::takeOverSlotBuffer(int32_t handle)
 {
+    waitJobs();
     if (handle < 0)
         return nullptr;
     const int32_t number = CTRVEKBufferHandle::slot(handle);
@@ -98,6 +99,8 @@ void CTRVEKContext::freeTakenBuffer(void* buffer)
 
 int32_t CTRVEKContext::slotRefCount(int32_t handle) const
 {
+    if (m_deferredCount > 0)
+        const_cast<CTRVEKContext*>(this)->runDeferredJobs();
     if (handle < 0)
         return 0;
     const int32_t number = CTRVEKBufferHandle::slot(handle);
@@ -110,6 +113,8 @@ int32_t CTRVEKContext::slotRefCount(int32_t handle) const
 
 void CTRVEKContext::armReleaseNotification(int32_t handle, uint8_t* targetA, uint8_t* targetB)
 {
+    // A deferred job is one that ran before the arming: it must not fire it.
+    waitJobs();
     CTRVEKSlot& s = m_slots[CTRVEKBufferHandle::slot(handle)];
     s.notifyA = targetA;
     s.notifyB = targetB;
@@ -145,7 +150,8 @@ void CTRVEKContext::setArg(CTRVEKJob* job, int index, int32_t handle)
 {
     addRef(handle);
     job->handles[index] = handle;
-    job->data[index] = slotData(handle);
+    // The address only: deferred jobs need not run before this job is built.
+    job->data[index] = slotAddress(handle);
 }
 
 namespace {
@@ -161,6 +167,12 @@ namespace {
 
 void CTRVEKContext::runJob(CTRVEKJob* job)
 {
+    waitJobs();
+    runJobNow(job);
+}
+
+void CTRVEKContext::runJobNow(CTRVEKJob* job)
+{
     const int argCount = job->kernel->argCount;
     bool complete = true;
     for (int i = 0; i < argCount; ++i)
@@ -169,7 +181,12 @@ void CTRVEKContext::runJob(CTRVEKJob* job)
         job->kernel->function(job);
     else
         writeSilence(job);
-    for (int i = argCount - 1; i >= 0; --i) {
+    finishJob(job);
+}
+
+void CTRVEKContext::finishJob(CTRVEKJob* job)
+{
+    for (int i = job->kernel->argCount - 1; i >= 0; --i) {
         const int32_t handle = job->handles[i];
         if (handle < 0)
             continue;
@@ -183,6 +200,63 @@ void CTRVEKContext::runJob(CTRVEKJob* job)
     }
     job->next = m_jobPool;
     m_jobPool = job;
+}
+
+// A batchable job with every argument, none of them armed for a release notification.
+bool CTRVEKContext::isDeferrable(const CTRVEKJob* job) const
+{
+    if (!job->kernel->batch || !job->kernel->follows)
+        return false;
+    for (int i = 0; i < job->kernel->argCount; ++i) {
+        const int32_t handle = job->handles[i];
+        if (handle < 0 || (m_slots[CTRVEKBufferHandle::slot(handle)].lockWord & CTRVEKSlot::kNotifyArmed))
+            return false;
+    }
+    return true;
+}
+
+void CTRVEKContext::deferJob(CTRVEKJob* job)
+{
+    if (!isDeferrable(job)) {
+        runJob(job);
+        return;
+    }
+    if (m_deferredCount > 0) {
+        const CTRVEKJob* last = m_deferred[m_deferredCount - 1];
+        if (m_deferredCount == kMaxDeferredJobs || last->kernel != job->kernel || !job->kernel->follows(*last, *job))
+            runDeferredJobs();
+    }
+    m_deferred[m_deferredCount++] = job;
+}
+
+// Whether deferred job i's output (its first argument) has a holder besides
+// job i and the one after it (the earlier ones were built before it was
+// taken; a reference of a later one counts as outside, which only costs a
+// write).
+bool CTRVEKContext::isReadOutside(int i, int count) const
+{
+    const int32_t slot = CTRVEKBufferHandle::slot(m_deferred[i]->handles[0]);
+    int32_t held = 0;
+    for (int j = i; j < count && j <= i + 1; ++j)
+        for (int b = 0; b < m_deferred[j]->kernel->argCount; ++b)
+            held += CTRVEKBufferHandle::slot(m_deferred[j]->handles[b]) == slot ? 1 : 0;
+    return m_slots[slot].count > held;
+}
+
+void CTRVEKContext::runDeferredJobs()
+{
+    const int count = m_deferredCount;
+    m_deferredCount = 0;
+    if (count == 1) {
+        runJobNow(m_deferred[0]);
+        return;
+    }
+    bool read[kMaxDeferredJobs] = {};
+    for (int i = 0; i < count; ++i)
+        read[i] = isReadOutside(i, count);
+    m_deferred[0]->kernel->batch(m_deferred, read, count);
+    for (int i = 0; i < count; ++i)
+        finishJob(m_deferred[i]);
 }
 
 void CTRVEKContext::runKernel(const CTRVEKKernel& kernel, int32_t count, double parameter, const int32_t* handles,

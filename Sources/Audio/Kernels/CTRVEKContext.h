@@ -29,6 +29,12 @@ class CTRVEKContextWorkspace;
 // A caller may release its own reference to an input as soon as the job is
 // built: the job holds one reference per argument.
 //
+// Deferred jobs: deferJob may hold a job of a kernel with a batch function
+// back, to run it with the jobs of the same kernel that follow it (a chain of
+// filter cascades, each reading the one before, runs as one). Whatever could
+// see their results runs them first: any other job, slotData, the checks of
+// slots and waitJobs. Until then they hold their arguments' references.
+//
 // Running out of slots: allocSlot returns CTRVEKBufferHandle::kNone. A job with
 // a kNone argument is dropped when it is run (its kernel is not called, its
 // references are released), so a starved graph goes silent instead of writing
@@ -62,12 +68,12 @@ public:
     void* takeOverSlotBuffer(int32_t handle);
     static void freeTakenBuffer(void* buffer);
 
+    // The handle's memory, with the results of every deferred job in it.
     void* slotData(int32_t handle) const
     {
-        if (handle < 0)
-            return nullptr;
-        const CTRVEKSlot& s = m_slots[CTRVEKBufferHandle::slot(handle)];
-        return static_cast<char*>(s.buffer) + CTRVEKBufferHandle::byteOffset(handle);
+        if (m_deferredCount > 0)
+            const_cast<CTRVEKContext*>(this)->runDeferredJobs();
+        return slotAddress(handle);
     }
     double* slotSamples(int32_t handle) const { return static_cast<double*>(slotData(handle)); }
     // The reference count of the handle's slot, 0 when it is free (walks the free list: for checks, not the audio
@@ -76,7 +82,12 @@ public:
     // The reference count of a slot in use, read directly (the audio path's form of slotRefCount).
     int32_t slotHolders(int32_t handle) const { return m_slots[CTRVEKBufferHandle::slot(handle)].count; }
     int32_t slotCapacity(int32_t handle) const { return m_slots[CTRVEKBufferHandle::slot(handle)].capacity; }
-    int32_t freeSlotHead() const { return m_freeHead; }
+    int32_t freeSlotHead() const
+    {
+        if (m_deferredCount > 0)
+            const_cast<CTRVEKContext*>(this)->runDeferredJobs();
+        return m_freeHead;
+    }
 
     // Release notification: both bytes become 1 when the next job that has the
     // slot as an argument finishes, once. A holder that releases the slot while
@@ -96,8 +107,16 @@ public:
     void runJob(CTRVEKJob* job);
     void runKernel2(const CTRVEKKernel& kernel, int32_t count, double parameter, int32_t h0, int32_t h1);
     void runKernel3(const CTRVEKKernel& kernel, int32_t count, double parameter, int32_t h0, int32_t h1, int32_t h2);
-    // Jobs run inline and nothing starts workers, so there is never anything to wait for.
-    void waitJobs() {}
+    // Runs the job now, or holds it back with jobs that follow it (see above);
+    // the record and its references are the context's either way.
+    void deferJob(CTRVEKJob* job);
+    // Jobs run inline and nothing starts workers: waiting runs the deferred jobs.
+    void waitJobs()
+    {
+        if (m_deferredCount > 0)
+            runDeferredJobs();
+    }
+    int32_t deferredJobCount() const { return m_deferredCount; }
     int32_t workerCount() const { return 0; }
 
     // Workspaces --------------------------------------------------------------
@@ -118,7 +137,22 @@ private:
     // Owned workspaces by key; looked up only at set-up.
     CMap<int32_t, CTRVEKContextWorkspace*> m_workspaces;
     uint32_t m_heapRequests;
+    static constexpr int kMaxDeferredJobs = 64;
+    CTRVEKJob* m_deferred[kMaxDeferredJobs];
+    int m_deferredCount;
 
+    void* slotAddress(int32_t handle) const
+    {
+        if (handle < 0)
+            return nullptr;
+        const CTRVEKSlot& s = m_slots[CTRVEKBufferHandle::slot(handle)];
+        return static_cast<char*>(s.buffer) + CTRVEKBufferHandle::byteOffset(handle);
+    }
+    void runDeferredJobs();
+    void runJobNow(CTRVEKJob* job);
+    void finishJob(CTRVEKJob* job);
+    bool isDeferrable(const CTRVEKJob* job) const;
+    bool isReadOutside(int i, int count) const;
     void freeSlot(CTRVEKSlot& slot, int32_t number);
     void runKernel(const CTRVEKKernel& kernel, int32_t count, double parameter, const int32_t* handles, int argCount);
 };

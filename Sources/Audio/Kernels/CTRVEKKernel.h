@@ -22,6 +22,16 @@ struct CTRVEKKernel {
     // Run in place of function when an argument of the job is missing: writes
     // silence where the kernel writes samples (CTRVEKSilence). Null: nothing is written.
     Function silence = nullptr;
+    // Jobs of this kernel that CTRVEKContext::deferJob may hold back and run
+    // together: follows says whether a job may join the deferred jobs after
+    // the last of them, batch runs them (every argument present), with the
+    // same results as running each in turn; where read[i] is false nothing
+    // but the next job of the batch reads job i's output (its first
+    // argument), so it need not be written. Null: the job runs at once.
+    using BatchFunction = void (*)(CTRVEKJob* const* jobs, const bool* read, int count);
+    using FollowsFunction = bool (*)(const CTRVEKJob& earlier, const CTRVEKJob& later);
+    BatchFunction batch = nullptr;
+    FollowsFunction follows = nullptr;
 };
 
 } // namespace zul

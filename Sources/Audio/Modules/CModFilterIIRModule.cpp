@@ -368,7 +368,8 @@ void CModFilterIIRModule::submitJobs(int32_t n)
         ctx.setArg(job, 2, partner->m_laneBlock);
         ctx.setArg(job, 3, inputHandle(0));
         ctx.setArg(job, 4, partner->inputHandle(0));
-        ctx.runJob(job);
+        // Held back, so that the next band's job, reading this one's output, runs with it in one pass.
+        ctx.deferJob(job);
         output(0).handle = out;
         const int32_t second = CTRVEKBufferHandle::isNone(out) ? out : CTRVEKBufferHandle::advance(out, n);
         if (!CTRVEKBufferHandle::isNone(out))

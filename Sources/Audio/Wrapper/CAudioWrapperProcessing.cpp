@@ -8,6 +8,7 @@
 #include "Audio/Processes/CAudioProcessQueueList.h"
 #include "Audio/Processes/CModOutput.h"
 #include "Audio/Wrapper/CAudioWrapper.h"
+#include "Platform/CDenormalFlushScope.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,6 +17,7 @@ namespace zul {
 
 void CAudioWrapper::processBlock(const void* const* inputs, void* const* outputs, int32_t frames)
 {
+    CDenormalFlushScope flushDenormals;
     collector->dispatchEvents(env->processTime);
     for (int32_t offset = 0; offset < frames;) {
         const int32_t piece = std::min(frames - offset, kMaxPieceFrames);

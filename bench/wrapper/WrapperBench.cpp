@@ -1,0 +1,364 @@
+// The whole equalizer against the peer equalizer, in the same run: stereo at
+// 44.1 kHz with the peer's bell bands (PeerBandSettings.h), meters and
+// spectrum off. Three tables:
+// - the main process through the instance wrapper's processing (the host
+//   input queued, modMain and the output run, read back), 512-frame blocks,
+//   1 to 32 bands, static and dynamic, 1x and 4x oversampling;
+// - silence after a loud burst against noise, with the anti-denormal noise
+//   on and off (the worst one-second window of the ratio);
+// - the host's processing call through the effect record at 16 static bands
+//   with host blocks of 64, 512 and 4096 frames.
+// Ours and the peer run in alternating batches (BatchTimer), so ratios are
+// of the same moments of a shared machine.
+
+#include "../fft/BatchTimer.h"
+#include "../fft/RatioReporter.h"
+#include "CBenchVSTHost.h"
+#include "EqualizerSettings.h"
+#include "PeerEqualizer.h"
+
+#include "Audio/VST/CAudioWrapperVST.h"
+#include "Audio/VST/VSTOpcodes.h"
+#include "Core/CApplication.h"
+#include "Core/CApplicationHolder.h"
+#include "Core/CError.h"
+#include "Core/CGlobalData.h"
+#include "Core/CLocalData.h"
+#include "Core/CString.h"
+#include "Product/ProductCreators.h"
+#include "benchResources.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace zul;
+using namespace zul::vst;
+
+namespace {
+
+constexpr int kMainBlock = 512;
+// Every batch runs about this many frames, whatever the block size.
+constexpr int kBatchFrames = 4096;
+constexpr int kRounds = 200;
+
+VstIntPtr ZUL_VSTCALL benchHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float)
+{
+    switch (opcode) {
+    case audioMasterVersion:
+        return 2400;
+    case audioMasterGetProductString:
+    case audioMasterGetVendorString:
+        std::snprintf(static_cast<char*>(ptr), kVstMaxProductStrLen, "%s", "Bench Host");
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+// The plug-in's application, started once as its first entry call would,
+// with its application data in a folder of its own.
+class Application {
+public:
+    static bool start(std::string& error)
+    {
+        static Application app;
+        error = app.m_error;
+        return app.m_error.empty();
+    }
+
+private:
+    Application()
+    {
+        m_folder = std::filesystem::temp_directory_path() / ("bench-wrapper-" + std::to_string(std::random_device()()));
+        std::filesystem::create_directories(m_folder);
+        const CString root(m_folder.string().c_str());
+        CLocalData::instance().setRoots(root, CString());
+        CGlobalData::instance().setRoots(root, CString());
+        CApplicationParts parts;
+        parts.creatorTables = kProductCreatorTables;
+        parts.resources = benchResources;
+        CApplication::setParts(parts);
+        m_holder = std::make_unique<CApplicationHolder>();
+        if (CError* e = m_holder->takeError()) {
+            CString text;
+            CError::extractText(e, text, false);
+            for (int i = 0; i < text.length(); ++i)
+                m_error += static_cast<char>(text.at(i));
+        }
+    }
+    ~Application()
+    {
+        m_holder.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+    std::filesystem::path m_folder;
+    std::unique_ptr<CApplicationHolder> m_holder;
+    std::string m_error;
+};
+
+// Stereo noise and an output of one block.
+struct Signal {
+    explicit Signal(int frames, float level = 0.5f, unsigned seed = 7)
+    {
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<float> noise(-level, level);
+        for (int c = 0; c < 2; ++c) {
+            in[c].resize(frames);
+            out[c].resize(frames);
+            for (float& x : in[c])
+                x = noise(random);
+        }
+    }
+    void silence()
+    {
+        for (auto& channel : in)
+            std::fill(channel.begin(), channel.end(), 0.0f);
+    }
+    float** inputs()
+    {
+        pin[0] = in[0].data();
+        pin[1] = in[1].data();
+        return pin;
+    }
+    float** outputs()
+    {
+        pout[0] = out[0].data();
+        pout[1] = out[1].data();
+        return pout;
+    }
+    std::vector<float> in[2], out[2];
+    float* pin[2];
+    float* pout[2];
+};
+
+// One instance of ours, resumed for stereo at 44.1 kHz.
+class Ours {
+public:
+    ~Ours()
+    {
+        if (m_effect)
+            m_effect->dispatcher(m_effect, effClose, 0, 0, nullptr, 0.0f);
+    }
+    bool open(const EqualizerSettings& settings, int block, std::string& error)
+    {
+        if (!Application::start(error))
+            return false;
+        m_effect = CAudioWrapperVST::createEffect(&benchHost, nullptr);
+        if (!m_effect) {
+            error = "the effect was not created";
+            return false;
+        }
+        m_object = static_cast<CAudioWrapperVST*>(vst::CVSTEffectBase::ofRecord(m_effect));
+        if (!applySettings(*m_object, settings, error))
+            return false;
+        dispatch(effSetSampleRate, 0, static_cast<float>(kPeerSampleRate));
+        dispatch(effSetBlockSize, block);
+        dispatch(effSetProcessPrecision, kVstProcessPrecision32);
+        dispatch(effMainsChanged, 1);
+        return true;
+    }
+    // The host's call through the effect record (its floating-point guard included).
+    void call(Signal& s, int frames) { m_effect->processReplacing(m_effect, s.inputs(), s.outputs(), frames); }
+    // The instance wrapper's processing beneath the call.
+    void process(Signal& s, int frames)
+    {
+        m_object->processBlock(reinterpret_cast<const void* const*>(s.inputs()),
+                               reinterpret_cast<void* const*>(s.outputs()), frames);
+    }
+
+private:
+    void dispatch(VstInt32 opcode, VstIntPtr value = 0, float opt = 0.0f)
+    {
+        m_effect->dispatcher(m_effect, opcode, 0, value, nullptr, opt);
+    }
+    AEffect* m_effect = nullptr;
+    CAudioWrapperVST* m_object = nullptr;
+};
+
+class Peer {
+public:
+    bool open(int bands, int block, std::string& error)
+    {
+        if (!m_host.load(peerLibrary(bands))) {
+            error = "peer not installed (scripts/setup bench): " + m_host.error();
+            return false;
+        }
+        if (!setPeerBands(m_host, bands, error)) {
+            error = "peer refused " + error;
+            return false;
+        }
+        m_host.start(kPeerSampleRate, block);
+        return true;
+    }
+    void process(Signal& s, int frames) { m_host.process(s.inputs(), s.outputs(), frames); }
+
+private:
+    CBenchVSTHost m_host;
+};
+
+void setRatioCounters(benchmark::State& state, const BatchTimer& timer, int block)
+{
+    const double ours = timer.median(0), peer = timer.median(1);
+    state.counters["ours_us"] = ours / 1000;
+    state.counters["peer_us"] = peer / 1000;
+    state.counters["ratio"] = timer.medianRatio(0, 1);
+    state.counters["ours_xrt"] = block / kPeerSampleRate / (ours * 1e-9);
+}
+
+// Ours through `run` against the peer, both on noise, block frames per call.
+template <class Run> void raceThePeer(benchmark::State& state, Ours& ours, Peer& peer, int block, Run run)
+{
+    Signal a(block), b(block);
+    const int calls = std::max(1, kBatchFrames / block);
+    // Warm: every slot, record and pool taken once.
+    for (int i = 0; i < 50; ++i) {
+        run(ours, a, block);
+        peer.process(b, block);
+    }
+    BatchTimer timer;
+    timer.add(
+        [&] {
+            for (int i = 0; i < calls; ++i)
+                run(ours, a, block);
+        },
+        calls);
+    timer.add(
+        [&] {
+            for (int i = 0; i < calls; ++i)
+                peer.process(b, block);
+        },
+        calls);
+    for (auto _ : state)
+        timer.round();
+    setRatioCounters(state, timer, block);
+}
+
+void mainProcess(benchmark::State& state, bool dynamic, int oversampling)
+{
+    const int bands = static_cast<int>(state.range(0));
+    EqualizerSettings settings{bands, dynamic, oversampling, true};
+    Ours ours;
+    Peer peer;
+    std::string error;
+    if (!ours.open(settings, kMainBlock, error) || !peer.open(bands, kMainBlock, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    raceThePeer(state, ours, peer, kMainBlock, [](Ours& o, Signal& s, int n) { o.process(s, n); });
+}
+
+void processingCall(benchmark::State& state)
+{
+    const int block = static_cast<int>(state.range(0));
+    Ours ours;
+    Peer peer;
+    std::string error;
+    if (!ours.open(EqualizerSettings{16, false, 1, true}, block, error) || !peer.open(16, block, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    raceThePeer(state, ours, peer, block, [](Ours& o, Signal& s, int n) { o.call(s, n); });
+}
+
+// Two instances at 16 bands: one fed noise throughout, one a second of loud
+// noise and then a minute of silence, a block of each in turn. The figure is
+// the worst one-second window of silence time over noise time, and the
+// ratio over the whole minute.
+void silenceAfterBurst(benchmark::State& state, bool denormalNoise)
+{
+    const int bands = static_cast<int>(state.range(0));
+    EqualizerSettings settings{bands, false, 1, denormalNoise};
+    Ours noisy, quiet;
+    std::string error;
+    if (!noisy.open(settings, kMainBlock, error) || !quiet.open(settings, kMainBlock, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const int perSecond = static_cast<int>(kPeerSampleRate) / kMainBlock;
+    double worst = 0, total = 0;
+    for (auto _ : state) {
+        Signal noise(kMainBlock), loud(kMainBlock, 1.0f, 11);
+        for (int i = 0; i < perSecond; ++i) {
+            noisy.process(noise, kMainBlock);
+            quiet.process(loud, kMainBlock);
+        }
+        loud.silence();
+        double sumQuiet = 0, sumNoisy = 0, windowQuiet = 0, windowNoisy = 0;
+        worst = 0;
+        for (int i = 0; i < 60 * perSecond; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            quiet.process(loud, kMainBlock);
+            const auto t1 = std::chrono::steady_clock::now();
+            noisy.process(noise, kMainBlock);
+            const auto t2 = std::chrono::steady_clock::now();
+            windowQuiet += std::chrono::duration<double>(t1 - t0).count();
+            windowNoisy += std::chrono::duration<double>(t2 - t1).count();
+            if ((i + 1) % perSecond == 0) {
+                worst = std::max(worst, windowQuiet / windowNoisy);
+                sumQuiet += windowQuiet;
+                sumNoisy += windowNoisy;
+                windowQuiet = windowNoisy = 0;
+            }
+        }
+        total = sumQuiet / sumNoisy;
+    }
+    state.counters["worst_window"] = worst;
+    state.counters["whole_minute"] = total;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    const std::vector<RatioReporter::Column> columns = {{"ours us", "ours_us", "%12.2f"},
+                                                        {"peer us", "peer_us", "%12.2f"},
+                                                        {"ratio", "ratio", "%12.3f"},
+                                                        {"ours x rt", "ours_xrt", "%12.0f"}};
+    for (const bool dynamic : {false, true})
+        for (const int oversampling : {1, 4}) {
+            const std::string name =
+                std::string("main/") + (dynamic ? "dynamic" : "static") + "/x" + std::to_string(oversampling);
+            benchmark::RegisterBenchmark(name.c_str(), mainProcess, dynamic, oversampling)
+                ->ArgName("bands")
+                ->Arg(1)
+                ->Arg(8)
+                ->Arg(16)
+                ->Arg(32)
+                ->Iterations(kRounds);
+            reporter.addTable(name,
+                              "modMain per 512-frame block, stereo 44.1 kHz, " +
+                                  std::string(dynamic ? "dynamic" : "static") + " bands, " +
+                                  std::to_string(oversampling) + "x oversampling (ratio = median of ours / peer)",
+                              columns);
+        }
+    for (const bool noise : {true, false}) {
+        const std::string name = std::string("silence/noise-") + (noise ? "on" : "off");
+        benchmark::RegisterBenchmark(name.c_str(), silenceAfterBurst, noise)->ArgName("bands")->Arg(16)->Iterations(1);
+        reporter.addTable(name,
+                          std::string("Silence after a loud burst against noise, anti-denormal noise ") +
+                              (noise ? "on" : "off") + " (time ratios)",
+                          {{"worst 1 s", "worst_window", "%12.3f"}, {"whole min", "whole_minute", "%12.3f"}});
+    }
+    benchmark::RegisterBenchmark("call", processingCall)
+        ->ArgName("block")
+        ->Arg(64)
+        ->Arg(512)
+        ->Arg(4096)
+        ->Iterations(kRounds);
+    reporter.addTable("call",
+                      "processReplacing per host block, 16 static bands, stereo 44.1 kHz (ratio = median of ours / "
+                      "peer)",
+                      columns);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -18,6 +18,7 @@ class CAudioParamRegistry;
 class CAudioProcessBase;
 class CAudioProcessDefBase;
 class CAudioProcessQueueList;
+class CAudioVizCollector;
 class CError;
 class CModOutput;
 class CObject;
@@ -136,6 +137,8 @@ public:
     // Guards channelNames.
     CCriticalSection lock;
     CAudioEnv* env = nullptr;
+    // Null for an instance tree without one.
+    CAudioVizCollector* vizCollector = nullptr;
     CTRVEKContextObject* trvekContext = nullptr;
     CAudioParamCollector* collector = nullptr;
     CAudioProcessEnvironment processContext{};

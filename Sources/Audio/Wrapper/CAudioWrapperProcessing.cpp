@@ -9,6 +9,8 @@
 #include "Audio/Processes/CModOutput.h"
 #include "Audio/Wrapper/CAudioWrapper.h"
 
+#include "Audio/VizCollector/CAudioVizCollector.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -16,6 +18,8 @@ namespace zul {
 
 void CAudioWrapper::processBlock(const void* const* inputs, void* const* outputs, int32_t frames)
 {
+    if (vizCollector)
+        vizCollector->advance();
     collector->dispatchEvents(env->processTime);
     for (int32_t offset = 0; offset < frames;) {
         const int32_t piece = std::min(frames - offset, kMaxPieceFrames);

@@ -2,11 +2,11 @@
 #include "Audio/Viz/CAudioVizDataMeter.h"
 #include "Audio/Viz/CAudioVizDataSpectrum.h"
 #include "Audio/VizCollector/CAudioVizCollector.h"
-#include "Audio/VizCollector/VizCollectorCreators.h"
 #include "Core/CDataBlock.h"
 #include "Core/CMemoryReader.h"
 #include "Core/CMemoryWriteBuffer.h"
 #include "ModulesVisual/VizModulesTest.h"
+#include "VizCollector/VizCollectorClasses.h"
 
 #include <atomic>
 #include <cmath>
@@ -87,23 +87,10 @@ protected:
     void SetUp() override
     {
         VizModulesTest::SetUp();
-        static bool registered = false;
-        if (!registered) {
-            registered = true;
-            EXPECT_EQ(messageOf(CCreatorRegistry::registerTable(kVizCollectorCreators)), "");
-        }
+        registerVizCollectorClasses();
         CObject* audio = m_shared->findObject(CString("audio"));
         ASSERT_NE(audio, nullptr);
-        ASSERT_EQ(messageOf(buildCodeNode(*audio, {"audio:param",
-                                                   "param-enable-viz",
-                                                   {{"element-size", "1"},
-                                                    {"data-type", "float"},
-                                                    {"min-values", "0"},
-                                                    {"max-values", "1"},
-                                                    {"def-values", "0"},
-                                                    {"converter", "shared::audio.paramcvt.real"}},
-                                                   {}})),
-                  "");
+        ASSERT_EQ(messageOf(buildCodeNode(*audio, enableDefinitionNode("shared::audio.paramcvt.real"))), "");
         CObject* built = nullptr;
         ASSERT_EQ(messageOf(buildCodeNode(*m_env->parent(),
                                           {"audio:viz-collector",

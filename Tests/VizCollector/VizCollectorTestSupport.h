@@ -8,11 +8,11 @@
 #include "Audio/Viz/CAudioVizDataSpectrum.h"
 #include "Audio/VizCollector/CAudioVizCollector.h"
 #include "Audio/VizCollector/CAudioVizSlotManager.h"
-#include "Audio/VizCollector/VizCollectorCreators.h"
 #include "Core/CDataBlock.h"
 #include "Core/CMemoryReader.h"
 #include "Core/CMemoryWriteBuffer.h"
 #include "Params/ParamsTestSupport.h"
+#include "VizCollector/VizCollectorClasses.h"
 
 #include <memory>
 #include <string>
@@ -112,11 +112,7 @@ protected:
     void SetUp() override
     {
         AudioTest::SetUp();
-        static bool registered = false;
-        if (!registered) {
-            registered = true;
-            EXPECT_EQ(messageOf(CCreatorRegistry::registerTable(kVizCollectorCreators)), "");
-        }
+        registerVizCollectorClasses();
         CAudioVizSlotManager::destroyShared();
         build<CObject>({"core:object",
                         "audio",
@@ -125,16 +121,7 @@ protected:
                           "paramcvt",
                           {},
                           {{"audio:cvt-enum", "enum-enable", {{"state-names", "Off;On"}, {"label", ""}}, {}}}},
-                         {"audio:param",
-                          "param-enable-viz",
-                          {{"element-size", "1"},
-                           {"data-type", "float"},
-                           {"min-values", "0"},
-                           {"max-values", "1"},
-                           {"def-values", "0"},
-                           {"is-global", "true"},
-                           {"converter", "shared::audio.paramcvt.enum-enable"}},
-                          {}}}});
+                         enableDefinitionNode("shared::audio.paramcvt.enum-enable")}});
     }
     void TearDown() override
     {

@@ -212,13 +212,17 @@ TEST_F(VizExportSlotsTest, ALeavingInstanceClearsOnlyItsOwnNames)
 TEST_F(VizExportSlotsTest, ConcurrentRenamesDoNotDeadlock)
 {
     setExportSlot(m_exporter, 0, 3);
-    auto rename = [this](const char* param, const char* a, const char* b) {
-        for (int i = 0; i < 300; ++i)
+    std::atomic<int> ready{0};
+    auto rename = [this, &ready](const char* param, const char* a, const char* b) {
+        ++ready;
+        while (ready < 2) {
+        }
+        for (int i = 0; i < 3000; ++i)
             setText(m_exporter, param, 0, i % 2 ? a : b);
     };
     auto first = std::async(std::launch::async, rename, kInstanceNameParam, "Kick", "Bass");
     auto second = std::async(std::launch::async, rename, kGroupNamesParam, "Main", "Side");
-    const auto deadline = std::chrono::seconds(60);
+    const auto deadline = std::chrono::seconds(20);
     if (first.wait_for(deadline) != std::future_status::ready ||
         second.wait_for(deadline) != std::future_status::ready) {
         ADD_FAILURE() << "renames deadlocked";

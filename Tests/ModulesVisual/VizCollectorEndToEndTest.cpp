@@ -32,7 +32,7 @@ public:
     {
         CMemoryWriteBuffer answer;
         ASSERT_EQ(messageOf(answer.writeInt(static_cast<int32_t>(kRequestAnswerType))), "");
-        ASSERT_EQ(messageOf(m_collector.takePendingData(m_id, answer)), "");
+        ASSERT_EQ(messageOf(m_collector.takePendingData(answer, m_id)), "");
         CDataBlock block;
         ASSERT_EQ(messageOf(answer.moveTo(block, false)), "");
         receive(block);
@@ -130,8 +130,8 @@ TEST_F(VizCollectorEndToEnd, MeterAndSpectrumDataReachTheEditor)
     m_viz->addClient(0);
     CAudioVizNamedItem* meter = m_viz->getItem(CString("plugin.main.modMeter"));
     CAudioVizNamedItem* spectrum = m_viz->getItem(CString("plugin.main.modSpectrum"));
-    m_viz->addSubscription(meter);
-    m_viz->addSubscription(spectrum);
+    m_viz->addSubscription(meter, 0);
+    m_viz->addSubscription(spectrum, 0);
 
     std::atomic<bool> done{false};
     int position = 0;
@@ -149,8 +149,8 @@ TEST_F(VizCollectorEndToEnd, MeterAndSpectrumDataReachTheEditor)
     EXPECT_EQ(editor.spectrumValues, 1025);
     EXPECT_GT(editor.lastLevel["plugin.main.modMeter"], 0.1);
 
-    m_viz->removeSubscription(meter);
-    m_viz->removeSubscription(spectrum);
+    m_viz->removeSubscription(meter, 0);
+    m_viz->removeSubscription(spectrum, 0);
     runBlock(*main, feeder, position);
     editor.pull();
     editor.counts.clear();

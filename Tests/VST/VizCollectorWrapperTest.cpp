@@ -50,7 +50,7 @@ protected:
     int32_t takenBytes()
     {
         CMemoryWriteBuffer out;
-        CError* error = object->vizCollector->takePendingData(0, out);
+        CError* error = object->vizCollector->takePendingData(out, 0);
         EXPECT_EQ(error, nullptr);
         delete error;
         return out.size();
@@ -64,7 +64,7 @@ TEST_F(VizCollectorWrapperTest, SubscriptionsSwitchAtTheNextProcessCallAndSuspen
 {
     CAudioVizCollector& viz = *object->vizCollector;
     CAudioVizNamedItem* item = viz.getItem(CString("probe"));
-    viz.addSubscription(item);
+    viz.addSubscription(item, 0);
     EXPECT_EQ(enable("probe"), -1.0);
     processOneBlock();
     EXPECT_EQ(enable("probe"), 1.0);
@@ -75,7 +75,7 @@ TEST_F(VizCollectorWrapperTest, SubscriptionsSwitchAtTheNextProcessCallAndSuspen
     effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0.0f);
     EXPECT_EQ(takenBytes(), 12);
 
-    viz.removeSubscription(item);
+    viz.removeSubscription(item, 0);
     effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
     processOneBlock();
     EXPECT_EQ(enable("probe"), 0.0);

@@ -74,6 +74,15 @@ TEST_F(VizCollectorTest, EveryEditorReceivesTheWholeStream)
     instance.viz->removeClient(1);
     instance.viz->postData(item, meterOf(4));
     EXPECT_EQ(take(instance, 0).items.size(), 1u);
+    EXPECT_TRUE(take(instance, 1).items.empty());
+
+    // An editor whose last subscription ended is dropped with its items.
+    instance.viz->addSubscription(item, 2);
+    instance.viz->postData(item, meterOf(5));
+    instance.viz->removeSubscription(item, 2);
+    instance.viz->postData(item, meterOf(6));
+    EXPECT_TRUE(take(instance, 2).items.empty());
+    EXPECT_EQ(take(instance, 0).items.size(), 2u);
 }
 
 TEST_F(VizCollectorTest, SubscriptionsSwitchTheEnableParameterAtAdvance)
@@ -90,9 +99,9 @@ TEST_F(VizCollectorTest, SubscriptionsSwitchTheEnableParameterAtAdvance)
     double previous = -1.0;
     for (const Step& step : steps) {
         if (step.delta > 0)
-            instance.viz->addSubscription(item);
+            instance.viz->addSubscription(item, 0);
         else
-            instance.viz->removeSubscription(item);
+            instance.viz->removeSubscription(item, 0);
         const double before = enableValue(instance, "modSpectrum");
         instance.viz->advance();
         EXPECT_EQ(item->subscriberCount, step.count);
@@ -107,16 +116,16 @@ TEST_F(VizCollectorTest, SubscribeAndUnsubscribeInOneIntervalCancelOut)
 {
     Instance instance = makeInstance(false);
     CAudioVizNamedItem* item = instance.viz->getItem(CString("modMeterEnv"));
-    instance.viz->addSubscription(item);
-    instance.viz->removeSubscription(item);
+    instance.viz->addSubscription(item, 0);
+    instance.viz->removeSubscription(item, 0);
     instance.viz->advance();
     EXPECT_EQ(item->subscriberCount, 0);
     EXPECT_EQ(enableValue(instance, "modMeterEnv"), -1.0);
 
-    instance.viz->addSubscription(item);
+    instance.viz->addSubscription(item, 0);
     instance.viz->advance();
-    instance.viz->removeSubscription(item);
-    instance.viz->addSubscription(item);
+    instance.viz->removeSubscription(item, 0);
+    instance.viz->addSubscription(item, 0);
     instance.viz->advance();
     EXPECT_EQ(item->subscriberCount, 1);
     EXPECT_EQ(enableValue(instance, "modMeterEnv"), 1.0);
@@ -127,7 +136,7 @@ TEST_F(VizCollectorTest, ResetDiscardsPendingItemsButKeepsSubscriptions)
     Instance instance = makeInstance(false);
     CAudioVizNamedItem* item = instance.viz->getItem(CString("modMeterOut"));
     instance.viz->addClient(0);
-    instance.viz->addSubscription(item);
+    instance.viz->addSubscription(item, 0);
     instance.viz->advance();
     instance.viz->postData(item, meterOf(1));
     instance.viz->reset();

@@ -191,7 +191,7 @@ protected:
     std::vector<uint8_t> takeBytes(const Instance& instance, int32_t client)
     {
         CMemoryWriteBuffer out;
-        EXPECT_EQ(messageOf(instance.viz->takePendingData(client, out)), "");
+        EXPECT_EQ(messageOf(instance.viz->takePendingData(out, client)), "");
         return bytesOf(out);
     }
 

@@ -38,7 +38,7 @@ protected:
     // selects it and sees the subscription at its next advance.
     void exportToSlotThree()
     {
-        m_importer.viz->addExportSubscription(0, 2, CString("modSpectrum"));
+        m_importer.viz->addExportSubscription(2, CString("modSpectrum"), 0);
         setExportSlot(m_exporter, 0, 3);
         m_exporter.viz->advance();
         ASSERT_TRUE(m_exporter.viz->holdsSlotRecord(0));
@@ -99,7 +99,7 @@ TEST_F(VizExportSlotsTest, EachEntryIsTakenOnceAndArrivesAsExportCopy)
 
 TEST_F(VizExportSlotsTest, TwoEditorsOfTheImporterEachTakeEveryEntry)
 {
-    m_importer.viz->addExportSubscription(1, 2, CString("modSpectrum"));
+    m_importer.viz->addExportSubscription(2, CString("modSpectrum"), 1);
     exportToSlotThree();
     EXPECT_EQ(m_spectrum->exportSubscriberCounts[0], 2);
     m_exporter.viz->postData(m_spectrum, spectrumOf(1.0));
@@ -127,7 +127,7 @@ TEST_F(VizExportSlotsTest, NothingIsCopiedWithoutSubscribers)
     setExportSlot(m_exporter, 0, 3);
     m_exporter.viz->advance();
     m_exporter.viz->postData(m_spectrum, spectrumOf(1.0));
-    m_importer.viz->addExportSubscription(0, 2, CString("modSpectrum"));
+    m_importer.viz->addExportSubscription(2, CString("modSpectrum"), 0);
     EXPECT_TRUE(take(m_importer).items.empty());
 }
 
@@ -142,14 +142,14 @@ TEST_F(VizExportSlotsTest, ItemsOfGroupsOutsideTheTableAreNotExported)
     EXPECT_TRUE(take(m_importer).items.empty());
     EXPECT_EQ(take(m_exporter).items.size(), 3u);
     // Slot indexes outside the table name nothing.
-    m_importer.viz->addExportSubscription(0, 48, CString("modSpectrum"));
-    m_importer.viz->addExportSubscription(0, -2, CString("modSpectrum"));
+    m_importer.viz->addExportSubscription(48, CString("modSpectrum"), 0);
+    m_importer.viz->addExportSubscription(-2, CString("modSpectrum"), 0);
     EXPECT_TRUE(take(m_importer).items.empty());
 }
 
 TEST_F(VizExportSlotsTest, ASubscriptionWaitsForTheSlotsNextHolder)
 {
-    m_importer.viz->addExportSubscription(0, 2, CString("modSpectrum"));
+    m_importer.viz->addExportSubscription(2, CString("modSpectrum"), 0);
     take(m_importer);
     setExportSlot(m_exporter, 0, 3);
     m_exporter.viz->advance();

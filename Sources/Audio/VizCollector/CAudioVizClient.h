@@ -44,6 +44,8 @@ public:
     ExportSubscriptions* queuedExportChanges = nullptr;
     // Only the taking thread.
     ExportSubscriptions exportSubscriptions;
+    // Open subscriptions, own and export ones (the dispatching thread).
+    int32_t subscriptionCount = 0;
 };
 
 } // namespace zul

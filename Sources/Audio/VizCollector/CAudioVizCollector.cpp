@@ -180,7 +180,7 @@ void CAudioVizCollector::prepareRings(CAudioVizPendingSet& set)
         set.ringFor(item);
 }
 
-CError* CAudioVizCollector::takePendingData(int32_t clientId, COutputStream& stream)
+CError* CAudioVizCollector::takePendingData(COutputStream& stream, int32_t clientId)
 {
     CAudioVizClient* client = clientFor(clientId);
     if (!client)
@@ -231,14 +231,28 @@ CError* CAudioVizCollector::writeExportSlotNames(COutputStream& stream)
 
 // ---- subscriptions
 
-void CAudioVizCollector::addSubscription(CAudioVizNamedItem* item)
+void CAudioVizCollector::addSubscription(CAudioVizNamedItem* item, int32_t clientId)
 {
     queueSubscription(item, +1);
+    countSubscription(clientId, +1);
 }
 
-void CAudioVizCollector::removeSubscription(CAudioVizNamedItem* item)
+void CAudioVizCollector::removeSubscription(CAudioVizNamedItem* item, int32_t clientId)
 {
     queueSubscription(item, -1);
+    countSubscription(clientId, -1);
+}
+
+// A client whose editor went has no subscription left: its pending items
+// need not wait for a take that never comes.
+void CAudioVizCollector::countSubscription(int32_t clientId, int32_t delta)
+{
+    CAudioVizClient* client = clientFor(clientId);
+    if (!client)
+        return;
+    client->subscriptionCount += delta;
+    if (client->subscriptionCount <= 0)
+        removeClient(clientId);
 }
 
 void CAudioVizCollector::queueSubscription(CAudioVizNamedItem* item, int32_t delta)

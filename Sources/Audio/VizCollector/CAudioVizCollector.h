@@ -55,20 +55,23 @@ public:
 
     // ---- the interface base (the thread that dispatches client messages)
 
-    // Gives the client a pending set (a take does so too); items posted
-    // before reach other clients only.
+    // Gives the client a pending set (its first subscription or take does
+    // so too); items posted before reach other clients only.
     void addClient(int32_t clientId);
-    // Drops the client's pending items and its export subscriptions' state.
+    // Drops the client's pending items and its export subscriptions' state;
+    // so does the end of its last subscription.
     void removeClient(int32_t clientId);
-    void addSubscription(CAudioVizNamedItem* item);
-    void removeSubscription(CAudioVizNamedItem* item);
+    void addSubscription(CAudioVizNamedItem* item, int32_t clientId);
+    void removeSubscription(CAudioVizNamedItem* item, int32_t clientId);
     // Slots outside 0..47 are ignored.
-    void addExportSubscription(int32_t clientId, int32_t slot, const CString& name);
-    void removeExportSubscription(int32_t clientId, int32_t slot, const CString& name);
+    void addExportSubscription(int32_t slot, const CString& name, int32_t clientId);
+    void removeExportSubscription(int32_t slot, const CString& name, int32_t clientId);
     // The batch of what the client has not taken yet (message 40's body).
-    CError* takePendingData(int32_t clientId, COutputStream& stream);
+    CError* takePendingData(COutputStream& stream, int32_t clientId);
     // The export-slot names (messages 24 and 41).
     CError* writeExportSlotNames(COutputStream& stream);
+    // Channel 0 tells that the export-slot names changed.
+    CBridgeBase* exportSlotNameBase() { return this; }
 
     // ---- the instance wrapper
     // Start of every process call: the export-slot work, then the queued
@@ -105,6 +108,8 @@ private:
     CAudioVizClient* findClient(int32_t clientId);
     CAudioVizClient* clientFor(int32_t clientId);
     void queueSubscription(CAudioVizNamedItem* item, int32_t delta);
+    // Counts a client's subscriptions; the end of its last one drops it.
+    void countSubscription(int32_t clientId, int32_t delta);
     void applySubscriptionDelta(CAudioVizNamedItem* item, int32_t delta, int32_t group);
     void switchEnable(const CAudioVizNamedItem& item, double value);
     CError* writeOwnEntries(const CAudioVizPendingSet& taken, COutputStream& stream);
@@ -124,7 +129,7 @@ private:
     void readExportSlots();
     void readNames(CAudioParam* param);
     void rebuildExportSlotNames();
-    void queueExportSubscription(int32_t clientId, int32_t slot, const CString& name, int32_t delta);
+    void queueExportSubscription(int32_t slot, const CString& name, int32_t clientId, int32_t delta);
     CError* importExported(CAudioVizClient& client, COutputStream& stream);
     void mergeExportChanges(CAudioVizClient& client);
     int32_t takerOf(const CAudioVizClient& client) const;

@@ -260,20 +260,24 @@ void CAudioVizCollector::claimGroupSlot(int32_t group, int32_t slot)
 
 // ---- importing (the thread that dispatches client messages)
 
-void CAudioVizCollector::addExportSubscription(int32_t clientId, int32_t slot, const CString& name)
-{
-    queueExportSubscription(clientId, slot, name, +1);
-}
-
-void CAudioVizCollector::removeExportSubscription(int32_t clientId, int32_t slot, const CString& name)
-{
-    queueExportSubscription(clientId, slot, name, -1);
-}
-
-void CAudioVizCollector::queueExportSubscription(int32_t clientId, int32_t slot, const CString& name, int32_t delta)
+void CAudioVizCollector::addExportSubscription(int32_t slot, const CString& name, int32_t clientId)
 {
     if (!CAudioVizSlotManager::isSlotIndex(slot))
         return;
+    queueExportSubscription(slot, name, clientId, +1);
+    countSubscription(clientId, +1);
+}
+
+void CAudioVizCollector::removeExportSubscription(int32_t slot, const CString& name, int32_t clientId)
+{
+    if (!CAudioVizSlotManager::isSlotIndex(slot))
+        return;
+    queueExportSubscription(slot, name, clientId, -1);
+    countSubscription(clientId, -1);
+}
+
+void CAudioVizCollector::queueExportSubscription(int32_t slot, const CString& name, int32_t clientId, int32_t delta)
+{
     CAudioVizClient* client = clientFor(clientId);
     if (m_slotManager)
         m_slotManager->subscribeSlot(slot, name, delta);

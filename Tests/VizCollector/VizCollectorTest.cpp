@@ -1,3 +1,5 @@
+#include "Core/CError.h"
+#include "Core/COutputStream.h"
 #include "HeapCallCounter.h"
 #include "VizCollector/VizCollectorTestSupport.h"
 
@@ -143,6 +145,36 @@ TEST_F(VizCollectorTest, ResetDiscardsPendingItemsButKeepsSubscriptions)
     EXPECT_TRUE(take(instance).items.empty());
     EXPECT_EQ(item->subscriberCount, 1);
     EXPECT_EQ(enableValue(instance, "modMeterOut"), 1.0);
+}
+
+// An answer that cannot be written ends the take with the write's error;
+// what was taken is gone (the sanitizer sees any item left behind).
+TEST_F(VizCollectorTest, AFailedWriteEndsTheTakeAndDropsWhatWasTaken)
+{
+    class CFullStream : public COutputStream {
+    public:
+        explicit CFullStream(int32_t room) : m_room(room) {}
+        CError* write(const void*, int32_t count) override
+        {
+            if (count > m_room)
+                return ZUL_ERROR(CString(), "@zulstr_Test_full Stream full.");
+            m_room -= count;
+            return nullptr;
+        }
+
+    private:
+        int32_t m_room;
+    };
+    Instance instance = makeInstance(false);
+    CAudioVizNamedItem* item = instance.viz->getItem(CString("modSpectrum"));
+    instance.viz->addClient(0);
+    for (int32_t room : {0, 20, 100}) {
+        instance.viz->postData(item, spectrumOf(room));
+        instance.viz->postData(item, meterOf(room));
+        CFullStream full(room);
+        EXPECT_EQ(messageOf(instance.viz->takePendingData(full, 0)), "Stream full.") << room;
+        EXPECT_EQ(takeBytes(instance, 0).size(), 12u) << room;
+    }
 }
 
 // Once an editor's rings exist, posting meters and frames (pooled or not)

@@ -1,3 +1,5 @@
+#include "Audio/Interface/CAudioInterfaceMessage.h"
+#include "Audio/Interface/InterfaceMessageTypes.h"
 #include "Audio/Processes/CAudioProcess.h"
 #include "Audio/Viz/CAudioVizDataMeter.h"
 #include "Audio/Viz/CAudioVizDataSpectrum.h"
@@ -18,8 +20,6 @@ using namespace zul::test;
 
 namespace {
 
-constexpr uint32_t kRequestAnswerType = 40;
-
 // The editor's side of the pull, as far as visualisation goes: it asks the
 // instance for what was measured (the answer is the visualisation data
 // message: its type, then the collector's batch) and reads every item
@@ -31,7 +31,7 @@ public:
     void pull()
     {
         CMemoryWriteBuffer answer;
-        ASSERT_EQ(messageOf(answer.writeInt(static_cast<int32_t>(kRequestAnswerType))), "");
+        ASSERT_EQ(messageOf(CAudioInterfaceMessage(kMsgVizData).write(answer)), "");
         ASSERT_EQ(messageOf(m_collector.takePendingData(answer, m_id)), "");
         CDataBlock block;
         ASSERT_EQ(messageOf(answer.moveTo(block, false)), "");
@@ -46,10 +46,10 @@ private:
     void receive(const CDataBlock& message)
     {
         CMemoryReader reader(message.data(), static_cast<int32_t>(message.size()));
-        int32_t type = 0;
+        uint32_t type = 0;
         double time = 0;
-        ASSERT_EQ(messageOf(reader.readInt(type)), "");
-        ASSERT_EQ(type, static_cast<int32_t>(kRequestAnswerType));
+        ASSERT_EQ(messageOf(CAudioInterfaceMessage::readType(reader, type)), "");
+        ASSERT_EQ(type, kMsgVizData);
         ASSERT_EQ(messageOf(reader.readDouble(time)), "");
         int32_t n = 0;
         while (true) {

@@ -1,3 +1,5 @@
+#include "Audio/Interface/CAudioInterfaceMessage.h"
+#include "Audio/Interface/InterfaceMessageTypes.h"
 #include "Core/CBridge.h"
 #include "VizCollector/VizCollectorTestSupport.h"
 
@@ -62,6 +64,33 @@ TEST_F(VizExportSlotsTest, SlotNamesCarryTheInstanceAndGroupNames)
     EXPECT_TRUE(slotNames(m_importer).empty());
     m_exporter.viz->advance();
     EXPECT_FALSE(m_exporter.viz->holdsSlotRecord(0));
+}
+
+// Message 41 as the interface base sends it to every editor: its type, then
+// the names.
+TEST_F(VizExportSlotsTest, TheNamesMessageListsTheNamedSlots)
+{
+    setText(m_exporter, kInstanceNameParam, 0, "Kick");
+    setText(m_exporter, kGroupNamesParam, 0, "Main");
+    setExportSlot(m_exporter, 0, 3);
+    CMemoryWriteBuffer message;
+    ASSERT_EQ(messageOf(CAudioInterfaceMessage(kMsgExportSlotNames).write(message)), "");
+    ASSERT_EQ(messageOf(m_importer.viz->writeExportSlotNames(message)), "");
+    const std::vector<uint8_t> bytes = bytesOf(message);
+    CMemoryReader reader(bytes.data(), static_cast<int32_t>(bytes.size()));
+    uint32_t type = 0;
+    int32_t count = 0;
+    int32_t slot = -1;
+    CString name;
+    ASSERT_EQ(messageOf(CAudioInterfaceMessage::readType(reader, type)), "");
+    EXPECT_EQ(type, kMsgExportSlotNames);
+    ASSERT_EQ(messageOf(reader.readInt(count)), "");
+    ASSERT_EQ(count, 1);
+    ASSERT_EQ(messageOf(reader.readInt(slot)), "");
+    ASSERT_EQ(messageOf(reader.readString(name)), "");
+    EXPECT_EQ(slot, 2);
+    EXPECT_EQ(textOf(name), "3: Kick (Main)");
+    EXPECT_EQ(bytes.size(), 4u + 4u + 4u + 4u + 14u);
 }
 
 TEST_F(VizExportSlotsTest, TwoGroupsOnOneSlotShowTheHigherGroupAndHoldOneRecord)

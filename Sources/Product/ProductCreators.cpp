@@ -4,11 +4,12 @@
 #include "Audio/Kernels/CTRVEKKernelCreators.h"
 #include "Audio/Modules/ModuleCreators.h"
 #include "Audio/Processes/ProcessCreators.h"
+#include "Audio/VizCollector/VizCollectorCreators.h"
 #include "Core/CCoreCreators.h"
 
 namespace zul {
 
 const CCreatorRecord* const kProductCreatorTables[] = {kCoreCreators,    kAudioCreators,  kTRVEKCreators,
-                                                       kProcessCreators, kModuleCreators, nullptr};
+                                                       kProcessCreators, kModuleCreators, kVizCollectorCreators, nullptr};
 
 } // namespace zul

@@ -9,6 +9,11 @@ class CAudioVizDataMeter : public CAudioVizData {
 public:
     CAudioVizDataMeter() : CAudioVizData(kKindMeter) {}
 
+    CError* save(COutputStream& stream) const override;
+    CError* load(CInputStream& stream) override;
+    // Null when memory ran out.
+    static CAudioVizDataMeter* copyOf(const CAudioVizDataMeter& source);
+
     double level1 = 0.0;
     double level2 = 0.0;
 };

@@ -2,8 +2,53 @@
 
 #include "Audio/Viz/CAudioVizValuePool.h"
 #include "Core/Allocator.h"
+#include "Core/CError.h"
+#include "Core/CInputStream.h"
+#include "Core/COutputStream.h"
+#include "Core/CPosInputStream.h"
+#include "Core/CString.h"
+
+#include <cstring>
 
 namespace zul {
+
+namespace {
+
+// The values travel as one block of little-endian doubles.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "values are written in the host's byte order");
+
+// Whether count values can follow in the stream. Streams that cannot tell
+// their size are read from and fail on their own when they run short.
+bool valuesFit(CInputStream& stream, int32_t count)
+{
+    if (count < 0)
+        return false;
+    auto* positioned = dynamic_cast<CPosInputStream*>(&stream);
+    int64_t position = 0;
+    int64_t size = 0;
+    if (!positioned)
+        return true;
+    CError* error = positioned->getPosition(position);
+    error = error ? error : positioned->getSize(size);
+    if (error) {
+        CError::logAndDelete(error);
+        return true;
+    }
+    return int64_t(count) * int64_t(sizeof(double)) <= size - position;
+}
+
+// The stream's own short-read report for bytes that are not there.
+CError* shortRead(CInputStream& stream, int32_t count)
+{
+    const int64_t bytes = int64_t(count) * int64_t(sizeof(double));
+    const int32_t asked = count < 0 ? -1 : bytes > INT32_MAX ? INT32_MAX : static_cast<int32_t>(bytes);
+    if (CError* error = stream.consume(asked))
+        return error;
+    return ZUL_ERROR(CString(), "@zulstr_CAudioVizDataSpectrum_load_BadCount Invalid spectrum value count %1.",
+                     CString::fromInt(count));
+}
+
+} // namespace
 
 CAudioVizDataSpectrum::~CAudioVizDataSpectrum()
 {
@@ -51,6 +96,64 @@ bool CAudioVizDataSpectrum::takePooledValues(CAudioVizValuePool& pool, int32_t c
     m_values = block;
     m_count = count;
     return true;
+}
+
+bool CAudioVizDataSpectrum::allocateLike(const CAudioVizDataSpectrum& source, int32_t count)
+{
+    if (source.m_pool && count > kInlineValues && takePooledValues(*source.m_pool, count))
+        return true;
+    return allocateValues(count);
+}
+
+CError* CAudioVizDataSpectrum::save(COutputStream& stream) const
+{
+    CError* error = CAudioVizData::save(stream);
+    error = error ? error : stream.writeInt(m_count);
+    if (!error && m_count > 0)
+        error = stream.write(m_values, m_count * static_cast<int32_t>(sizeof(double)));
+    error = error ? error : stream.writeDouble(sampleRate);
+    error = error ? error : stream.writeInt(fftLength);
+    error = error ? error : stream.writeInt(mode);
+    error = error ? error : stream.writeDouble(duration);
+    return ZUL_ERROR_PASS(error, CString());
+}
+
+CError* CAudioVizDataSpectrum::load(CInputStream& stream)
+{
+    int32_t count = 0;
+    CError* error = CAudioVizData::load(stream);
+    error = error ? error : stream.readInt(count);
+    if (!error && !valuesFit(stream, count))
+        error = shortRead(stream, count);
+    if (!error && !allocateValues(count))
+        error = ZUL_ERROR(CString(), "@zulstr_CAudioVizDataSpectrum_load_OutOfMemory Unable to allocate %1 values.",
+                          CString::fromInt(count));
+    if (!error && count > 0)
+        error = stream.read(m_values, count * static_cast<int32_t>(sizeof(double)));
+    error = error ? error : stream.readDouble(sampleRate);
+    error = error ? error : stream.readInt(fftLength);
+    error = error ? error : stream.readInt(mode);
+    error = error ? error : stream.readDouble(duration);
+    return ZUL_ERROR_PASS(error, CString());
+}
+
+CAudioVizDataSpectrum* CAudioVizDataSpectrum::copyOf(const CAudioVizDataSpectrum& source)
+{
+    auto* copy = new CAudioVizDataSpectrum;
+    if (!copy)
+        return nullptr;
+    if (!copy->allocateLike(source, source.m_count)) {
+        delete copy;
+        return nullptr;
+    }
+    copy->copyHeader(source);
+    if (source.m_count > 0)
+        std::memcpy(copy->m_values, source.m_values, sizeof(double) * static_cast<size_t>(source.m_count));
+    copy->sampleRate = source.sampleRate;
+    copy->fftLength = source.fftLength;
+    copy->mode = source.mode;
+    copy->duration = source.duration;
+    return copy;
 }
 
 } // namespace zul

@@ -18,6 +18,14 @@ public:
     CAudioVizDataSpectrum() : CAudioVizData(kKindSpectrum) {}
     ~CAudioVizDataSpectrum() override;
 
+    CError* save(COutputStream& stream) const override;
+    // A count below 0 or beyond what the stream still holds fails as a short
+    // read before anything is allocated.
+    CError* load(CInputStream& stream) override;
+    // Null when memory ran out. The values come from the source's pool when
+    // it has one, so an export copy made on the audio thread asks no heap.
+    static CAudioVizDataSpectrum* copyOf(const CAudioVizDataSpectrum& source);
+
     int32_t count() const { return m_count; }
     double* values() { return m_values; }
     const double* values() const { return m_values; }
@@ -38,6 +46,9 @@ public:
 
 private:
     void releaseValues();
+    // Room for count values like the source's: from its pool, else inline or
+    // a block of this item's own.
+    bool allocateLike(const CAudioVizDataSpectrum& source, int32_t count);
 
     int32_t m_count = 0;
     double* m_values = m_inline;

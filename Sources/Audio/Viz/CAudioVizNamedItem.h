@@ -17,6 +17,8 @@ struct CAudioVizNamedItem {
     CAudioVizSink* collector = nullptr;
     // The collector's key for the entry.
     const CString* name = nullptr;
+    // Position among the collector's named items, in order of creation.
+    int32_t index = -1;
     // Own subscriptions plus subscriptions through export slots; never below 0.
     int32_t subscriberCount = 0;
     int32_t exportSubscriberCount = 0;

@@ -9,6 +9,7 @@
 #include "Audio/Processes/CAudioProcessBase.h"
 #include "Audio/Processes/CAudioProcessDefBase.h"
 #include "Audio/Processes/CModOutput.h"
+#include "Audio/VizCollector/CAudioVizCollector.h"
 #include "Core/CApplication.h"
 #include "Core/CError.h"
 #include "Core/CGlobalData.h"
@@ -174,6 +175,7 @@ CError* CAudioWrapper::findServices()
         return ZUL_ERROR_PASS(error, CString());
     if (CError* error = root->findObjectChecked(registry, CString("plugin.param-registry")))
         return ZUL_ERROR_PASS(error, CString());
+    vizCollector = dynamic_cast<CAudioVizCollector*>(root->findObject(CString("plugin.viz-collector")));
     if (CError* error = root->findObjectChecked(mainDef, CString("shared::audio.modMain")))
         return ZUL_ERROR_PASS(error, CString());
     if (CError* error = root->findObjectChecked(outputDef, CString("shared::audio.modOutput")))

@@ -20,6 +20,7 @@ class CAudioProcessBase;
 class CAudioProcessDefBase;
 class CAudioProcessQueueList;
 class CDataBlock;
+class CAudioVizCollector;
 class CError;
 class CModOutput;
 class CObject;
@@ -154,6 +155,8 @@ public:
     // Guards channelNames.
     CCriticalSection lock;
     CAudioEnv* env = nullptr;
+    // Null for an instance tree without one.
+    CAudioVizCollector* vizCollector = nullptr;
     CTRVEKContextObject* trvekContext = nullptr;
     CAudioParamCollector* collector = nullptr;
     CAudioProcessEnvironment processContext{};

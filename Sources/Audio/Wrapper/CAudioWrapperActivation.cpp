@@ -12,6 +12,7 @@
 #include "Audio/Processes/CAudioProcessLink.h"
 #include "Audio/Processes/CAudioProcessQueueList.h"
 #include "Audio/Processes/CModOutput.h"
+#include "Audio/VizCollector/CAudioVizCollector.h"
 #include "Audio/Wrapper/CAudioWrapper.h"
 #include "Core/CLog.h"
 
@@ -46,6 +47,8 @@ void CAudioWrapper::activate()
             return;
         env->active = true;
     }
+    if (vizCollector)
+        vizCollector->reset();
     reinitProcessing();
 }
 
@@ -57,6 +60,8 @@ void CAudioWrapper::deactivate()
             return;
         env->active = false;
     }
+    if (vizCollector)
+        vizCollector->reset();
     reinitProcessing();
     mainProcess->reset();
     outputProcess->reset();
@@ -70,6 +75,8 @@ void CAudioWrapper::reinitProcessing()
         reinitPending = false;
         openInputSegment();
     }
+    if (vizCollector)
+        vizCollector->advance();
     collector->dispatchEvents(env->processTime);
     primeGraph();
     env->processTime += 1.0 / env->sampleRate;

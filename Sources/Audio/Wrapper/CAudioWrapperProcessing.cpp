@@ -10,6 +10,8 @@
 #include "Audio/Wrapper/CAudioWrapper.h"
 #include "Platform/CDenormalFlushScope.h"
 
+#include "Audio/VizCollector/CAudioVizCollector.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -18,6 +20,8 @@ namespace zul {
 void CAudioWrapper::processBlock(const void* const* inputs, void* const* outputs, int32_t frames)
 {
     CDenormalFlushScope flushDenormals;
+    if (vizCollector)
+        vizCollector->advance();
     collector->dispatchEvents(env->processTime);
     for (int32_t offset = 0; offset < frames;) {
         const int32_t piece = std::min(frames - offset, kMaxPieceFrames);

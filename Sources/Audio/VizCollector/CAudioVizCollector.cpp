@@ -1,0 +1,346 @@
+#include "Audio/VizCollector/CAudioVizCollector.h"
+
+#include "Audio/CAudioEnv.h"
+#include "Audio/CAudioParam.h"
+#include "Audio/CAudioParamCollector.h"
+#include "Audio/CAudioParamDef.h"
+#include "Audio/CAudioParamGuard.h"
+#include "Audio/CAudioParamValueChange.h"
+#include "Audio/Viz/CAudioVizData.h"
+#include "Audio/VizCollector/CAudioVizClient.h"
+#include "Audio/VizCollector/CAudioVizItemRing.h"
+#include "Audio/VizCollector/CAudioVizPendingSet.h"
+#include "Audio/VizCollector/CAudioVizSlot.h"
+#include "Audio/VizCollector/CAudioVizSlotManager.h"
+#include "Core/CError.h"
+#include "Core/CMemoryWriteBuffer.h"
+#include "Core/COutputStream.h"
+
+#include <new>
+
+namespace zul {
+
+CAudioVizCollector::CAudioVizCollector()
+{
+    for (int32_t g = 0; g < kGroupCount; ++g)
+        m_groupSlots[g] = m_selectedSlots[g] = -1;
+    m_exportSlotListener.owner = this;
+    m_groupNamesListener.owner = this;
+    m_instanceNameListener.owner = this;
+}
+
+CAudioVizCollector::~CAudioVizCollector()
+{
+    // Channel 0's bridges must not reach members while they go.
+    retire();
+    m_exportSlotListener.attach(nullptr, nullptr);
+    m_groupNamesListener.attach(nullptr, nullptr);
+    m_instanceNameListener.attach(nullptr, nullptr);
+    for (CAudioVizClient* client : m_clients)
+        delete client;
+    delete m_queuedSubscriptions;
+    delete m_scratch;
+    leaveExportSlots();
+}
+
+CError* CAudioVizCollector::init()
+{
+    if (CError* error = CObject::init())
+        return ZUL_ERROR_PASS(error, fullName());
+    if (CError* error = findObjectChecked(m_enableDef, CString("shared::audio.param-enable-viz")))
+        return ZUL_ERROR_PASS(error, fullName());
+    if (CError* error = findObjectByAttr(m_env, CString("env"), true))
+        return ZUL_ERROR_PASS(error, fullName());
+    if (CError* error = findObjectByAttr(m_paramCollector, CString("param-collector"), true))
+        return ZUL_ERROR_PASS(error, fullName());
+    const CString exportSlotParam = getAttrString(CString("export-slot-param"));
+    if (!exportSlotParam.isEmpty())
+        joinExportSlots(exportSlotParam);
+    m_env->vizSink = this;
+    return nullptr;
+}
+
+void CAudioVizCollector::deinit()
+{
+    if (m_env && m_env->vizSink == this)
+        m_env->vizSink = nullptr;
+    leaveExportSlots();
+    CObject::deinit();
+}
+
+double CAudioVizCollector::processTime() const
+{
+    return m_env ? m_env->processTime : 0.0;
+}
+
+// ---- producers
+
+CAudioVizNamedItem* CAudioVizCollector::getItem(const CString& name)
+{
+    CCriticalSection::CLock lock(m_itemLock);
+    bool inserted = false;
+    auto* node = m_items.findOrInsert(name, &inserted);
+    if (!node)
+        return nullptr;
+    CAudioVizNamedItem& item = node->value;
+    if (inserted) {
+        item.collector = this;
+        item.name = &node->key;
+        item.index = m_itemsByIndex.count();
+        m_itemsByIndex.add(&item);
+    }
+    return &item;
+}
+
+void CAudioVizCollector::postData(CAudioVizNamedItem* item, CAudioVizData* data)
+{
+    if (!data)
+        return;
+    if (!item) {
+        data->release();
+        return;
+    }
+    const int32_t group = data->group;
+    CAudioVizSlot* record = exportRecordFor(*item, group);
+    CAudioVizData* copy = record ? CAudioVizData::clone(*data) : nullptr;
+    if (copy) {
+        copy->time = 0.0;
+        copy->exportSlot = m_groupSlots[group];
+    }
+    data->exportSlot = -1;
+    {
+        CCriticalSection::CLock lock(m_pendingLock);
+        for (CAudioVizClient* client : m_clients) {
+            if (CAudioVizItemRing* ring = client->active->ringFor(item)) {
+                data->addRef();
+                ring->push(data);
+            }
+        }
+    }
+    // The producer's reference: the item goes now when no editor takes it.
+    data->release();
+    if (copy)
+        record->post(*item->name, copy, processTime(), item->exportSubscriberCounts[group]);
+}
+
+// ---- clients and takes
+
+CAudioVizClient* CAudioVizCollector::findClient(int32_t clientId)
+{
+    CCriticalSection::CLock lock(m_pendingLock);
+    for (CAudioVizClient* client : m_clients)
+        if (client->id == clientId)
+            return client;
+    return nullptr;
+}
+
+CAudioVizClient* CAudioVizCollector::clientFor(int32_t clientId)
+{
+    if (CAudioVizClient* client = findClient(clientId))
+        return client;
+    CAudioVizClient* client = CAudioVizClient::create(clientId);
+    if (!client)
+        return nullptr;
+    // Rings for the names known so far, before the audio thread sees the set.
+    prepareRings(*client->active);
+    prepareRings(*client->spare);
+    CCriticalSection::CLock lock(m_pendingLock);
+    if (!m_clients.add(client)) {
+        delete client;
+        return nullptr;
+    }
+    return client;
+}
+
+void CAudioVizCollector::addClient(int32_t clientId)
+{
+    clientFor(clientId);
+}
+
+void CAudioVizCollector::removeClient(int32_t clientId)
+{
+    CAudioVizClient* gone = nullptr;
+    {
+        CCriticalSection::CLock lock(m_pendingLock);
+        for (int i = 0; i < m_clients.count(); ++i) {
+            if (m_clients[i]->id == clientId) {
+                gone = m_clients[i];
+                m_clients.removeAt(i);
+                break;
+            }
+        }
+    }
+    delete gone;
+}
+
+void CAudioVizCollector::prepareRings(CAudioVizPendingSet& set)
+{
+    CCriticalSection::CLock lock(m_itemLock);
+    for (CAudioVizNamedItem* item : m_itemsByIndex)
+        set.ringFor(item);
+}
+
+CError* CAudioVizCollector::takePendingData(COutputStream& stream, int32_t clientId)
+{
+    CAudioVizClient* client = clientFor(clientId);
+    if (!client)
+        return ZUL_ERROR(fullName(), "@zulstr_CAudioVizCollector_takePendingData_OutOfMemory Out of memory.");
+    CAudioVizPendingSet* taken = nullptr;
+    {
+        CCriticalSection::CLock lock(m_pendingLock);
+        taken = client->active;
+        client->active = client->spare;
+        client->spare = taken;
+    }
+    CError* error = stream.writeDouble(processTime());
+    error = error ? error : writeOwnEntries(*taken, stream);
+    if (!error && m_slotManager)
+        error = importExported(*client, stream);
+    error = error ? error : stream.writeInt(0);
+    taken->releaseAll();
+    prepareRings(*taken);
+    return ZUL_ERROR_PASS(error, fullName());
+}
+
+CError* CAudioVizCollector::writeOwnEntries(const CAudioVizPendingSet& taken, COutputStream& stream)
+{
+    if (!m_scratch)
+        m_scratch = new (std::nothrow) CMemoryWriteBuffer;
+    if (!m_scratch)
+        return ZUL_ERROR(fullName(), "@zulstr_CAudioVizCollector_takePendingData_OutOfMemory Out of memory.");
+    for (int32_t i = 0; i < taken.ringCount(); ++i) {
+        const CAudioVizItemRing* ring = taken.ringAt(i);
+        if (!ring || ring->count() == 0)
+            continue;
+        CError* error = stream.writeInt(ring->count());
+        error = error ? error : stream.writeString(*ring->item()->name);
+        for (int32_t k = 0; k < ring->count() && !error; ++k)
+            error = ring->at(k)->writeRecord(stream, *m_scratch);
+        if (error)
+            return ZUL_ERROR_PASS(error, fullName());
+    }
+    return nullptr;
+}
+
+CError* CAudioVizCollector::writeExportSlotNames(COutputStream& stream)
+{
+    if (!m_slotManager)
+        return ZUL_ERROR_PASS(stream.writeInt(0), fullName());
+    return ZUL_ERROR_PASS(m_slotManager->writeSlotNames(stream), fullName());
+}
+
+// ---- subscriptions
+
+void CAudioVizCollector::addSubscription(CAudioVizNamedItem* item, int32_t clientId)
+{
+    queueSubscription(item, +1);
+    countSubscription(clientId, +1);
+}
+
+void CAudioVizCollector::removeSubscription(CAudioVizNamedItem* item, int32_t clientId)
+{
+    queueSubscription(item, -1);
+    countSubscription(clientId, -1);
+}
+
+// A client whose editor went has no subscription left: its pending items
+// need not wait for a take that never comes.
+void CAudioVizCollector::countSubscription(int32_t clientId, int32_t delta)
+{
+    CAudioVizClient* client = clientFor(clientId);
+    if (!client)
+        return;
+    client->subscriptionCount += delta;
+    if (client->subscriptionCount <= 0)
+        removeClient(clientId);
+}
+
+void CAudioVizCollector::queueSubscription(CAudioVizNamedItem* item, int32_t delta)
+{
+    if (!item)
+        return;
+    CCriticalSection::CLock lock(m_subscriptionLock);
+    if (!m_queuedSubscriptions)
+        m_queuedSubscriptions = new (std::nothrow) SubscriptionDeltas;
+    if (!m_queuedSubscriptions)
+        return;
+    for (SubscriptionDelta& entry : *m_queuedSubscriptions) {
+        if (entry.item == item) {
+            entry.delta += delta;
+            return;
+        }
+    }
+    m_queuedSubscriptions->add(SubscriptionDelta{item, delta});
+}
+
+void CAudioVizCollector::applySubscriptionDelta(CAudioVizNamedItem* item, int32_t delta, int32_t group)
+{
+    if (!item || group < -1 || group >= kGroupCount)
+        return;
+    const int32_t before = item->subscriberCount;
+    const bool switchOn = before == 0 && delta >= 1;
+    const bool switchOff = before > 0 && delta < 0 && before + delta <= 0;
+    if (group >= 0) {
+        item->exportSubscriberCount += delta;
+        item->exportSubscriberCounts[group] += delta;
+    }
+    item->subscriberCount = before + delta < 0 ? 0 : before + delta;
+    if (switchOn || switchOff)
+        switchEnable(*item, switchOn ? 1.0 : 0.0);
+}
+
+void CAudioVizCollector::switchEnable(const CAudioVizNamedItem& item, double value)
+{
+    if (!m_paramCollector || !m_enableDef)
+        return;
+    CString name(*item.name);
+    name += "-enable";
+    CAudioParam* param = m_paramCollector->getParam(name);
+    if (!param)
+        return;
+    CAudioParamGuard guard(*param, nullptr);
+    if (!param->isDefined())
+        param->define(m_enableDef->info(), &guard, nullptr);
+    CAudioParamValueChange change;
+    change.count = 1;
+    change.origin = this;
+    change.elementSize = param->current().elementSize();
+    change.dataType = param->current().dataType();
+    change.revision = param->current().revision();
+    change.values = &value;
+    param->applyChange(change, &guard, nullptr);
+    guard.release();
+}
+
+// ---- the wrapper
+
+void CAudioVizCollector::advance()
+{
+    if (m_slotManager)
+        advanceExports();
+    SubscriptionDeltas* taken = nullptr;
+    {
+        CCriticalSection::CLock lock(m_subscriptionLock);
+        taken = m_queuedSubscriptions;
+        m_queuedSubscriptions = nullptr;
+    }
+    if (!taken)
+        return;
+    for (const SubscriptionDelta& entry : *taken)
+        applySubscriptionDelta(entry.item, entry.delta, -1);
+    delete taken;
+}
+
+void CAudioVizCollector::reset()
+{
+    CCriticalSection::CLock lock(m_pendingLock);
+    for (CAudioVizClient* client : m_clients)
+        client->active->releaseAll();
+    if (m_heldSlotCount == 0)
+        return;
+    for (CAudioVizSlot* record : m_groupSlotRecords)
+        if (record)
+            record->clearData();
+}
+
+} // namespace zul

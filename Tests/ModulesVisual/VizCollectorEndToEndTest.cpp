@@ -1,0 +1,163 @@
+#include "Audio/Interface/CAudioInterfaceMessage.h"
+#include "Audio/Interface/InterfaceMessageTypes.h"
+#include "Audio/Processes/CAudioProcess.h"
+#include "Audio/Viz/CAudioVizDataMeter.h"
+#include "Audio/Viz/CAudioVizDataSpectrum.h"
+#include "Audio/VizCollector/CAudioVizCollector.h"
+#include "Core/CDataBlock.h"
+#include "Core/CMemoryReader.h"
+#include "Core/CMemoryWriteBuffer.h"
+#include "ModulesVisual/VizModulesTest.h"
+#include "VizCollector/VizCollectorClasses.h"
+
+#include <atomic>
+#include <cmath>
+#include <map>
+#include <thread>
+
+using namespace zul;
+using namespace zul::test;
+
+namespace {
+
+// The editor's side of the pull, as far as visualisation goes: it asks the
+// instance for what was measured (the answer is the visualisation data
+// message: its type, then the collector's batch) and reads every item
+// back, counting them per name.
+class CTestVizClient {
+public:
+    CTestVizClient(CAudioVizCollector& collector, int32_t id) : m_collector(collector), m_id(id) {}
+
+    void pull()
+    {
+        CMemoryWriteBuffer answer;
+        ASSERT_EQ(messageOf(CAudioInterfaceMessage(kMsgVizData).write(answer)), "");
+        ASSERT_EQ(messageOf(m_collector.takePendingData(answer, m_id)), "");
+        CDataBlock block;
+        ASSERT_EQ(messageOf(answer.moveTo(block, false)), "");
+        receive(block);
+    }
+
+    std::map<std::string, int> counts;
+    std::map<std::string, double> lastLevel;
+    int spectrumValues = 0;
+
+private:
+    void receive(const CDataBlock& message)
+    {
+        CMemoryReader reader(message.data(), static_cast<int32_t>(message.size()));
+        uint32_t type = 0;
+        double time = 0;
+        ASSERT_EQ(messageOf(CAudioInterfaceMessage::readType(reader, type)), "");
+        ASSERT_EQ(type, kMsgVizData);
+        ASSERT_EQ(messageOf(reader.readDouble(time)), "");
+        int32_t n = 0;
+        while (true) {
+            ASSERT_EQ(messageOf(reader.readInt(n)), "");
+            if (n == 0)
+                break;
+            CString name;
+            ASSERT_EQ(messageOf(reader.readString(name)), "");
+            for (int32_t i = 0; i < n; ++i)
+                readItem(reader, textOf(name));
+        }
+    }
+
+    void readItem(CMemoryReader& reader, const std::string& name)
+    {
+        CAudioVizData* item = nullptr;
+        ASSERT_EQ(messageOf(CAudioVizData::read(reader, item)), "");
+        ASSERT_NE(item, nullptr);
+        ++counts[name];
+        EXPECT_EQ(item->exportSlot, -1);
+        if (item->kind == CAudioVizData::kKindMeter)
+            lastLevel[name] = static_cast<CAudioVizDataMeter*>(item)->level1;
+        if (item->kind == CAudioVizData::kKindSpectrum)
+            spectrumValues = static_cast<CAudioVizDataSpectrum*>(item)->count();
+        delete item;
+    }
+
+    CAudioVizCollector& m_collector;
+    int32_t m_id;
+};
+
+// The instance's real collector in place of the test sink.
+class VizCollectorEndToEnd : public VizModulesTest {
+protected:
+    void SetUp() override
+    {
+        VizModulesTest::SetUp();
+        registerVizCollectorClasses();
+        CObject* audio = m_shared->findObject(CString("audio"));
+        ASSERT_NE(audio, nullptr);
+        ASSERT_EQ(messageOf(buildCodeNode(*audio, enableDefinitionNode("shared::audio.paramcvt.real"))), "");
+        CObject* built = nullptr;
+        ASSERT_EQ(messageOf(buildCodeNode(*m_env->parent(),
+                                          {"audio:viz-collector",
+                                           "viz-collector",
+                                           {{"env", "^audio-env"}, {"param-collector", "^param-collector"}},
+                                           {}},
+                                          &built)),
+                  "");
+        m_viz = dynamic_cast<CAudioVizCollector*>(built);
+        ASSERT_NE(m_viz, nullptr);
+        ASSERT_EQ(m_env->vizSink, m_viz);
+    }
+
+    // One host block as the instance wrapper runs it.
+    void runBlock(CAudioProcessBase& main, Feeder& feeder, int& position)
+    {
+        m_viz->advance();
+        m_collector->dispatchEvents(main.processTime());
+        feeder.write(512,
+                     [&](int32_t, int32_t i) { return 0.5 * std::sin(2.0 * 3.141592653589793 * (position + i) / 64); });
+        main.processBlock();
+        position += 512;
+    }
+
+    CAudioVizCollector* m_viz = nullptr;
+};
+
+// Meters and spectra measured on the audio thread reach an editor that
+// pulls on its own thread; they stop once it unsubscribes.
+TEST_F(VizCollectorEndToEnd, MeterAndSpectrumDataReachTheEditor)
+{
+    ProcessSlot slot;
+    auto* main = create<CAudioProcess>("watched", slot, "plugin.main");
+    ASSERT_NE(main, nullptr);
+    Feeder feeder(*main, m_ctx, 1);
+    CTestVizClient editor(*m_viz, 0);
+    m_viz->addClient(0);
+    CAudioVizNamedItem* meter = m_viz->getItem(CString("plugin.main.modMeter"));
+    CAudioVizNamedItem* spectrum = m_viz->getItem(CString("plugin.main.modSpectrum"));
+    m_viz->addSubscription(meter, 0);
+    m_viz->addSubscription(spectrum, 0);
+
+    std::atomic<bool> done{false};
+    int position = 0;
+    std::thread audio([&] {
+        for (int block = 0; block < 40; ++block)
+            runBlock(*main, feeder, position);
+        done = true;
+    });
+    while (!done)
+        editor.pull();
+    audio.join();
+    editor.pull();
+    EXPECT_GT(editor.counts["plugin.main.modMeter"], 0);
+    EXPECT_GT(editor.counts["plugin.main.modSpectrum"], 0);
+    EXPECT_EQ(editor.spectrumValues, 1025);
+    EXPECT_GT(editor.lastLevel["plugin.main.modMeter"], 0.1);
+
+    m_viz->removeSubscription(meter, 0);
+    m_viz->removeSubscription(spectrum, 0);
+    runBlock(*main, feeder, position);
+    editor.pull();
+    editor.counts.clear();
+    for (int block = 0; block < 20; ++block)
+        runBlock(*main, feeder, position);
+    editor.pull();
+    EXPECT_TRUE(editor.counts.empty());
+}
+
+} // namespace

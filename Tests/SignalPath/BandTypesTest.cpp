@@ -188,4 +188,17 @@ TEST_F(BandTypes, IIRBandsAddNoLatency)
     EXPECT_EQ(wrapper->env->latency, 0);
 }
 
+// With linear-phase oversampling on, the latency uniformer joins the path
+// and delays the unoversampled signal to the announced 502 samples.
+TEST_F(BandTypes, LinearPhaseMakesTheLatencyUniform)
+{
+    startInstance();
+    set("lp-oversampling-enable", {1.0});
+    run(silence(2048));
+    const Samples y = run(impulse(2048));
+    for (size_t t = 0; t < y.size(); ++t)
+        ASSERT_EQ(y[t], t == 502 ? 1.0 : 0.0) << t;
+    EXPECT_EQ(wrapper->env->latency, 502);
+}
+
 } // namespace zul::signal_path

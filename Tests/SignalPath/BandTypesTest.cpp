@@ -1,4 +1,5 @@
 #include "Audio/CAudioEnv.h"
+#include "Audio/Processes/CAudioProcess.h"
 #include "SignalPathTest.h"
 
 #include <cmath>
@@ -199,6 +200,33 @@ TEST_F(BandTypes, LinearPhaseMakesTheLatencyUniform)
     for (size_t t = 0; t < y.size(); ++t)
         ASSERT_EQ(y[t], t == 502 ? 1.0 : 0.0) << t;
     EXPECT_EQ(wrapper->env->latency, 502);
+}
+
+// The meters and the analyser, fed once their switches are on (as the
+// visualisation collector turns them on for an editor), leave the audio as
+// it was.
+TEST_F(BandTypes, VisualisationLeavesTheAudioAlone)
+{
+    startInstance();
+    setBands({{1.0, 1000.0, dbToFactor(6.0), 1.0, 1.0}, {4.0, 200.0, dbToFactor(-3.0), 1.0, 1.0}});
+    const Samples x = noise(8192, 9);
+    // Long enough for the dynamic band's envelope to come to rest.
+    const Samples rest = silence(4 * 44100);
+    run(rest);
+    const Samples quiet = run(x);
+    for (const char* name : {"modMeterOut-enable", "modMeterIODiff-enable", "modSpectrumHolder.modSpectrum-enable",
+                             "modTavelEQ.modFilter.mod.modMeterEnv-enable"}) {
+        defineLike(name, "lp-oversampling-enable");
+        set(name, {1.0});
+    }
+    run(rest);
+    const Samples watched = run(x);
+    for (size_t t = 0; t < x.size(); ++t)
+        ASSERT_NEAR(watched[t], quiet[t], 1e-9) << t;
+    auto* main = dynamic_cast<CAudioProcess*>(wrapper->mainProcess);
+    ASSERT_NE(main, nullptr);
+    for (const char* producer : {"modMeterOut", "modMeterIODiff", "modSpectrumHolder"})
+        EXPECT_NE(main->childProcess(CString(producer)), nullptr) << producer;
 }
 
 } // namespace zul::signal_path

@@ -202,6 +202,21 @@ TEST_F(BandTypes, LinearPhaseMakesTheLatencyUniform)
     EXPECT_EQ(wrapper->env->latency, 502);
 }
 
+// Oversampled through the IIR half-band filters, the equalizer still adds no
+// announced latency, and a band acts as it does at the host's rate.
+TEST_F(BandTypes, OversampledIIRAddsNoLatency)
+{
+    startInstance();
+    setBands({{4.0, 1000.0, dbToFactor(6.0), 1.0, 1.0}});
+    for (double mode : {2.0, 3.0, 4.0}) {
+        SCOPED_TRACE(mode);
+        set("oversampling", {mode});
+        settle();
+        EXPECT_NEAR(gainDb(1000.0), 6.0, 0.05);
+        EXPECT_EQ(wrapper->env->latency, 0);
+    }
+}
+
 // The meters and the analyser, fed once their switches are on (as the
 // visualisation collector turns them on for an editor), leave the audio as
 // it was.

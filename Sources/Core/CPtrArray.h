@@ -55,6 +55,17 @@ public:
         return array && array->addUnique(object);
     }
 
+    // Takes ownership of object in every case: inserts it before slot i (i up
+    // to count) and returns it, or deletes it and returns null when the
+    // storage could not grow.
+    T* insertAt(int i, T* object)
+    {
+        if (m_items.insertAt(i, object))
+            return object;
+        delete object;
+        return nullptr;
+    }
+
     // Replaces slot i, deleting the object it held.
     void setAt(int i, T* object)
     {

@@ -1,4 +1,5 @@
 #include "Audio/CAudioEnv.h"
+#include "Audio/Processes/CAudioProcess.h"
 #include "SignalPathTest.h"
 
 #include <cmath>
@@ -186,6 +187,61 @@ TEST_F(BandTypes, IIRBandsAddNoLatency)
     const Samples y = run(impulse(2048));
     EXPECT_GT(std::fabs(y[0]), 0.5);
     EXPECT_EQ(wrapper->env->latency, 0);
+}
+
+// With linear-phase oversampling on, the latency uniformer joins the path
+// and delays the unoversampled signal to the announced 502 samples.
+TEST_F(BandTypes, LinearPhaseMakesTheLatencyUniform)
+{
+    startInstance();
+    set("lp-oversampling-enable", {1.0});
+    run(silence(2048));
+    const Samples y = run(impulse(2048));
+    for (size_t t = 0; t < y.size(); ++t)
+        ASSERT_EQ(y[t], t == 502 ? 1.0 : 0.0) << t;
+    EXPECT_EQ(wrapper->env->latency, 502);
+}
+
+// Oversampled through the IIR half-band filters, the equalizer still adds no
+// announced latency, and a band acts as it does at the host's rate.
+TEST_F(BandTypes, OversampledIIRAddsNoLatency)
+{
+    startInstance();
+    setBands({{4.0, 1000.0, dbToFactor(6.0), 1.0, 1.0}});
+    for (double mode : {2.0, 3.0, 4.0}) {
+        SCOPED_TRACE(mode);
+        set("oversampling", {mode});
+        settle();
+        EXPECT_NEAR(gainDb(1000.0), 6.0, 0.05);
+        EXPECT_EQ(wrapper->env->latency, 0);
+    }
+}
+
+// The meters and the analyser, fed once their switches are on (as the
+// visualisation collector turns them on for an editor), leave the audio as
+// it was.
+TEST_F(BandTypes, VisualisationLeavesTheAudioAlone)
+{
+    startInstance();
+    setBands({{1.0, 1000.0, dbToFactor(6.0), 1.0, 1.0}, {4.0, 200.0, dbToFactor(-3.0), 1.0, 1.0}});
+    const Samples x = noise(8192, 9);
+    // Long enough for the dynamic band's envelope to come to rest.
+    const Samples rest = silence(4 * 44100);
+    run(rest);
+    const Samples quiet = run(x);
+    for (const char* name : {"modMeterOut-enable", "modMeterIODiff-enable", "modSpectrumHolder.modSpectrum-enable",
+                             "modTavelEQ.modFilter.mod.modMeterEnv-enable"}) {
+        defineLike(name, "lp-oversampling-enable");
+        set(name, {1.0});
+    }
+    run(rest);
+    const Samples watched = run(x);
+    for (size_t t = 0; t < x.size(); ++t)
+        ASSERT_NEAR(watched[t], quiet[t], 1e-9) << t;
+    auto* main = dynamic_cast<CAudioProcess*>(wrapper->mainProcess);
+    ASSERT_NE(main, nullptr);
+    for (const char* producer : {"modMeterOut", "modMeterIODiff", "modSpectrumHolder"})
+        EXPECT_NE(main->childProcess(CString(producer)), nullptr) << producer;
 }
 
 } // namespace zul::signal_path

@@ -76,7 +76,7 @@ void SignalPathTest::startInstance(double rate, bool noise)
     // The wrapper's global parameters are bound elsewhere; here they take
     // their definitions as they are.
     for (const char* name : {"denorm-enable", "lp-oversampling-enable", "host-oversampling-mode"})
-        defineFromShared(name);
+        defineLike(name, name);
     set("denorm-enable", {noise ? 1.0 : 0.0});
     noiseOn = noise;
     wrapper->setSampleRate(rate);
@@ -85,11 +85,11 @@ void SignalPathTest::startInstance(double rate, bool noise)
     wrapper->activate();
 }
 
-void SignalPathTest::defineFromShared(const std::string& name)
+void SignalPathTest::defineLike(const std::string& name, const std::string& model)
 {
     auto* def = dynamic_cast<CAudioParamDef*>(
-        CObject::sharedRoot()->findObject(CString(("shared::audio.modMain." + name).c_str())));
-    ASSERT_NE(def, nullptr) << name;
+        CObject::sharedRoot()->findObject(CString(("shared::audio.modMain." + model).c_str())));
+    ASSERT_NE(def, nullptr) << model;
     CAudioParam* param = wrapper->collector->getParam(CString(("plugin.modMain." + name).c_str()));
     ASSERT_NE(param, nullptr) << name;
     param->define(def->info(), nullptr, nullptr);

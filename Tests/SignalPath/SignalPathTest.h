@@ -52,8 +52,8 @@ protected:
     // anti-denormal noise off unless noise is true, so that what passes
     // unchanged is bit-exact.
     void startInstance(double rate = 44100.0, bool noise = false);
-    // Defines plugin.modMain.<name> from the shared tree's definition.
-    void defineFromShared(const std::string& name);
+    // Defines plugin.modMain.<name> as shared::audio.modMain.<model> is defined.
+    void defineLike(const std::string& name, const std::string& model);
     // Element values of the parameter plugin.modMain.<name> for group 0,
     // taken by the instance at its next block.
     void set(const std::string& name, const Samples& values, int32_t group = 0);

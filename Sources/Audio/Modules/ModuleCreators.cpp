@@ -14,6 +14,7 @@
 #include "Audio/Modules/CModMSCoderDef.h"
 #include "Audio/Modules/CModMeterDef.h"
 #include "Audio/Modules/CModMuteDef.h"
+#include "Audio/Modules/CModResamplerDef.h"
 #include "Audio/Modules/CModSignalMixDef.h"
 #include "Audio/Modules/CModSpectrumDef.h"
 #include "Audio/Modules/CModTavelEnvEQDef.h"
@@ -45,6 +46,8 @@ const CCreatorRecord kModuleCreators[] = {
     ZUL_CREATOR("audio:modInterpolator", CModInterpolatorDef),
     ZUL_CREATOR("audio:modDecimator", CModDecimatorDef),
     ZUL_CREATOR("audio:modLatencyUniformer", CModLatencyUniformerDef),
+    // Resampler: the oversampling chains.
+    ZUL_CREATOR("audio:modResampler", CModResamplerDef),
     ZUL_CREATOR_TABLE_END,
 };
 

@@ -1,0 +1,133 @@
+#include "Audio/Processes/CModProcessSeq.h"
+
+#include "Audio/Processes/CAudioProcessDefBase.h"
+#include "Core/CError.h"
+
+namespace zul {
+
+CModProcessSeq::CModProcessSeq()
+{
+    clearOwnPorts();
+}
+
+CModProcessSeq::~CModProcessSeq()
+{
+    m_chain.clear();
+}
+
+void CModProcessSeq::reset()
+{
+    CAudioProcessBase::reset();
+    for (Entry* entry : m_chain)
+        entry->object()->reset();
+}
+
+void CModProcessSeq::disconnectAll()
+{
+    for (Entry* entry : m_chain)
+        entry->object()->disconnectAll();
+    CAudioProcessBase::disconnectAll();
+}
+
+void CModProcessSeq::processBlock()
+{
+    if (!prepareInputs())
+        return;
+    for (;;) {
+        advanceTime(stepCount());
+        const bool drained = consumeInputs();
+        for (Entry* entry : m_chain)
+            entry->object()->processBlock();
+        if (drained || !prepareInputs())
+            return;
+    }
+}
+
+CString CModProcessSeq::ownName() const
+{
+    return fullName() ? *fullName() : CString();
+}
+
+CString CModProcessSeq::childName(const char* name)
+{
+    CString path = ownName();
+    path.append(".");
+    path.append(name);
+    if (m_numbering)
+        path.append(CString::fromInt(m_counter++));
+    return path;
+}
+
+bool CModProcessSeq::insertChild(int32_t position, const char* name, CAudioProcessDefBase& definition)
+{
+    auto* entry = new Entry(childName(name));
+    if (!entry) {
+        CError::logAndDelete(ZUL_ERROR(ownName(), "@zulstr_CAudioProcessBase_NoMemory Not enough memory"));
+        return false;
+    }
+    CError* error = definition.createProcess(entry->objectSlot(), entry->name(), environment(), processTime(),
+                                             groupIndex(), elementIndex(), false, isGroupBound(), false);
+    if (error || !entry->object()) {
+        // Nothing is wired yet: the chain stays as it was.
+        CError::logAndDelete(error);
+        delete entry;
+        return false;
+    }
+    wireIn(position, entry->object());
+    if (!m_chain.insertAt(position, entry)) {
+        CError::logAndDelete(ZUL_ERROR(ownName(), "@zulstr_CAudioProcessBase_NoMemory Not enough memory"));
+        return false;
+    }
+    return true;
+}
+
+void CModProcessSeq::wireIn(int32_t position, CAudioProcessBase* child)
+{
+    CAudioProcessBase* before = position > 0 ? chainChild(position - 1) : nullptr;
+    CAudioProcessBase* after = position < m_chain.count() ? chainChild(position) : nullptr;
+    if (before) {
+        if (after)
+            before->disconnect(after, 0, 0);
+        CError::logAndDelete(before->connect(child, 0, 0));
+    } else {
+        if (after)
+            unlinkOutput(0, after, 0);
+        CError::logAndDelete(linkOutput(0, child, 0));
+    }
+    if (after) {
+        CError::logAndDelete(child->connect(after, 0, 0));
+        return;
+    }
+    // The new last child takes the connections over before the old one lets
+    // them go, so they never fall back to the direct links in between.
+    CError::logAndDelete(addChild(child));
+    if (before)
+        removeChild(before);
+}
+
+void CModProcessSeq::removeChildAt(int32_t position)
+{
+    CAudioProcessBase* child = chainChild(position);
+    CAudioProcessBase* before = position > 0 ? chainChild(position - 1) : nullptr;
+    CAudioProcessBase* after = position + 1 < m_chain.count() ? chainChild(position + 1) : nullptr;
+    if (after)
+        child->disconnect(after, 0, 0);
+    else {
+        if (before)
+            CError::logAndDelete(addChild(before));
+        removeChild(child);
+    }
+    if (before) {
+        before->disconnect(child, 0, 0);
+        if (after)
+            CError::logAndDelete(before->connect(after, 0, 0));
+    } else {
+        unlinkOutput(0, child, 0);
+        if (after)
+            CError::logAndDelete(linkOutput(0, after, 0));
+    }
+    child->disconnectAll();
+    m_chain.removeAt(position);
+}
+
+} // namespace zul

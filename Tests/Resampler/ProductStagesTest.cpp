@@ -1,0 +1,128 @@
+#include "ResamplerTest.h"
+
+#include <cmath>
+
+namespace zul::test {
+namespace {
+
+const double kPi = 3.14159265358979323846;
+
+// Resamplers over the product's stages, from its shared tree.
+class ResamplerProduct : public ResamplerTest {
+protected:
+    const char* treeName() const override { return "SharedData.xml"; }
+    void SetUp() override
+    {
+        ResamplerTest::SetUp();
+        ASSERT_EQ(
+            messageOf(CCompiledTreeBuilder::createFromResource(*m_shared, CString("ResamplerProduct.xml"), false)), "");
+    }
+
+    // The process of shared::resamplers.name, as plugin.modMain (where the filter stages find their choice), with its
+    // oversampling mode and filter choice set before its first step.
+    CAudioProcess* makeMain(const char* name, double mode, bool linearPhase)
+    {
+        auto* main = makeAt<CAudioProcess>(std::string("shared::resamplers.") + name, "plugin.modMain");
+        if (!main)
+            return nullptr;
+        setValue("plugin.modMain.oversampling", mode, 0.0);
+        setValue("plugin.modMain.lp-oversampling-enable", linearPhase ? 1.0 : 0.0, 0.0);
+        return main;
+    }
+    static CModResampler* resampler(CAudioProcess& main, const char* name)
+    {
+        return dynamic_cast<CModResampler*>(main.childProcess(CString(name)));
+    }
+};
+
+// Amplitude of the component of x at frequency f (Hz, rate fs) over count
+// samples from start; frequencies on whole periods of the window measure
+// without leakage.
+double amplitudeAt(const Samples& x, size_t start, size_t count, double f, double fs)
+{
+    double re = 0.0;
+    double im = 0.0;
+    for (size_t i = 0; i < count; ++i) {
+        const double phase = 2.0 * kPi * f * double(i) / fs;
+        re += x[start + i] * std::cos(phase);
+        im -= x[start + i] * std::sin(phase);
+    }
+    return 2.0 * std::hypot(re, im) / double(count);
+}
+
+double decibels(double ratio)
+{
+    return 20.0 * std::log10(ratio);
+}
+
+struct RejectionCase {
+    const char* main;
+    double mode;
+    bool linearPhase;
+    double minimumDb;
+};
+
+// A 5 kHz tone raised to 2, 4 and 8 times the rate: every image (k x 44.1 kHz
+// +- 5 kHz) is stopped as far as the stages' stop bands reach.
+TEST_F(ResamplerProduct, TheUpsamplerStopsTheImages)
+{
+    const RejectionCase cases[] = {{"up", 2, false, 105.0}, {"up", 3, false, 105.0}, {"up", 4, false, 105.0}};
+    for (const RejectionCase& c : cases) {
+        const std::string name = std::to_string(int(c.mode)) + (c.linearPhase ? " FIR" : " IIR");
+        CAudioProcess* main = makeMain(c.main, c.mode, c.linearPhase);
+        ASSERT_NE(main, nullptr);
+        LayoutHarness graph(*main, m_ctx, 1);
+        const double f = 5000.0;
+        for (int32_t block = 0; block < 40; ++block)
+            graph.run(441, [&](int32_t, int32_t i) { return std::sin(2.0 * kPi * f * i / 44100.0); });
+        const int32_t factor = 1 << int32_t(c.mode - 1);
+        const double fs = 44100.0 * factor;
+        ASSERT_EQ(graph.sink().inputSampleRate(), fs) << name;
+        const Samples& y = graph.received(0);
+        // The last 0.1 s, long after the filters settled: 10 Hz per bin.
+        const size_t count = size_t(fs / 10.0);
+        const size_t start = y.size() - count;
+        EXPECT_NEAR(amplitudeAt(y, start, count, f, fs), 1.0, 1e-3) << name;
+        double worst = 0.0;
+        for (int32_t k = 1; k < factor; ++k)
+            for (double image : {k * 44100.0 - f, k * 44100.0 + f})
+                worst = std::max(worst, amplitudeAt(y, start, count, image, fs));
+        EXPECT_LT(decibels(worst), -c.minimumDb) << name;
+    }
+}
+
+// A tone above the base band at 2, 4 and 8 times the rate: what the
+// downsampler lets fold back is stopped as far as the stages' stop bands reach.
+TEST_F(ResamplerProduct, TheDownsamplerStopsAliases)
+{
+    const RejectionCase cases[] = {{"down", 2, false, 105.0}, {"down", 3, false, 105.0}, {"down", 4, false, 105.0}};
+    for (const RejectionCase& c : cases) {
+        const std::string name = std::to_string(int(c.mode)) + (c.linearPhase ? " FIR" : " IIR");
+        CAudioProcess* main = makeMain(c.main, c.mode, c.linearPhase);
+        ASSERT_NE(main, nullptr);
+        const int32_t factor = 1 << int32_t(c.mode - 1);
+        const double fsIn = 44100.0 * factor;
+        LayoutHarness graph(*main, m_ctx, 1, fsIn);
+        // A pass-band tone and one in the stop band of the stage next to the
+        // input (for 2x the steep filter's, from 0.275 of its rate).
+        const double pass = 5000.0;
+        const double stop = factor == 2 ? 30000.0 : 0.4 * fsIn;
+        for (int32_t block = 0; block < 40; ++block)
+            graph.run(441 * factor, [&](int32_t, int32_t i) {
+                return std::sin(2.0 * kPi * pass * i / fsIn) + std::sin(2.0 * kPi * stop * i / fsIn);
+            });
+        ASSERT_EQ(graph.sink().inputSampleRate(), 44100.0) << name;
+        const Samples& y = graph.received(0);
+        const size_t count = 4410;
+        const size_t start = y.size() - count;
+        EXPECT_NEAR(amplitudeAt(y, start, count, pass, 44100.0), 1.0, 1e-3) << name;
+        // Where the stop-band tone lands after every halving.
+        double alias = stop;
+        for (double rate = fsIn; rate > 44100.0; rate *= 0.5)
+            alias = alias > rate / 4 ? rate / 2 - alias : alias;
+        EXPECT_LT(decibels(amplitudeAt(y, start, count, alias, 44100.0)), -c.minimumDb) << name << " at " << alias;
+    }
+}
+
+} // namespace
+} // namespace zul::test

@@ -16,6 +16,7 @@ namespace zul {
 
 void CAudioWrapper::processBlock(const void* const* inputs, void* const* outputs, int32_t frames)
 {
+    markAudioThread();
     collector->dispatchEvents(env->processTime);
     for (int32_t offset = 0; offset < frames;) {
         const int32_t piece = std::min(frames - offset, kMaxPieceFrames);

@@ -1,0 +1,127 @@
+#include "Audio/Wrapper/CAudioWrapperGlobalParam.h"
+#include "Core/CGlobalData.h"
+#include "Core/CLocalData.h"
+#include "GlobalsTestSupport.h"
+
+#include <thread>
+
+namespace zul::globals_test {
+namespace {
+
+// The host or an editor: a sender that is none of the bridges.
+const int kOutsideSender = 0;
+
+using GlobalParams = GlobalsTest;
+
+TEST_F(GlobalParams, WithoutItemTheDefaultStaysAndNothingIsWritten)
+{
+    ItemWrites writes(&CGlobalData::instance(), "denorm-enable");
+    auto wrapper = create();
+    ASSERT_TRUE(wrapper);
+    EXPECT_EQ(value(param(*wrapper, "denorm-enable")), 1.0);
+    EXPECT_DOUBLE_EQ(value(param(*wrapper, "meter-rmstime")), 0.3);
+    EXPECT_EQ(writes.count, 0);
+    EXPECT_FALSE(std::filesystem::exists(folder / "denorm-enable"));
+    EXPECT_EQ(wrapper->globalParams.count(), 5);
+}
+
+// One change in one instance: one write, every other instance follows, none
+// writes again, and the next instance of the next run starts with it.
+TEST_F(GlobalParams, AChangeIsSharedWrittenOnceAndKept)
+{
+    ItemWrites writes(&CGlobalData::instance(), "denorm-enable");
+    auto a = create();
+    auto b = create();
+    ASSERT_TRUE(a && b);
+    setValue(param(*a, "denorm-enable"), 0.0, &kOutsideSender);
+    EXPECT_EQ(writes.count, 1);
+    EXPECT_EQ(value(param(*b, "denorm-enable")), 0.0);
+    EXPECT_EQ(CGlobalData::instance().readStringItem(CString("denorm-enable"), CString()), "Off");
+
+    // The local store holds the product's own settings.
+    ItemWrites localWrites(&CLocalData::instance(), "integration-time");
+    setValue(param(*b, "meter-rmstime"), 0.12, &kOutsideSender);
+    EXPECT_EQ(localWrites.count, 1);
+    EXPECT_DOUBLE_EQ(value(param(*a, "meter-rmstime")), 0.12);
+
+    a.reset();
+    b.reset();
+    forgetCachedItems();
+    auto next = create();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(value(param(*next, "denorm-enable")), 0.0);
+    EXPECT_DOUBLE_EQ(value(param(*next, "meter-rmstime")), 0.12);
+    EXPECT_EQ(writes.count, 1);
+}
+
+TEST_F(GlobalParams, StoredTextsAreAppliedOrIgnored)
+{
+    struct Case {
+        const char* stored;
+        double expected;
+    };
+    // "Off" and "On" are the converter's texts; anything else leaves the
+    // default, as does an empty item.
+    const Case cases[] = {{"Off", 0.0}, {"On", 1.0}, {"Maybe", 1.0}, {"", 1.0}, {"0", 0.0}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(CGlobalData::instance().writeStringItem(CString("denorm-enable"), CString(c.stored), nullptr));
+        auto wrapper = create();
+        ASSERT_TRUE(wrapper);
+        EXPECT_EQ(value(param(*wrapper, "denorm-enable")), c.expected) << c.stored;
+    }
+}
+
+TEST_F(GlobalParams, AnotherWritersRejectedTextLeavesTheValue)
+{
+    auto wrapper = create();
+    ASSERT_TRUE(wrapper);
+    setValue(param(*wrapper, "denorm-enable"), 0.0, &kOutsideSender);
+    ASSERT_TRUE(CGlobalData::instance().writeStringItem(CString("denorm-enable"), CString("Maybe"), nullptr));
+    EXPECT_EQ(value(param(*wrapper, "denorm-enable")), 0.0);
+    ASSERT_TRUE(CGlobalData::instance().writeStringItem(CString("denorm-enable"), CString("On"), nullptr));
+    EXPECT_EQ(value(param(*wrapper, "denorm-enable")), 1.0);
+}
+
+// A change made on the thread that runs the host's processing waits for
+// another call (or the suspend) before the file is written.
+TEST_F(GlobalParams, AChangeOnTheAudioThreadIsWrittenLater)
+{
+    ItemWrites writes(&CGlobalData::instance(), "denorm-enable");
+    auto a = create();
+    auto b = create();
+    ASSERT_TRUE(a && b);
+    std::thread audio([&] {
+        a->markAudioThread();
+        setValue(param(*a, "denorm-enable"), 0.0, &kOutsideSender);
+    });
+    audio.join();
+    EXPECT_EQ(writes.count, 0);
+    EXPECT_EQ(value(param(*b, "denorm-enable")), 1.0);
+    a->writePendingGlobals();
+    EXPECT_EQ(writes.count, 1);
+    EXPECT_EQ(value(param(*b, "denorm-enable")), 0.0);
+
+    // Suspend writes what the audio thread left, on whatever thread it runs.
+    std::thread audioAgain([&] {
+        a->markAudioThread();
+        setValue(param(*a, "denorm-enable"), 1.0, &kOutsideSender);
+        a->activate();
+        a->deactivate();
+    });
+    audioAgain.join();
+    EXPECT_EQ(writes.count, 2);
+    EXPECT_EQ(value(param(*b, "denorm-enable")), 1.0);
+}
+
+TEST_F(GlobalParams, APendingChangeIsWrittenWhenTheInstanceCloses)
+{
+    auto a = create();
+    ASSERT_TRUE(a);
+    a->markAudioThread();
+    setValue(param(*a, "denorm-enable"), 0.0, &kOutsideSender);
+    a.reset();
+    EXPECT_EQ(CGlobalData::instance().readStringItem(CString("denorm-enable"), CString()), "Off");
+}
+
+} // namespace
+} // namespace zul::globals_test

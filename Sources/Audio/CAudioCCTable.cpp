@@ -100,7 +100,7 @@ void CAudioCCTable::resolve(CAudioParamCollector* collector)
 {
     CCriticalSection::CLock hold(m_tableLock);
     for (int32_t i = 0; i < kSlotCount; ++i)
-        m_slots[i] = collector && !m_names[i].isEmpty() ? collector->findParam(m_names[i]) : nullptr;
+        m_slots[i] = collector && !m_names[i].isEmpty() ? collector->findRemappedParam(m_names[i]) : nullptr;
 }
 
 CAudioParam* CAudioCCTable::slot(int32_t number) const

@@ -96,7 +96,7 @@ CAudioParam* CAudioParamCollector::getRemappedParam(const CString& name)
     return getParam(followRenames(name));
 }
 
-CAudioParam* CAudioParamCollector::findParam(const CString& name)
+CAudioParam* CAudioParamCollector::findRemappedParam(const CString& name)
 {
     const CString target = followRenames(name);
     CCriticalSection::CLock lock(m_lock);

@@ -89,7 +89,7 @@ CAudioParam* GlobalsTest::param(CAudioWrapper& wrapper, const char* name)
 {
     CString full("plugin.modMain.");
     full += name;
-    return wrapper.collector->findParam(full);
+    return wrapper.collector->findRemappedParam(full);
 }
 
 double GlobalsTest::value(CAudioParam* param, int32_t element)

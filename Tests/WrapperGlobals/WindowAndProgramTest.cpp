@@ -44,14 +44,24 @@ TEST_F(WindowAndProgram, TheWindowFollowsOnlyARoundedDifference)
     }
 }
 
+// A host layer whose wrapper part is its second base, as the VST effect is.
+struct HostPart {
+    virtual ~HostPart() = default;
+    int answers = 0;
+};
+class LayeredWrapper : public HostPart, public TestWrapper {};
+
 TEST_F(WindowAndProgram, OnlyForeignRegistryChangesUpdateTheDisplay)
 {
-    auto wrapper = create();
-    ASSERT_TRUE(wrapper);
+    auto wrapper = std::make_unique<LayeredWrapper>();
+    ASSERT_EQ(wrapper->init(), nullptr);
+    wrapper->start();
     CAudioParamRegistry* registry = wrapper->registry;
-    const int before = wrapper->displayUpdates;
     const int32_t current = registry->getCurrentPreset();
+    const int before = wrapper->displayUpdates;
+    // The wrapper named by its wrapper part or by the whole host layer.
     registry->renamePreset(current, CString("By the host"), static_cast<CAudioWrapper*>(wrapper.get()));
+    registry->renamePreset(current, CString("By the host"), static_cast<HostPart*>(wrapper.get()));
     EXPECT_EQ(wrapper->displayUpdates, before);
     registry->renamePreset(current, CString("By the editor"), &kEditorSender);
     EXPECT_EQ(wrapper->displayUpdates, before + 1);

@@ -65,6 +65,19 @@ bool firstElementFromText(const CAudioParam& param, const CString& text, double&
     return false;
 }
 
+bool firstElementStoredText(const CAudioParam& param, CString& text)
+{
+    if (!firstElementText(param, text))
+        return false;
+    if (!dynamic_cast<const CAudioParamConverterItemList*>(param.info().converter(0)))
+        return true;
+    const double value = roundHalfAwayFromZero(param.current().value(0, 0));
+    double readBack = 0;
+    if (!firstElementFromText(param, text, readBack) || readBack != value)
+        text = CString::fromInt64(static_cast<int64_t>(value));
+    return true;
+}
+
 bool firstDefaultText(const CAudioParam& param, CString& text)
 {
     const CAudioParamInfo& info = param.info();

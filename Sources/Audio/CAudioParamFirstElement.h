@@ -24,6 +24,11 @@ bool writeFirstElement(CAudioParam& param, double value, bool replace, const voi
 // parameter has no definition, no converter or no value there.
 bool firstElementText(const CAudioParam& param, CString& text);
 
+// The text to store for the first value: its display text, or, for a list of
+// items whose display text would not read back (a value without an item of
+// its own shows a placeholder), the index itself. False as firstElementText.
+bool firstElementStoredText(const CAudioParam& param, CString& text);
+
 // The value that text gives for the first element: the converter's reading,
 // or for a list of items (which reads only indices) the item whose display
 // name the text is, so that a stored display text reads back. False when the

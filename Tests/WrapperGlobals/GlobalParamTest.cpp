@@ -54,6 +54,38 @@ TEST_F(GlobalParams, AChangeIsSharedWrittenOnceAndKept)
     EXPECT_EQ(writes.count, 1);
 }
 
+// What is stored is the display text, unless it would not read back: a
+// value that no item of its list names is stored as its number.
+TEST_F(GlobalParams, EveryStoredTextReadsBack)
+{
+    struct Case {
+        const char* param;
+        const char* item;
+        bool global;
+        double value;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"denorm-enable", "denorm-enable", true, 0.0, "Off"},
+        {"lp-oversampling-enable", "lp-oversampling-enable", false, 1.0, "1"},
+        {"meter-peaktime", "peak-level-hold-time", false, 0.25, "250"},
+    };
+    auto first = create();
+    ASSERT_TRUE(first);
+    for (const Case& c : cases)
+        setValue(param(*first, c.param), c.value, &kOutsideSender);
+    first.reset();
+    forgetCachedItems();
+    auto next = create();
+    ASSERT_TRUE(next);
+    for (const Case& c : cases) {
+        CApplicationData& store = c.global ? static_cast<CApplicationData&>(CGlobalData::instance())
+                                           : static_cast<CApplicationData&>(CLocalData::instance());
+        EXPECT_EQ(text(store.readStringItem(CString(c.item), CString())), c.stored);
+        EXPECT_DOUBLE_EQ(value(param(*next, c.param)), c.value) << c.param;
+    }
+}
+
 TEST_F(GlobalParams, StoredTextsAreAppliedOrIgnored)
 {
     struct Case {

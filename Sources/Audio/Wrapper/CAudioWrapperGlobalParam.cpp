@@ -90,7 +90,7 @@ bool CAudioWrapper::CGlobalParam::writePending()
 bool CAudioWrapper::CGlobalParam::currentText(CString& text)
 {
     CAudioParamGuard guard(*param, nullptr);
-    return firstElementText(*param, text);
+    return firstElementStoredText(*param, text);
 }
 
 void CAudioWrapper::CGlobalParam::writeItem()

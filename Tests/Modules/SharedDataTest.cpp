@@ -45,7 +45,7 @@ struct ParamCase {
 
 TEST_F(SharedDataModules, TheOutputGainHasItsThreeParametersAndCrossfadesEveryChange)
 {
-    auto* def = dynamic_cast<CModGainDef*>(m_shared->findObject(CString("shared::audio.modOutGain")));
+    auto* def = dynamic_cast<CModGainDef*>(m_shared->findObject(CString("shared::audio.modMain.modOutGain")));
     ASSERT_NE(def, nullptr);
     EXPECT_EQ(def->xfadeLength(), 0.015);
     EXPECT_TRUE(def->isSmoothUpdate());
@@ -81,9 +81,9 @@ struct ModuleDefCase {
 TEST_F(SharedDataModules, TheModuleDefinitionsAreBuiltByTheirClassesWithTheirSettings)
 {
     const ModuleDefCase cases[] = {
-        {"shared::audio.modOutGain", true, false, -1, {"gain", "mute", "phaseinvert"}},
-        {"shared::audio.modBypass", true, true, -1, {"enable", "group-solo"}},
-        {"shared::audio.modDenormMod", false, false, 11, {}},
+        {"shared::audio.modMain.modOutGain", true, false, -1, {"gain", "mute", "phaseinvert"}},
+        {"shared::audio.modMain.modBypass", true, true, -1, {"enable", "group-solo"}},
+        {"shared::audio.modMain.modDenormMod", false, false, 11, {}},
         {"shared::audio.modMute", true, false, -1, {"mute"}},
     };
     for (const ModuleDefCase& c : cases) {
@@ -103,7 +103,8 @@ TEST_F(SharedDataModules, TheModuleDefinitionsAreBuiltByTheirClassesWithTheirSet
                 .visualName),
         "Mute");
     // The bypass switches are one per instance and never stored with presets.
-    const auto* bypass = dynamic_cast<CAudioProcessDefBase*>(m_shared->findObject(CString("shared::audio.modBypass")));
+    const auto* bypass =
+        dynamic_cast<CAudioProcessDefBase*>(m_shared->findObject(CString("shared::audio.modMain.modBypass")));
     for (int32_t i = 0; i < 2; ++i) {
         EXPECT_TRUE(paramInfo(*bypass, i).isGlobal);
         EXPECT_FALSE(paramInfo(*bypass, i).isStorable);

@@ -13,15 +13,18 @@ using namespace zul::test;
 
 namespace {
 
+// Where the bands keep their building blocks.
+constexpr const char* kBands = "modMain.modTavelEQ.modFilter.";
+
 class SharedDataDynamics : public DynamicsTest {
 protected:
     const char* treeName() const override { return "SharedData.xml"; }
 
-    // The definition at shared::audio.dynband.<name> with its parameters' default values in key order.
+    // The definition at shared::audio.<band>.<name> with its parameters' default values in key order.
     template <class Def> Def* expectDefaults(const char* name, const std::vector<double>& defaults)
     {
         auto* def =
-            dynamic_cast<Def*>(m_shared->findObject(CString((std::string("shared::audio.dynband.") + name).c_str())));
+            dynamic_cast<Def*>(m_shared->findObject(CString((std::string("shared::audio.") + kBands + name).c_str())));
         EXPECT_NE(def, nullptr) << name;
         if (!def)
             return nullptr;
@@ -48,25 +51,25 @@ protected:
 
 TEST_F(SharedDataDynamics, TheBandBlocksCarryTheirFixedSettings)
 {
-    auto* leveler = expectDefaults<CModLevelerDef>("modLeveler", {0.0, 0.0, 1.0});
+    auto* leveler = expectDefaults<CModLevelerDef>("mod1.modLevelerIn", {0.0, 0.0, 1.0});
     ASSERT_NE(leveler, nullptr);
     EXPECT_TRUE(leveler->isGrouped());
     EXPECT_TRUE(leveler->isSmoothUpdate());
-    auto* env = expectDefaults<CModTavelEnvEQDef>("modEnv", {0.0, 0.005, 0.1, 1.0, 0.001, 0.1});
+    auto* env = expectDefaults<CModTavelEnvEQDef>("mod1.modEnv", {0.0, 0.005, 0.1, 1.0, 0.001, 0.1});
     ASSERT_NE(env, nullptr);
     EXPECT_FALSE(env->isSmoothUpdate() || env->isGrouped());
     auto* sat = expectDefaults<CModGlowvaneDef>(
-        "modGlowvane", {1 / 1.3, 1 / 1.75, 3.5, 4.8, -1.8, 0.5, 1.0, 0.15, 1.009, 50.0, 0.0, 0.0, 1.0});
+        "mod3.modFilter.modGlowvane", {1 / 1.3, 1 / 1.75, 3.5, 4.8, -1.8, 0.5, 1.0, 0.15, 1.009, 50.0, 0.0, 0.0, 1.0});
     ASSERT_NE(sat, nullptr);
     EXPECT_TRUE(sat->isSmoothUpdate());
     EXPECT_FALSE(sat->isGrouped());
     for (const std::string& line : m_log)
-        EXPECT_EQ(line.find("dynband"), std::string::npos) << line;
+        EXPECT_EQ(line.find("modTavelEQ"), std::string::npos) << line;
 }
 
 TEST_F(SharedDataDynamics, TheLevelerRunsAsTheBandsRunIt)
 {
-    auto* t = create("dynband.modLeveler", "plugin.lev");
+    auto* t = create((std::string(kBands) + "mod1.modLevelerIn").c_str(), "plugin.lev");
     ASSERT_NE(t, nullptr);
     DynamicsGraph graph(
         *t, m_ctx, 2, [](int32_t, int32_t c, int32_t i) { return c == 0 ? 0.01 * i : 0.3; }, 0);
@@ -78,7 +81,7 @@ TEST_F(SharedDataDynamics, TheLevelerRunsAsTheBandsRunIt)
 
 TEST_F(SharedDataDynamics, TheSaturationRestsAtZero)
 {
-    auto* t = create("dynband.modGlowvane", "plugin.sat");
+    auto* t = create((std::string(kBands) + "mod3.modFilter.modGlowvane").c_str(), "plugin.sat");
     ASSERT_NE(t, nullptr);
     DynamicsGraph graph(
         *t, m_ctx, 1, [](int32_t, int32_t, int32_t) { return 0.0; }, 1);

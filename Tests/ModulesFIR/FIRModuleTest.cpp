@@ -137,7 +137,7 @@ TEST_F(FIRProductModule, ResamplerFiltersHaveTheirTapsAndLatencies)
     struct Case {
         const char* def;
         int32_t taps, latency;
-    } cases[] = {{"modResamplerFIRSteep", 518, 386}, {"modResamplerFIRSoft", 54, 154}};
+    } cases[] = {{"modResamplerFilterSteep.mod2", 518, 386}, {"modResamplerFilterSoft.mod2", 54, 154}};
     for (const Case& c : cases) {
         auto* t = create<CModFilterFIR>(c.def, "plugin.f");
         ASSERT_NE(t, nullptr);
@@ -153,7 +153,7 @@ TEST_F(FIRProductModule, ResamplerFiltersHaveTheirTapsAndLatencies)
         destroy(t);
     }
     for (const std::string& line : m_log)
-        EXPECT_EQ(line.find("modResamplerFIR"), std::string::npos) << line;
+        EXPECT_EQ(line.find("modResamplerFilter"), std::string::npos) << line;
 }
 
 TEST_F(FIRModule, OutputIsTheDirectConvolutionDelayedByTheBlockSize)

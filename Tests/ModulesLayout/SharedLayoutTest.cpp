@@ -28,7 +28,7 @@ protected:
 
 TEST_F(SharedLayout, BothCodersReadTheMainPairTableAndDifferInTheirMode)
 {
-    const char* coders[] = {"shared::audio.modMSEncoder", "shared::audio.modMSDecoder"};
+    const char* coders[] = {"shared::audio.modMain.modMSEncoder", "shared::audio.modMain.modMSDecoder"};
     for (int32_t mode = 0; mode < 2; ++mode) {
         auto* def = find<CModMSCoderDef>(coders[mode]);
         ASSERT_NE(def, nullptr) << coders[mode];
@@ -63,7 +63,7 @@ TEST_F(SharedLayout, TheRateStagesAndTheUniformerWithItsTable)
 {
     EXPECT_NE(find<CModInterpolatorDef>("shared::audio.modUpsamplerInterpolator"), nullptr);
     EXPECT_NE(find<CModDecimatorDef>("shared::audio.modDownsamplerDecimator"), nullptr);
-    auto* uniformer = find<CModLatencyUniformerDef>("shared::audio.modLatencyUniformer");
+    auto* uniformer = find<CModLatencyUniformerDef>("shared::audio.modMain.modLatencyUniformer");
     ASSERT_NE(uniformer, nullptr);
     EXPECT_EQ(uniformer->bypassStateId(), 12);
     EXPECT_EQ(uniformer->xfadeLength(), 0.015);

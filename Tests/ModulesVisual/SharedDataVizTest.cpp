@@ -72,8 +72,9 @@ TEST_F(SharedDataViz, TheMetersHaveTheirTenParameters)
         bool isDiff;
         double rmsTime, useBias;
     };
-    const MeterCase meters[] = {
-        {"modMeterOut", false, 0.1, 1.0}, {"modMeterIODiff", true, 3.0, 1.0}, {"modMeterEnv", false, 0.1, 0.0}};
+    const MeterCase meters[] = {{"modMain.modMeterOut", false, 0.1, 1.0},
+                                {"modMain.modMeterIODiff", true, 3.0, 1.0},
+                                {"modMain.modTavelEQ.modFilter.mod1.modMeterEnv", false, 0.1, 0.0}};
     for (const MeterCase& m : meters) {
         auto* d = def<CModMeterDef>(m.name);
         ASSERT_NE(d, nullptr);
@@ -101,7 +102,7 @@ TEST_F(SharedDataViz, TheMetersHaveTheirTenParameters)
 
 TEST_F(SharedDataViz, TheAnalyserHasItsSevenParameters)
 {
-    auto* d = def<CModSpectrumDef>("modSpectrum");
+    auto* d = def<CModSpectrumDef>("modMain.modSpectrumHolder.modSpectrum");
     ASSERT_NE(d, nullptr);
     EXPECT_TRUE(d->isOutOfOrder());
     const ParamCase cases[] = {

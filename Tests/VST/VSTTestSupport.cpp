@@ -1,4 +1,5 @@
 #include "VSTTestSupport.h"
+#include "ProductApplication.h"
 
 #include "Core/CApplication.h"
 #include "Core/CCreatorRegistry.h"
@@ -92,27 +93,15 @@ void VSTTest::SetUp()
     fakeHost() = FakeHost();
     s_current = this;
     m_previousHandler = CSystem::setErrorWindowHandler(&captureShown);
-    m_folder =
-        std::filesystem::temp_directory_path() / ("vst-test-" + std::to_string(std::random_device()()) + "-" +
-                                                  std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-    std::filesystem::create_directories(m_folder);
-    const CString root(m_folder.string().c_str());
-    CLocalData::instance().setRoots(root, CString());
-    CGlobalData::instance().setRoots(root, CString());
+    m_folder = std::make_unique<test::AppDataFolder>("vst-test-");
 }
 
 void VSTTest::TearDown()
 {
-    m_holder.reset();
-    if (CObject* shared = CObject::sharedRoot())
-        shared->destroyTree();
-    CCreatorRegistry::clear();
-    CResourceIndex::clear();
-    CApplication::setParts(CApplicationParts());
+    test::stopProductApplication(m_holder);
     CSystem::setErrorWindowHandler(m_previousHandler);
     s_current = nullptr;
-    std::error_code ignored;
-    std::filesystem::remove_all(m_folder, ignored);
+    m_folder.reset();
 }
 
 void VSTTest::startApplication(const std::string& uiScale)
@@ -120,11 +109,7 @@ void VSTTest::startApplication(const std::string& uiScale)
     if (!uiScale.empty()) {
         ASSERT_TRUE(CLocalData::instance().writeStringItem(CString("ui-scale"), CString(uiScale.c_str()), nullptr));
     }
-    CApplicationParts parts;
-    parts.creatorTables = kProductCreatorTables;
-    parts.resources = vstTestResources;
-    CApplication::setParts(parts);
-    m_holder = std::make_unique<CApplicationHolder>();
+    m_holder = test::startProductApplication(vstTestResources);
     ASSERT_EQ(firstLine(m_holder->takeError()), "");
     ASSERT_NE(CApplication::instance(), nullptr);
 }

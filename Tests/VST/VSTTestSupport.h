@@ -4,6 +4,7 @@
 // product's shared tree, application data in a temporary folder), and a
 // host whose answers each test chooses.
 
+#include "AppDataFolder.h"
 #include "Audio/VST/CAudioWrapperVST.h"
 #include "Audio/VST/VSTOpcodes.h"
 #include "Core/CApplicationHolder.h"
@@ -72,7 +73,7 @@ protected:
 private:
     static void captureShown(const CString& title, const CString& intro, const CString& details);
     static VSTTest* s_current;
-    std::filesystem::path m_folder;
+    std::unique_ptr<test::AppDataFolder> m_folder;
     std::unique_ptr<CApplicationHolder> m_holder;
     CSystem::ErrorWindowHandler m_previousHandler = nullptr;
 };

@@ -1,0 +1,191 @@
+#include "Audio/CAudioEnv.h"
+#include "SignalPathTest.h"
+
+#include <cmath>
+
+namespace zul::signal_path {
+
+namespace {
+
+// Steady-state gain in dB of the instance at f Hz: a sine through it, its
+// first half dropped.
+class BandTypes : public SignalPathTest {
+protected:
+    double gainDb(double f)
+    {
+        const int32_t frames = int32_t(sampleRate);
+        const Samples x = sine(f, sampleRate, frames);
+        const Samples y = run(x);
+        return 20.0 * std::log10(rms(y, size_t(frames / 2)) / rms(x, size_t(frames / 2)));
+    }
+    // Lets the first blocks take the settings.
+    void settle() { run(silence(4096)); }
+};
+
+} // namespace
+
+// The default equalizer (five bands, all off) and every type without a
+// filter of its own give back the input unchanged, with no latency.
+TEST_F(BandTypes, OffAndTypesOutsideTheArrayPassTheInputUnchanged)
+{
+    startInstance();
+    const Samples x = noise(3000, 1);
+    EXPECT_EQ(run(x), x);
+    EXPECT_EQ(wrapper->env->latency, 0);
+    for (double type : {0.0, 17.0, 18.0, 19.0, 20.0}) {
+        SCOPED_TRACE(type);
+        setBands({{type, 1000.0, dbToFactor(12.0), 1.0, 1.0}, {0.0, 300.0, dbToFactor(6.0), 1.0, 1.0}});
+        settle();
+        EXPECT_EQ(run(x), x);
+    }
+}
+
+// The noise of the anti-denormal generator is all that the default
+// equalizer adds while it is on.
+TEST_F(BandTypes, TheAntiDenormalNoiseIsAllThatIsAdded)
+{
+    startInstance(44100.0, true);
+    const Samples x = noise(3000, 2);
+    const Samples y = run(x);
+    double largest = 0.0;
+    for (size_t t = 0; t < x.size(); ++t)
+        largest = std::max(largest, std::fabs(y[t] - x[t]));
+    EXPECT_GT(largest, 0.0);
+    EXPECT_LE(largest, 1.1e-11);
+}
+
+// Bands in series multiply: n peaking bands of 0.5 dB at 1 kHz give n / 2 dB
+// there, from one band up to the most the equalizer has.
+TEST_F(BandTypes, BandsRunInSeries)
+{
+    startInstance();
+    for (int32_t count : {1, 2, 5, 16, 32}) {
+        SCOPED_TRACE(count);
+        setBands(std::vector<Band>(size_t(count), Band{4.0, 1000.0, dbToFactor(0.5), 1.0, 1.0}));
+        settle();
+        EXPECT_NEAR(gainDb(1000.0), 0.5 * count, 0.01);
+    }
+}
+
+// The peaking filter alone and the dynamic peaking band without dynamics
+// give the same output; so do the inverted band at 0 dB and the input.
+TEST_F(BandTypes, DynamicBandsAtRestMatchTheirStaticForms)
+{
+    startInstance();
+    const Samples x = noise(20000, 3);
+    auto through = [&](const Band& band) {
+        setBands({band});
+        settle();
+        return run(x);
+    };
+    const Samples plain = through({4.0, 1000.0, dbToFactor(9.0), 1.0, 1.0});
+    const Samples dynamic = through({1.0, 1000.0, dbToFactor(9.0), 1.0, 0.0});
+    const Samples inverted = through({2.0, 1000.0, 1.0, 1.0, 1.0});
+    double plainGap = 0.0, invertedGap = 0.0, filtered = 0.0;
+    for (size_t t = 0; t < x.size(); ++t) {
+        plainGap = std::max(plainGap, std::fabs(dynamic[t] - plain[t]));
+        invertedGap = std::max(invertedGap, std::fabs(inverted[t] - x[t]));
+        filtered = std::max(filtered, std::fabs(plain[t] - x[t]));
+    }
+    EXPECT_LE(plainGap, 1e-12);
+    // The matched design at 0 dB is within rounding of the identity, and so
+    // is the envelope's factor of 0.
+    EXPECT_LE(invertedGap, 1e-6);
+    EXPECT_GT(filtered, 0.1);
+}
+
+// The four- and eight-fold filters act at the band frequency and its
+// harmonics: notches at 100 to 400 Hz, peaks at 100 to 800 Hz.
+TEST_F(BandTypes, HarmonicSeriesNotchAndPeak)
+{
+    startInstance();
+    struct Point {
+        double f;
+        bool isInside;
+    };
+    setBands({{12.0, 100.0, 1.0, 0.3, 1.0}});
+    settle();
+    for (const Point p :
+         {Point{100, true}, {200, true}, {300, true}, {400, true}, {150, false}, {600, false}, {1000, false}}) {
+        const double db = gainDb(p.f);
+        if (p.isInside)
+            EXPECT_LT(db, -100.0) << p.f;
+        else
+            EXPECT_GT(db, -1.0) << p.f;
+    }
+    setBands({{15.0, 100.0, dbToFactor(12.0), 0.2, 1.0}});
+    settle();
+    for (const Point p : {Point{100, true},
+                          {200, true},
+                          {300, true},
+                          {400, true},
+                          {500, true},
+                          {600, true},
+                          {700, true},
+                          {800, true},
+                          {150, false},
+                          {1000, false},
+                          {2000, false}}) {
+        const double db = gainDb(p.f);
+        if (p.isInside)
+            EXPECT_GT(db, 11.5) << p.f;
+        else
+            EXPECT_LT(db, 3.0) << p.f;
+    }
+}
+
+// A band that rings after a loud burst is cut off by a type change: the new
+// band process starts from rest, so silence in gives silence out at once.
+TEST_F(BandTypes, ATypeChangeStartsTheBandAfresh)
+{
+    startInstance();
+    const Band ringing{4.0, 200.0, dbToFactor(24.0), 0.05, 1.0};
+    setBands({ringing});
+    settle();
+    run(sine(200.0, sampleRate, 4096));
+    // Without a change the band rings on.
+    EXPECT_GT(rms(run(silence(512)), 0), 1e-3);
+    setBands({{7.0, 200.0, 1.0, 1.0, 1.0}});
+    for (double y : run(silence(1024)))
+        ASSERT_EQ(y, 0.0);
+}
+
+// Bands taken away and added again are new processes: the second band's
+// ringing is gone when it comes back, and the first band keeps its own.
+TEST_F(BandTypes, ABandCountChangeGivesNewBandsFreshState)
+{
+    startInstance();
+    const Band ringing{4.0, 200.0, dbToFactor(24.0), 0.05, 1.0};
+    setBands({{0.0, 1000.0, 1.0, 1.0, 1.0}, ringing});
+    settle();
+    run(sine(200.0, sampleRate, 4096));
+    set("modTavelEQ.eq-params.band-count", {1.0});
+    run(silence(512));
+    set("modTavelEQ.eq-params.band-count", {2.0});
+    for (double y : run(silence(1024)))
+        ASSERT_EQ(y, 0.0);
+    // The lower band keeps its state through a resize.
+    setBands({ringing, {0.0, 1000.0, 1.0, 1.0, 1.0}});
+    settle();
+    run(sine(200.0, sampleRate, 4096));
+    set("modTavelEQ.eq-params.band-count", {1.0});
+    EXPECT_GT(rms(run(silence(512)), 0), 1e-3);
+}
+
+// With the IIR filters the equalizer adds no latency: an impulse through
+// five active bands starts at the first sample, and nothing is announced.
+TEST_F(BandTypes, IIRBandsAddNoLatency)
+{
+    startInstance();
+    setBands({{4.0, 100.0, dbToFactor(6.0), 1.0, 1.0},
+              {8.0, 40.0, 1.0, 1.0, 1.0},
+              {1.0, 2000.0, dbToFactor(-6.0), 1.0, 1.0},
+              {14.0, 3000.0, dbToFactor(3.0), 0.5, 1.0},
+              {7.0, 15000.0, 1.0, 1.0, 1.0}});
+    settle();
+    const Samples y = run(impulse(2048));
+    EXPECT_GT(std::fabs(y[0]), 0.5);
+    EXPECT_EQ(wrapper->env->latency, 0);
+}
+
+} // namespace zul::signal_path

@@ -1,6 +1,8 @@
+#include "Audio/CAudioParamDef.h"
 #include "Audio/Wrapper/CAudioWrapperGlobalParam.h"
 #include "Core/CGlobalData.h"
 #include "Core/CLocalData.h"
+#include "Core/CObject.h"
 #include "GlobalsTestSupport.h"
 
 #include <thread>
@@ -21,7 +23,8 @@ TEST_F(GlobalParams, WithoutItemTheDefaultStaysAndNothingIsWritten)
     EXPECT_EQ(value(param(*wrapper, "denorm-enable")), 1.0);
     EXPECT_DOUBLE_EQ(value(param(*wrapper, "meter-rmstime")), 0.3);
     EXPECT_EQ(writes.count, 0);
-    EXPECT_FALSE(std::filesystem::exists(folder / "denorm-enable"));
+    ASSERT_FALSE(CGlobalData::instance().userFolder().isEmpty());
+    EXPECT_FALSE(std::filesystem::exists(text(CGlobalData::instance().userFolder()) + "denorm-enable"));
     EXPECT_EQ(wrapper->globalParams.count(), 5);
 }
 
@@ -83,6 +86,38 @@ TEST_F(GlobalParams, EveryStoredTextReadsBack)
                                            : static_cast<CApplicationData&>(CLocalData::instance());
         EXPECT_EQ(text(store.readStringItem(CString(c.item), CString())), c.stored);
         EXPECT_DOUBLE_EQ(value(param(*next, c.param)), c.value) << c.param;
+    }
+}
+
+// A parameter that a process defines only after the instance was bound takes
+// the stored setting; the definition's defaults overwrite nothing.
+TEST_F(GlobalParams, ALaterDefinitionTakesTheStoredSetting)
+{
+    const auto* definition =
+        dynamic_cast<CAudioParamDef*>(CObject::sharedRoot()->findObject(CString("audio.modMain.meter-releasetime")));
+    ASSERT_NE(definition, nullptr);
+    struct Case {
+        const char* stored;
+        double expected;
+    };
+    const Case cases[] = {{"500", 0.5}, {nullptr, 1.0}};
+    for (const Case& c : cases) {
+        if (c.stored) {
+            ASSERT_TRUE(CLocalData::instance().writeStringItem(CString("release-time"), CString(c.stored), nullptr));
+        }
+        ItemWrites writes(&CLocalData::instance(), "release-time");
+        auto wrapper = create();
+        ASSERT_TRUE(wrapper);
+        CAudioParam* release = param(*wrapper, "meter-releasetime");
+        ASSERT_FALSE(release->isDefined());
+        release->define(definition->info(), nullptr, nullptr);
+        EXPECT_DOUBLE_EQ(value(release), c.expected);
+        EXPECT_EQ(writes.count, 0);
+        setValue(release, 0.75, &kOutsideSender);
+        EXPECT_EQ(writes.count, 1);
+        EXPECT_EQ(text(CLocalData::instance().readStringItem(CString("release-time"), CString())), "750");
+        std::filesystem::remove(text(CLocalData::instance().userFolder()) + "release-time");
+        forgetCachedItems();
     }
 }
 

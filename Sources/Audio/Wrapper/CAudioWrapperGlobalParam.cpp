@@ -57,20 +57,45 @@ void CAudioWrapper::CGlobalParam::applyText(const CString& text, CAudioParamGuar
         writeFirstElement(*param, value, true, this, guard, nullptr);
 }
 
+// A definition that arrives after binding (a process binds the parameter
+// later) comes with the definition's default values: the stored setting is
+// applied then instead, and those defaults are not written over it.
 void CAudioWrapper::CGlobalParam::onBridgeNotify(const CBridgeRecord* record)
 {
     if (!record || record->sender == this)
         return;
+    const auto* change = static_cast<const CAudioParamBridgeRecord*>(record);
+    CAudioParamGuard* guard = change->guard;
+    if (change->change.isDefinition()) {
+        m_defining.store(true, std::memory_order_release);
+        if (guard)
+            guard->addDeferredCall(this, kApplyStoredText, 0.0);
+        else
+            runDeferredCall(kApplyStoredText, 0.0);
+        return;
+    }
+    if (m_defining.load(std::memory_order_acquire))
+        return;
     m_pending.store(true, std::memory_order_release);
     // Under the parameter's lock: the write waits for its release.
-    if (CAudioParamGuard* guard = static_cast<const CAudioParamBridgeRecord*>(record)->guard)
-        guard->addDeferredCall(this, 0, 0.0);
+    if (guard)
+        guard->addDeferredCall(this, kWriteItem, 0.0);
     else
-        runDeferredCall(0, 0.0);
+        runDeferredCall(kWriteItem, 0.0);
 }
 
-void CAudioWrapper::CGlobalParam::runDeferredCall(int32_t, double)
+void CAudioWrapper::CGlobalParam::runDeferredCall(int32_t code, double)
 {
+    if (code == kApplyStoredText) {
+        m_defining.store(false, std::memory_order_release);
+        m_pending.store(false, std::memory_order_release);
+        const CString text = store->readStringItem(itemName, CString());
+        CAudioParamGuard guard(*param, nullptr);
+        firstDefaultText(*param, defaultText);
+        if (!text.isEmpty())
+            applyText(text, guard);
+        return;
+    }
     if (!m_wrapper) {
         writePending();
         return;

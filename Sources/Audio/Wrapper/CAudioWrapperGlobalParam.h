@@ -25,7 +25,8 @@ class CApplicationData;
 // its pending globals from another call.
 //
 // Item to parameter: the data bridge applies a change written by another
-// instance, naming this object as the sender, so nothing is written back.
+// instance, naming this object as the sender, so nothing is written back. A
+// parameter defined only after binding takes the stored text then.
 class CAudioWrapper::CGlobalParam : public CBridge, public CAudioParamDeferredTarget {
 public:
     class CDataBridge : public CApplicationDataBridge<CGlobalParam> {
@@ -64,8 +65,13 @@ private:
     // applied from another instance between reading and writing is not lost.
     void writeItem();
 
+    static constexpr int32_t kWriteItem = 0;
+    static constexpr int32_t kApplyStoredText = 1;
+
     CAudioWrapper* m_wrapper;
     std::atomic<bool> m_pending{false};
+    // Between a definition and the application of the stored text.
+    std::atomic<bool> m_defining{false};
 };
 
 } // namespace zul

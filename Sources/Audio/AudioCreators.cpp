@@ -1,5 +1,6 @@
 #include "Audio/AudioCreators.h"
 
+#include "Audio/CAudioCCTable.h"
 #include "Audio/CAudioEnv.h"
 #include "Audio/CAudioExtParam.h"
 #include "Audio/CAudioExtParamList.h"
@@ -35,6 +36,8 @@ namespace zul {
 
 const CCreatorRecord kAudioCreators[] = {
     ZUL_CREATOR("audio:audio-env", CAudioEnv),
+    // The MIDI controller table of an instance.
+    ZUL_CREATOR("audio:cctable", CAudioCCTable),
     ZUL_CREATOR("audio:cvt-bw", CAudioParamConverterBW),
     ZUL_CREATOR("audio:cvt-enum", CAudioParamConverterEnum),
     ZUL_CREATOR("audio:cvt-freq", CAudioParamConverterFreq),

@@ -103,6 +103,14 @@ CAudioParam* CAudioParamCollector::getRemappedParam(const CString& name)
     return getParam(followRenames(name));
 }
 
+CAudioParam* CAudioParamCollector::findRemappedParam(const CString& name)
+{
+    const CString target = followRenames(name);
+    CCriticalSection::CLock lock(m_lock);
+    auto* node = m_params.find(target);
+    return node ? &node->value : nullptr;
+}
+
 bool CAudioParamCollector::isRemapped(const CString& name)
 {
     CCriticalSection::CLock lock(m_lock);

@@ -53,6 +53,9 @@ public:
     // getParam after following the rename map.
     CAudioParam* getRemappedParam(const CString& name);
     bool isRemapped(const CString& name);
+    // The parameter that name leads to after the rename map, only when it
+    // exists already; null otherwise (outside names never create one).
+    CAudioParam* findRemappedParam(const CString& name);
     // The parameter a preset entry names: an existing one, or a new one only
     // when the entry's definition name resolves to a parameter definition (as
     // CAudioParam::loadPresetData would find it) and fewer than

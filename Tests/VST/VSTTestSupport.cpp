@@ -18,14 +18,6 @@
 
 namespace zul::vst_test {
 
-std::string text(const CString& string)
-{
-    std::string result;
-    for (int i = 0; i < string.length(); ++i)
-        result += static_cast<char>(string.at(i));
-    return result;
-}
-
 std::string firstLine(CError* error)
 {
     CString line;
@@ -35,25 +27,6 @@ std::string firstLine(CError* error)
     while (!result.empty() && (result.back() == '\n' || result.back() == '\r'))
         result.pop_back();
     return result;
-}
-
-namespace {
-
-void collectLine(const CString& line, void* lines)
-{
-    static_cast<std::vector<std::string>*>(lines)->push_back(text(line));
-}
-
-} // namespace
-
-LogLines::LogLines()
-{
-    CLog::setObserver(&collectLine, &lines);
-}
-
-LogLines::~LogLines()
-{
-    CLog::setObserver(nullptr, nullptr);
 }
 
 int FakeHost::count(VstInt32 opcode) const

@@ -10,6 +10,8 @@
 #include "Core/CApplicationHolder.h"
 #include "Core/CSystem.h"
 
+#include "LogLines.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,18 +24,11 @@ namespace zul::vst_test {
 
 using namespace zul::vst;
 
-std::string text(const CString& string);
+using test::LogLines;
+using test::text;
+
 // The first line of a report, freeing it; "" for null.
 std::string firstLine(CError* error);
-
-// The lines written to the log while it lives.
-struct LogLines {
-    LogLines();
-    ~LogLines();
-    LogLines(const LogLines&) = delete;
-    LogLines& operator=(const LogLines&) = delete;
-    std::vector<std::string> lines;
-};
 
 // What the fake host answers, and what it was asked.
 struct FakeHost {

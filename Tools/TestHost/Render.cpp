@@ -133,25 +133,45 @@ bool writeWav(const std::string& path, const Signal& signal)
     return static_cast<bool>(file);
 }
 
-bool render(const std::string& library, const Signal& input, int tailFrames, Signal& output, int& latency,
-            std::string& problem)
+AEffect* openEffect(const std::string& library, HMODULE& module, std::string& problem)
 {
-    HMODULE module = LoadLibraryA(library.c_str());
+    module = LoadLibraryA(library.c_str());
     if (!module) {
         problem = "cannot load " + library;
-        return false;
+        return nullptr;
     }
     auto entry = reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(module, "VSTPluginMain")));
     AEffect* effect = entry ? entry(&renderHost) : nullptr;
     if (!effect) {
         problem = "the library made no effect";
         FreeLibrary(module);
-        return false;
+        module = nullptr;
+        return nullptr;
     }
     effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
+    return effect;
+}
+
+void closeEffect(AEffect* effect, HMODULE module)
+{
+    effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+    FreeLibrary(module);
+}
+
+bool render(const std::string& library, const Signal& input, int tailFrames, Signal& output, int& latency,
+            std::string& problem, const EffectSettings* settings)
+{
+    HMODULE module = nullptr;
+    AEffect* effect = openEffect(library, module, problem);
+    if (!effect)
+        return false;
     effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, static_cast<float>(input.rate));
     effect->dispatcher(effect, effSetBlockSize, 0, 4096, nullptr, 0.0f);
     effect->dispatcher(effect, effSetProcessPrecision, 0, kVstProcessPrecision32, nullptr, 0.0f);
+    if (settings && !applySettings(effect, *settings, problem)) {
+        closeEffect(effect, module);
+        return false;
+    }
     effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
     latency = effect->initialDelay;
     const size_t total = input.channels[0].size() + static_cast<size_t>(tailFrames);
@@ -171,8 +191,7 @@ bool render(const std::string& library, const Signal& input, int tailFrames, Sig
         done += static_cast<size_t>(frames);
     }
     effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0.0f);
-    effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
-    FreeLibrary(module);
+    closeEffect(effect, module);
     for (int c = 0; c < kChannels; ++c)
         output.channels[c].assign(out[c].begin(), out[c].begin() + static_cast<std::ptrdiff_t>(total));
     return true;
@@ -207,7 +226,8 @@ int impulseAtLatency(const std::string& library)
     return 0;
 }
 
-int renderFile(const std::string& library, const std::string& inPath, const std::string& outPath)
+int renderFile(const std::string& library, const std::string& inPath, const std::string& outPath,
+               const EffectSettings* settings)
 {
     Signal input;
     std::string problem;
@@ -218,7 +238,7 @@ int renderFile(const std::string& library, const std::string& inPath, const std:
     Signal output;
     int latency = 0;
     const int tail = static_cast<int>(input.rate);
-    if (!render(library, input, tail, output, latency, problem) || !writeWav(outPath, output)) {
+    if (!render(library, input, tail, output, latency, problem, settings) || !writeWav(outPath, output)) {
         std::fprintf(stderr, "FAIL: %s\n", problem.empty() ? ("cannot write " + outPath).c_str() : problem.c_str());
         return 1;
     }

@@ -9,7 +9,8 @@
 //   TestHost --reload <count> <plug-in.dll>
 //   TestHost --leaks <count> <plug-in.dll>
 //   TestHost --impulse <plug-in.dll>
-//   TestHost --render <plug-in.dll> <in.wav> <out.wav>
+//   TestHost --render <plug-in.dll> <in.wav> <out.wav> [settings]
+//   and the modes of Modes.h
 //
 // --impulse checks that an impulse comes out at the latency the effect
 // announces; --render plays a WAV file through the effect (Render.h).
@@ -24,6 +25,7 @@
 
 #include "Audio/VST/VSTEffect.h"
 #include "Audio/VST/VSTOpcodes.h"
+#include "Modes.h"
 #include "Render.h"
 
 #include <windows.h>
@@ -254,8 +256,9 @@ int main(int argc, char** argv)
     const std::string usage = "usage: TestHost [--reload <count> | --leaks <count>] <plug-in.dll>";
     if (argc == 3 && std::string(argv[1]) == "--impulse")
         return testhost::impulseAtLatency(argv[2]);
-    if (argc == 5 && std::string(argv[1]) == "--render")
-        return testhost::renderFile(argv[2], argv[3], argv[4]);
+    int exitCode = 0;
+    if (testhost::runMode(argc, argv, exitCode))
+        return exitCode;
     if (argc == 4) {
         const std::string mode = argv[1];
         const int count = std::atoi(argv[2]);

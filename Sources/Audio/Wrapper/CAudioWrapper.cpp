@@ -36,12 +36,14 @@ CAudioWrapper::~CAudioWrapper()
         kernelEngine->waitJobs();
         kernelEngine->releaseSlot(m_silenceHandle);
     }
+    detachGlobals();
     // The processes hold subscriptions to parameters of the tree: they go
     // before it.
     destroyProcess(mainProcess);
     destroyProcess(outputProcess);
     if (root)
         root->destroyTree();
+    deleteGlobals();
 }
 
 void CAudioWrapper::destroyProcess(CAudioProcessBase*& process)
@@ -75,6 +77,8 @@ CError* CAudioWrapper::init()
     if (CError* error = createProcesses())
         return ZUL_ERROR_PASS(error, CString());
     readWindowSize();
+    bindWindowSizeListener();
+    bindGlobalParams();
     if (CError* error = connectHostInput())
         return ZUL_ERROR_PASS(error, CString());
     bindHostParams();
@@ -83,6 +87,7 @@ CError* CAudioWrapper::init()
     sidechainInputCount = 0;
     reinitPending = true;
     readApplicationData();
+    findCCTable();
     return nullptr;
 }
 

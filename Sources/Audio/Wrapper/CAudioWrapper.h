@@ -2,15 +2,18 @@
 
 #include "Audio/Processes/CAudioProcessEnvironment.h"
 #include "Audio/Wrapper/CAudioExtParamHostBridge.h"
+#include "Core/CArray.h"
 #include "Core/CMap.h"
 #include "Core/CString.h"
 #include "Core/CStringList.h"
 #include "Platform/CCriticalSection.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace zul {
 
+class CAudioCCTable;
 class CAudioEnv;
 class CAudioExtParamList;
 class CAudioParam;
@@ -127,6 +130,30 @@ public:
     // The key of a host parameter's place below its parameter.
     static int32_t hostParamKey(int32_t group, int32_t element) { return element << 8 | group; }
 
+    // ---- global parameters, data bridges and the MIDI controller table
+    // (CAudioWrapperGlobals.cpp)
+
+    class CGlobalParam;
+    class CProgramChangeBridge;
+    class CWinSizeParamListener;
+    // A new mirrored parameter, owned by the wrapper.
+    CGlobalParam* addGlobalParam();
+    // The editor size from the window-size parameter; sizeWindow is called
+    // (without the parameter's lock) only when the scaled size changed.
+    int32_t updateWindowSize();
+    // Writes the mirrored parameters' changes that wait for a thread other
+    // than the audio thread.
+    void writePendingGlobals();
+    // True on the thread that runs the host's processing calls.
+    bool isAudioThread() const;
+    void markAudioThread();
+
+    CArray<CGlobalParam*, 8> globalParams;
+    CWinSizeParamListener* windowSizeListener = nullptr;
+    CProgramChangeBridge* programChangeBridge = nullptr;
+    CAudioCCTable* ccTable = nullptr;
+    std::atomic<uint32_t> audioThreadId{0};
+
     using HostParamIndices = CMap<int32_t, int32_t>;
     using HostParamMap = CMap<CAudioParam*, HostParamIndices>;
 
@@ -220,6 +247,14 @@ private:
     // The host index stored for (param, group, element), or -1.
     int32_t hostIndexOf(CAudioParam* param, int32_t group, int32_t element) const;
     void destroyProcess(CAudioProcessBase*& process);
+    // Steps of init and start, and the two halves of their teardown: the
+    // bridges leave their bases before the tree goes, and are deleted after.
+    void bindWindowSizeListener();
+    void bindGlobalParams();
+    void findCCTable();
+    void attachProgramChangeBridge();
+    void detachGlobals();
+    void deleteGlobals();
 };
 
 } // namespace zul

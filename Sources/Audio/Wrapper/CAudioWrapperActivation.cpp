@@ -2,8 +2,8 @@
 #include "Audio/CAudioParam.h"
 #include "Audio/CAudioParamChangeContext.h"
 #include "Audio/CAudioParamCollector.h"
+#include "Audio/CAudioParamFirstElement.h"
 #include "Audio/CAudioParamGuard.h"
-#include "Audio/CAudioParamValueChange.h"
 #include "Audio/Kernels/CTRVEKContext.h"
 #include "Audio/Processes/CAudioProcessBase.h"
 #include "Audio/Processes/CAudioProcessChannel.h"
@@ -34,6 +34,7 @@ bool sameValue(double a, double b)
 void CAudioWrapper::start()
 {
     collector->bindRegistries();
+    attachProgramChangeBridge();
     activate();
     deactivate();
     ready = true;
@@ -63,6 +64,7 @@ void CAudioWrapper::deactivate()
     if (vizCollector)
         vizCollector->reset();
     reinitProcessing();
+    writePendingGlobals();
     mainProcess->reset();
     outputProcess->reset();
     kernelEngine->waitJobs();
@@ -237,24 +239,14 @@ void CAudioWrapper::writeHostParam(CAudioParam* param, double value, bool stampe
     if (!param)
         return;
     CAudioParamGuard guard(*param, nullptr);
-    if (!param->isDefined() || !param->info().isFloat() || param->info().elementSize != 1)
+    if (param->info().elementSize != 1)
         return;
-    CAudioParamValueChange change;
-    change.group = 0;
-    change.first = 0;
-    change.count = 1;
-    change.replace = true;
-    change.origin = param;
-    change.elementSize = 1;
-    change.dataType = param->info().dataType;
-    change.revision = param->current().revision();
-    change.values = &value;
     CAudioParamChangeContext context;
     if (stamped) {
         context.immediate = true;
         context.time = env->processTime;
     }
-    param->applyChange(change, &guard, &context);
+    writeFirstElement(*param, value, true, param, guard, &context);
 }
 
 } // namespace zul

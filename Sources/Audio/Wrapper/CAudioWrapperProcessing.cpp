@@ -22,6 +22,7 @@ void CAudioWrapper::processBlock(const void* const* inputs, void* const* outputs
     CDenormalFlushScope flushDenormals;
     if (vizCollector)
         vizCollector->advance();
+    markAudioThread();
     collector->dispatchEvents(env->processTime);
     for (int32_t offset = 0; offset < frames;) {
         const int32_t piece = std::min(frames - offset, kMaxPieceFrames);

@@ -21,6 +21,7 @@
 #include "Core/CMemoryReader.h"
 #include "Core/CNotifyServer.h"
 #include "Core/CObject.h"
+#include "Core/COutputStream.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -52,7 +53,7 @@ public:
 // Balanced subscription counts are checked when the base goes.
 class CFuzzViz : public CObject, public CBridgeBase, public CAudioInterfaceVizSource {
 public:
-    CAudioVizNamedItem* getItem(const CString& name)
+    CAudioVizNamedItem* getItem(const CString& name) override
     {
         std::string key;
         for (int i = 0; i < name.length(); ++i)

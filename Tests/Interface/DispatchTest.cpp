@@ -217,3 +217,64 @@ TEST_F(DispatchTest, AfterDeinitEveryMessageFailsWithoutABase)
 
 } // namespace
 } // namespace zul
+
+namespace zul {
+namespace {
+
+// The registry messages without answer of their own, each with what it
+// leaves behind: registry state, undo history, values.
+TEST_F(DispatchTest, RegistryOperationsReachTheRegistryOfTheListener)
+{
+    buildAttached();
+    CAudioInterfaceMessage add(kMsgAddRegistryListener);
+    ASSERT_EQ(dispatch(add.setText(0, CString("plugin.param-registry")).setInt(1, kRegistryListener)), "");
+
+    CAudioInterfaceMessage rename(kMsgRenamePreset);
+    ASSERT_EQ(dispatch(rename.setInt(0, kRegistryListener).setInt(1, 0).setText(2, CString("Mine"))), "");
+    CString name;
+    EXPECT_EQ(textOf(registry()->getPresetName(name, 0)), "y0au:Mine");
+    EXPECT_EQ(historyLines().back(), "Program name change");
+
+    ASSERT_EQ(dispatch(hex32({kMsgActivateFactoryPreset, kRegistryListener, 1})), "");
+    EXPECT_EQ(values("gain"), Values{2});
+    EXPECT_EQ(historyLines().back(), "ROM preset activate");
+
+    ASSERT_EQ(dispatch(hex32({kMsgStoreCompareState, kRegistryListener})), "");
+    ASSERT_EQ(dispatch(hex32({kMsgResetRegistry, kRegistryListener})), "");
+    EXPECT_EQ(values("gain"), Values{1});
+    EXPECT_EQ(historyLines().back(), "Master reset");
+    ASSERT_EQ(dispatch(hex32({kMsgSwapCompareState, kRegistryListener})), "");
+    EXPECT_EQ(values("gain"), Values{2});
+
+    // A preset record of the registry applies; one of another id is refused.
+    CAudioPreset preset;
+    preset.setName(CString("y0au:Sent"));
+    preset.setEntry(CString("gain"), entryBytes("defs.gain", {{4}}));
+    CAudioInterfaceMessage activate(kMsgActivatePreset);
+    activate.setInt(0, kRegistryListener).setInt(1, -1);
+    ASSERT_EQ(dispatch(bytesOf(activate, [&](COutputStream& out) { return preset.write(out); })), "");
+    EXPECT_EQ(values("gain"), Values{4});
+    preset.setName(CString("KSIO:Sent"));
+    EXPECT_EQ(dispatch(bytesOf(activate, [&](COutputStream& out) { return preset.write(out); })),
+              "Incompatible preset.");
+
+    preset.setName(CString("y0au:Data"));
+    preset.setEntry(CString("gain"), entryBytes("defs.gain", {{5}}));
+    CAudioInterfaceMessage apply(kMsgApplyPresetData);
+    ASSERT_EQ(
+        dispatch(bytesOf(apply.setInt(0, kRegistryListener), [&](COutputStream& out) { return preset.write(out); })),
+        "");
+    // The data becomes the parameters' defaults.
+    EXPECT_EQ(values("gain"), Values{4});
+    param("gain")->resetToDefaults(-1, -1, nullptr, nullptr, false);
+    EXPECT_EQ(values("gain"), Values{5});
+
+    // Each change of the presets or their names reached the listener.
+    int states = 0;
+    for (const CRecordingConnector::Sent& message : sent())
+        states += message.type() == kMsgRegistryState;
+    EXPECT_GE(states, 3);
+}
+
+} // namespace
+} // namespace zul

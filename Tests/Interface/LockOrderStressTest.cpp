@@ -41,7 +41,7 @@ TEST_F(LockOrderStress, HostProgramChangesAgainstEditorMessagesFinish)
         ++finished;
     });
     std::thread editor([&] {
-        for (uint32_t n = 1; !stop || n < 50; ++n) {
+        for (uint32_t n = 1; !stop || n <= 50; ++n) {
             const uint32_t transaction = makeObjectId(kClient, n);
             CAudioInterfaceMessage begin(kMsgBeginTransaction);
             dispatch(begin.setInt(0, transaction).setText(1, CString("Gain")));

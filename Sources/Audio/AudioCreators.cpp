@@ -1,6 +1,8 @@
 #include "Audio/AudioCreators.h"
 
 #include "Audio/CAudioEnv.h"
+#include "Audio/CAudioExtParam.h"
+#include "Audio/CAudioExtParamList.h"
 #include "Audio/CAudioParamAllocDef.h"
 #include "Audio/CAudioParamCollector.h"
 #include "Audio/CAudioParamDef.h"
@@ -43,6 +45,9 @@ const CCreatorRecord kAudioCreators[] = {
     ZUL_CREATOR("audio:cvt-real", CAudioParamConverterReal),
     ZUL_CREATOR("audio:cvt-text", CAudioParamConverterText),
     ZUL_CREATOR("audio:cvt-time", CAudioParamConverterTime),
+    // Host parameters.
+    ZUL_CREATOR("audio:ext-param", CAudioExtParam),
+    ZUL_CREATOR("audio:ext-param-list", CAudioExtParamList),
     // Filter generators and generator arrays.
     ZUL_CREATOR("audio:fltgen-array", CAudioFilterGenArray),
     ZUL_CREATOR("audio:fltgen-array-item", CAudioFilterGenArrayItem),

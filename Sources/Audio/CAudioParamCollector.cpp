@@ -61,6 +61,13 @@ CAudioParam* CAudioParamCollector::getParam(const CString& name)
     return &param;
 }
 
+CAudioParam* CAudioParamCollector::findParam(const CString& name)
+{
+    CCriticalSection::CLock lock(m_lock);
+    auto* node = m_params.find(name);
+    return node ? &node->value : nullptr;
+}
+
 int32_t CAudioParamCollector::paramCount()
 {
     CCriticalSection::CLock lock(m_lock);

@@ -48,6 +48,8 @@ public:
     // The parameter of that full name, created (undefined) on first request;
     // a bound collector offers a new one to its registries. Never null.
     CAudioParam* getParam(const CString& name);
+    // The parameter of that full name when one exists; creates nothing.
+    CAudioParam* findParam(const CString& name);
     // getParam after following the rename map.
     CAudioParam* getRemappedParam(const CString& name);
     bool isRemapped(const CString& name);

@@ -79,7 +79,7 @@ TEST_F(VSTTest, TheHostGetsTheProductsEffect)
     EXPECT_EQ(effect->numInputs, 2);
     EXPECT_EQ(effect->numOutputs, 2);
     EXPECT_EQ(effect->numPrograms, 1);
-    EXPECT_EQ(effect->numParams, 0);
+    EXPECT_EQ(effect->numParams, 56);
     EXPECT_EQ(effect->dispatcher(effect, effGetVstVersion, 0, 0, nullptr, 0.0f), kVstVersion);
 
     CAudioWrapperVST* object = effectObject(effect);

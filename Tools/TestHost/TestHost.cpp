@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -43,6 +44,8 @@ using PluginEntry = AEffect*(ZUL_VSTCALL*)(audioMasterCallback host);
 
 // What the effect must show: the product's channels and identity.
 constexpr VstInt32 kExpectedChannels = 2;
+// The host parameters of the product's description.
+constexpr VstInt32 kExpectedParams = 56;
 constexpr VstInt32 kExpectedUniqueId = 'T' << 24 | 'v' << 16 | 'E' << 8 | 'Q';
 constexpr VstInt32 kExpectedFlags = effFlagsCanReplacing | effFlagsProgramChunks | effFlagsCanDoubleReplacing;
 
@@ -320,6 +323,26 @@ int checkStartAndShutdown(const std::string& library)
     return 0;
 }
 
+// A parameter's name, and the state chunk saved, restored and refused when it
+// holds nothing, as a host uses them.
+std::string checkHostBoundary(AEffect* effect)
+{
+    char name[16] = {};
+    effect->dispatcher(effect, effGetParamName, 1, 0, name, 0.0f);
+    if (std::string(name) != "Oversmp")
+        return "host parameter 1 is named '" + std::string(name) + "'";
+    void* data = nullptr;
+    const VstIntPtr size = effect->dispatcher(effect, effGetChunk, 1, 0, &data, 0.0f);
+    if (size <= 28 || !data || std::memcmp(static_cast<const char*>(data) + 16, "aprs", 4) != 0)
+        return "the effect gave a preset chunk of " + std::to_string(size) + " bytes";
+    const std::vector<char> chunk(static_cast<const char*>(data), static_cast<const char*>(data) + size);
+    if (effect->dispatcher(effect, effSetChunk, 1, size, const_cast<char*>(chunk.data()), 0.0f) != 1)
+        return "the effect refused its own preset chunk";
+    if (effect->dispatcher(effect, effSetChunk, 1, 16, const_cast<char*>(chunk.data()), 0.0f) != 0)
+        return "the effect took a chunk of 16 bytes";
+    return "";
+}
+
 // What one entry gives this host, and a host it must refuse.
 std::string checkEntry(PluginEntry entry, const std::string& name)
 {
@@ -339,7 +362,7 @@ std::string checkEntry(PluginEntry entry, const std::string& name)
     else if (effect->numInputs != kExpectedChannels || effect->numOutputs != kExpectedChannels)
         problem = "the effect has " + std::to_string(effect->numInputs) + " inputs and " +
                   std::to_string(effect->numOutputs) + " outputs";
-    else if (effect->numParams != 0 || effect->numPrograms < 1)
+    else if (effect->numParams != kExpectedParams || effect->numPrograms < 1)
         problem = "the effect has " + std::to_string(effect->numParams) + " parameters and " +
                   std::to_string(effect->numPrograms) + " programs";
     else if (effect->uniqueID != kExpectedUniqueId || effect->version != 1)
@@ -347,6 +370,8 @@ std::string checkEntry(PluginEntry entry, const std::string& name)
                   std::to_string(effect->version);
     else if (effect->dispatcher(effect, effGetVstVersion, 0, 0, nullptr, 0.0f) != kVstVersion)
         problem = "the effect does not speak version 2400";
+    else
+        problem = checkHostBoundary(effect);
     const std::string counts = std::to_string(effect->numInputs) + " inputs, " + std::to_string(effect->numOutputs) +
                                " outputs, " + std::to_string(effect->numParams) + " parameters, " +
                                std::to_string(effect->numPrograms) + " programs";

@@ -1,5 +1,6 @@
 #include "Audio/VST/CAudioWrapperVST.h"
 
+#include "Audio/CAudioExtParamList.h"
 #include "Audio/CAudioParamRegistry.h"
 #include "Audio/VST/VSTOpcodes.h"
 #include "Audio/VST/VSTSpeakers.h"
@@ -19,8 +20,8 @@ CAudioWrapperVST::CAudioWrapperVST(audioMasterCallback host) : CVSTEffectBase(ho
 
 CAudioWrapperVST::~CAudioWrapperVST()
 {
-    delete inputArrangement;
-    delete outputArrangement;
+    releaseArrangement(inputArrangement);
+    releaseArrangement(outputArrangement);
     delete callLock;
 }
 
@@ -64,6 +65,7 @@ CError* CAudioWrapperVST::init()
     createCallLock();
     setFocusOnClick(isFocusOnClickVendor(hostVendor));
     announceToHost();
+    updateChannelNames();
     start();
     return nullptr;
 }
@@ -91,8 +93,7 @@ void CAudioWrapperVST::announceToHost()
 {
     setUniqueID(static_cast<VstInt32>(pluginCode));
     setProgramCount(registry->getPresetCount());
-    // The host parameters are not built yet: the host sees none.
-    setParameterCount(0);
+    setParameterCount(extParamList->count());
     programsAreChunks(true);
     canProcessReplacing(true);
     canDoubleReplacing(true);

@@ -7,11 +7,13 @@
 
 namespace zul {
 
+class CAudioExtParam;
 class CCriticalSection;
 
 namespace vst {
+struct VstEvents;
 struct VstSpeakerArrangement;
-}
+} // namespace vst
 
 // The effect object a VST 2.4 host holds: the host-facing record and its
 // answers first, the instance wrapper second. Made by createEffect from the
@@ -52,6 +54,34 @@ public:
     // Both precisions: the sample formats say which the arrays hold.
     void process(const void* const* inputs, void* const* outputs, vst::VstInt32 frames);
 
+    // ---- programs, parameters, state, format, identity
+    // (CAudioWrapperVSTOperations.cpp)
+    void setParameter(vst::VstInt32 index, float value) override;
+    float getParameter(vst::VstInt32 index) override;
+    void getParameterLabel(vst::VstInt32 index, char* text) override;
+    void getParameterDisplay(vst::VstInt32 index, char* text) override;
+    void getParameterName(vst::VstInt32 index, char* text) override;
+    void setProgram(vst::VstInt32 program) override;
+    vst::VstInt32 getProgram() override;
+    void setProgramName(const char* name) override;
+    void getProgramName(char* name) override;
+    bool getProgramNameIndexed(vst::VstInt32 category, vst::VstInt32 index, char* text) override;
+    vst::VstInt32 getChunk(void** data, bool isPreset) override;
+    vst::VstInt32 setChunk(void* data, vst::VstIntPtr size, bool isPreset) override;
+    vst::VstInt32 processEvents(vst::VstEvents* events) override;
+    bool setSpeakerArrangement(vst::VstSpeakerArrangement* input, vst::VstSpeakerArrangement* output) override;
+    bool getSpeakerArrangement(vst::VstSpeakerArrangement** input, vst::VstSpeakerArrangement** output) override;
+    bool getEffectName(char* text) override;
+    bool getVendorString(char* text) override;
+    bool getProductString(char* text) override;
+    vst::VstInt32 getVendorVersion() override;
+    vst::VstIntPtr vendorSpecific(vst::VstInt32 index, vst::VstIntPtr value, void* ptr, float opt) override;
+    vst::VstInt32 canDo(const char* text) override;
+    vst::VstInt32 getPlugCategory() override;
+    // channelNames from the input arrangement, or IN1..INn.
+    void updateChannelNames();
+    static vst::VstInt32 plugCategoryOf(const CString& text);
+
     // The rules init applies to what the host said of itself.
     static bool isTwoChannelHost(vst::VstInt32 hostVersion, bool force2ch, const CString& hostProduct);
     static bool isCallLockHost(const CString& hostProduct, const CString& funcSyncSetting);
@@ -70,6 +100,11 @@ public:
     int32_t reportedOutputs = 0;
 
 private:
+    static void releaseArrangement(vst::VstSpeakerArrangement*& arrangement);
+    // The host parameter at index, null outside the list.
+    CAudioExtParam* hostParam(vst::VstInt32 index) const;
+    vst::VstIntPtr textToValueForHost(vst::VstIntPtr index, char* buffer);
+    vst::VstIntPtr valueToTextForHost(vst::VstIntPtr index, char* buffer, float value);
     void askHostIdentity();
     void createCallLock();
     void announceToHost();

@@ -1,6 +1,8 @@
 #include "Audio/VST/CVSTEffectBase.h"
 
 #include "Audio/VST/VSTOpcodes.h"
+#include "Audio/VST/VSTSpeakers.h"
+#include "Core/CString.h"
 #include "Platform/CFloatingPointGuard.h"
 
 #include <cstring>
@@ -88,14 +90,20 @@ CVSTEffectBase::CVSTEffectBase(audioMasterCallback host, VstInt32 programCount, 
 
 CVSTEffectBase::~CVSTEffectBase() = default;
 
-VstIntPtr CVSTEffectBase::dispatcher(VstInt32 opcode, VstInt32, VstIntPtr value, void*, float opt)
+VstIntPtr CVSTEffectBase::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {
+    if (VstIntPtr answer = 0; dispatchText(opcode, index, value, ptr, answer))
+        return answer;
     switch (opcode) {
     case effClose:
         delete this;
         return 1;
+    case effSetProgram:
+        if (value >= 0 && value < m_programCount)
+            setProgram(static_cast<VstInt32>(value));
+        return 0;
     case effGetProgram:
-        return m_currentProgram;
+        return getProgram();
     case effSetSampleRate:
         m_sampleRate = opt;
         return 0;
@@ -108,6 +116,36 @@ VstIntPtr CVSTEffectBase::dispatcher(VstInt32 opcode, VstInt32, VstIntPtr value,
         else
             suspend();
         return 0;
+    case effGetChunk:
+        return ptr ? getChunk(static_cast<void**>(ptr), index != 0) : 0;
+    case effSetChunk:
+        return ptr ? setChunk(ptr, value, index != 0) : 0;
+    case effProcessEvents:
+        return ptr ? processEvents(static_cast<VstEvents*>(ptr)) : 0;
+    case effCanBeAutomated:
+        return canParameterBeAutomated(index) ? 1 : 0;
+    case effGetPlugCategory:
+        return getPlugCategory();
+    case effSetSpeakerArrangement:
+        return setSpeakerArrangement(reinterpret_cast<VstSpeakerArrangement*>(value),
+                                     static_cast<VstSpeakerArrangement*>(ptr))
+                   ? 1
+                   : 0;
+    case effGetSpeakerArrangement:
+        if (!value || !ptr)
+            return 0;
+        return getSpeakerArrangement(reinterpret_cast<VstSpeakerArrangement**>(value),
+                                     static_cast<VstSpeakerArrangement**>(ptr))
+                   ? 1
+                   : 0;
+    case effGetVendorVersion:
+        return getVendorVersion();
+    case effVendorSpecific:
+        return vendorSpecific(index, value, ptr, opt);
+    case effGetCurrentMidiProgram:
+        return -1;
+    case effSetTotalSampleToProcess:
+        return value;
     case effSetProcessPrecision:
         return setProcessPrecision(static_cast<VstInt32>(value));
     case effGetVstVersion:
@@ -115,6 +153,85 @@ VstIntPtr CVSTEffectBase::dispatcher(VstInt32 opcode, VstInt32, VstIntPtr value,
     default:
         return 0;
     }
+}
+
+// The requests that hand the effect a host text or ask for one.
+bool CVSTEffectBase::dispatchText(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, VstIntPtr& answer)
+{
+    char* text = static_cast<char*>(ptr);
+    switch (opcode) {
+    case effSetProgramName:
+        if (text)
+            setProgramName(text);
+        break;
+    case effGetProgramName:
+        if (text)
+            getProgramName(text);
+        break;
+    case effGetParamLabel:
+        if (text)
+            getParameterLabel(index, text);
+        break;
+    case effGetParamDisplay:
+        if (text)
+            getParameterDisplay(index, text);
+        break;
+    case effGetParamName:
+        if (text)
+            getParameterName(index, text);
+        break;
+    case effGetProgramNameIndexed:
+        answer = text && getProgramNameIndexed(static_cast<VstInt32>(value), index, text) ? 1 : 0;
+        break;
+    case effGetEffectName:
+        answer = text && getEffectName(text) ? 1 : 0;
+        break;
+    case effGetVendorString:
+        answer = text && getVendorString(text) ? 1 : 0;
+        break;
+    case effGetProductString:
+        answer = text && getProductString(text) ? 1 : 0;
+        break;
+    case effCanDo:
+        answer = text ? canDo(text) : 0;
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+VstInt32 CVSTEffectBase::getChunk(void** data, bool)
+{
+    *data = nullptr;
+    return 0;
+}
+
+bool CVSTEffectBase::getSpeakerArrangement(VstSpeakerArrangement** input, VstSpeakerArrangement** output)
+{
+    *input = nullptr;
+    *output = nullptr;
+    return false;
+}
+
+void CVSTEffectBase::copyToHost(char* buffer, int capacity, const CString& text)
+{
+    if (!buffer || capacity <= 0)
+        return;
+    int length = text.length();
+    if (length > capacity - 1)
+        length = capacity - 1;
+    for (int i = 0; i < length; ++i)
+        buffer[i] = static_cast<char>(text.at(i) & 0xFF);
+    buffer[length] = 0;
+}
+
+int CVSTEffectBase::boundedLength(const char* text, int limit)
+{
+    int length = 0;
+    while (length < limit && text[length])
+        ++length;
+    return length;
 }
 
 void CVSTEffectBase::processReplacing(float**, float** outputs, VstInt32 frames)

@@ -3,7 +3,14 @@
 #include "Audio/VST/VSTEffect.h"
 #include "Audio/VST/VSTTimeInfo.h"
 
+namespace zul {
+class CString;
+}
+
 namespace zul::vst {
+
+struct VstEvents;
+struct VstSpeakerArrangement;
 
 // The host-facing side of an effect: the AEffect record the host holds, the
 // host callback, and the functions of the record, which reach this object
@@ -35,6 +42,39 @@ public:
     virtual VstIntPtr setProcessPrecision(VstInt32 precision);
     virtual void setParameter(VstInt32 index, float value);
     virtual float getParameter(VstInt32 index);
+
+    // ---- the dispatcher's requests; the answers here are those of an effect
+    // that has nothing to say. Text buffers are the host's, of the sizes in
+    // VSTOpcodes.h; ptr requests are never given null.
+
+    virtual void setProgram(VstInt32 program) { m_currentProgram = program; }
+    virtual VstInt32 getProgram() { return m_currentProgram; }
+    virtual void setProgramName(const char*) {}
+    virtual void getProgramName(char* name) { name[0] = 0; }
+    virtual bool getProgramNameIndexed(VstInt32, VstInt32, char*) { return false; }
+    virtual void getParameterLabel(VstInt32, char* text) { text[0] = 0; }
+    virtual void getParameterDisplay(VstInt32, char* text) { text[0] = 0; }
+    virtual void getParameterName(VstInt32, char* text) { text[0] = 0; }
+    virtual bool canParameterBeAutomated(VstInt32) { return true; }
+    // The chunk's bytes and their count (0: none).
+    virtual VstInt32 getChunk(void** data, bool isPreset);
+    virtual VstInt32 setChunk(void*, VstIntPtr, bool) { return 0; }
+    virtual VstInt32 processEvents(VstEvents*) { return 0; }
+    virtual VstInt32 getPlugCategory() { return 0; }
+    virtual bool setSpeakerArrangement(VstSpeakerArrangement*, VstSpeakerArrangement*) { return false; }
+    virtual bool getSpeakerArrangement(VstSpeakerArrangement** input, VstSpeakerArrangement** output);
+    virtual bool getEffectName(char*) { return false; }
+    virtual bool getVendorString(char*) { return false; }
+    virtual bool getProductString(char*) { return false; }
+    virtual VstInt32 getVendorVersion() { return 0; }
+    virtual VstIntPtr vendorSpecific(VstInt32, VstIntPtr, void*, float) { return 0; }
+    virtual VstInt32 canDo(const char*) { return 0; }
+
+    // A text of the system for a host buffer of capacity bytes: the low byte
+    // of each character, cut to capacity - 1 characters, then a zero.
+    static void copyToHost(char* buffer, int capacity, const CString& text);
+    // The length of a host text, read no further than limit bytes.
+    static int boundedLength(const char* text, int limit);
 
     // ---- asking the host
 
@@ -74,6 +114,9 @@ public:
     VstInt32 currentProgram() const { return m_currentProgram; }
 
 private:
+    // True when opcode is one of them; answer is then the reply.
+    bool dispatchText(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, VstIntPtr& answer);
+
     AEffect m_effect;
     audioMasterCallback m_host;
     float m_sampleRate = 44100.0f;

@@ -1,6 +1,7 @@
 #include "Audio/Wrapper/CAudioWrapper.h"
 
 #include "Audio/CAudioEnv.h"
+#include "Audio/CAudioExtParamList.h"
 #include "Audio/CAudioParamCollector.h"
 #include "Audio/CAudioParamRegistry.h"
 #include "Audio/Kernels/CTRVEKContext.h"
@@ -76,6 +77,7 @@ CError* CAudioWrapper::init()
     readWindowSize();
     if (CError* error = connectHostInput())
         return ZUL_ERROR_PASS(error, CString());
+    bindHostParams();
     hostInputCount = 1;
     hostOutputCount = 1;
     sidechainInputCount = 0;
@@ -168,6 +170,8 @@ CError* CAudioWrapper::findServices()
     if (CError* error = root->findObjectChecked(env, CString("plugin.audio-env")))
         return ZUL_ERROR_PASS(error, CString());
     if (CError* error = root->findObjectChecked(collector, CString("plugin.param-collector")))
+        return ZUL_ERROR_PASS(error, CString());
+    if (CError* error = root->findObjectChecked(extParamList, CString("plugin.ext-param-list")))
         return ZUL_ERROR_PASS(error, CString());
     if (CError* error = root->findObjectChecked(registry, CString("plugin.param-registry")))
         return ZUL_ERROR_PASS(error, CString());

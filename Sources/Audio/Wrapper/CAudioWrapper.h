@@ -13,6 +13,7 @@
 namespace zul {
 
 class CAudioEnv;
+class CAudioExtParamList;
 class CAudioInterfaceBase;
 class CAudioParam;
 class CAudioParamCollector;
@@ -20,6 +21,7 @@ class CAudioParamRegistry;
 class CAudioProcessBase;
 class CAudioProcessDefBase;
 class CAudioProcessQueueList;
+class CDataBlock;
 class CError;
 class CModOutput;
 class CObject;
@@ -56,6 +58,9 @@ public:
     virtual void endEdit(int32_t hostIndex) = 0;
     // Asks the host to resize the editor; 0 when it cannot.
     virtual int32_t sizeWindow(int32_t width, int32_t height);
+    // A MIDI event from the host (time in seconds from the block's start);
+    // accepted and not used.
+    virtual void onMidiEvent(int32_t kind, int32_t channel, int32_t data1, int32_t data2, double time);
 
     // Steps of init: the four-character plug-in code and the dotted version.
     CError* acquirePluginCode();
@@ -108,6 +113,18 @@ public:
     // nothing when no host parameter sits there.
     void beginHostEdit(CAudioParam* param, int32_t group, int32_t element) override;
     void endHostEdit(CAudioParam* param, int32_t group, int32_t element) override;
+    // Every entry of extParamList gets this wrapper as its host bridge and
+    // its position as its host index, recorded in extParamMap.
+    void bindHostParams();
+
+    // ---- the instance's state as the host stores it (CAudioStateChunk)
+
+    // The current preset (isPreset) or the session bank as one chunk; out
+    // must not be used as a chunk when an error comes back.
+    CError* saveState(CDataBlock& out, bool isPreset, bool withHeader);
+    // Restores what saveState wrote; an error leaves the instance as it was.
+    CError* loadState(const uint8_t* data, int32_t size, bool isPreset, bool withHeader);
+
     // The key of a host parameter's place below its parameter.
     static int32_t hostParamKey(int32_t group, int32_t element) { return element << 8 | group; }
 
@@ -131,6 +148,7 @@ public:
     CObject* root = nullptr;
     CObject* project = nullptr;
     CObject* plugin = nullptr;
+    CAudioExtParamList* extParamList = nullptr;
     CAudioParamRegistry* registry = nullptr;
     // First character in the top byte.
     uint32_t pluginCode = 0;

@@ -1,0 +1,18 @@
+#include "Audio/CAudioExtParam.h"
+#include "Audio/CAudioExtParamList.h"
+#include "Audio/Wrapper/CAudioWrapper.h"
+
+namespace zul {
+
+void CAudioWrapper::bindHostParams()
+{
+    for (int32_t i = 0; i < extParamList->count(); ++i) {
+        CAudioExtParam* param = extParamList->at(i);
+        param->bindHost(this, i);
+        addHostParamIndex(param->param(), param->group(), param->element(), i);
+    }
+}
+
+void CAudioWrapper::onMidiEvent(int32_t, int32_t, int32_t, int32_t, double) {}
+
+} // namespace zul

@@ -1,0 +1,250 @@
+#include "Audio/CAudioPreset.h"
+#include "Audio/CAudioStateChunk.h"
+#include "Core/CDataBlock.h"
+#include "Core/CMemoryReader.h"
+#include "Core/CMemoryWriteBuffer.h"
+#include "HostEffectSupport.h"
+
+#include <zlib.h>
+
+#include <cstring>
+
+namespace zul::vst_test {
+
+namespace {
+
+class StateChunkTest : public HostEffectTest {
+protected:
+    void SetUp() override
+    {
+        HostEffectTest::SetUp();
+        defineHostParams();
+    }
+    // A value for every host parameter that each of them represents exactly
+    // (the selectors hold whole steps), different for every shift.
+    void setEveryParameter(int shift)
+    {
+        const float steps[] = {0.0f, 0.2f, 0.4f, 0.6f, 0.8f, 1.0f};
+        for (int i = 0; i < effect->numParams; ++i)
+            effect->setParameter(effect, i, steps[(i + shift) % 6]);
+    }
+    std::string programName() { return textOf(effGetProgramName); }
+};
+
+uint32_t u32At(const std::vector<uint8_t>& bytes, size_t at)
+{
+    return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+           uint32_t(bytes[at + 3]) << 24;
+}
+
+void putU32(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// A chunk of the header form around payload bytes of our own.
+std::vector<uint8_t> chunkAround(const CDataBlock& payload, uint32_t id)
+{
+    CMemoryWriteBuffer buffer;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(buffer.writeInt(0), nullptr);
+    EXPECT_EQ(buffer.writeCompressedData(payload, id), nullptr);
+    CDataBlock block;
+    EXPECT_EQ(buffer.moveTo(block, true), nullptr);
+    return std::vector<uint8_t>(block.data(), block.data() + block.size());
+}
+
+CDataBlock inflatedPayload(const std::vector<uint8_t>& chunk, bool isPreset)
+{
+    CDataBlock payload;
+    EXPECT_EQ(firstLine(CAudioStateChunk::readPayload(chunk.data(), int32_t(chunk.size()), isPreset, true, payload)),
+              "");
+    return payload;
+}
+
+} // namespace
+
+// Both kinds begin with 16 zero bytes and their block id, and each restores
+// every host parameter and the program name.
+TEST_F(StateChunkTest, PresetAndBankChunksRestoreEveryParameter)
+{
+    for (bool isPreset : {true, false}) {
+        SCOPED_TRACE(isPreset ? "preset" : "bank");
+        setEveryParameter(2);
+        dispatch(effSetProgramName, 0, 0, const_cast<char*>("Saved"));
+        const std::vector<float> saved = hostValues();
+        const std::vector<uint8_t> bytes = chunk(isPreset);
+        ASSERT_GT(bytes.size(), 28u);
+        EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 16), std::vector<uint8_t>(16, 0));
+        EXPECT_EQ(std::string(bytes.begin() + 16, bytes.begin() + 20), isPreset ? "aprs" : "abnk");
+
+        setEveryParameter(5);
+        dispatch(effSetProgramName, 0, 0, const_cast<char*>("Other"));
+        ASSERT_NE(hostValues(), saved);
+        automateCalls().clear();
+        EXPECT_EQ(setChunk(bytes, isPreset), 1);
+        EXPECT_EQ(hostValues(), saved);
+        EXPECT_EQ(programName(), "Saved");
+        // The host learns of the restored values as automation.
+        EXPECT_FALSE(automateCalls().empty());
+    }
+}
+
+// The header is not inspected.
+TEST_F(StateChunkTest, TheHeaderBytesAreNotChecked)
+{
+    setEveryParameter(1);
+    std::vector<uint8_t> bytes = chunk(true);
+    const std::vector<float> saved = hostValues();
+    std::memset(bytes.data(), 0xA5, 16);
+    setEveryParameter(0);
+    EXPECT_EQ(setChunk(bytes, true), 1);
+    EXPECT_EQ(hostValues(), saved);
+}
+
+// Damaged and hostile chunks fail towards the host and leave every value,
+// the program name and the undo history as they were.
+TEST_F(StateChunkTest, DamagedChunksAreRefusedAndChangeNothing)
+{
+    setEveryParameter(3);
+    const std::vector<uint8_t> preset = chunk(true);
+    const std::vector<uint8_t> bank = chunk(false);
+    setEveryParameter(4);
+    dispatch(effSetProgramName, 0, 0, const_cast<char*>("Kept"));
+    const std::vector<float> before = hostValues();
+
+    std::vector<uint8_t> hugeSize = preset;
+    putU32(hugeSize, 20, 0xFFFFFFFFu);
+    uint8_t sizeBytes[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+    putU32(hugeSize, 24, static_cast<uint32_t>(::adler32(::adler32(0L, Z_NULL, 0), sizeBytes, 4)));
+    std::vector<uint8_t> badCheck = preset;
+    badCheck[24] ^= 0x01;
+    std::vector<uint8_t> badStream = preset;
+    badStream[preset.size() / 2 + 14] ^= 0xFF;
+    std::vector<uint8_t> longer = preset;
+    putU32(longer, 20, u32At(preset, 20) + 1);
+    sizeBytes[0] = longer[20], sizeBytes[1] = longer[21], sizeBytes[2] = longer[22], sizeBytes[3] = longer[23];
+    putU32(longer, 24, static_cast<uint32_t>(::adler32(::adler32(0L, Z_NULL, 0), sizeBytes, 4)));
+
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool isPreset;
+    } cases[] = {
+        {"truncated", std::vector<uint8_t>(preset.begin(), preset.begin() + preset.size() / 2), true},
+        {"block only", std::vector<uint8_t>(preset.begin(), preset.begin() + 28), true},
+        {"a bank as a preset", bank, true},
+        {"a preset as a bank", preset, false},
+        {"a size field of 4 GiB", hugeSize, true},
+        {"a broken check word", badCheck, true},
+        {"a broken stream", badStream, true},
+        {"a stream shorter than its size", longer, true},
+        {"16 zero bytes", std::vector<uint8_t>(16, 0), true},
+        {"5 bytes", std::vector<uint8_t>(5, 0), false},
+        {"nothing", {}, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(setChunk(c.bytes, c.isPreset), 0) << c.what;
+        EXPECT_EQ(hostValues(), before) << c.what;
+        EXPECT_EQ(programName(), "Kept") << c.what;
+    }
+    // A size the host's pointer-wide field holds but no chunk can have.
+    EXPECT_EQ(dispatch(effSetChunk, 1, -1, const_cast<uint8_t*>(preset.data())), 0);
+}
+
+// A chunk whose block is sound but whose payload names the parameters with
+// values they cannot take is refused before any of them is written.
+TEST_F(StateChunkTest, APresetWithADamagedEntryChangesNothing)
+{
+    setEveryParameter(3);
+    const std::vector<uint8_t> saved = chunk(true);
+    setEveryParameter(1);
+    const std::vector<float> before = hostValues();
+
+    CDataBlock payload = inflatedPayload(saved, true);
+    CAudioPreset preset;
+    CMemoryReader reader(payload.data(), payload.size());
+    ASSERT_EQ(firstLine(preset.read(reader)), "");
+    ASSERT_GT(preset.entryCount(), 2);
+    // The last entry in key order keeps its name but loses its values' end.
+    auto last = preset.entries().begin();
+    for (auto it = preset.entries().begin(); it; it.next())
+        last = it;
+    CDataBlock cut(last.value().data(), last.value().size() - 3);
+    const CString lastKey = last.key();
+    ASSERT_TRUE(preset.setEntry(lastKey, cut));
+
+    CMemoryWriteBuffer written;
+    ASSERT_EQ(preset.write(written), nullptr);
+    CDataBlock damaged;
+    ASSERT_EQ(written.moveTo(damaged, true), nullptr);
+    EXPECT_EQ(setChunk(chunkAround(damaged, CAudioStateChunk::kPresetId), true), 0);
+    EXPECT_EQ(hostValues(), before);
+}
+
+// Restoring a preset of another product's registry fails on its name.
+TEST_F(StateChunkTest, AForeignPresetIsRefused)
+{
+    setEveryParameter(3);
+    CDataBlock payload = inflatedPayload(chunk(true), true);
+    CAudioPreset preset;
+    CMemoryReader reader(payload.data(), payload.size());
+    ASSERT_EQ(firstLine(preset.read(reader)), "");
+    preset.setName(CString("zzzz:Foreign"));
+    CMemoryWriteBuffer written;
+    ASSERT_EQ(preset.write(written), nullptr);
+    CDataBlock foreign;
+    ASSERT_EQ(written.moveTo(foreign, true), nullptr);
+    setEveryParameter(0);
+    const std::vector<float> before = hostValues();
+    CError* error = object->loadState(chunkAround(foreign, CAudioStateChunk::kPresetId).data(),
+                                      int32_t(chunkAround(foreign, CAudioStateChunk::kPresetId).size()), true, true);
+    EXPECT_EQ(firstLine(error), "Incompatible preset.");
+    EXPECT_EQ(hostValues(), before);
+}
+
+// Save and restore, again and again: nothing is lost or drifts.
+TEST_F(StateChunkTest, TenThousandRoundTripsLoseNothing)
+{
+    setEveryParameter(1);
+    dispatch(effSetProgramName, 0, 0, const_cast<char*>("Cycle"));
+    const std::vector<float> saved = hostValues();
+    const std::vector<uint8_t> first = chunk(true);
+    std::vector<uint8_t> bytes = first;
+    for (int cycle = 0; cycle < 10000; ++cycle) {
+        ASSERT_EQ(setChunk(bytes, cycle % 2 == 0), 1) << cycle;
+        bytes = chunk(cycle % 2 != 0);
+        ASSERT_FALSE(bytes.empty()) << cycle;
+    }
+    EXPECT_EQ(hostValues(), saved);
+    EXPECT_EQ(programName(), "Cycle");
+    EXPECT_EQ(chunk(true), first);
+}
+
+// Program names: the host's text behind the registry's id; the id is not
+// shown back.
+TEST_F(StateChunkTest, ProgramNamesCarryTheRegistryPrefix)
+{
+    dispatch(effSetProgramName, 0, 0, const_cast<char*>("Init"));
+    CString fullName;
+    EXPECT_EQ(text(object->registry->getCurrentPresetName(fullName)), "y0au:Init");
+    EXPECT_EQ(programName(), "Init");
+    char indexed[64];
+    std::memset(indexed, 'x', sizeof(indexed));
+    EXPECT_EQ(dispatch(effGetProgramNameIndexed, 0, 0, indexed), 1);
+    EXPECT_EQ(std::string(indexed), "Init");
+    // Beyond the bank: still an answer, and an empty name.
+    EXPECT_EQ(dispatch(effGetProgramNameIndexed, 5, 0, indexed), 1);
+    EXPECT_EQ(std::string(indexed), "");
+    // A name without the prefix is answered whole; a long one is cut to 23.
+    {
+        CAudioParamRegistry::Scope scope(*object->registry, true);
+        object->registry->setPresetName(CString("NoPrefixAtAllInThisLongName"), true, true, true, nullptr, nullptr, 0);
+    }
+    EXPECT_EQ(programName(), "NoPrefixAtAllInThisLong");
+    // The program the host asks for.
+    EXPECT_EQ(dispatch(effGetProgram), 0);
+}
+
+} // namespace zul::vst_test

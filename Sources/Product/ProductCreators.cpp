@@ -1,6 +1,7 @@
 #include "Product/ProductCreators.h"
 
 #include "Audio/AudioCreators.h"
+#include "Audio/Interface/InterfaceCreators.h"
 #include "Audio/Kernels/CTRVEKKernelCreators.h"
 #include "Audio/Modules/ModuleCreators.h"
 #include "Audio/Processes/ProcessCreators.h"
@@ -9,7 +10,9 @@
 
 namespace zul {
 
-const CCreatorRecord* const kProductCreatorTables[] = {kCoreCreators,    kAudioCreators,  kTRVEKCreators,
-                                                       kProcessCreators, kModuleCreators, kVizCollectorCreators, nullptr};
+const CCreatorRecord* const kProductCreatorTables[] = {kCoreCreators, kAudioCreators, kTRVEKCreators, kProcessCreators,
+                                                       kModuleCreators, kVizCollectorCreators,
+                                                       // The editors' interface.
+                                                       kInterfaceCreators, nullptr};
 
 } // namespace zul

@@ -4,6 +4,9 @@
 #include "Audio/CAudioParamCollector.h"
 #include "Audio/CAudioParamFirstElement.h"
 #include "Audio/CAudioParamGuard.h"
+#include "Audio/CAudioParamValueChange.h"
+#include "Audio/Interface/CAudioInterfaceBase.h"
+#include "Audio/Interface/InterfaceMessageTypes.h"
 #include "Audio/Kernels/CTRVEKContext.h"
 #include "Audio/Processes/CAudioProcessBase.h"
 #include "Audio/Processes/CAudioProcessChannel.h"
@@ -33,6 +36,8 @@ bool sameValue(double a, double b)
 
 void CAudioWrapper::start()
 {
+    if (interfaceBase)
+        interfaceBase->attach(this);
     collector->bindRegistries();
     attachProgramChangeBridge();
     activate();
@@ -67,6 +72,8 @@ void CAudioWrapper::deactivate()
     writePendingGlobals();
     mainProcess->reset();
     outputProcess->reset();
+    if (interfaceBase)
+        interfaceBase->sendClear();
     kernelEngine->waitJobs();
     reportSlotShortfalls();
 }
@@ -75,6 +82,8 @@ void CAudioWrapper::reinitProcessing()
 {
     if (reinitPending) {
         reinitPending = false;
+        if (interfaceBase)
+            interfaceBase->sendIoChannelCounts(kAllClients);
         openInputSegment();
     }
     if (vizCollector)
@@ -138,9 +147,13 @@ void CAudioWrapper::setSampleRate(double rate)
 {
     if (sameValue(rate, env->sampleRate))
         return;
-    CCriticalSection::CLock guard(env->lock);
-    env->sampleRate = rate;
-    reinitPending = true;
+    {
+        CCriticalSection::CLock guard(env->lock);
+        env->sampleRate = rate;
+        reinitPending = true;
+    }
+    if (interfaceBase)
+        interfaceBase->sendSampleRate(kAllClients);
 }
 
 int32_t CAudioWrapper::chooseOversamplingMode(bool isOffline, double sampleRate, int32_t level, int32_t rtMode)

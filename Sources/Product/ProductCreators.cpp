@@ -1,6 +1,7 @@
 #include "Product/ProductCreators.h"
 
 #include "Audio/AudioCreators.h"
+#include "Audio/InterfaceClient/InterfaceClientCreators.h"
 #include "Audio/Kernels/CTRVEKKernelCreators.h"
 #include "Audio/Modules/ModuleCreators.h"
 #include "Audio/Processes/ProcessCreators.h"
@@ -9,6 +10,7 @@
 namespace zul {
 
 const CCreatorRecord* const kProductCreatorTables[] = {kCoreCreators,    kAudioCreators,  kTRVEKCreators,
-                                                       kProcessCreators, kModuleCreators, nullptr};
+                                                       kProcessCreators, kModuleCreators, kInterfaceClientCreators,
+                                                       nullptr};
 
 } // namespace zul

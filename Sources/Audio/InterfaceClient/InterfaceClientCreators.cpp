@@ -1,0 +1,12 @@
+#include "Audio/InterfaceClient/InterfaceClientCreators.h"
+
+#include "Audio/InterfaceClient/CAudioInterfaceClient.h"
+
+namespace zul {
+
+const CCreatorRecord kInterfaceClientCreators[] = {
+    ZUL_CREATOR("audio:interface-client", CAudioInterfaceClient),
+    ZUL_CREATOR_TABLE_END,
+};
+
+} // namespace zul

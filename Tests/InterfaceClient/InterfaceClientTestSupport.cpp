@@ -59,20 +59,36 @@ CDataBlock Message::block() const
     return CDataBlock(m_data.data(), static_cast<int>(m_data.size()));
 }
 
-std::vector<int32_t> words(const CDataBlock& message)
+Bytes bytesOf(const CDataBlock& message)
 {
-    std::vector<int32_t> result;
-    for (int offset = 0; offset + 4 <= message.size(); offset += 4) {
-        int32_t word = 0;
+    return Bytes(message.data(), message.data() + message.size());
+}
+
+namespace {
+
+int32_t wordAt(const Bytes& message, size_t offset)
+{
+    int32_t word = -1;
+    if (message.size() >= offset + 4)
         std::memcpy(&word, message.data() + offset, 4);
-        result.push_back(word);
-    }
-    return result;
+    return word;
+}
+
+} // namespace
+
+int32_t typeOf(const Bytes& message)
+{
+    return wordAt(message, 0);
+}
+
+int32_t lastWord(const Bytes& message)
+{
+    return message.size() < 4 ? -1 : wordAt(message, message.size() - 4);
 }
 
 bool CTestClientConnector::sendClientData(CDataBlock& message)
 {
-    sent.push_back(words(message));
+    sent.push_back(bytesOf(message));
     return onSend ? onSend(*this, message) : true;
 }
 

@@ -42,9 +42,13 @@ private:
     std::vector<uint8_t> m_data;
 };
 
-// The u32 fields of a sent message (its type first); a trailing partial
-// word is left out.
-std::vector<int32_t> words(const CDataBlock& message);
+using Bytes = std::vector<uint8_t>;
+
+Bytes bytesOf(const CDataBlock& message);
+// The message's type and its last u32 field (the id that most messages end
+// with).
+int32_t typeOf(const Bytes& message);
+int32_t lastWord(const Bytes& message);
 
 // A connector whose sending is a function of the test; it records what was
 // sent.
@@ -53,7 +57,7 @@ public:
     bool sendClientData(CDataBlock& message) override;
 
     std::function<bool(CTestClientConnector&, CDataBlock&)> onSend;
-    std::vector<std::vector<int32_t>> sent;
+    std::vector<Bytes> sent;
 };
 
 // Records the events of the client it listens to.

@@ -32,18 +32,6 @@ private:
     }
 };
 
-bool pumpUntil(const std::function<bool()>& done)
-{
-    const uint32_t start = CSystemClock::tickCount();
-    while (CSystemClock::tickCount() - start < 5000) {
-        CWindowSystem::pumpMessages();
-        if (done())
-            return true;
-        CWindowSystem::waitForMessages(20);
-    }
-    return false;
-}
-
 class ClientConnector : public ClientTree {
 protected:
     void SetUp() override

@@ -86,18 +86,6 @@ template <class T> T* addChild(CObject* parent, const char* tag, const char* nam
     return dynamic_cast<T*>(child);
 }
 
-bool pumpUntil(const std::function<bool()>& done)
-{
-    const uint32_t start = CSystemClock::tickCount();
-    while (CSystemClock::tickCount() - start < 5000) {
-        CWindowSystem::pumpMessages();
-        if (done())
-            return true;
-        CWindowSystem::waitForMessages(20);
-    }
-    return false;
-}
-
 // One editor's tree as the VST editor builds it: the root's PluginRootPtrVar
 // points at the field that holds the instance's audio root.
 struct Editor {

@@ -4,6 +4,7 @@
 #include "Core/CCreatorRegistry.h"
 #include "Core/CInputStream.h"
 #include "Core/CNotifyServer.h"
+#include "Platform/CSystemClock.h"
 #include "Platform/CWindowSystem.h"
 #include "UI/CWindowClass.h"
 
@@ -163,6 +164,18 @@ void registerTestClasses()
     };
     ASSERT_EQ(firstLine(CCreatorRegistry::registerTable(table)), "");
     ASSERT_EQ(firstLine(CWindowClass::instance().init(CString("Test Interface "))), "");
+}
+
+bool pumpUntil(const std::function<bool()>& done)
+{
+    const uint32_t start = CSystemClock::tickCount();
+    while (CSystemClock::tickCount() - start < 5000) {
+        CWindowSystem::pumpMessages();
+        if (done())
+            return true;
+        CWindowSystem::waitForMessages(20);
+    }
+    return false;
 }
 
 namespace {

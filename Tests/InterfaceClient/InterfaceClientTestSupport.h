@@ -99,6 +99,9 @@ public:
 
 void registerTestClasses();
 
+// Runs the calling thread's message loop until done() or 5 s have passed.
+bool pumpUntil(const std::function<bool()>& done);
+
 // The editor's tree: root, event bridge "ui", connector "ui.connector" and,
 // once makeClient ran, client "ui.client" listened to by "ui.recorder".
 class ClientTree : public ::testing::Test {

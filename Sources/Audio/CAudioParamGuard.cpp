@@ -42,4 +42,12 @@ void CAudioParamGuard::addDeferredCall(CAudioParamDeferredTarget* target, int32_
     m_deferred.add({target, code, value});
 }
 
+void CAudioParamGuard::takeDeferredCalls(CArray<CAudioParamDeferredCall, 2>& calls)
+{
+    CAudioParamGuard* outer = outermost();
+    for (const CAudioParamDeferredCall& call : outer->m_deferred)
+        calls.add(call);
+    outer->m_deferred.clear();
+}
+
 } // namespace zul

@@ -43,6 +43,9 @@ public:
     // Adds a call for after the lock; an entry of the same target and code
     // already listed only takes the new value.
     void addDeferredCall(CAudioParamDeferredTarget* target, int32_t code, double value);
+    // Moves the calls listed so far to calls, for a writer that makes them
+    // only after further locks of its own are released.
+    void takeDeferredCalls(CArray<CAudioParamDeferredCall, 2>& calls);
 
     bool isOutermost() const { return m_outer == nullptr; }
     CAudioParamGuard* outermost() { return m_outer ? m_outer : this; }

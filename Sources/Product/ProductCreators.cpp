@@ -1,6 +1,7 @@
 #include "Product/ProductCreators.h"
 
 #include "Audio/AudioCreators.h"
+#include "Audio/Interface/InterfaceCreators.h"
 #include "Audio/InterfaceClient/InterfaceClientCreators.h"
 #include "Audio/Kernels/CTRVEKKernelCreators.h"
 #include "Audio/Modules/ModuleCreators.h"
@@ -9,8 +10,9 @@
 
 namespace zul {
 
-const CCreatorRecord* const kProductCreatorTables[] = {kCoreCreators,    kAudioCreators,  kTRVEKCreators,
-                                                       kProcessCreators, kModuleCreators, kInterfaceClientCreators,
-                                                       nullptr};
+const CCreatorRecord* const kProductCreatorTables[] = {kCoreCreators, kAudioCreators, kTRVEKCreators, kProcessCreators,
+                                                       kModuleCreators,
+                                                       // The editors' interface.
+                                                       kInterfaceCreators, kInterfaceClientCreators, nullptr};
 
 } // namespace zul

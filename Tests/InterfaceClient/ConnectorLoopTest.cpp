@@ -1,6 +1,7 @@
 #include "InterfaceClient/InterfaceClientTestSupport.h"
 
 #include "Audio/CAudioPreset.h"
+#include "Audio/InterfaceClient/CAudioInterfaceBaseConnectorVST.h"
 #include "Audio/InterfaceClient/CAudioInterfaceBaseLink.h"
 #include "Audio/InterfaceClient/CAudioInterfaceClientConnectorVST.h"
 #include "Core/CCreatorRegistry.h"
@@ -72,6 +73,7 @@ void registerLoopClasses()
     done = true;
     registerTestClasses();
     static const CCreatorRecord table[] = {
+        ZUL_CREATOR("audio:interface-base-connector-vst", CAudioInterfaceBaseConnectorVST),
         ZUL_CREATOR("audio:interface-client-connector-vst", CAudioInterfaceClientConnectorVST),
         ZUL_CREATOR("test:scripted-base-connector", CScriptedBaseConnector),
         ZUL_CREATOR_TABLE_END,
@@ -224,6 +226,26 @@ TEST_F(ConnectorLoop, broadcastFromAnotherThreadReachesEveryEditor)
     ASSERT_TRUE(pumpUntil([&] { return first.recorder->events.size() == 3 && second.recorder->events.size() == 3; }));
     EXPECT_EQ(first.client->sampleRate(), 192000.0);
     EXPECT_EQ(second.client->sampleRate(), 192000.0);
+}
+
+// The instance's own base connector: before an interface base attaches its
+// dispatch refuses every message (the send answers false), while what it
+// sends reaches the registered editors.
+TEST_F(ConnectorLoop, baseConnectorOfTheInstanceWithoutBase)
+{
+    auto* vst = addChild<CAudioInterfaceBaseConnectorVST>(audioRoot->findChild(CString("plugin")),
+                                                          "audio:interface-base-connector-vst", "vst-connector");
+    ASSERT_NE(vst, nullptr);
+    editors.emplace_back();
+    Editor& editor = editors.back();
+    EXPECT_EQ(firstLine(editor.open(&audioRoot, "plugin.vst-connector")), "");
+    EXPECT_EQ(editor.connector->clientId(), 0);
+    EXPECT_FALSE(editor.client->activatePreset(1, CAudioPreset(), -1));
+    CDataBlock rate = Message(38).f64(32000.0).block();
+    vst->sendBaseData(-1, rate);
+    EXPECT_EQ(editor.client->sampleRate(), 32000.0);
+    editor.close();
+    EXPECT_EQ(vst->clients().count(), 0);
 }
 
 } // namespace zul::interface_test

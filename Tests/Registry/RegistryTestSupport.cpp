@@ -113,22 +113,19 @@ void InstanceTest::TearDown()
 
 void InstanceTest::buildInstance(const std::vector<CodeNode>& extraRegistries)
 {
-    m_plugin = build<CObject>({"core:object",
-                               "plugin",
-                               {},
-                               {{"audio:audio-env", "audio-env", {}, {}},
-                                {"audio:param-collector", "param-collector", {{"env", "^audio-env"}}, {}},
-                                {"test:param-undo",
-                                 "interface-base",
-                                 {{"undo-count-max", "32"}, {"param-collector", "^param-collector"}},
-                                 {}}}},
-                              m_root);
+    std::vector<CodeNode> services{{"audio:audio-env", "audio-env", {}, {}},
+                                   {"audio:param-collector", "param-collector", {{"env", "^audio-env"}}, {}}};
+    for (const CodeNode& service : interfaceServiceNodes())
+        services.push_back(service);
+    services.push_back(interfaceBaseNode());
+    m_plugin = build<CObject>({"core:object", "plugin", {}, services}, m_root);
     ASSERT_NE(m_plugin, nullptr);
     m_env = dynamic_cast<CAudioEnv*>(m_plugin->findChild(CString("audio-env")));
     m_collector = dynamic_cast<CAudioParamCollector*>(m_plugin->findChild(CString("param-collector")));
-    m_undo = dynamic_cast<CCountingUndo*>(m_plugin->findChild(CString("interface-base")));
+    m_undoObject = dynamic_cast<CAudioParamUndo*>(m_plugin->findChild(CString("interface-base")));
+    m_undo = dynamic_cast<CCountingUndo*>(m_undoObject);
     ASSERT_NE(m_collector, nullptr);
-    ASSERT_NE(m_undo, nullptr);
+    ASSERT_NE(m_undoObject, nullptr);
 
     // The shipped registries, exactly as the instance template holds them.
     CObject* templ = m_root->findTemplate(CString("plugin"));
@@ -148,6 +145,12 @@ void InstanceTest::buildInstance(const std::vector<CodeNode>& extraRegistries)
         m_audioViews[entry.first] = std::move(view);
     }
     m_collector->bindRegistries();
+}
+
+CodeNode InstanceTest::interfaceBaseNode()
+{
+    return {
+        "test:param-undo", "interface-base", {{"undo-count-max", "32"}, {"param-collector", "^param-collector"}}, {}};
 }
 
 CAudioParamRegistry* InstanceTest::buildRegistry(const char* name, const Attrs& attrs)
@@ -199,7 +202,7 @@ void InstanceTest::edit(const std::string& relativeName, const Values& newValues
                         bool mergeable, int32_t mergeKey)
 {
     CAudioParam* p = param(relativeName);
-    CCriticalSection::CLock hold(m_undo->lock());
+    CCriticalSection::CLock hold(m_undoObject->lock());
     CAudioParamUndoEntry* entry = new CAudioParamUndoEntry(CString(text), mergeable, mergeKey);
     CAudioParamChangeContext context;
     context.undoEntry = entry;
@@ -216,22 +219,22 @@ void InstanceTest::edit(const std::string& relativeName, const Values& newValues
         change.values = newValues.data();
         p->applyChange(change, &guard, &context);
     }
-    m_undo->addEntry(entry);
+    m_undoObject->addEntry(entry);
 }
 
 void InstanceTest::editText(const std::string& relativeName, const char* value, int32_t group)
 {
     CAudioParam* p = param(relativeName);
-    CCriticalSection::CLock hold(m_undo->lock());
+    CCriticalSection::CLock hold(m_undoObject->lock());
     CAudioParamUndoEntry* entry = new CAudioParamUndoEntry(CString("Edit"), false, -1);
     p->setStringValue(group, 0, CString(value), this, entry, nullptr);
-    m_undo->addEntry(entry);
+    m_undoObject->addEntry(entry);
 }
 
 std::vector<std::string> InstanceTest::historyLines(int32_t* position)
 {
     CStringList lines;
-    const int32_t at = m_undo->getHistory(lines);
+    const int32_t at = m_undoObject->getHistory(lines);
     if (position)
         *position = at;
     std::vector<std::string> texts;

@@ -111,6 +111,11 @@ protected:
     // Builds the instance, with extra registries that take part in the
     // binding; tests that prepare application data first call it after.
     void buildInstance(const std::vector<CodeNode>& extraRegistries = {});
+    // The instance's undo object "interface-base" (by default a counting
+    // one), and service objects built before it; the editor interface's
+    // tests put the real interface base there.
+    virtual CodeNode interfaceBaseNode();
+    virtual std::vector<CodeNode> interfaceServiceNodes() { return {}; }
     // A registry built from attributes under the plugin object.
     CAudioParamRegistry* buildRegistry(const char* name, const Attrs& attrs);
 
@@ -159,6 +164,9 @@ protected:
     std::map<std::string, std::unique_ptr<AudioView>> m_audioViews;
     CObject* m_plugin = nullptr;
     CAudioParamCollector* m_collector = nullptr;
+    // The undo object whatever its class; m_undo is null when
+    // interfaceBaseNode builds another class.
+    CAudioParamUndo* m_undoObject = nullptr;
     CCountingUndo* m_undo = nullptr;
     CAudioEnv* m_env = nullptr;
 };

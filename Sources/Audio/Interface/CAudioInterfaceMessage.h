@@ -28,8 +28,6 @@ public:
 
     // A type outside 0..41 makes a message without fields.
     explicit CAudioInterfaceMessage(uint32_t type);
-    CAudioInterfaceMessage(const CAudioInterfaceMessage&) = delete;
-    CAudioInterfaceMessage& operator=(const CAudioInterfaceMessage&) = delete;
 
     uint32_t type() const { return m_type; }
     int fieldCount() const { return m_layout ? m_layout->fieldCount : 0; }

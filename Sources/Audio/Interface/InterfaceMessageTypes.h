@@ -57,14 +57,18 @@ constexpr uint32_t kLastMessageType = kMsgExportSlotNames;
 // Destination of a base message meaning every attached client.
 constexpr int32_t kAllClients = -1;
 
+// A transaction id that no client opens (client 65535 would need its
+// 65535th): what a write naming another client's transaction is made in.
+constexpr uint32_t kNoTransaction = 0xFFFFFFFFu;
+
 // Transaction, listener and subscription ids are (client id << 16) + n: the
 // upper half names the client that answers about the id go to.
-inline int32_t clientOfObjectId(uint32_t objectId)
+constexpr int32_t clientOfObjectId(uint32_t objectId)
 {
     return static_cast<int32_t>(objectId) >> 16;
 }
 
-inline uint32_t makeObjectId(int32_t clientId, uint32_t n)
+constexpr uint32_t makeObjectId(int32_t clientId, uint32_t n)
 {
     return (static_cast<uint32_t>(clientId) << 16) + n;
 }

@@ -67,6 +67,7 @@ CError* CAudioWrapper::init()
         return ZUL_ERROR_PASS(error, CString());
     if (CError* error = findServices())
         return ZUL_ERROR_PASS(error, CString());
+    findInterfaceBase();
     kernelEngine = trvekContext->context();
     processContext = CAudioProcessEnvironment{env, kernelEngine, collector};
     resolveHostParams();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Audio/Interface/CAudioInterfaceInstance.h"
 #include "Audio/Processes/CAudioProcessEnvironment.h"
 #include "Audio/Wrapper/CAudioExtParamHostBridge.h"
 #include "Core/CMap.h"
@@ -12,6 +13,7 @@
 namespace zul {
 
 class CAudioEnv;
+class CAudioInterfaceBase;
 class CAudioParam;
 class CAudioParamCollector;
 class CAudioParamRegistry;
@@ -34,7 +36,7 @@ class CTRVEKContextObject;
 // The fields are read and written directly by the host layer and the
 // instance's interface objects. Every handle that init did not reach stays
 // null, and the destructor skips it.
-class CAudioWrapper : public CAudioExtParamHostBridge {
+class CAudioWrapper : public CAudioExtParamHostBridge, public CAudioInterfaceInstance {
 public:
     static constexpr int32_t kMaxIntChannelCount = 32;
     static constexpr int32_t kMaxGroupCount = 8;
@@ -104,10 +106,23 @@ public:
     void addHostParamIndex(CAudioParam* param, int32_t group, int32_t element, int32_t hostIndex);
     // Edit notifications for the host parameter on (param, group, element);
     // nothing when no host parameter sits there.
-    void beginHostEdit(CAudioParam* param, int32_t group, int32_t element);
-    void endHostEdit(CAudioParam* param, int32_t group, int32_t element);
+    void beginHostEdit(CAudioParam* param, int32_t group, int32_t element) override;
+    void endHostEdit(CAudioParam* param, int32_t group, int32_t element) override;
     // The key of a host parameter's place below its parameter.
     static int32_t hostParamKey(int32_t group, int32_t element) { return element << 8 | group; }
+
+    // ---- the editors' interface (CAudioWrapperInterface.cpp)
+
+    // plugin.interface-base when the instance's tree holds one.
+    void findInterfaceBase();
+    // The host's input channel names into their parameter, as one undo step
+    // "Channel label import" when they changed.
+    void importChannelLabels() override;
+    int32_t interfaceIntChannelCount() override { return intChannelCount; }
+    int32_t interfaceGroupCount() override { return groupCount; }
+    void interfaceIoChannelCounts(int32_t& inputs, int32_t& outputs, int32_t& sidechainInputs) override;
+    double interfaceSampleRate() override;
+    CAudioInterfaceBase* interfaceBase = nullptr;
 
     using HostParamIndices = CMap<int32_t, int32_t>;
     using HostParamMap = CMap<CAudioParam*, HostParamIndices>;

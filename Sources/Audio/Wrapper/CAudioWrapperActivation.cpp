@@ -4,6 +4,8 @@
 #include "Audio/CAudioParamCollector.h"
 #include "Audio/CAudioParamGuard.h"
 #include "Audio/CAudioParamValueChange.h"
+#include "Audio/Interface/CAudioInterfaceBase.h"
+#include "Audio/Interface/InterfaceMessageTypes.h"
 #include "Audio/Kernels/CTRVEKContext.h"
 #include "Audio/Processes/CAudioProcessBase.h"
 #include "Audio/Processes/CAudioProcessChannel.h"
@@ -32,6 +34,8 @@ bool sameValue(double a, double b)
 
 void CAudioWrapper::start()
 {
+    if (interfaceBase)
+        interfaceBase->attach(this);
     collector->bindRegistries();
     activate();
     deactivate();
@@ -60,6 +64,8 @@ void CAudioWrapper::deactivate()
     reinitProcessing();
     mainProcess->reset();
     outputProcess->reset();
+    if (interfaceBase)
+        interfaceBase->sendClear();
     kernelEngine->waitJobs();
     reportSlotShortfalls();
 }
@@ -68,6 +74,8 @@ void CAudioWrapper::reinitProcessing()
 {
     if (reinitPending) {
         reinitPending = false;
+        if (interfaceBase)
+            interfaceBase->sendIoChannelCounts(kAllClients);
         openInputSegment();
     }
     collector->dispatchEvents(env->processTime);
@@ -129,9 +137,13 @@ void CAudioWrapper::setSampleRate(double rate)
 {
     if (sameValue(rate, env->sampleRate))
         return;
-    CCriticalSection::CLock guard(env->lock);
-    env->sampleRate = rate;
-    reinitPending = true;
+    {
+        CCriticalSection::CLock guard(env->lock);
+        env->sampleRate = rate;
+        reinitPending = true;
+    }
+    if (interfaceBase)
+        interfaceBase->sendSampleRate(kAllClients);
 }
 
 int32_t CAudioWrapper::chooseOversamplingMode(bool isOffline, double sampleRate, int32_t level, int32_t rtMode)

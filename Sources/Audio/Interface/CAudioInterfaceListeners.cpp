@@ -1,0 +1,35 @@
+#include "Audio/CAudioParam.h"
+#include "Audio/CAudioParamBridgeRecord.h"
+#include "Audio/CAudioParamGuard.h"
+#include "Audio/Interface/CAudioInterfaceBase.h"
+#include "Audio/Interface/CAudioInterfaceExportSlotNameListener.h"
+#include "Audio/Interface/CAudioInterfaceParamListener.h"
+#include "Audio/Interface/CAudioInterfaceRegistryListener.h"
+#include "Audio/Interface/InterfaceMessageTypes.h"
+
+namespace zul {
+
+void CAudioInterfaceParamListener::onBridgeNotify(const CBridgeRecord* record)
+{
+    if (!record)
+        return;
+    const auto* write = static_cast<const CAudioParamBridgeRecord*>(record);
+    if (write->change.isDefinition()) {
+        CAudioParamGuard guard(*m_param, write->guard);
+        m_owner->sendParamInfo(m_id, *m_param);
+        return;
+    }
+    m_owner->sendParamValues(m_id, write->change);
+}
+
+void CAudioInterfaceRegistryListener::onBridgeNotify(const CBridgeRecord*)
+{
+    m_owner->sendRegistryState(m_id, m_registry, false);
+}
+
+void CAudioInterfaceExportSlotNameListener::onBridgeNotify(const CBridgeRecord*)
+{
+    owner->sendExportSlotNames(kAllClients);
+}
+
+} // namespace zul

@@ -2,6 +2,7 @@
 
 #include "Audio/AudioCreators.h"
 #include "Audio/Interface/InterfaceCreators.h"
+#include "Audio/InterfaceClient/InterfaceClientCreators.h"
 #include "Audio/Kernels/CTRVEKKernelCreators.h"
 #include "Audio/Modules/ModuleCreators.h"
 #include "Audio/Processes/ProcessCreators.h"
@@ -13,6 +14,6 @@ namespace zul {
 const CCreatorRecord* const kProductCreatorTables[] = {kCoreCreators, kAudioCreators, kTRVEKCreators, kProcessCreators,
                                                        kModuleCreators, kVizCollectorCreators,
                                                        // The editors' interface.
-                                                       kInterfaceCreators, nullptr};
+                                                       kInterfaceCreators, kInterfaceClientCreators, nullptr};
 
 } // namespace zul

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "Core/Allocator.h"
+#include "Core/CDataBlock.h"
+#include "Core/CPtrArray.h"
+#include "Platform/CCriticalSection.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace zul {
+
+class CAudioInterfaceClient;
+
+using CAudioInterfaceMessageBatch = CPtrArray<CDataBlock>;
+
+// What a client connector shares with the drains that run on its editor's
+// thread: the queue of base messages, the client and its lock. A drain holds a
+// reference, so that a handler that tears the editor's tree down (connector
+// and client with it) leaves the drain something valid to stop on.
+//
+// The queue is bounded. When it fills up because the editor's thread is not
+// draining, messages that a later one makes redundant (a newer undo history,
+// count or sample rate, registry state, whole-group parameter values of the
+// same listener) are taken out first; when that frees too little, new messages
+// are dropped and counted until the next drain.
+class CAudioInterfaceClientQueue : public CBlockAllocated {
+public:
+    static constexpr int kMaxMessages = 4096;
+    static constexpr int64_t kMaxBytes = int64_t(32) << 20;
+
+    enum class Append {
+        kQueued,     // a drain is already due
+        kNeedsDrain, // the caller raises the drain (this was the first of a batch)
+        kDropped,    // the queue was full
+    };
+
+    static CAudioInterfaceClientQueue* create();
+    void addRef();
+    void release();
+
+    // Any thread. Takes the message's bytes over (the block is left empty).
+    // Only the first message after a drain took the queue asks for a drain, so
+    // the editor's thread gets one posted event per batch.
+    Append append(CDataBlock& message);
+    // Takes every pending message (null when none) and makes the next append
+    // ask for a drain again; dropped tells how many messages the full queue
+    // refused since the last take.
+    CAudioInterfaceMessageBatch* take(int& dropped);
+    // The drain that append asked for could not be raised: the next append
+    // asks again.
+    void drainNotRaised();
+    int pendingCount();
+
+    // Guards the client; only the editor's thread takes it.
+    CCriticalSection& clientLock() { return m_clientLock; }
+    CAudioInterfaceClient* client() const { return m_client; }
+    void setClient(CAudioInterfaceClient* client) { m_client = client; }
+
+    // Cleared when the connector goes; drains stop at the next message.
+    bool isConnected() const { return m_connected.load(); }
+    void disconnect();
+
+private:
+    CAudioInterfaceClientQueue() = default;
+    ~CAudioInterfaceClientQueue();
+
+    bool hasRoomFor(int size) const;
+    // Drops the messages that a later one of the queue replaces.
+    void removeSuperseded();
+
+    std::atomic<int32_t> m_references{1};
+    std::atomic<bool> m_connected{true};
+    CCriticalSection m_clientLock;
+    CAudioInterfaceClient* m_client = nullptr;
+
+    CCriticalSection m_queueLock;
+    CAudioInterfaceMessageBatch* m_pending = nullptr;
+    int64_t m_pendingBytes = 0;
+    bool m_drainDue = false;
+    // Set when a compaction freed too little; cleared by take.
+    bool m_full = false;
+    int m_dropped = 0;
+};
+
+} // namespace zul

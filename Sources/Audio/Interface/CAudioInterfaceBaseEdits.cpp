@@ -5,7 +5,7 @@
 #include "Audio/CAudioParamValueChange.h"
 #include "Audio/Interface/CAudioInterfaceBase.h"
 #include "Audio/Interface/CAudioInterfaceHostCalls.h"
-#include "Audio/Interface/CAudioInterfaceParamListener.h"
+#include "Audio/Interface/CAudioInterfaceBaseParamListener.h"
 
 namespace zul {
 

@@ -5,8 +5,8 @@
 #include "Audio/CAudioParamValueChange.h"
 #include "Audio/Interface/CAudioInterfaceBase.h"
 #include "Audio/Interface/CAudioInterfaceMessage.h"
-#include "Audio/Interface/CAudioInterfaceParamListener.h"
-#include "Audio/Interface/CAudioInterfaceRegistryListener.h"
+#include "Audio/Interface/CAudioInterfaceBaseParamListener.h"
+#include "Audio/Interface/CAudioInterfaceBaseRegistryListener.h"
 #include "Audio/Interface/InterfaceMessageTypes.h"
 #include "Core/CError.h"
 #include "Core/CMemoryWriteBuffer.h"
@@ -37,7 +37,7 @@ void CAudioInterfaceBase::addParamListener(const CString& name, uint32_t id)
     if (m_paramListeners.contains(id) || !collector())
         return;
     CAudioParam* param = collector()->getParam(name);
-    auto* listener = new CAudioInterfaceParamListener(this, param, id);
+    auto* listener = new CAudioInterfaceBaseParamListener(this, param, id);
     if (!listener)
         return;
     m_paramListeners.set(id, listener);
@@ -100,7 +100,7 @@ void CAudioInterfaceBase::addRegistryListener(const CString& name, uint32_t id)
     if (m_registryListeners.contains(id) || !collector())
         return;
     auto* registry = dynamic_cast<CAudioParamRegistry*>(collector()->findRegistry(name));
-    auto* listener = new CAudioInterfaceRegistryListener(this, registry, id);
+    auto* listener = new CAudioInterfaceBaseRegistryListener(this, registry, id);
     if (!listener)
         return;
     m_registryListeners.set(id, listener);

@@ -3,13 +3,13 @@
 #include "Audio/CAudioParamGuard.h"
 #include "Audio/Interface/CAudioInterfaceBase.h"
 #include "Audio/Interface/CAudioInterfaceExportSlotNameListener.h"
-#include "Audio/Interface/CAudioInterfaceParamListener.h"
-#include "Audio/Interface/CAudioInterfaceRegistryListener.h"
+#include "Audio/Interface/CAudioInterfaceBaseParamListener.h"
+#include "Audio/Interface/CAudioInterfaceBaseRegistryListener.h"
 #include "Audio/Interface/InterfaceMessageTypes.h"
 
 namespace zul {
 
-void CAudioInterfaceParamListener::onBridgeNotify(const CBridgeRecord* record)
+void CAudioInterfaceBaseParamListener::onBridgeNotify(const CBridgeRecord* record)
 {
     if (!record)
         return;
@@ -22,7 +22,7 @@ void CAudioInterfaceParamListener::onBridgeNotify(const CBridgeRecord* record)
     m_owner->sendParamValues(m_id, write->change);
 }
 
-void CAudioInterfaceRegistryListener::onBridgeNotify(const CBridgeRecord*)
+void CAudioInterfaceBaseRegistryListener::onBridgeNotify(const CBridgeRecord*)
 {
     m_owner->sendRegistryState(m_id, m_registry, false);
 }

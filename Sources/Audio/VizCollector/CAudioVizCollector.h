@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Audio/Interface/CAudioInterfaceVizSource.h"
 #include "Audio/Viz/CAudioVizNamedItem.h"
 #include "Audio/Viz/CAudioVizSink.h"
 #include "Core/CArray.h"
@@ -38,7 +39,7 @@ class COutputStream;
 // export slots: each channel group may publish its items to one slot, and
 // editors may import what other instances publish. Channel 0 of the bridge
 // base says that the slots' names changed.
-class CAudioVizCollector : public CObject, public CBridgeBase, public CAudioVizSink {
+class CAudioVizCollector : public CObject, public CBridgeBase, public CAudioVizSink, public CAudioInterfaceVizSource {
 public:
     static constexpr int32_t kGroupCount = CAudioVizNamedItem::kGroupCount;
 
@@ -61,17 +62,17 @@ public:
     // Drops the client's pending items and its export subscriptions' state;
     // so does the end of its last subscription.
     void removeClient(int32_t clientId);
-    void addSubscription(CAudioVizNamedItem* item, int32_t clientId);
-    void removeSubscription(CAudioVizNamedItem* item, int32_t clientId);
+    void addSubscription(CAudioVizNamedItem* item, int32_t clientId) override;
+    void removeSubscription(CAudioVizNamedItem* item, int32_t clientId) override;
     // Slots outside 0..47 are ignored.
-    void addExportSubscription(int32_t slot, const CString& name, int32_t clientId);
-    void removeExportSubscription(int32_t slot, const CString& name, int32_t clientId);
+    void addExportSubscription(int32_t slot, const CString& name, int32_t clientId) override;
+    void removeExportSubscription(int32_t slot, const CString& name, int32_t clientId) override;
     // The batch of what the client has not taken yet (message 40's body).
-    CError* takePendingData(COutputStream& stream, int32_t clientId);
+    CError* takePendingData(COutputStream& stream, int32_t clientId) override;
     // The export-slot names (messages 24 and 41).
-    CError* writeExportSlotNames(COutputStream& stream);
+    CError* writeExportSlotNames(COutputStream& stream) override;
     // Channel 0 tells that the export-slot names changed.
-    CBridgeBase* exportSlotNameBase() { return this; }
+    CBridgeBase* exportSlotNameBase() override { return this; }
 
     // ---- the instance wrapper
     // Start of every process call: the export-slot work, then the queued

@@ -12,9 +12,9 @@ class CAudioParam;
 // A client's subscription to one parameter: attached to the collector's
 // channel of the parameter, it turns every write into message 32 and every
 // redefinition into message 31 for the client, on the writing thread.
-class CAudioInterfaceParamListener : public CBridge {
+class CAudioInterfaceBaseParamListener : public CBridge {
 public:
-    CAudioInterfaceParamListener(CAudioInterfaceBase* owner, CAudioParam* param, uint32_t id)
+    CAudioInterfaceBaseParamListener(CAudioInterfaceBase* owner, CAudioParam* param, uint32_t id)
         : m_owner(owner), m_param(param), m_id(id)
     {
     }

@@ -12,9 +12,9 @@ class CAudioParamRegistry;
 // A client's subscription to a parameter registry: attached to its channel
 // 0, it sends the session bank's state on every change of presets, names or
 // current index. A listener whose name found no registry stays silent.
-class CAudioInterfaceRegistryListener : public CBridge {
+class CAudioInterfaceBaseRegistryListener : public CBridge {
 public:
-    CAudioInterfaceRegistryListener(CAudioInterfaceBase* owner, CAudioParamRegistry* registry, uint32_t id)
+    CAudioInterfaceBaseRegistryListener(CAudioInterfaceBase* owner, CAudioParamRegistry* registry, uint32_t id)
         : m_owner(owner), m_registry(registry), m_id(id)
     {
     }

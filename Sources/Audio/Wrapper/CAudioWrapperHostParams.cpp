@@ -1,3 +1,4 @@
+#include "Audio/CAudioCCTable.h"
 #include "Audio/CAudioExtParam.h"
 #include "Audio/CAudioExtParamList.h"
 #include "Audio/Wrapper/CAudioWrapper.h"
@@ -13,6 +14,12 @@ void CAudioWrapper::bindHostParams()
     }
 }
 
-void CAudioWrapper::onMidiEvent(int32_t, int32_t, int32_t, int32_t, double) {}
+// Control changes move the parameters the controller table names.
+void CAudioWrapper::onMidiEvent(int32_t kind, int32_t, int32_t data1, int32_t data2, double time)
+{
+    constexpr int32_t kControlChange = 0xB;
+    if (kind == kControlChange && ccTable)
+        ccTable->applyController(data1, data2, time);
+}
 
 } // namespace zul

@@ -152,7 +152,9 @@ TEST_F(HostEffectTest, VendorRequestsConvertParameterTexts)
     std::snprintf(expected, sizeof(expected), "%f", fallback);
     EXPECT_EQ(request(effString2Parameter, freq, "not a number", 0.0f), 0xBEEF);
     EXPECT_EQ(std::string(buffer), std::string(expected).substr(0, 7));
-    EXPECT_EQ(request(effString2Parameter, freq, "21000", 0.0f), 0xBEEF);
+    char maximum[32];
+    std::snprintf(maximum, sizeof(maximum), "%g", host->param()->info().maxValue(0));
+    EXPECT_EQ(request(effString2Parameter, freq, maximum, 0.0f), 0xBEEF);
     EXPECT_EQ(std::string(buffer), "1.00000");
     EXPECT_EQ(buffer[8], '#');
 

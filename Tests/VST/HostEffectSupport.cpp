@@ -39,18 +39,28 @@ void HostEffectTest::TearDown()
 
 namespace {
 
-// The band filter's definition that stands in for the parameter a host name
-// belongs to.
+// The definition of the tree that stands in for the parameter a host name
+// belongs to, for the host parameters the tree leaves undefined.
 const char* standInDefinition(const std::string& extName)
 {
     auto has = [&extName](const char* part) { return extName.find(part) != std::string::npos; };
+    if (has("Bypass"))
+        return "shared::audio.modMain.modBypass.enable";
+    if (has("Oversmp"))
+        return "shared::audio.modMain.oversampling";
+    if (has("Dynmod"))
+        return "shared::audio.modMain.modTavelEQ.dynmode";
+    if (has("OGain"))
+        return "shared::audio.modMain.modOutGain.gain";
     if (has("Freq"))
-        return "shared::audio.modFilter.freq";
+        return "shared::audio.modMain.modTavelEQ.eq-params.freq";
     if (has("BW"))
-        return "shared::audio.modFilter.bw";
-    if (has("Gain") || (has("Dyn") && !has("Dynmod")))
-        return "shared::audio.modFilter.gain";
-    return "shared::audio.modFilter.index";
+        return "shared::audio.modMain.modTavelEQ.eq-params.bw";
+    if (has("Gain"))
+        return "shared::audio.modMain.modTavelEQ.eq-params.gain";
+    if (has("Dyn"))
+        return "shared::audio.modMain.modTavelEQ.eq-params.dyn";
+    return "shared::audio.modMain.modTavelEQ.eq-params.mode";
 }
 
 } // namespace

@@ -144,7 +144,9 @@ TEST_F(HostEffectTest, ARedefinitionIsReportedByEveryHostParameterOfIt)
         writeInside(param, 0, element, 3.0);
     automateCalls().clear();
     CAudioParamDef* def = nullptr;
-    ASSERT_EQ(firstLine(object->root->findObjectChecked(def, CString("shared::audio.modFilter.freq"))), "");
+    ASSERT_EQ(
+        firstLine(object->root->findObjectChecked(def, CString("shared::audio.modMain.modTavelEQ.eq-params.freq"))),
+        "");
     param.define(def->info(), nullptr, nullptr);
     std::vector<VstInt32> reported;
     for (const AutomateCall& call : automateCalls())
@@ -165,13 +167,13 @@ TEST_F(HostEffectTest, SettingBeyondTheGroupGrowsIt)
     const int index = indexOf("2Freq4");
     CAudioParam& param = *hostParam(index)->param();
     ASSERT_EQ(param.current().elementCount(1), 0);
+    const int firstGroupCount = param.current().elementCount(0);
     effect->setParameter(effect, index, 0.5f);
     ASSERT_EQ(param.current().elementCount(1), 4);
-    const double fallback = *param.current().defaultFor(0);
     for (int element = 0; element < 3; ++element)
-        EXPECT_EQ(param.current().value(1, element), fallback) << element;
+        EXPECT_EQ(param.current().value(1, element), *param.current().defaultFor(element)) << element;
     EXPECT_EQ(param.current().value(1, 3), converted(hostParam(index), 0.5));
-    EXPECT_EQ(param.current().elementCount(0), 1);
+    EXPECT_EQ(param.current().elementCount(0), firstGroupCount);
 }
 
 // Values a float can carry that no normalized value is: outside 0..1 they
@@ -199,7 +201,7 @@ TEST_F(HostEffectTest, HostValuesOutsideTheRangeAreHeldAtItsEnds)
 // text into 0.5 and ignores what the host sets.
 TEST_F(HostEffectTest, AParameterWithoutDefinitionShowsNothing)
 {
-    const int index = indexOf("1Freq1");
+    const int index = indexOf("Bypass");
     ASSERT_FALSE(hostParam(index)->param()->isDefined());
     effect->setParameter(effect, index, 0.75f);
     EXPECT_EQ(effect->getParameter(effect, index), 0.0f);

@@ -1,5 +1,6 @@
 #include "Audio/CAudioPreset.h"
 #include "Audio/CAudioStateChunk.h"
+#include "Audio/Converters/CAudioParamConverterItemList.h"
 #include "Core/CDataBlock.h"
 #include "Core/CMemoryReader.h"
 #include "Core/CMemoryWriteBuffer.h"
@@ -21,12 +22,36 @@ protected:
         defineHostParams();
     }
     // A value for every host parameter that each of them represents exactly
-    // (the selectors hold whole steps), different for every shift.
+    // (the selectors hold whole items), different for every shift.
     void setEveryParameter(int shift)
     {
-        const float steps[] = {0.0f, 0.2f, 0.4f, 0.6f, 0.8f, 1.0f};
+        const double steps[] = {0.0, 0.2, 0.4, 0.6, 0.8, 1.0};
         for (int i = 0; i < effect->numParams; ++i)
-            effect->setParameter(effect, i, steps[(i + shift) % 6]);
+            effect->setParameter(effect, i, static_cast<float>(representable(i, steps[(i + shift) % 6])));
+    }
+    // The normalized value nearest to the given one that the parameter holds
+    // exactly: a selector's whole item.
+    double representable(int index, double normalized)
+    {
+        const CAudioExtParam* host = hostParam(index);
+        const CAudioParamInfo& info = host->param()->info();
+        const CAudioParamConverter* converter = info.converter(host->element());
+        if (!converter)
+            converter = info.converter(0);
+        if (!dynamic_cast<const CAudioParamConverterItemList*>(converter))
+            return normalized;
+        const int element = host->element();
+        return converter->valueToNorm(info, element, converter->normToValue(info, element, normalized));
+    }
+    // The host values of the parameters a chunk carries (the storable ones),
+    // by host index; the others read -1.
+    std::vector<float> storedValues()
+    {
+        std::vector<float> values = hostValues();
+        for (int i = 0; i < effect->numParams; ++i)
+            if (!hostParam(i)->param()->info().isStorable)
+                values[i] = -1.0f;
+        return values;
     }
     std::string programName() { return textOf(effGetProgramName); }
 };
@@ -73,7 +98,7 @@ TEST_F(StateChunkTest, PresetAndBankChunksRestoreEveryParameter)
         SCOPED_TRACE(isPreset ? "preset" : "bank");
         setEveryParameter(2);
         dispatch(effSetProgramName, 0, 0, const_cast<char*>("Saved"));
-        const std::vector<float> saved = hostValues();
+        const std::vector<float> saved = storedValues();
         const std::vector<uint8_t> bytes = chunk(isPreset);
         ASSERT_GT(bytes.size(), 28u);
         EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 16), std::vector<uint8_t>(16, 0));
@@ -81,10 +106,13 @@ TEST_F(StateChunkTest, PresetAndBankChunksRestoreEveryParameter)
 
         setEveryParameter(5);
         dispatch(effSetProgramName, 0, 0, const_cast<char*>("Other"));
-        ASSERT_NE(hostValues(), saved);
+        ASSERT_NE(storedValues(), saved);
+        const float bypass = effect->getParameter(effect, indexOf("Bypass"));
         automateCalls().clear();
         EXPECT_EQ(setChunk(bytes, isPreset), 1);
-        EXPECT_EQ(hostValues(), saved);
+        EXPECT_EQ(storedValues(), saved);
+        // What the chunk does not carry keeps its value.
+        EXPECT_EQ(effect->getParameter(effect, indexOf("Bypass")), bypass);
         EXPECT_EQ(programName(), "Saved");
         // The host learns of the restored values as automation.
         EXPECT_FALSE(automateCalls().empty());
@@ -96,11 +124,11 @@ TEST_F(StateChunkTest, TheHeaderBytesAreNotChecked)
 {
     setEveryParameter(1);
     std::vector<uint8_t> bytes = chunk(true);
-    const std::vector<float> saved = hostValues();
+    const std::vector<float> saved = storedValues();
     std::memset(bytes.data(), 0xA5, 16);
     setEveryParameter(0);
     EXPECT_EQ(setChunk(bytes, true), 1);
-    EXPECT_EQ(hostValues(), saved);
+    EXPECT_EQ(storedValues(), saved);
 }
 
 // Damaged and hostile chunks fail towards the host and leave every value,

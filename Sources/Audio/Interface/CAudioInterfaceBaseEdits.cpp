@@ -4,8 +4,8 @@
 #include "Audio/CAudioParamUndoEntry.h"
 #include "Audio/CAudioParamValueChange.h"
 #include "Audio/Interface/CAudioInterfaceBase.h"
-#include "Audio/Interface/CAudioInterfaceHostCalls.h"
 #include "Audio/Interface/CAudioInterfaceBaseParamListener.h"
+#include "Audio/Interface/CAudioInterfaceHostCalls.h"
 
 namespace zul {
 

@@ -2,9 +2,9 @@
 #include "Audio/CAudioParamBridgeRecord.h"
 #include "Audio/CAudioParamGuard.h"
 #include "Audio/Interface/CAudioInterfaceBase.h"
-#include "Audio/Interface/CAudioInterfaceExportSlotNameListener.h"
 #include "Audio/Interface/CAudioInterfaceBaseParamListener.h"
 #include "Audio/Interface/CAudioInterfaceBaseRegistryListener.h"
+#include "Audio/Interface/CAudioInterfaceExportSlotNameListener.h"
 #include "Audio/Interface/InterfaceMessageTypes.h"
 
 namespace zul {

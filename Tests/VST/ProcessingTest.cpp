@@ -101,7 +101,7 @@ protected:
                 in[c].resize(512);
                 res[c].assign(512, -7.0f);
                 for (int t = 0; t < 512; ++t)
-                    in[c][t] = float(0.5 * std::sin(2.0 * M_PI * 1000.0 * double(fed + t) / 44100.0));
+                    in[c][t] = float(0.5 * std::sin(2.0 * 3.14159265358979323846 * 1000.0 * double(fed + t) / 44100.0));
             }
             float* ins[2] = {in[0].data(), in[1].data()};
             float* outs[2] = {res[0].data(), res[1].data()};

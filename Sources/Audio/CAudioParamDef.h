@@ -17,6 +17,9 @@ public:
     // preset operation includes them (a persistent definition reads its
     // is-storable as false). A global-only value is not in presets.
     bool isStored() const { return m_info.isPersistent || m_info.isStorable; }
+    // A process defines, and binds publicly, every value that presets keep or
+    // that is shared beyond one process (the host's bypass, user settings).
+    bool isPublished() const { return isStored() || m_info.isGlobal; }
 
 private:
     CError* readAttributes();

@@ -73,10 +73,7 @@ void SignalPathTest::startInstance(double rate, bool noise)
     wrapper = std::make_unique<CTestWrapper>();
     ASSERT_EQ(messageOf(wrapper->init()), "");
     wrapper->start();
-    // The wrapper's global parameters are bound elsewhere; here they take
-    // their definitions as they are.
-    for (const char* name : {"denorm-enable", "lp-oversampling-enable", "host-oversampling-mode"})
-        defineLike(name, name);
+    // The processes define the global parameters; the noise is as the test asks.
     set("denorm-enable", {noise ? 1.0 : 0.0});
     noiseOn = noise;
     wrapper->setSampleRate(rate);

@@ -201,6 +201,12 @@ TEST_F(HostEffectTest, HostValuesOutsideTheRangeAreHeldAtItsEnds)
 // text into 0.5 and ignores what the host sets.
 TEST_F(HostEffectTest, AParameterWithoutDefinitionShowsNothing)
 {
+    // A bypass without its parameter: nothing defines the host's Bypass.
+    closeEffect(effect);
+    replaceShared("audio.modMain", "modBypass", "audio:modBypass");
+    effect = CAudioWrapperVST::createEffect(&automatingHostCallback, nullptr);
+    ASSERT_NE(effect, nullptr);
+    object = effectObject(effect);
     const int index = indexOf("Bypass");
     ASSERT_FALSE(hostParam(index)->param()->isDefined());
     effect->setParameter(effect, index, 0.75f);

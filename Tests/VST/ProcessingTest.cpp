@@ -1,4 +1,6 @@
 #include "Audio/CAudioEnv.h"
+#include "Audio/CAudioExtParam.h"
+#include "Audio/CAudioExtParamList.h"
 #include "Audio/Kernels/CTRVEKContext.h"
 #include "Audio/Processes/CAudioProcessChannel.h"
 #include "Audio/Processes/CAudioProcessChunkQueue.h"
@@ -8,6 +10,7 @@
 #include "HeapCallCounter.h"
 #include "VSTTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -23,6 +26,8 @@ protected:
     {
         VSTTest::SetUp();
         startApplication();
+        // The output is compared exactly: no anti-denormal noise.
+        writeGlobalItem("denorm-enable", "0");
         effect = create();
         ASSERT_NE(effect, nullptr);
         object = effectObject(effect);
@@ -71,6 +76,42 @@ protected:
             if (frames > 0)
                 fed += frames;
         }
+    }
+
+    // Sets the host parameter of that name, normalized or from one of its texts.
+    void setHost(const char* extName, float normalized, const char* value = nullptr)
+    {
+        for (int i = 0; i < object->extParamList->count(); ++i) {
+            CAudioExtParam* param = object->extParamList->at(i);
+            if (param->extName() == extName) {
+                effect->setParameter(effect, i, value ? float(param->normalizedFromText(CString(value))) : normalized);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no host parameter " << extName;
+    }
+    // Feeds blocks of a 1 kHz sine; the largest difference of the last block's
+    // output from its input.
+    double lastBlockDifference(int blocks)
+    {
+        double largest = 0.0;
+        for (int b = 0; b < blocks; ++b, fed += 512) {
+            std::vector<float> in[2], res[2];
+            for (int c = 0; c < 2; ++c) {
+                in[c].resize(512);
+                res[c].assign(512, -7.0f);
+                for (int t = 0; t < 512; ++t)
+                    in[c][t] = float(0.5 * std::sin(2.0 * 3.14159265358979323846 * 1000.0 * double(fed + t) / 44100.0));
+            }
+            float* ins[2] = {in[0].data(), in[1].data()};
+            float* outs[2] = {res[0].data(), res[1].data()};
+            effect->processReplacing(effect, ins, outs, 512);
+            largest = 0.0;
+            for (int c = 0; c < 2; ++c)
+                for (int t = 0; t < 512; ++t)
+                    largest = std::max(largest, double(std::fabs(res[c][t] - in[c][t])));
+        }
+        return largest;
     }
 
     AEffect* effect = nullptr;
@@ -309,6 +350,19 @@ TEST_F(ProcessingTest, SteadyStateAllocatesNothing)
     test::g_counting = false;
     EXPECT_EQ(test::g_allocations.load(), 0);
     EXPECT_EQ(res[1][1299], 0.25f);
+}
+
+// The host's Bypass reaches the audio: a boosting band changes the signal,
+// and with Bypass on the output is the input again.
+TEST_F(ProcessingTest, TheHostsBypassPassesTheInput)
+{
+    resume();
+    setHost("1Mode1", 1.0f / 20.0f); // the first peaking type
+    setHost("1Freq1", 0.0f, "1000");
+    setHost("1Gain1", 0.0f, "12");
+    EXPECT_GT(lastBlockDifference(16), 0.1);
+    setHost("Bypass", 1.0f);
+    EXPECT_EQ(lastBlockDifference(16), 0.0);
 }
 
 } // namespace zul::vst_test

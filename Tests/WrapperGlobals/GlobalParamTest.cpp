@@ -89,8 +89,9 @@ TEST_F(GlobalParams, EveryStoredTextReadsBack)
     }
 }
 
-// A parameter that a process defines only after the instance was bound takes
-// the stored setting; the definition's defaults overwrite nothing.
+// A global parameter that a process defines after the instance was bound
+// takes the stored setting, and so does a redefinition; the definition's
+// defaults overwrite nothing.
 TEST_F(GlobalParams, ALaterDefinitionTakesTheStoredSetting)
 {
     const auto* definition =
@@ -109,7 +110,8 @@ TEST_F(GlobalParams, ALaterDefinitionTakesTheStoredSetting)
         auto wrapper = create();
         ASSERT_TRUE(wrapper);
         CAudioParam* release = param(*wrapper, "meter-releasetime");
-        ASSERT_FALSE(release->isDefined());
+        ASSERT_TRUE(release->isDefined());
+        EXPECT_DOUBLE_EQ(value(release), c.expected);
         release->define(definition->info(), nullptr, nullptr);
         EXPECT_DOUBLE_EQ(value(release), c.expected);
         EXPECT_EQ(writes.count, 0);

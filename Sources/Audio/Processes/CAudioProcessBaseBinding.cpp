@@ -34,7 +34,7 @@ void CAudioProcessBase::bindParam(const CAudioParamAllocDef& allocation, const C
     fullName.append(allocation.paramName());
     CAudioParamCollector* collector = m_environment ? m_environment->collector : nullptr;
     const CAudioParamDef* paramDef = allocation.paramDef;
-    const bool published = collector && (collector->isRemapped(fullName) || (paramDef && paramDef->isStored()));
+    const bool published = collector && (collector->isRemapped(fullName) || (paramDef && paramDef->isPublished()));
     if (!published) {
         // The key word only tells the binding apart: no event ever names it.
         uint32_t* key = takeKeyWord();

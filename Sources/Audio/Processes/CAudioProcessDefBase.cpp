@@ -167,7 +167,7 @@ void CAudioProcessDefBase::defineParams(const CString& processPath, CAudioParamC
     context.immediate = true;
     context.time = time;
     for (const CAudioProcessParamEntry* entry : m_params) {
-        if (!entry->definition->isStored())
+        if (!entry->definition->isPublished())
             continue;
         CString fullName(processPath);
         fullName.append(entry->name);

@@ -1,5 +1,9 @@
 #include "ResamplerTest.h"
 
+#include "Audio/Modules/CModFilterFIR.h"
+#include "Audio/Modules/CModFilterIIR.h"
+#include "Audio/Processes/CModProcessSwitch.h"
+
 #include <cmath>
 
 namespace zul::test {
@@ -55,6 +59,9 @@ double decibels(double ratio)
     return 20.0 * std::log10(ratio);
 }
 
+// The half-band filters stop as far as their names say (-106 and -116 dB);
+// the linear-phase low-passes are Blackman-windowed sincs (side lobes near
+// -74 dB) squared, so they reach about twice that.
 struct RejectionCase {
     const char* main;
     double mode;
@@ -66,7 +73,8 @@ struct RejectionCase {
 // +- 5 kHz) is stopped as far as the stages' stop bands reach.
 TEST_F(ResamplerProduct, TheUpsamplerStopsTheImages)
 {
-    const RejectionCase cases[] = {{"up", 2, false, 105.0}, {"up", 3, false, 105.0}, {"up", 4, false, 105.0}};
+    const RejectionCase cases[] = {{"up", 2, false, 105.0}, {"up", 3, false, 105.0}, {"up", 4, false, 105.0},
+                                   {"up", 2, true, 140.0},  {"up", 3, true, 140.0},  {"up", 4, true, 140.0}};
     for (const RejectionCase& c : cases) {
         const std::string name = std::to_string(int(c.mode)) + (c.linearPhase ? " FIR" : " IIR");
         CAudioProcess* main = makeMain(c.main, c.mode, c.linearPhase);
@@ -95,7 +103,8 @@ TEST_F(ResamplerProduct, TheUpsamplerStopsTheImages)
 // downsampler lets fold back is stopped as far as the stages' stop bands reach.
 TEST_F(ResamplerProduct, TheDownsamplerStopsAliases)
 {
-    const RejectionCase cases[] = {{"down", 2, false, 105.0}, {"down", 3, false, 105.0}, {"down", 4, false, 105.0}};
+    const RejectionCase cases[] = {{"down", 2, false, 105.0}, {"down", 3, false, 105.0}, {"down", 4, false, 105.0},
+                                   {"down", 2, true, 140.0},  {"down", 3, true, 140.0},  {"down", 4, true, 140.0}};
     for (const RejectionCase& c : cases) {
         const std::string name = std::to_string(int(c.mode)) + (c.linearPhase ? " FIR" : " IIR");
         CAudioProcess* main = makeMain(c.main, c.mode, c.linearPhase);
@@ -122,6 +131,46 @@ TEST_F(ResamplerProduct, TheDownsamplerStopsAliases)
             alias = alias > rate / 4 ? rate / 2 - alias : alias;
         EXPECT_LT(decibels(amplitudeAt(y, start, count, alias, 44100.0)), -c.minimumDb) << name << " at " << alias;
     }
+}
+
+// Every filter stage of both resamplers is the half-band IIR filter while
+// linear-phase oversampling is off and the FIR low-pass while it is on, also
+// after switching while running; the chains themselves stay.
+TEST_F(ResamplerProduct, TheSwitchChoosesTheFilterOfEveryStage)
+{
+    CAudioProcess* main = makeMain("pair", 4, false);
+    ASSERT_NE(main, nullptr);
+    LayoutHarness graph(*main, m_ctx, 1);
+    const auto stagesAre = [&](bool linearPhase) {
+        for (const char* name : {"modUpsampler", "modDownsampler"}) {
+            CModResampler* seq = resampler(*main, name);
+            ASSERT_NE(seq, nullptr) << name;
+            ASSERT_EQ(seq->chainLength(), 6) << name;
+            int32_t filters = 0;
+            for (int32_t i = 0; i < seq->chainLength(); ++i) {
+                const auto* stage = dynamic_cast<const CModProcessSwitch*>(seq->chainChild(i));
+                if (!stage)
+                    continue;
+                ++filters;
+                if (linearPhase)
+                    EXPECT_NE(dynamic_cast<const CModFilterFIR*>(stage->child()), nullptr) << name << " " << i;
+                else
+                    EXPECT_NE(dynamic_cast<const CModFilterIIR*>(stage->child()), nullptr) << name << " " << i;
+            }
+            EXPECT_EQ(filters, 3) << name;
+        }
+    };
+    const auto tone = [](int32_t, int32_t i) { return std::sin(2.0 * kPi * 1000.0 * i / 44100.0); };
+    graph.run(441, tone);
+    stagesAre(false);
+    for (bool linearPhase : {true, false, true}) {
+        setValue("plugin.modMain.lp-oversampling-enable", linearPhase ? 1.0 : 0.0, main->processTime());
+        for (int32_t block = 0; block < 10; ++block)
+            graph.run(441, tone);
+        stagesAre(linearPhase);
+    }
+    // The linear-phase pair announces what its filters delay: 502 at 8x.
+    EXPECT_EQ(graph.sink().maxInputLatency(), 502);
 }
 
 } // namespace

@@ -113,6 +113,9 @@ TEST_F(LinearPhase, SwitchingWhileRunningKeepsTheLatencyExact)
         EXPECT_EQ(wrapper->env->latency, 0);
         EXPECT_LT(peakOf(y), 16u);
     }
+    // No step on the way asked the uniformer for more than it can give.
+    for (const std::string& line : log)
+        EXPECT_EQ(line.find("LatencyUniformer"), std::string::npos) << line;
 }
 
 // The linear-phase filters' own settings belong to stages that come and go

@@ -2,6 +2,8 @@
 #include "Audio/CAudioParamCollector.h"
 #include "Audio/CAudioParamRegistry.h"
 #include "Audio/CAudioPreset.h"
+#include "Audio/Modules/CModResampler.h"
+#include "Audio/Processes/CAudioProcess.h"
 #include "SignalPathTest.h"
 
 #include <cmath>
@@ -28,6 +30,7 @@ size_t peakOf(const Samples& y)
 
 class LinearPhase : public SignalPathTest {
 protected:
+    CAudioProcess& main() { return *dynamic_cast<CAudioProcess*>(wrapper->mainProcess); }
     void choose(bool linearPhase, double mode)
     {
         set("lp-oversampling-enable", {linearPhase ? 1.0 : 0.0});
@@ -93,11 +96,13 @@ TEST_F(LinearPhase, AnImpulseEmergesAtTheUniformLatencyAtEveryLevel)
 TEST_F(LinearPhase, SwitchingWhileRunningKeepsTheLatencyExact)
 {
     startInstance();
+    // "Auto" (mode 0) follows the host's mode: 8x.
+    set("host-oversampling-mode", {3.0});
     const struct {
         bool linearPhase;
         double mode;
-    } steps[] = {{true, 1.0},  {true, 3.0}, {false, 3.0}, {true, 4.0},  {true, 2.0},
-                 {false, 1.0}, {true, 1.0}, {true, 4.0},  {false, 4.0}, {true, 3.0}};
+    } steps[] = {{true, 1.0}, {true, 3.0},  {false, 3.0}, {true, 4.0}, {true, 2.0},  {false, 1.0}, {true, 1.0},
+                 {true, 4.0}, {false, 4.0}, {true, 3.0},  {true, 0.0}, {false, 0.0}, {true, 1.0}};
     const Samples music = noise(3000, 7);
     for (const auto& step : steps) {
         SCOPED_TRACE(std::to_string(step.linearPhase) + ", mode " + std::to_string(step.mode));
@@ -106,6 +111,12 @@ TEST_F(LinearPhase, SwitchingWhileRunningKeepsTheLatencyExact)
         choose(step.linearPhase, step.mode);
         run(Samples(music.begin() + 1000, music.end()), 64);
         const Samples y = impulseResponse(64);
+        const int32_t level = step.mode == 0.0 ? 3 : int32_t(step.mode) - 1;
+        for (const char* name : {"modUpsampler", "modDownsampler"}) {
+            const auto* resampler = dynamic_cast<const CModResampler*>(main().childProcess(CString(name)));
+            ASSERT_NE(resampler, nullptr) << name;
+            EXPECT_EQ(resampler->chainLength(), 2 * level) << name;
+        }
         if (step.linearPhase) {
             expectCentredAtTheUniformLatency(y, step.mode);
             continue;

@@ -181,34 +181,41 @@ std::vector<double> plainEnvelope(CTRVEKEnvelopeState& s, const std::vector<doub
 
 } // namespace
 
-// The kernel works through a block in pieces and two samples at a time; every
-// block length, odd ones and those around the piece size included, gives what
-// a plain sample-by-sample loop gives, to the bit (only +, -, x, / and square
-// roots, each rounded once), with levels that jump so every choice of
-// coefficient is taken both ways.
-TEST(EnvelopeKernels, AnyBlockLengthGivesWhatAPlainLoopGives)
+// The kernel works through a block in pieces and two samples at a time, on
+// SSE2 or AVX; every block length, odd ones and those around the piece size
+// included, gives what a plain sample-by-sample loop gives, to the bit (only
+// +, -, x, / and square roots, each rounded once), with levels that jump so
+// that every choice of coefficient is taken both ways.
+TEST(EnvelopeKernels, AnyBlockLengthAndVariantGivesWhatAPlainLoopGives)
 {
+    using K = CTRVEKEnvelopeKernels;
     const int32_t lengths[] = {0, 1, 2, 3, 31, 32, 33, 63, 64, 65, 95, 97, 511, 512, 513, 1031};
-    for (const EnvelopeSettings& s : {kDefaults, inverted(kDefaults)}) {
-        EnvelopeSettings strong = s;
-        strong.dyn = 2.5;
-        EnvelopeRunner env(44100);
-        env.set(strong);
-        CTRVEKEnvelopeState plain = env.state();
-        uint32_t seed = 11;
-        for (int32_t n : lengths) {
-            const double levelA = (seed % 3) * 0.3, levelB = (seed % 5) * 0.1;
-            std::vector<double> a = test::noise(size_t(n), seed++, 0, levelA),
-                                b = test::noise(size_t(n), seed++, 0, levelB);
-            const std::vector<double> want = plainEnvelope(plain, a, b);
-            const std::vector<double> got = env.process(a, b);
-            for (size_t i = 0; i < want.size(); ++i)
-                ASSERT_EQ(got[i], want[i]) << "length " << n << " sample " << i;
-            const CTRVEKEnvelopeState& k = env.state();
-            EXPECT_EQ(k.meanA, plain.meanA);
-            EXPECT_EQ(k.peakB, plain.peakB);
-            EXPECT_EQ(k.similarity, plain.similarity);
-            EXPECT_EQ(k.gain, plain.gain);
+    for (K::Variant variant : {K::kVariantBest, K::kVariantPlain, K::kVariantSse2, K::kVariantAvx}) {
+        if (!K::isSupported(variant))
+            continue;
+        K::setVariant(variant);
+        for (const EnvelopeSettings& s : {kDefaults, inverted(kDefaults)}) {
+            EnvelopeSettings strong = s;
+            strong.dyn = 2.5;
+            EnvelopeRunner env(44100);
+            env.set(strong);
+            CTRVEKEnvelopeState plain = env.state();
+            uint32_t seed = 11;
+            for (int32_t n : lengths) {
+                const double levelA = (seed % 3) * 0.3, levelB = (seed % 5) * 0.1;
+                const std::vector<double> a = test::noise(size_t(n), seed++, 0, levelA);
+                const std::vector<double> b = test::noise(size_t(n), seed++, 0, levelB);
+                const std::vector<double> want = plainEnvelope(plain, a, b);
+                const std::vector<double> got = env.process(a, b);
+                for (size_t i = 0; i < want.size(); ++i)
+                    ASSERT_EQ(got[i], want[i]) << variant << " length " << n << " sample " << i;
+                const CTRVEKEnvelopeState& k = env.state();
+                EXPECT_EQ(k.meanA, plain.meanA);
+                EXPECT_EQ(k.peakB, plain.peakB);
+                EXPECT_EQ(k.similarity, plain.similarity);
+                EXPECT_EQ(k.gain, plain.gain);
+            }
         }
     }
+    K::setVariant(K::kVariantBest);
 }

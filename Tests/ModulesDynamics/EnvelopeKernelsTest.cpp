@@ -152,3 +152,70 @@ TEST(EnvelopeKernels, SilenceRestsAtNoReductionAndAnOnsetReducesQuickly)
         }
     }
 }
+
+namespace {
+
+// The envelope as a plain loop, one sample after the other, on a copy of the state.
+std::vector<double> plainEnvelope(CTRVEKEnvelopeState& s, const std::vector<double>& a, const std::vector<double>& b)
+{
+    const double silence = 1e-10;
+    std::vector<double> y;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const double pa = a[i] * a[i], pb = b[i] * b[i];
+        s.meanA += s.releaseCoef * (pa - s.meanA);
+        s.peakA += (pa > s.peakA ? s.attackCoef : s.releaseCoef) * (pa - s.peakA);
+        s.meanB += s.releaseCoef * (pb - s.meanB);
+        s.peakB += (pb > s.peakB ? s.attackCoef : s.releaseCoef) * (pb - s.peakB);
+        const double c =
+            s.meanA > s.meanB
+                ? std::sqrt(((s.meanB + silence) / (s.meanA + silence)) * ((s.peakB + silence) / (s.peakA + silence)))
+                : std::sqrt(((s.meanA + silence) / (s.meanB + silence)) * ((s.peakA + silence) / (s.peakB + silence)));
+        s.similarity += (s.similarity >= c ? s.envAttackCoef : s.envReleaseCoef) * (c - s.similarity);
+        const double x = 2.0 * s.dynAmount * (1.0 - s.similarity);
+        const double g = 24.0 / (x * (x * (x * (x + 3.0) + 6.0) + 12.0) + 24.0);
+        s.gain += (g <= s.gain ? s.envAttackCoef : s.envReleaseCoef) * (g - s.gain);
+        y.push_back(s.invertOutput ? 1.0 - s.gain : s.gain);
+    }
+    return y;
+}
+
+} // namespace
+
+// The kernel works through a block in pieces and two samples at a time, on
+// SSE2 or AVX; every block length, odd ones and those around the piece size
+// included, gives what a plain sample-by-sample loop gives, to the bit (only
+// +, -, x, / and square roots, each rounded once), with levels that jump so
+// that every choice of coefficient is taken both ways.
+TEST(EnvelopeKernels, AnyBlockLengthAndVariantGivesWhatAPlainLoopGives)
+{
+    using K = CTRVEKEnvelopeKernels;
+    const int32_t lengths[] = {0, 1, 2, 3, 31, 32, 33, 63, 64, 65, 95, 97, 511, 512, 513, 1031};
+    for (K::Variant variant : {K::kVariantBest, K::kVariantPlain, K::kVariantSse2, K::kVariantAvx}) {
+        if (!K::isSupported(variant))
+            continue;
+        K::setVariant(variant);
+        for (const EnvelopeSettings& s : {kDefaults, inverted(kDefaults)}) {
+            EnvelopeSettings strong = s;
+            strong.dyn = 2.5;
+            EnvelopeRunner env(44100);
+            env.set(strong);
+            CTRVEKEnvelopeState plain = env.state();
+            uint32_t seed = 11;
+            for (int32_t n : lengths) {
+                const double levelA = (seed % 3) * 0.3, levelB = (seed % 5) * 0.1;
+                const std::vector<double> a = test::noise(size_t(n), seed++, 0, levelA);
+                const std::vector<double> b = test::noise(size_t(n), seed++, 0, levelB);
+                const std::vector<double> want = plainEnvelope(plain, a, b);
+                const std::vector<double> got = env.process(a, b);
+                for (size_t i = 0; i < want.size(); ++i)
+                    ASSERT_EQ(got[i], want[i]) << variant << " length " << n << " sample " << i;
+                const CTRVEKEnvelopeState& k = env.state();
+                EXPECT_EQ(k.meanA, plain.meanA);
+                EXPECT_EQ(k.peakB, plain.peakB);
+                EXPECT_EQ(k.similarity, plain.similarity);
+                EXPECT_EQ(k.gain, plain.gain);
+            }
+        }
+    }
+    K::setVariant(K::kVariantBest);
+}

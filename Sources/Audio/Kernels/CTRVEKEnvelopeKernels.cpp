@@ -1,7 +1,12 @@
 #include "Audio/Kernels/CTRVEKEnvelopeKernels.h"
 
+#include "Audio/FFT/Primitives/CRealFFT.h"
 #include "Audio/Kernels/CTRVEKJob.h"
 #include "Audio/Kernels/CTRVEKSilence.h"
+
+#if defined(__SSE2__)
+#include "Audio/Kernels/EnvelopePipeline.h"
+#endif
 
 #include <cmath>
 
@@ -10,8 +15,7 @@ namespace zul {
 namespace {
 
 constexpr double kDetectorStart = 0.01;
-// Keeps silent inputs from dividing by zero; power below it counts as silence.
-constexpr double kSilence = 1e-10;
+constexpr double kSilence = CTRVEKEnvelopeState::kSilence;
 
 void computeCoefs(CTRVEKEnvelopeState& s, double sampleRate)
 {
@@ -66,13 +70,10 @@ double gainOf(double x)
     return 24.0 / (x * (x * (x * (x + 3.0) + 6.0) + 12.0) + 24.0);
 }
 
-void tavelenveq(CTRVEKJob* job)
+// The envelope one sample after the other.
+void runEnvelopePlain(CTRVEKEnvelopeState& s, double* out, const double* inA, const double* inB, int32_t n)
 {
-    double* out = job->samples(0);
-    CTRVEKEnvelopeState& s = *job->record<CTRVEKEnvelopeState>(1);
-    const double* inA = job->samples(2);
-    const double* inB = job->samples(3);
-    for (int32_t i = 0; i < job->count; ++i) {
+    for (int32_t i = 0; i < n; ++i) {
         const double a = inA[i] * inA[i];
         const double b = inB[i] * inB[i];
         s.meanA += s.releaseCoef * (a - s.meanA);
@@ -87,6 +88,38 @@ void tavelenveq(CTRVEKJob* job)
     }
 }
 
+CTRVEKEnvelopeKernels::Variant g_variant = CTRVEKEnvelopeKernels::kVariantBest;
+
+bool useAvx()
+{
+    static const bool supported = CTRVEKEnvelopeKernels::isSupported(CTRVEKEnvelopeKernels::kVariantAvx);
+    return supported &&
+           (g_variant == CTRVEKEnvelopeKernels::kVariantBest || g_variant == CTRVEKEnvelopeKernels::kVariantAvx);
+}
+
+// The pipeline takes the even part of the block; an odd last sample follows on its own.
+void tavelenveq(CTRVEKJob* job)
+{
+    double* out = job->samples(0);
+    CTRVEKEnvelopeState& s = *job->record<CTRVEKEnvelopeState>(1);
+    const double* inA = job->samples(2);
+    const double* inB = job->samples(3);
+    const int32_t n = job->count;
+#if defined(__SSE2__)
+    const int32_t even = n & ~1;
+    if (g_variant == CTRVEKEnvelopeKernels::kVariantPlain)
+        runEnvelopePlain(s, out, inA, inB, n);
+    else if (useAvx())
+        runEnvelopePipelineAvx(s, out, inA, inB, even);
+    else
+        runEnvelopePipelineOn(s, out, inA, inB, even);
+    if (even < n && g_variant != CTRVEKEnvelopeKernels::kVariantPlain)
+        runEnvelopePlain(s, out + even, inA + even, inB + even, n - even);
+#else
+    runEnvelopePlain(s, out, inA, inB, n);
+#endif
+}
+
 } // namespace
 
 double CTRVEKEnvelopeKernels::smoothingCoef(double seconds, double sampleRate)
@@ -94,6 +127,20 @@ double CTRVEKEnvelopeKernels::smoothingCoef(double seconds, double sampleRate)
     const double w = 6.283185307179586 / (seconds * sampleRate);
     const double c = 2.0 - std::cos(w);
     return 1.0 + std::sqrt(c * c - 1.0) - c;
+}
+
+bool CTRVEKEnvelopeKernels::isSupported(Variant variant)
+{
+#if defined(__SSE2__)
+    return variant != kVariantAvx || CRealFFT::isSupported(CRealFFT::kVariantAvx);
+#else
+    return variant == kVariantBest || variant == kVariantPlain;
+#endif
+}
+
+void CTRVEKEnvelopeKernels::setVariant(Variant variant)
+{
+    g_variant = variant;
 }
 
 const CTRVEKKernel CTRVEKEnvelopeKernels::tavelenveq = {zul::tavelenveq, 4, 3, "TRVEK_tavelenveq",

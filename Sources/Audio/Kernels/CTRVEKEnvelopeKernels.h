@@ -24,6 +24,13 @@ struct CTRVEKEnvelopeKernels {
     // state: detectors and smoothed values to their start; settings and coefficients kept.
     static const CTRVEKKernel tavelenveqc;
 
+    // How tavelenveq runs: the plain sample-by-sample loop or the pipeline on
+    // SSE2 or AVX; Best takes AVX where the processor has it. Every variant
+    // gives the same results; tests choose one to compare them.
+    enum Variant { kVariantBest, kVariantPlain, kVariantSse2, kVariantAvx };
+    static bool isSupported(Variant variant);
+    static void setVariant(Variant variant);
+
     // The factor of a one-pole smoother whose -3 dB point lies at 1 / seconds Hz.
     static double smoothingCoef(double seconds, double sampleRate);
 };

@@ -8,6 +8,10 @@ namespace zul {
 // envelope module, and its running detectors and smoothed values, which only
 // the envelope kernels touch. 16 doubles.
 struct CTRVEKEnvelopeState {
+    // Power added to both levels of a ratio: keeps silent inputs from dividing
+    // by zero, and power far below it counts as silence.
+    static constexpr double kSilence = 1e-10;
+
     // 1: the output is 1 - gain; the rest of this double is unused.
     uint8_t invertOutput;
     uint8_t unused[7];

@@ -92,19 +92,18 @@ struct Segment {
 };
 
 // Consecutive segments on the lanes (segment i + 1 reads segment i's output;
-// the first reads in), then the last samples (at least one) with each stage's
-// own kernel: it also ends the job for the stage as a single job would,
-// clearing a non-finite history.
+// the first reads in), every sample of the job; each stage then ends the job
+// as a single job would, clearing a non-finite history.
 void runSegments(int form, int channels, const Segment* segments, int segmentCount, const double* const in[2],
                  int32_t n)
 {
     Lanes lanes;
-    std::memset(&lanes, 0, sizeof lanes);
     lanes.form = form;
     lanes.channels = channels;
-    lanes.chunks = (n - 1) / Lanes::kChunk;
-    for (int c = 0; c < channels; ++c)
-        lanes.in[c] = in[c];
+    lanes.count = n;
+    lanes.outputs = 0;
+    for (int c = 0; c < 2; ++c)
+        lanes.in[c] = c < channels ? in[c] : nullptr;
     int stage = 0;
     for (int g = 0; g < segmentCount; ++g) {
         const Segment& seg = segments[g];
@@ -123,32 +122,21 @@ void runSegments(int form, int channels, const Segment* segments, int segmentCou
         if (!seg.written && g + 1 < segmentCount)
             continue;
         lanes.outStage[lanes.outputs] = stage - 1;
-        for (int c = 0; c < channels; ++c)
-            lanes.out[lanes.outputs][c] = seg.out[c];
+        for (int c = 0; c < 2; ++c)
+            lanes.out[lanes.outputs][c] = c < channels ? seg.out[c] : nullptr;
         ++lanes.outputs;
     }
     lanes.stages = stage;
-    if (lanes.chunks > 0) {
-        runLanes(lanes);
-        stage = 0;
-        for (int g = 0; g < segmentCount; ++g)
-            for (int s = 0; s < segments[g].count; ++s, ++stage)
-                for (int c = 0; c < channels; ++c) {
-                    CTRVEKBiquadState& st = stateAt(segments[g].block[c], segments[g].first + s);
-                    st.w1 = lanes.w1[stage * channels + c];
-                    st.w2 = lanes.w2[stage * channels + c];
-                }
-    }
-    const int32_t done = lanes.chunks * Lanes::kChunk;
-    for (int g = 0; g < segmentCount; ++g) {
-        const Segment& seg = segments[g];
-        for (int c = 0; c < channels; ++c) {
-            const double* source = g == 0 ? in[c] : segments[g - 1].out[c];
-            for (int s = 0; s < seg.count; ++s)
-                runStage(*kStageKernels[form], seg.out[c] + done, stateAt(seg.block[c], seg.first + s),
-                         (s == 0 ? source : seg.out[c]) + done, n - done);
-        }
-    }
+    runLanes(lanes);
+    stage = 0;
+    for (int g = 0; g < segmentCount; ++g)
+        for (int s = 0; s < segments[g].count; ++s, ++stage)
+            for (int c = 0; c < channels; ++c) {
+                CTRVEKBiquadState& st = stateAt(segments[g].block[c], segments[g].first + s);
+                st.w1 = lanes.w1[stage * channels + c];
+                st.w2 = lanes.w2[stage * channels + c];
+                st.clearNonFiniteHistory();
+            }
 }
 
 void runChannels(int form, const Channels& ch, int stages, int32_t n)

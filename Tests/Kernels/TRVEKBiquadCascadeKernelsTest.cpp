@@ -40,8 +40,9 @@ const FormCase kForms[] = {
 std::vector<Cascade::Variant> variants()
 {
     std::vector<Cascade::Variant> v = {Cascade::kVariantSse2};
-    if (Cascade::isSupported(Cascade::kVariantAvx))
-        v.push_back(Cascade::kVariantAvx);
+    for (Cascade::Variant wide : {Cascade::kVariantAvx, Cascade::kVariantAvx512})
+        if (Cascade::isSupported(wide))
+            v.push_back(wide);
     return v;
 }
 

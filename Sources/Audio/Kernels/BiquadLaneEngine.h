@@ -77,23 +77,27 @@ template <class Vec, int W, int P, int K, int C, class Form> struct LaneRunner {
             return samples;
         } else if constexpr (W == 2) {
             return __builtin_shuffle(samples, last, Mask{0, 2});
-        } else if constexpr (C == 2) {
+        } else if constexpr (W == 4 && C == 2) {
             return __builtin_shuffle(samples, last, Mask{0, 1, 4, 5});
-        } else {
+        } else if constexpr (W == 4) {
             return __builtin_shuffle(samples, last, Mask{0, 4, 5, 6});
+        } else if constexpr (C == 2) {
+            return __builtin_shuffle(samples, last, Mask{0, 1, 8, 9, 10, 11, 12, 13});
+        } else {
+            return __builtin_shuffle(samples, last, Mask{0, 8, 9, 10, 11, 12, 13, 14});
         }
     }
 
+    // The channels' samples n in the lowest lanes.
     static Vec samplesAt(const double* const* in, int n)
     {
-        if constexpr (C == 2 && W == 2)
-            return Vec{in[0][n], in[1][n]};
-        else if constexpr (C == 2)
-            return Vec{in[0][n], in[1][n], 0.0, 0.0};
-        else if constexpr (W == 2)
-            return Vec{in[0][n], 0.0};
+        if constexpr (W == 2)
+            return C == 2 ? Vec{in[0][n], in[1][n]} : Vec{in[0][n], 0.0};
+        else if constexpr (W == 4)
+            return C == 2 ? Vec{in[0][n], in[1][n], 0.0, 0.0} : Vec{in[0][n], 0.0, 0.0, 0.0};
         else
-            return Vec{in[0][n], 0.0, 0.0, 0.0};
+            return C == 2 ? Vec{in[0][n], in[1][n], 0.0, 0.0, 0.0, 0.0, 0.0, 0.0}
+                          : Vec{in[0][n], 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
     }
 
     // One step; Masked: lanes outside the stages' samples keep their history.

@@ -70,11 +70,40 @@ void runOneByOne(const CTRVEKKernel& kernel, const Channels& ch, int stages, int
             runStage(kernel, ch.out[c], stateAt(ch.block[c], s), s == 0 ? ch.in[c] : ch.out[c], n);
 }
 
+// Which wider runners processor and operating system support, asked once.
+struct Support {
+    bool avx;
+    bool avx512;
+};
+
+Support askSupport()
+{
+    Support s{};
+    // The FFT asks the processor the same question for its AVX variant.
+    s.avx = CRealFFT::isSupported(CRealFFT::kVariantAvx);
+#if defined(__x86_64__) || defined(__i386__)
+    // Set only where the operating system saves the AVX-512 registers too.
+    __builtin_cpu_init();
+    s.avx512 = s.avx && __builtin_cpu_supports("avx512f");
+#endif
+    return s;
+}
+
+const Support& support()
+{
+    static const Support s = askSupport();
+    return s;
+}
+
+// The widest runner allowed whose lanes the job fills beyond the next narrower one's.
 void runLanes(Lanes& lanes)
 {
-    const bool wide = lanes.channels * lanes.stages > 2 && g_variant != Cascade::kVariantSse2 &&
-                      Cascade::isSupported(Cascade::kVariantAvx);
-    if (wide)
+    const Support& s = support();
+    const int used = lanes.channels * lanes.stages;
+    const bool best = g_variant == Cascade::kVariantBest;
+    if (used > 4 && s.avx512 && (best || g_variant == Cascade::kVariantAvx512))
+        runBiquadLanesAvx512(lanes);
+    else if (used > 2 && s.avx && g_variant != Cascade::kVariantSse2)
         runBiquadLanesAvx(lanes);
     else
         runBiquadLanesSse2(lanes);
@@ -260,8 +289,14 @@ template <int Form> void cascadePairChain(CTRVEKJob* const* jobs, const bool* re
 
 bool CTRVEKBiquadCascadeKernels::isSupported(Variant variant)
 {
-    // The FFT asks the processor the same question for its AVX variant.
-    return variant != kVariantAvx || CRealFFT::isSupported(CRealFFT::kVariantAvx);
+    switch (variant) {
+    case kVariantAvx:
+        return support().avx;
+    case kVariantAvx512:
+        return support().avx512;
+    default:
+        return true;
+    }
 }
 
 void CTRVEKBiquadCascadeKernels::setVariant(Variant variant)

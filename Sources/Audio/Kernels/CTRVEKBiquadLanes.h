@@ -41,9 +41,11 @@ struct CTRVEKBiquadLanes {
     double* out[kMaxLanes][2];
 };
 
-// The lane runners: the baseline one (SSE2, two lanes per register) and the
-// AVX one (four lanes), which only runs where the processor supports AVX.
+// The lane runners: the baseline one (SSE2, two lanes per register), the AVX
+// one (four lanes) and the AVX-512 one (eight lanes), which only run where the
+// processor and the operating system support them.
 void runBiquadLanesSse2(CTRVEKBiquadLanes& lanes);
 void runBiquadLanesAvx(CTRVEKBiquadLanes& lanes);
+void runBiquadLanesAvx512(CTRVEKBiquadLanes& lanes);
 
 } // namespace zul

@@ -16,14 +16,25 @@ using Lanes = zul::CTRVEKBiquadLanes;
 
 // Vectors per pass: as many as keep the histories and the stages' outputs in
 // the sixteen registers of x86-64 (eight on i686), the coefficients read from
-// memory; more spill the histories and run slower. Each stage runs one sample
-// (kSkew) behind the one before it.
+// memory; more spill the histories and run slower.
 #if defined(__x86_64__)
 constexpr int kPassVectors = 4;
 #else
 constexpr int kPassVectors = 2;
 #endif
-constexpr int kSkew = 1;
+
+// The steps on the way from the last vector back to the first (D, see
+// LaneRunner): two where the registers hold the vector it keeps besides the
+// histories, the outputs and a few temporaries, else one.
+template <int W, int P> constexpr int wrapDelay()
+{
+#if defined(__x86_64__)
+    constexpr int registers = W == 8 ? 32 : 16;
+#else
+    constexpr int registers = 8;
+#endif
+    return 3 * P + 5 <= registers ? 2 : 1;
+}
 
 // One pass of the runner: stages first .. first + stages - 1 of the lanes,
 // reading in, with the outputs of those stages (stage numbers counted from
@@ -46,14 +57,17 @@ template <class Vec, int W> struct LaneVectors {
 };
 
 // P vectors of W lanes hold G = W / C stages of each of the C channels: lane
-// l = g x C + c of vector v runs stage g x P + v of channel c, on the sample K
-// steps behind stage g x P + v - 1. Stage s reads what stage s - 1 produced K
-// steps before: for v > 0 the same lane of vector v - 1, for v = 0 the lane C
-// below in vector P - 1 (the lowest C lanes take the channels' samples). Every
-// step is then P vectors of independent recursions, with the histories and
-// the stages' last outputs in registers; a stage's output costs a register
-// move, not a store and a load.
-template <class Vec, int W, int P, int K, int C, class Form> struct LaneRunner {
+// l = g x C + c of vector v runs stage g x P + v of channel c. Stage s reads
+// what stage s - 1 produced: for v > 0 the same lane of vector v - 1 one step
+// before, for v = 0 the lane C below in vector P - 1, D steps before (the
+// lowest C lanes take the channels' samples). Every step is then P vectors of
+// independent recursions, with the histories and the stages' last outputs in
+// registers; a stage's output costs a register move, not a store and a load.
+// Stage g x P + v runs g x (P + D - 1) + v steps behind the channels' input:
+// the way from vector P - 1 back to vector 0 closes a loop through every
+// vector's filter, and D steps on it let the loop's latency spread over
+// P + D - 1 steps instead of P.
+template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
     using Ops = LaneVectors<Vec, W>;
     using Mask = typename Ops::Mask;
     static constexpr int G = W / C;
@@ -102,22 +116,19 @@ template <class Vec, int W, int P, int K, int C, class Form> struct LaneRunner {
 
     // One step; Masked: lanes outside the stages' samples keep their history.
     template <bool Masked>
-    static void step(const Taps& t, Vec (&w1)[P], Vec (&w2)[P], Vec (&y)[K][P], Vec samples, const Vec* stageOf,
-                     double n, double count)
+    static void step(const Taps& t, Vec (&w1)[P], Vec (&w2)[P], Vec (&y)[P], Vec (&wrap)[D], Vec samples,
+                     const Vec* lagOf, double n, double count)
     {
         Vec x[P];
-        x[0] = shiftIn(y[K - 1][P - 1], samples);
+        x[0] = shiftIn(wrap[D - 1], samples);
         for (int v = 1; v < P; ++v)
-            x[v] = y[K - 1][v - 1];
-        for (int k = K - 1; k > 0; --k)
-            for (int v = 0; v < P; ++v)
-                y[k][v] = y[k - 1][v];
+            x[v] = y[v - 1];
         for (int v = 0; v < P; ++v) {
             const Vec w0 = x[v] + t.na1[v] * w1[v] + t.na2[v] * w2[v];
-            y[0][v] = Form::out(t.b0[v], t.b1[v], t.b2[v], w0, w1[v], w2[v]);
+            y[v] = Form::out(t.b0[v], t.b1[v], t.b2[v], w0, w1[v], w2[v]);
             if constexpr (Masked) {
-                // Stage s runs sample n - K s: active while 0 <= n - K s < count.
-                const Mask active = (stageOf[v] <= n) & (stageOf[v] > n - count);
+                // A stage lag steps behind runs sample n - lag: active while 0 <= n - lag < count.
+                const Mask active = (lagOf[v] <= n) & (lagOf[v] > n - count);
                 w2[v] = Ops::select(active, w1[v], w2[v]);
                 w1[v] = Ops::select(active, w0, w1[v]);
             } else {
@@ -125,7 +136,12 @@ template <class Vec, int W, int P, int K, int C, class Form> struct LaneRunner {
                 w1[v] = w0;
             }
         }
+        for (int d = D - 1; d > 0; --d)
+            wrap[d] = wrap[d - 1];
+        wrap[0] = y[P - 1];
     }
+
+    static int lag(int stage) { return (stage / P) * (P + D - 1) + stage % P; }
 
     // Where an output's stage sits: vector, first lane, and how many steps it runs behind the first stage.
     struct Output {
@@ -135,7 +151,7 @@ template <class Vec, int W, int P, int K, int C, class Form> struct LaneRunner {
         double* out[2];
     };
 
-    // The output's sample of this step: stage e's output is sample n - K e. The
+    // The output's sample of this step: stage e's output is sample n - lag(e). The
     // vector is picked by comparisons, so that the outputs stay in registers.
     static void write(const Output& o, const Vec (&y)[P], int i)
     {
@@ -160,7 +176,7 @@ template <class Vec, int W, int P, int K, int C, class Form> struct LaneRunner {
         const Lanes& s = *p.lanes;
         const int S = p.stages, N = s.count, base = p.first * C;
         Taps t{};
-        Vec w1[P] = {}, w2[P] = {}, y[K][P] = {}, stageOf[P] = {};
+        Vec w1[P] = {}, w2[P] = {}, y[P] = {}, wrap[D] = {}, lagOf[P] = {};
         for (int v = 0; v < P; ++v)
             for (int l = 0; l < W; ++l) {
                 const int j = laneOf(v, l, S);
@@ -172,37 +188,37 @@ template <class Vec, int W, int P, int K, int C, class Form> struct LaneRunner {
                 t.na2[v][l] = used ? s.na2[base + j] : 0.0;
                 w1[v][l] = used ? s.w1[base + j] : 0.0;
                 w2[v][l] = used ? s.w2[base + j] : 0.0;
-                stageOf[v][l] = K * ((l / C) * P + v);
+                lagOf[v][l] = lag((l / C) * P + v);
             }
         Output outputs[Lanes::kMaxLanes];
         for (int g = 0; g < p.outputs; ++g) {
             const int e = p.outStage[g];
-            outputs[g] = {e % P, (e / P) * C, K * e, {p.out[g][0], p.out[g][1]}};
+            outputs[g] = {e % P, (e / P) * C, lag(e), {p.out[g][0], p.out[g][1]}};
         }
         const double count = N;
         const double* const in[2] = {p.in[0], p.in[1]};
-        // Filling (stage s starts at step K s), running, draining (stage s ends at step K s + N - 1).
-        const int filled = K * (S - 1) < N ? K * (S - 1) : N;
+        // Filling (stage s starts at step lag(s)), running, draining (stage s ends at step lag(s) + N - 1).
+        const int last = lag(S - 1), filled = last < N ? last : N;
         int n = 0;
         for (; n < filled; ++n) {
-            step<true>(t, w1, w2, y, samplesAt(in, n), stageOf, n, count);
-            writeAll<true>(outputs, p.outputs, y[0], n, N);
+            step<true>(t, w1, w2, y, wrap, samplesAt(in, n), lagOf, n, count);
+            writeAll<true>(outputs, p.outputs, y, n, N);
         }
         if (p.outputs == 1) {
             const Output o = outputs[0];
             for (; n < N; ++n) {
-                step<false>(t, w1, w2, y, samplesAt(in, n), stageOf, n, count);
-                write(o, y[0], n - o.lag);
+                step<false>(t, w1, w2, y, wrap, samplesAt(in, n), lagOf, n, count);
+                write(o, y, n - o.lag);
             }
         } else {
             for (; n < N; ++n) {
-                step<false>(t, w1, w2, y, samplesAt(in, n), stageOf, n, count);
-                writeAll<false>(outputs, p.outputs, y[0], n, N);
+                step<false>(t, w1, w2, y, wrap, samplesAt(in, n), lagOf, n, count);
+                writeAll<false>(outputs, p.outputs, y, n, N);
             }
         }
-        for (; n < N + K * (S - 1); ++n) {
-            step<true>(t, w1, w2, y, Vec{}, stageOf, n, count);
-            writeAll<true>(outputs, p.outputs, y[0], n, N);
+        for (; n < N + last; ++n) {
+            step<true>(t, w1, w2, y, wrap, Vec{}, lagOf, n, count);
+            writeAll<true>(outputs, p.outputs, y, n, N);
         }
         for (int v = 0; v < P; ++v)
             for (int l = 0; l < W; ++l) {
@@ -215,44 +231,44 @@ template <class Vec, int W, int P, int K, int C, class Form> struct LaneRunner {
     }
 };
 
-template <class Vec, int W, int P, int K, class Form> void runPassOfForm(const LanePass& p)
+template <class Vec, int W, int P, int D, class Form> void runPassOfForm(const LanePass& p)
 {
     if (p.lanes->channels == 2)
-        LaneRunner<Vec, W, P, K, 2, Form>::run(p);
+        LaneRunner<Vec, W, P, D, 2, Form>::run(p);
     else
-        LaneRunner<Vec, W, P, K, 1, Form>::run(p);
+        LaneRunner<Vec, W, P, D, 1, Form>::run(p);
 }
 
-template <class Vec, int W, int P, int K> void runPass(const LanePass& p)
+template <class Vec, int W, int P, int D> void runPass(const LanePass& p)
 {
     switch (p.lanes->form) {
     case Lanes::kLowPass:
-        return runPassOfForm<Vec, W, P, K, BiquadLowPassForm>(p);
+        return runPassOfForm<Vec, W, P, D, BiquadLowPassForm>(p);
     case Lanes::kHighPass:
-        return runPassOfForm<Vec, W, P, K, BiquadHighPassForm>(p);
+        return runPassOfForm<Vec, W, P, D, BiquadHighPassForm>(p);
     case Lanes::kBandPass:
-        return runPassOfForm<Vec, W, P, K, BiquadBandPassForm>(p);
+        return runPassOfForm<Vec, W, P, D, BiquadBandPassForm>(p);
     case Lanes::kNotch:
-        return runPassOfForm<Vec, W, P, K, BiquadNotchForm>(p);
+        return runPassOfForm<Vec, W, P, D, BiquadNotchForm>(p);
     default:
-        return runPassOfForm<Vec, W, P, K, BiquadCommonForm>(p);
+        return runPassOfForm<Vec, W, P, D, BiquadCommonForm>(p);
     }
 }
 
 // The fewest vectors that hold the pass's stages (at most kMaxVectors).
-template <class Vec, int W, int P, int kMaxVectors, int K> void runPassOfSize(const LanePass& p, int vectors)
+template <class Vec, int W, int P, int kMaxVectors> void runPassOfSize(const LanePass& p, int vectors)
 {
     if constexpr (P < kMaxVectors) {
         if (vectors > P)
-            return runPassOfSize<Vec, W, P + 1, kMaxVectors, K>(p, vectors);
+            return runPassOfSize<Vec, W, P + 1, kMaxVectors>(p, vectors);
     }
-    runPass<Vec, W, P, K>(p);
+    runPass<Vec, W, P, wrapDelay<W, P>()>(p);
 }
 
 // Passes of at most kMaxVectors vectors' stages, one after another: a pass
 // whose last stage is not an output writes it where the next output goes (the
 // later pass overwrites it there in place, each sample after reading it).
-template <class Vec, int W, int kMaxVectors = kPassVectors, int K = kSkew> void runLanesOfWidth(Lanes& s)
+template <class Vec, int W, int kMaxVectors = kPassVectors> void runLanesOfWidth(Lanes& s)
 {
     const int perVector = W / s.channels, capacity = perVector * kMaxVectors;
     const double* in[2] = {s.in[0], s.in[1]};
@@ -279,7 +295,7 @@ template <class Vec, int W, int kMaxVectors = kPassVectors, int K = kSkew> void 
             p.out[p.outputs][1] = s.out[output][1];
             ++p.outputs;
         }
-        runPassOfSize<Vec, W, 1, kMaxVectors, K>(p, (stages + perVector - 1) / perVector);
+        runPassOfSize<Vec, W, 1, kMaxVectors>(p, (stages + perVector - 1) / perVector);
         in[0] = p.out[p.outputs - 1][0];
         in[1] = p.out[p.outputs - 1][1];
         first += stages;

@@ -6,10 +6,10 @@ namespace zul {
 
 // A series of biquad stages on one or two channels, laid out for vector
 // lanes: lane j = s x channels + c runs stage s of channel c. The lane runner
-// skews the stages by one sample each (stage s works on sample n - s while
-// stage 0 works on sample n), so that every stage's input is what the stage
-// before it produced one step earlier, still in a register, and the stages'
-// recursions run side by side instead of one after another. Plain data only,
+// skews the stages (each works one or a few samples behind the stage before
+// it), so that every stage's input is what the stage before it produced some
+// steps earlier, still in a register, and the stages' recursions run side by
+// side instead of one after another. Plain data only,
 // filled and read back by the cascade kernels; the lane runners compiled for
 // wider instruction sets see nothing else of the framework.
 struct CTRVEKBiquadLanes {

@@ -155,8 +155,9 @@ TEST(TRVEKBiquadCascadeChain, DeferredChainsGiveTheBitsOfTheJobsRunOneByOne)
         {"70 bells", std::vector<int>(70, 1)},
     };
     std::vector<Cascade::Variant> variants = {Cascade::kVariantSse2};
-    if (Cascade::isSupported(Cascade::kVariantAvx))
-        variants.push_back(Cascade::kVariantAvx);
+    for (Cascade::Variant wide : {Cascade::kVariantAvx, Cascade::kVariantAvx512})
+        if (Cascade::isSupported(wide))
+            variants.push_back(wide);
     for (Cascade::Variant variant : variants)
         for (const Case& c : cases)
             for (bool keepAll : {false, true}) {

@@ -40,8 +40,9 @@ const FormCase kForms[] = {
 std::vector<Cascade::Variant> variants()
 {
     std::vector<Cascade::Variant> v = {Cascade::kVariantSse2};
-    if (Cascade::isSupported(Cascade::kVariantAvx))
-        v.push_back(Cascade::kVariantAvx);
+    for (Cascade::Variant wide : {Cascade::kVariantAvx, Cascade::kVariantAvx512})
+        if (Cascade::isSupported(wide))
+            v.push_back(wide);
     return v;
 }
 
@@ -169,10 +170,11 @@ std::vector<std::vector<double>> signals(int channels, size_t n, unsigned seed, 
 
 TEST(TRVEKBiquadCascadeKernels, EveryFormLaneRunnerAndLayoutEqualsTheStagesRunOneByOne)
 {
-    // Block lengths around the chunk of eight, stage counts up to more than
-    // fill the sixteen lanes (the cascade then runs in groups).
+    // Block lengths shorter and longer than the stages' skew, stage counts
+    // that fill the runners' passes partly, wholly and several times, up to
+    // more than one job's lanes hold (the cascade then runs in groups).
     const int32_t lengths[] = {1, 7, 8, 9, 16, 17, 100, 512};
-    const int stageCounts[] = {1, 2, 3, 4, 5, 8, 9, 17};
+    const int stageCounts[] = {1, 2, 3, 4, 5, 8, 9, 17, 33};
     for (Cascade::Variant variant : variants()) {
         VariantGuard guard(variant);
         for (const FormCase& form : kForms)

@@ -166,7 +166,11 @@ int main(int argc, char** argv)
                                                         {"scalar x rt", "scalar_xrt", "%12.0f"},
                                                         {"ns/biquad", "ns_per_biquad", "%12.3f"}};
     for (const auto& [name, variant] : {std::pair<std::string, Cascade::Variant>{"iir/best", Cascade::kVariantBest},
+                                        {"iir/avx512", Cascade::kVariantAvx512},
+                                        {"iir/avx", Cascade::kVariantAvx},
                                         {"iir/sse2", Cascade::kVariantSse2}}) {
+        if (!Cascade::isSupported(variant))
+            continue;
         auto* b = benchmark::RegisterBenchmark(name.c_str(), cascade, variant);
         for (int stages : {1, 4})
             for (int bands : {1, 8, 16, 32})

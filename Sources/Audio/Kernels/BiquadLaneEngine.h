@@ -12,182 +12,294 @@
 
 namespace {
 
-// Where the channels fill a whole vector (two on SSE2), the row's load into
-// x[0] is dead and GCC takes the lane writes that replace it for reads of an
-// uninitialised value.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+using Lanes = zul::CTRVEKBiquadLanes;
+
+// Vectors per pass: as many as keep the histories and the stages' outputs in
+// the sixteen registers of x86-64 (eight on i686), the coefficients read from
+// memory; more spill the histories and run slower.
+#if defined(__x86_64__)
+constexpr int kPassVectors = 4;
+#else
+constexpr int kPassVectors = 2;
+#endif
+
+// The steps on the way from the last vector back to the first (D, see
+// LaneRunner): two where the registers hold the vector it keeps besides the
+// histories, the outputs and a few temporaries, else one.
+template <int W, int P> constexpr int wrapDelay()
+{
+#if defined(__x86_64__)
+    constexpr int registers = W == 8 ? 32 : 16;
+#else
+    constexpr int registers = 8;
+#endif
+    return 3 * P + 5 <= registers ? 2 : 1;
+}
+
+// One pass of the runner: stages first .. first + stages - 1 of the lanes,
+// reading in, with the outputs of those stages (stage numbers counted from
+// first). The last stage of a pass is always an output.
+struct LanePass {
+    const Lanes* lanes;
+    int first;
+    int stages;
+    const double* in[2];
+    int outputs;
+    int outStage[Lanes::kMaxLanes];
+    double* out[Lanes::kMaxLanes][2];
+};
 
 template <class Vec, int W> struct LaneVectors {
-    // The integer vector of the same width, for lane masks.
+    // The integer vector of the same width, for lane masks and shuffles.
     typedef long long Mask __attribute__((vector_size(sizeof(Vec))));
 
-    static Vec load(const double* p)
-    {
-        Vec v;
-        __builtin_memcpy(&v, p, sizeof v);
-        return v;
-    }
-    static void store(double* p, Vec v) { __builtin_memcpy(p, &v, sizeof v); }
     static Vec select(Mask m, Vec a, Vec b) { return (Vec)(((Mask)a & m) | ((Mask)b & ~m)); }
 };
 
-// V vectors of W lanes: V x W >= channels x stages. The coefficients and
-// histories are locals of run, apart from the rows in memory, so that the
-// compiler keeps them in registers across the stores of every step.
-template <class Vec, int W, int V, int C, class Form> struct LaneRunner {
+// P vectors of W lanes hold G = W / C stages of each of the C channels: lane
+// l = g x C + c of vector v runs stage g x P + v of channel c. Stage s reads
+// what stage s - 1 produced: for v > 0 the same lane of vector v - 1 one step
+// before, for v = 0 the lane C below in vector P - 1, D steps before (the
+// lowest C lanes take the channels' samples). Every step is then P vectors of
+// independent recursions, with the histories and the stages' last outputs in
+// registers; a stage's output costs a register move, not a store and a load.
+// Stage g x P + v runs g x (P + D - 1) + v steps behind the channels' input:
+// the way from vector P - 1 back to vector 0 closes a loop through every
+// vector's filter, and D steps on it let the loop's latency spread over
+// P + D - 1 steps instead of P.
+template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
     using Ops = LaneVectors<Vec, W>;
     using Mask = typename Ops::Mask;
-    static constexpr int32_t K = zul::CTRVEKBiquadLanes::kChunk;
-    // Positions 0 .. channels - 1 of a row: the channels' inputs; from
-    // `channels` on: every lane's output, so that the row read from position 0
-    // gives each lane the output of the lane `channels` below it.
-    static constexpr int kRow = W * V + 2;
+    static constexpr int G = W / C;
 
     struct Taps {
-        Vec b0[V], b1[V], b2[V], na1[V], na2[V];
+        Vec b0[P], b1[P], b2[P], na1[P], na2[P];
     };
 
-    // One chunk of K steps; Masked: lanes outside `active` keep their history.
-    // The first lanes take the channels' samples straight from the inputs (in,
-    // null when the first stage has finished): read through the rows, they
-    // would wait for stores just made.
-    template <bool Masked>
-    static void chunk(const Taps& t, Vec (&w1)[V], Vec (&w2)[V], double (*rows)[kRow], const double* const* in,
-                      const Mask* active)
+    // The lanes' index in the pass's lane arrays (in stage-major order), -1 past the stages.
+    static int laneOf(int v, int l, int stages)
     {
-        for (int32_t i = 0; i < K; ++i) {
-            double* row = rows[i];
-            Vec x[V];
-            for (int v = 0; v < V; ++v)
-                x[v] = Ops::load(row + v * W);
-            // Unmasked chunks always have their inputs.
-            if (!Masked || in)
-                for (int c = 0; c < C; ++c)
-                    x[0][c] = in[c][i];
-            for (int v = 0; v < V; ++v) {
-                const Vec w0 = x[v] + t.na1[v] * w1[v] + t.na2[v] * w2[v];
-                const Vec y = Form::out(t.b0[v], t.b1[v], t.b2[v], w0, w1[v], w2[v]);
-                if (Masked) {
-                    w2[v] = Ops::select(active[v], w1[v], w2[v]);
-                    w1[v] = Ops::select(active[v], w0, w1[v]);
-                } else {
-                    w2[v] = w1[v];
-                    w1[v] = w0;
-                }
-                Ops::store(row + C + v * W, y);
-            }
+        const int stage = (l / C) * P + v;
+        return stage < stages ? stage * C + l % C : -1;
+    }
+
+    // The new first vector's input: the channels' samples below what vector P - 1 had in its lower groups.
+    static Vec shiftIn(Vec last, Vec samples)
+    {
+        if constexpr (G == 1) {
+            (void)last;
+            return samples;
+        } else if constexpr (W == 2) {
+            return __builtin_shuffle(samples, last, Mask{0, 2});
+        } else if constexpr (W == 4 && C == 2) {
+            return __builtin_shuffle(samples, last, Mask{0, 1, 4, 5});
+        } else if constexpr (W == 4) {
+            return __builtin_shuffle(samples, last, Mask{0, 4, 5, 6});
+        } else if constexpr (C == 2) {
+            return __builtin_shuffle(samples, last, Mask{0, 1, 8, 9, 10, 11, 12, 13});
+        } else {
+            return __builtin_shuffle(samples, last, Mask{0, 8, 9, 10, 11, 12, 13, 14});
         }
     }
 
-    static void run(zul::CTRVEKBiquadLanes& s)
+    // The channels' samples n in the lowest lanes.
+    static Vec samplesAt(const double* const* in, int n)
     {
-        const int S = s.stages, m = s.chunks;
-        Taps t;
-        Vec w1[V], w2[V];
-        for (int v = 0; v < V; ++v) {
-            t.b0[v] = Ops::load(s.b0 + v * W);
-            t.b1[v] = Ops::load(s.b1 + v * W);
-            t.b2[v] = Ops::load(s.b2 + v * W);
-            t.na1[v] = Ops::load(s.na1 + v * W);
-            t.na2[v] = Ops::load(s.na2 + v * W);
-            w1[v] = Ops::load(s.w1 + v * W);
-            w2[v] = Ops::load(s.w2 + v * W);
-        }
-        double rows[K][kRow];
-        __builtin_memset(rows, 0, sizeof rows);
-        for (int k = 0; k < m + S - 1; ++k) {
-            // Formed for every chunk (read only while k < m): guarding the
-            // addresses here costs the loop its registers.
-            const double* in[2] = {nullptr, nullptr};
-            for (int c = 0; c < C; ++c)
-                in[c] = s.in[c] + k * K;
-            if (k >= S - 1 && k < m) {
-                chunk<false>(t, w1, w2, rows, in, nullptr);
+        if constexpr (W == 2)
+            return C == 2 ? Vec{in[0][n], in[1][n]} : Vec{in[0][n], 0.0};
+        else if constexpr (W == 4)
+            return C == 2 ? Vec{in[0][n], in[1][n], 0.0, 0.0} : Vec{in[0][n], 0.0, 0.0, 0.0};
+        else
+            return C == 2 ? Vec{in[0][n], in[1][n], 0.0, 0.0, 0.0, 0.0, 0.0, 0.0}
+                          : Vec{in[0][n], 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    }
+
+    // One step; Masked: lanes outside the stages' samples keep their history.
+    template <bool Masked>
+    static void step(const Taps& t, Vec (&w1)[P], Vec (&w2)[P], Vec (&y)[P], Vec (&wrap)[D], Vec samples,
+                     const Vec* lagOf, double n, double count)
+    {
+        Vec x[P];
+        x[0] = shiftIn(wrap[D - 1], samples);
+        for (int v = 1; v < P; ++v)
+            x[v] = y[v - 1];
+        for (int v = 0; v < P; ++v) {
+            const Vec w0 = x[v] + t.na1[v] * w1[v] + t.na2[v] * w2[v];
+            y[v] = Form::out(t.b0[v], t.b1[v], t.b2[v], w0, w1[v], w2[v]);
+            if constexpr (Masked) {
+                // A stage lag steps behind runs sample n - lag: active while 0 <= n - lag < count.
+                const Mask active = (lagOf[v] <= n) & (lagOf[v] > n - count);
+                w2[v] = Ops::select(active, w1[v], w2[v]);
+                w1[v] = Ops::select(active, w0, w1[v]);
             } else {
-                // Filling or draining the pipeline: stage j / C runs chunk k - j / C, when it exists.
-                long long bits[W * V];
-                for (int j = 0; j < W * V; ++j) {
-                    const int behind = k - j / C;
-                    bits[j] = behind >= 0 && behind < m ? -1 : 0;
+                w2[v] = w1[v];
+                w1[v] = w0;
+            }
+        }
+        for (int d = D - 1; d > 0; --d)
+            wrap[d] = wrap[d - 1];
+        wrap[0] = y[P - 1];
+    }
+
+    static int lag(int stage) { return (stage / P) * (P + D - 1) + stage % P; }
+
+    // Where an output's stage sits: vector, first lane, and how many steps it runs behind the first stage.
+    struct Output {
+        int vector;
+        int lane;
+        int lag;
+        double* out[2];
+    };
+
+    // The output's sample of this step: stage e's output is sample n - lag(e). The
+    // vector is picked by comparisons, so that the outputs stay in registers.
+    static void write(const Output& o, const Vec (&y)[P], int i)
+    {
+        Vec picked = y[0];
+        for (int v = 1; v < P; ++v)
+            if (v == o.vector)
+                picked = y[v];
+        for (int c = 0; c < C; ++c)
+            o.out[c][i] = picked[o.lane + c];
+    }
+    template <bool Checked> static void writeAll(const Output* outputs, int count, const Vec (&y)[P], int n, int N)
+    {
+        for (int g = 0; g < count; ++g) {
+            const int i = n - outputs[g].lag;
+            if (!Checked || (i >= 0 && i < N))
+                write(outputs[g], y, i);
+        }
+    }
+
+    static void run(const LanePass& p)
+    {
+        const Lanes& s = *p.lanes;
+        const int S = p.stages, N = s.count, base = p.first * C;
+        Taps t{};
+        Vec w1[P] = {}, w2[P] = {}, y[P] = {}, wrap[D] = {}, lagOf[P] = {};
+        for (int v = 0; v < P; ++v)
+            for (int l = 0; l < W; ++l) {
+                const int j = laneOf(v, l, S);
+                const bool used = j >= 0;
+                t.b0[v][l] = used ? s.b0[base + j] : 0.0;
+                t.b1[v][l] = used ? s.b1[base + j] : 0.0;
+                t.b2[v][l] = used ? s.b2[base + j] : 0.0;
+                t.na1[v][l] = used ? s.na1[base + j] : 0.0;
+                t.na2[v][l] = used ? s.na2[base + j] : 0.0;
+                w1[v][l] = used ? s.w1[base + j] : 0.0;
+                w2[v][l] = used ? s.w2[base + j] : 0.0;
+                lagOf[v][l] = lag((l / C) * P + v);
+            }
+        Output outputs[Lanes::kMaxLanes];
+        for (int g = 0; g < p.outputs; ++g) {
+            const int e = p.outStage[g];
+            outputs[g] = {e % P, (e / P) * C, lag(e), {p.out[g][0], p.out[g][1]}};
+        }
+        const double count = N;
+        const double* const in[2] = {p.in[0], p.in[1]};
+        // Filling (stage s starts at step lag(s)), running, draining (stage s ends at step lag(s) + N - 1).
+        const int last = lag(S - 1), filled = last < N ? last : N;
+        int n = 0;
+        for (; n < filled; ++n) {
+            step<true>(t, w1, w2, y, wrap, samplesAt(in, n), lagOf, n, count);
+            writeAll<true>(outputs, p.outputs, y, n, N);
+        }
+        if (p.outputs == 1) {
+            const Output o = outputs[0];
+            for (; n < N; ++n) {
+                step<false>(t, w1, w2, y, wrap, samplesAt(in, n), lagOf, n, count);
+                write(o, y, n - o.lag);
+            }
+        } else {
+            for (; n < N; ++n) {
+                step<false>(t, w1, w2, y, wrap, samplesAt(in, n), lagOf, n, count);
+                writeAll<false>(outputs, p.outputs, y, n, N);
+            }
+        }
+        for (; n < N + last; ++n) {
+            step<true>(t, w1, w2, y, wrap, Vec{}, lagOf, n, count);
+            writeAll<true>(outputs, p.outputs, y, n, N);
+        }
+        for (int v = 0; v < P; ++v)
+            for (int l = 0; l < W; ++l) {
+                const int j = laneOf(v, l, S);
+                if (j >= 0) {
+                    const_cast<Lanes&>(s).w1[base + j] = w1[v][l];
+                    const_cast<Lanes&>(s).w2[base + j] = w2[v][l];
                 }
-                Mask active[V];
-                for (int v = 0; v < V; ++v)
-                    __builtin_memcpy(&active[v], bits + v * W, sizeof(Mask));
-                chunk<true>(t, w1, w2, rows, k < m ? in : nullptr, active);
             }
-            for (int g = 0; g < s.outputs; ++g) {
-                // Stage e finishes chunk k - e in this pass.
-                const int e = s.outStage[g], done = k - e;
-                if (done < 0 || done >= m)
-                    continue;
-                for (int c = 0; c < C; ++c)
-                    for (int32_t i = 0; i < K; ++i)
-                        s.out[g][c][done * K + i] = rows[i][C + e * C + c];
-            }
-        }
-        for (int v = 0; v < V; ++v) {
-            Ops::store(s.w1 + v * W, w1[v]);
-            Ops::store(s.w2 + v * W, w2[v]);
-        }
     }
 };
 
-// One or two channels, fixed at compile time: the lanes' offsets in the rows become constants.
-template <class Vec, int W, int V, class Form> void runLanes(zul::CTRVEKBiquadLanes& s)
+template <class Vec, int W, int P, int D, class Form> void runPassOfForm(const LanePass& p)
 {
-    if (s.channels == 2)
-        LaneRunner<Vec, W, V, 2, Form>::run(s);
+    if (p.lanes->channels == 2)
+        LaneRunner<Vec, W, P, D, 2, Form>::run(p);
     else
-        LaneRunner<Vec, W, V, 1, Form>::run(s);
+        LaneRunner<Vec, W, P, D, 1, Form>::run(p);
 }
 
-template <class Vec, int W, int V> void runLanesOfForm(zul::CTRVEKBiquadLanes& s)
+template <class Vec, int W, int P, int D> void runPass(const LanePass& p)
 {
-    switch (s.form) {
-    case zul::CTRVEKBiquadLanes::kLowPass:
-        return runLanes<Vec, W, V, BiquadLowPassForm>(s);
-    case zul::CTRVEKBiquadLanes::kHighPass:
-        return runLanes<Vec, W, V, BiquadHighPassForm>(s);
-    case zul::CTRVEKBiquadLanes::kBandPass:
-        return runLanes<Vec, W, V, BiquadBandPassForm>(s);
-    case zul::CTRVEKBiquadLanes::kNotch:
-        return runLanes<Vec, W, V, BiquadNotchForm>(s);
+    switch (p.lanes->form) {
+    case Lanes::kLowPass:
+        return runPassOfForm<Vec, W, P, D, BiquadLowPassForm>(p);
+    case Lanes::kHighPass:
+        return runPassOfForm<Vec, W, P, D, BiquadHighPassForm>(p);
+    case Lanes::kBandPass:
+        return runPassOfForm<Vec, W, P, D, BiquadBandPassForm>(p);
+    case Lanes::kNotch:
+        return runPassOfForm<Vec, W, P, D, BiquadNotchForm>(p);
     default:
-        return runLanes<Vec, W, V, BiquadCommonForm>(s);
+        return runPassOfForm<Vec, W, P, D, BiquadCommonForm>(p);
     }
 }
 
-// The fewest vectors that hold every lane.
-template <class Vec, int W> void runLanesOfWidth(zul::CTRVEKBiquadLanes& s)
+// The fewest vectors that hold the pass's stages (at most kMaxVectors).
+template <class Vec, int W, int P, int kMaxVectors> void runPassOfSize(const LanePass& p, int vectors)
 {
-    constexpr int kMaxVectors = zul::CTRVEKBiquadLanes::kMaxLanes / W;
-    const int vectors = (s.channels * s.stages + W - 1) / W;
-    static_assert(kMaxVectors == 4 || kMaxVectors == 8, "lane counts");
-    switch (vectors) {
-    case 1:
-        return runLanesOfForm<Vec, W, 1>(s);
-    case 2:
-        return runLanesOfForm<Vec, W, 2>(s);
-    case 3:
-        return runLanesOfForm<Vec, W, 3>(s);
-    case 4:
-        return runLanesOfForm<Vec, W, 4>(s);
+    if constexpr (P < kMaxVectors) {
+        if (vectors > P)
+            return runPassOfSize<Vec, W, P + 1, kMaxVectors>(p, vectors);
     }
-    if constexpr (kMaxVectors == 8) {
-        switch (vectors) {
-        case 5:
-            return runLanesOfForm<Vec, W, 5>(s);
-        case 6:
-            return runLanesOfForm<Vec, W, 6>(s);
-        case 7:
-            return runLanesOfForm<Vec, W, 7>(s);
-        default:
-            return runLanesOfForm<Vec, W, 8>(s);
+    runPass<Vec, W, P, wrapDelay<W, P>()>(p);
+}
+
+// Passes of at most kMaxVectors vectors' stages, one after another: a pass
+// whose last stage is not an output writes it where the next output goes (the
+// later pass overwrites it there in place, each sample after reading it).
+template <class Vec, int W, int kMaxVectors = kPassVectors> void runLanesOfWidth(Lanes& s)
+{
+    const int perVector = W / s.channels, capacity = perVector * kMaxVectors;
+    const double* in[2] = {s.in[0], s.in[1]};
+    int output = 0;
+    for (int first = 0; first < s.stages && output < s.outputs;) {
+        const int stages = s.stages - first < capacity ? s.stages - first : capacity;
+        const int last = first + stages - 1;
+        LanePass p;
+        p.lanes = &s;
+        p.first = first;
+        p.stages = stages;
+        p.in[0] = in[0];
+        p.in[1] = in[1];
+        p.outputs = 0;
+        for (; output < s.outputs && s.outStage[output] <= last; ++output) {
+            p.outStage[p.outputs] = s.outStage[output] - first;
+            p.out[p.outputs][0] = s.out[output][0];
+            p.out[p.outputs][1] = s.out[output][1];
+            ++p.outputs;
         }
+        if (p.outputs == 0 || p.outStage[p.outputs - 1] != stages - 1) {
+            p.outStage[p.outputs] = stages - 1;
+            p.out[p.outputs][0] = s.out[output][0];
+            p.out[p.outputs][1] = s.out[output][1];
+            ++p.outputs;
+        }
+        runPassOfSize<Vec, W, 1, kMaxVectors>(p, (stages + perVector - 1) / perVector);
+        in[0] = p.out[p.outputs - 1][0];
+        in[1] = p.out[p.outputs - 1][1];
+        first += stages;
     }
 }
 
 } // namespace
-
-#pragma GCC diagnostic pop

@@ -70,11 +70,40 @@ void runOneByOne(const CTRVEKKernel& kernel, const Channels& ch, int stages, int
             runStage(kernel, ch.out[c], stateAt(ch.block[c], s), s == 0 ? ch.in[c] : ch.out[c], n);
 }
 
+// Which wider runners processor and operating system support, asked once.
+struct Support {
+    bool avx;
+    bool avx512;
+};
+
+Support askSupport()
+{
+    Support s{};
+    // The FFT asks the processor the same question for its AVX variant.
+    s.avx = CRealFFT::isSupported(CRealFFT::kVariantAvx);
+#if defined(__x86_64__) || defined(__i386__)
+    // Set only where the operating system saves the AVX-512 registers too.
+    __builtin_cpu_init();
+    s.avx512 = s.avx && __builtin_cpu_supports("avx512f");
+#endif
+    return s;
+}
+
+const Support& support()
+{
+    static const Support s = askSupport();
+    return s;
+}
+
+// The widest runner allowed whose lanes the job fills beyond the next narrower one's.
 void runLanes(Lanes& lanes)
 {
-    const bool wide = lanes.channels * lanes.stages > 2 && g_variant != Cascade::kVariantSse2 &&
-                      Cascade::isSupported(Cascade::kVariantAvx);
-    if (wide)
+    const Support& s = support();
+    const int used = lanes.channels * lanes.stages;
+    const bool best = g_variant == Cascade::kVariantBest;
+    if (used > 4 && s.avx512 && (best || g_variant == Cascade::kVariantAvx512))
+        runBiquadLanesAvx512(lanes);
+    else if (used > 2 && s.avx && g_variant != Cascade::kVariantSse2)
         runBiquadLanesAvx(lanes);
     else
         runBiquadLanesSse2(lanes);
@@ -92,19 +121,18 @@ struct Segment {
 };
 
 // Consecutive segments on the lanes (segment i + 1 reads segment i's output;
-// the first reads in), then the last samples (at least one) with each stage's
-// own kernel: it also ends the job for the stage as a single job would,
-// clearing a non-finite history.
+// the first reads in), every sample of the job; each stage then ends the job
+// as a single job would, clearing a non-finite history.
 void runSegments(int form, int channels, const Segment* segments, int segmentCount, const double* const in[2],
                  int32_t n)
 {
     Lanes lanes;
-    std::memset(&lanes, 0, sizeof lanes);
     lanes.form = form;
     lanes.channels = channels;
-    lanes.chunks = (n - 1) / Lanes::kChunk;
-    for (int c = 0; c < channels; ++c)
-        lanes.in[c] = in[c];
+    lanes.count = n;
+    lanes.outputs = 0;
+    for (int c = 0; c < 2; ++c)
+        lanes.in[c] = c < channels ? in[c] : nullptr;
     int stage = 0;
     for (int g = 0; g < segmentCount; ++g) {
         const Segment& seg = segments[g];
@@ -123,32 +151,21 @@ void runSegments(int form, int channels, const Segment* segments, int segmentCou
         if (!seg.written && g + 1 < segmentCount)
             continue;
         lanes.outStage[lanes.outputs] = stage - 1;
-        for (int c = 0; c < channels; ++c)
-            lanes.out[lanes.outputs][c] = seg.out[c];
+        for (int c = 0; c < 2; ++c)
+            lanes.out[lanes.outputs][c] = c < channels ? seg.out[c] : nullptr;
         ++lanes.outputs;
     }
     lanes.stages = stage;
-    if (lanes.chunks > 0) {
-        runLanes(lanes);
-        stage = 0;
-        for (int g = 0; g < segmentCount; ++g)
-            for (int s = 0; s < segments[g].count; ++s, ++stage)
-                for (int c = 0; c < channels; ++c) {
-                    CTRVEKBiquadState& st = stateAt(segments[g].block[c], segments[g].first + s);
-                    st.w1 = lanes.w1[stage * channels + c];
-                    st.w2 = lanes.w2[stage * channels + c];
-                }
-    }
-    const int32_t done = lanes.chunks * Lanes::kChunk;
-    for (int g = 0; g < segmentCount; ++g) {
-        const Segment& seg = segments[g];
-        for (int c = 0; c < channels; ++c) {
-            const double* source = g == 0 ? in[c] : segments[g - 1].out[c];
-            for (int s = 0; s < seg.count; ++s)
-                runStage(*kStageKernels[form], seg.out[c] + done, stateAt(seg.block[c], seg.first + s),
-                         (s == 0 ? source : seg.out[c]) + done, n - done);
-        }
-    }
+    runLanes(lanes);
+    stage = 0;
+    for (int g = 0; g < segmentCount; ++g)
+        for (int s = 0; s < segments[g].count; ++s, ++stage)
+            for (int c = 0; c < channels; ++c) {
+                CTRVEKBiquadState& st = stateAt(segments[g].block[c], segments[g].first + s);
+                st.w1 = lanes.w1[stage * channels + c];
+                st.w2 = lanes.w2[stage * channels + c];
+                st.clearNonFiniteHistory();
+            }
 }
 
 void runChannels(int form, const Channels& ch, int stages, int32_t n)
@@ -272,8 +289,14 @@ template <int Form> void cascadePairChain(CTRVEKJob* const* jobs, const bool* re
 
 bool CTRVEKBiquadCascadeKernels::isSupported(Variant variant)
 {
-    // The FFT asks the processor the same question for its AVX variant.
-    return variant != kVariantAvx || CRealFFT::isSupported(CRealFFT::kVariantAvx);
+    switch (variant) {
+    case kVariantAvx:
+        return support().avx;
+    case kVariantAvx512:
+        return support().avx512;
+    default:
+        return true;
+    }
 }
 
 void CTRVEKBiquadCascadeKernels::setVariant(Variant variant)

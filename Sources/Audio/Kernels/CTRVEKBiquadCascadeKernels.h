@@ -21,9 +21,10 @@ struct CTRVEKBiquadCascadeKernels {
     static constexpr int32_t kStateBytes = 200;
     static constexpr int32_t kStateSamples = kStateBytes / 8;
 
-    // The lane runner a job uses: chosen per job (Best: AVX where the processor
-    // has it, else SSE2), or one forced for tests and benchmarks.
-    enum Variant { kVariantBest, kVariantSse2, kVariantAvx };
+    // The lane runner a job uses: chosen per job (Best: the widest the
+    // processor has of AVX-512, AVX and SSE2), or one forced for tests and
+    // benchmarks.
+    enum Variant { kVariantBest, kVariantSse2, kVariantAvx, kVariantAvx512 };
     static bool isSupported(Variant variant);
     // Forces every following job onto one runner (an unsupported one counts as Best).
     static void setVariant(Variant variant);

@@ -102,18 +102,6 @@ void endTransition(CTRVEKBiquadState& s)
     startTransition(s, s.queued);
 }
 
-void clearNonFiniteHistory(CTRVEKBiquadState& s)
-{
-    if (!std::isfinite(s.w1) || !std::isfinite(s.w2)) {
-        s.w1 = 0.0;
-        s.w2 = 0.0;
-    }
-    if (!std::isfinite(s.f1) || !std::isfinite(s.f2)) {
-        s.f1 = 0.0;
-        s.f2 = 0.0;
-    }
-}
-
 template <class Form> void run(CTRVEKJob* job)
 {
     const int32_t n = job->count;
@@ -139,7 +127,7 @@ template <class Form> void run(CTRVEKJob* job)
         else
             runSteady<Form>(s.current, s.w1, s.w2, in + done, out + done, n - done);
     }
-    clearNonFiniteHistory(s);
+    s.clearNonFiniteHistory();
 }
 
 void fltbiqi(CTRVEKJob* job)

@@ -3,6 +3,7 @@
 #include "Audio/Kernels/CTRVEKBiquadTaps.h"
 #include "Audio/Kernels/CTRVEKTransitionCurve.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace zul {
@@ -31,6 +32,20 @@ struct CTRVEKBiquadState {
     uint8_t passThrough;
     // Transition length N in samples, fixed at set-up from the sample rate.
     int32_t length;
+
+    // What ends every job of a stage: a history that has become NaN or
+    // infinite is cleared rather than poisoning every later block.
+    void clearNonFiniteHistory()
+    {
+        if (!std::isfinite(w1) || !std::isfinite(w2)) {
+            w1 = 0.0;
+            w2 = 0.0;
+        }
+        if (!std::isfinite(f1) || !std::isfinite(f2)) {
+            f1 = 0.0;
+            f2 = 0.0;
+        }
+    }
 };
 
 } // namespace zul

@@ -235,7 +235,29 @@ private:
     void cutStepAtNextEvent();
     void releaseTimedFlagPool();
 
+    // What every step reads comes first and together: the graph's steps are
+    // bound by memory latency, so a step should touch a few cache lines of its
+    // process, not one per member. The lists are sized for the common process
+    // (one link, two channels, one port); larger ones grow when wired.
     CTRVEKContext* m_context = nullptr;
+    int32_t m_stepCount = kNoStep;
+    int32_t m_inputChangeCount = 0;
+    bool m_inputCacheValid = false;
+    bool m_timedWork = false;
+    bool m_inputChanged = false;
+    bool m_paramsChanged = false;
+    double m_processTime = 0.0;
+    double m_inputSampleRate = 44100.0;
+    double m_samplePeriod = 1.0 / 44100.0;
+    double m_timeShift = 0.0;
+    // The input cache, each list ended by null.
+    CArray<CAudioProcessLink*, 2> m_activeLinks;
+    CArray<CAudioProcessDelayItem*, 2> m_delayItems;
+    CArray<SlotPair, 3> m_slotPairs;
+    CPtrArray<CAudioProcessPort, 2> m_ports;
+    CArray<CAudioProcessConnection, 2> m_connections;
+    CAudioProcessChunkQueue* m_outputQueues[kMaxConnections] = {};
+
     bool m_ownPorts = true;
     bool m_useAllParamGroups = false;
     bool m_groupBound = false;
@@ -252,36 +274,19 @@ private:
     int32_t m_elementIndex = 0;
     CAudioEnv* m_audioEnv = nullptr;
     CAudioParamEventBatch m_events;
-    CPtrArray<CAudioProcessPort, 8> m_ports;
     CAudioProcessPort* m_mainPort = nullptr;
-    int32_t m_stepCount = kNoStep;
-    double m_processTime = 0.0;
     double m_stepEndTime = 0.0;
-    double m_inputSampleRate = 44100.0;
-    double m_samplePeriod = 1.0 / 44100.0;
     int32_t m_maxInputLatency = 0;
-    double m_timeShift = 0.0;
-    bool m_inputChanged = false;
-    bool m_inputCacheValid = false;
     CArray<CAudioProcessBase*, 8> m_children;
-    CAudioProcessChunkQueue* m_outputQueues[kMaxConnections] = {};
-    CArray<CAudioProcessConnection, 2> m_connections;
     double m_outputSampleRate = 44100.0;
     CAudioProcessChannel m_outputChannels[kMaxOutputChannels];
     int32_t m_outputChannelCount = 0;
     int32_t m_discontinuityCount = 0;
-    int32_t m_inputChangeCount = 0;
-    // The input cache, each list ended by null.
-    CArray<CAudioProcessLink*, 8> m_activeLinks;
     CArray<CAudioProcessQueueList*, 8> m_queueLists;
-    CArray<SlotPair, 8> m_slotPairs;
     CArray<ForwardTriple, 8> m_forwardTriples;
-    CArray<CAudioProcessDelayItem*, 8> m_delayItems;
     CAudioParamSubscriber* m_subscriptions = nullptr;
     CPtrArray<CString, 8> m_renames;
     CMap<const void*, CAudioProcessParamBinding> m_bindings;
-    bool m_paramsChanged = false;
-    bool m_timedWork = false;
     CAudioProcessTimedFlag* m_timedFlagBlocks[kMaxTimedFlagBlocks] = {};
     int32_t m_timedFlagBlockCount = 0;
     CAudioProcessTimedFlag* m_freeTimedFlags = nullptr;

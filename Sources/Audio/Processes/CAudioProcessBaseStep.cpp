@@ -466,7 +466,8 @@ bool CAudioProcessBase::consumeInputs()
         forwardChunks(*port, n);
         for (int32_t k = 0; k < port->channelCount; ++k) {
             CAudioProcessChannel& channel = port->channels[k];
-            if (channel.sourceCount > 1 && port->currentChunks[k] == &channel) {
+            // Only a mixed channel's entry names its own record (compared first: no load).
+            if (port->currentChunks[k] == &channel && channel.sourceCount > 1) {
                 m_context->releaseSlot(channel.handle);
                 channel.handle = CTRVEKBufferHandle::kNone;
             }

@@ -8,6 +8,7 @@ CAudioProcessChunkQueue::CAudioProcessChunkQueue(CTRVEKContext* context_, double
     : sampleRate(sampleRate_), context(context_)
 {
     rings[0] = new CAudioProcessChunkRing(-1, 0, 0);
+    firstRing = rings[0];
 }
 
 CAudioProcessChunkQueue::~CAudioProcessChunkQueue()

@@ -36,12 +36,16 @@ public:
     bool everyRingPending() const;
     void releaseAll();
 
-    double sampleRate;
-    CAudioProcessChunkRing* rings[kMaxRings] = {};
+    // Ordered so that a step's reader (first ring on, by the rings' next) and
+    // writer (by id, mostly a low one) read the first cache line only.
     int32_t ringCount = 0;
-    CTRVEKContext* context;
     int32_t idMapSize = 0;
+    double sampleRate;
+    CTRVEKContext* context;
+    // rings[0], made with the queue and kept while it lives.
+    CAudioProcessChunkRing* firstRing = nullptr;
     CAudioProcessChunkRing* byId[kMaxChannelId + 1] = {};
+    CAudioProcessChunkRing* rings[kMaxRings] = {};
 };
 
 } // namespace zul

@@ -120,6 +120,11 @@ void CAudioProcessChunkRing::popFront(CTRVEKContext& context)
     read->count = 0;
     read->handle = CTRVEKBufferHandle::kNone;
     read = read->next;
+    // A ring that a step empties is refilled by the next: starting over at
+    // the first record keeps the one record in use in cache, where walking
+    // the circle would touch a cold one on every step.
+    if (read == write)
+        read = write = chunks;
 }
 
 void CAudioProcessChunkRing::releaseAll(CTRVEKContext& context)

@@ -48,9 +48,10 @@ public:
 
     CAudioProcessChunk* read;
     CAudioProcessChunk* write;
-    CAudioProcessChunk chunks[kChunkCount];
-    // The next channel of the same queue.
+    // The next channel of the same queue (readers walk the channels by it).
     CAudioProcessChunkRing* next = nullptr;
+    // The first record shares the cache line of the positions: an emptied ring starts over there.
+    CAudioProcessChunk chunks[kChunkCount];
 
 private:
     int32_t indexOf(const CAudioProcessChunk* chunk) const { return int32_t(chunk - chunks); }

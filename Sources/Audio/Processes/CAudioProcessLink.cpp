@@ -83,23 +83,26 @@ int32_t CAudioProcessLink::readCurrent()
         return 0;
     }
     const int32_t rings = queue->ringCount > 0 ? queue->ringCount : 1;
-    for (int32_t i = 0; i < rings; ++i)
-        currentChunks[i] = queue->rings[i]->read;
+    CAudioProcessChunkRing* ring = queue->firstRing;
+    for (int32_t i = 0; i < rings; ++i, ring = ring->next)
+        currentChunks[i] = ring->read;
     return (currentChunks[0]->count - queueList.startWord1) ^ queueList.startWord2;
 }
 
 bool CAudioProcessLink::consume(int32_t n)
 {
     CAudioProcessChunkQueue* queue = queueList.first();
-    if (!queue || queue->rings[0]->isEmpty() || n <= 0)
-        return queue == nullptr || queue->rings[0]->isEmpty();
+    CAudioProcessChunkRing* first = queue ? queue->firstRing : nullptr;
+    if (!queue || first->isEmpty() || n <= 0)
+        return queue == nullptr || first->isEmpty();
     CTRVEKContext& context = *queueList.context;
     const int32_t rings = queue->ringCount > 0 ? queue->ringCount : 1;
-    CAudioProcessChunk* lead = queue->rings[0]->read;
+    CAudioProcessChunk* lead = first->read;
     if (lead->count > n) {
-        for (int32_t i = 0; i < rings; ++i) {
-            CAudioProcessChunk* chunk = queue->rings[i]->read;
-            if (queue->rings[i]->isEmpty())
+        CAudioProcessChunkRing* ring = first;
+        for (int32_t i = 0; i < rings; ++i, ring = ring->next) {
+            CAudioProcessChunk* chunk = ring->read;
+            if (ring->isEmpty())
                 continue;
             chunk->count -= n;
             chunk->handle = CTRVEKBufferHandle::advance(chunk->handle, n);
@@ -107,9 +110,10 @@ bool CAudioProcessLink::consume(int32_t n)
         queueList.markBegun();
         return false;
     }
-    for (int32_t i = 0; i < rings; ++i)
-        queue->rings[i]->popFront(context);
-    if (!queue->rings[0]->isEmpty()) {
+    CAudioProcessChunkRing* ring = first;
+    for (int32_t i = 0; i < rings; ++i, ring = ring->next)
+        ring->popFront(context);
+    if (!first->isEmpty()) {
         queueList.markBegun();
         return false;
     }

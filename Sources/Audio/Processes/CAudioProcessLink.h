@@ -48,16 +48,17 @@ public:
     int32_t pendingSamplesOf(int32_t channelId) const;
     void deleteFirstQueue();
 
+    // What a step reads first, in the first two cache lines.
+    CAudioProcessQueueList queueList;
+    int32_t available = 0;
     bool active = true;
+    CAudioProcessChunk* currentChunks[kMaxChannels] = {};
+    int32_t channelCount = 0;
+    double sampleRate = 44100.0;
     double timeOffset;
     // 32 handles by channel id (-1 none): the gap chunk inserted per ring; null until first used.
     int32_t* gapRecord = nullptr;
     int32_t sourcePort;
-    CAudioProcessQueueList queueList;
-    CAudioProcessChunk* currentChunks[kMaxChannels] = {};
-    int32_t available = 0;
-    int32_t channelCount = 0;
-    double sampleRate = 44100.0;
     int32_t* changeCounter;
     // By channel index; owned.
     CAudioProcessDelayItem* delayItems[kMaxChannels] = {};

@@ -25,18 +25,19 @@ public:
     CAudioProcessPort(const CAudioProcessPort&) = delete;
     CAudioProcessPort& operator=(const CAudioProcessPort&) = delete;
 
+    // Ordered so that a step reads the first few cache lines only.
     int32_t number;
     bool active = false;
-    CPtrArray<CAudioProcessLink, 8> links;
-    // What modules read per channel this step: a link's chunk, or for a mixed channel its record.
-    CAudioProcessChunkHead* currentChunks[kMaxChannels] = {};
-    CAudioProcessChannel channels[kMaxChannels];
     int32_t channelCount = 0;
-    // The contributing links' current-chunk entries, grouped by channel in channel order.
-    CArray<CAudioProcessChunk**, 8> sourceSlots;
-    CAudioProcessForward forwards[kMaxForwards] = {};
     int32_t forwardCount = 0;
     int32_t changeCount = 0;
+    CPtrArray<CAudioProcessLink, 2> links;
+    // What modules read per channel this step: a link's chunk, or for a mixed channel its record.
+    CAudioProcessChunkHead* currentChunks[kMaxChannels] = {};
+    CAudioProcessForward forwards[kMaxForwards] = {};
+    CAudioProcessChannel channels[kMaxChannels];
+    // The contributing links' current-chunk entries, grouped by channel in channel order.
+    CArray<CAudioProcessChunk**, 8> sourceSlots;
 };
 
 } // namespace zul

@@ -17,7 +17,8 @@ class CTRVEKContext;
 struct CAudioProcessQueueList {
     CTRVEKContext* context = nullptr;
     // Owned, oldest first.
-    CArray<CAudioProcessChunkQueue*, 8> queues;
+    // Mostly one queue; a change of format adds one until the reader reaches it.
+    CArray<CAudioProcessChunkQueue*, 2> queues;
     CAudioProcessChunkQueue* newest = nullptr;
     int32_t startWord1 = 1;
     int32_t startWord2 = -1;

@@ -12,6 +12,12 @@ namespace {
 
 template <class Sample> void writeSamples(Sample* out, int32_t stride, const double* samples, int32_t count)
 {
+    // The host's usual layout (one buffer per channel) in a loop the compiler vectorises.
+    if (stride == 1 && samples) {
+        for (int32_t i = 0; i < count; ++i)
+            out[i] = static_cast<Sample>(samples[i]);
+        return;
+    }
     for (int32_t i = 0; i < count; ++i)
         out[int64_t(i) * stride] = samples ? static_cast<Sample>(samples[i]) : Sample(0);
 }

@@ -17,6 +17,7 @@
 #include "EqualizerSettings.h"
 #include "PeerEqualizer.h"
 
+#include "Audio/Processes/CAudioProcess.h"
 #include "Audio/VST/CAudioWrapperVST.h"
 #include "Audio/VST/VSTOpcodes.h"
 #include "Core/CApplication.h"
@@ -164,6 +165,14 @@ public:
         dispatch(effMainsChanged, 1);
         return true;
     }
+    // The rate the equalizer's bands run at, as the upsampler announced it;
+    // 0 before the first block or without an equalizer.
+    double bandRate() const
+    {
+        const auto* main = dynamic_cast<const CAudioProcess*>(m_object->mainProcess);
+        const CAudioProcessBase* eq = main ? main->childProcess(CString("modTavelEQ")) : nullptr;
+        return eq ? eq->inputSampleRate() : 0.0;
+    }
     // The host's call through the effect record (its floating-point guard included).
     void call(Signal& s, int frames) { m_effect->processReplacing(m_effect, s.inputs(), s.outputs(), frames); }
     // The instance wrapper's processing beneath the call.
@@ -251,6 +260,17 @@ void mainProcess(benchmark::State& state, bool dynamic, int oversampling)
         state.SkipWithError(error.c_str());
         return;
     }
+    // An oversampling setting that does not reach the bands would time 1x twice.
+    Signal probe(kMainBlock);
+    ours.process(probe, kMainBlock);
+    const double expected = kPeerSampleRate * oversampling;
+    if (ours.bandRate() != expected) {
+        const std::string text =
+            "the bands run at " + std::to_string(ours.bandRate()) + " Hz, not " + std::to_string(expected);
+        state.SkipWithError(text.c_str());
+        return;
+    }
+    state.counters["band_khz"] = ours.bandRate() / 1000;
     raceThePeer(state, ours, peer, kMainBlock, [](Ours& o, Signal& s, int n) { o.process(s, n); });
 }
 

@@ -430,7 +430,8 @@ int main(int argc, char** argv)
             ->Args({16, 0, 1})
             ->Args({16, 1, 1})
             ->Args({16, 0, 4})
-            ->Iterations(1);
+            ->Iterations(1)
+            ->Repetitions(1);
         reporter.addTable(name,
                           std::string("Silence after a loud burst against noise, anti-denormal noise ") +
                               (noise ? "on" : "off") + " (time ratios)",

@@ -4,8 +4,6 @@
 #include "Audio/Kernels/CTRVEKSilence.h"
 
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 namespace zul {
 
@@ -54,28 +52,12 @@ void tavelenveqc(CTRVEKJob* job)
     restart(*job->record<CTRVEKEnvelopeState>(0));
 }
 
-// a where c holds, else b, without a branch: at the level of the
-// anti-denormal noise alone the comparisons below come out at random, and
-// mispredicted branches made silence dearer than music.
-double pick(bool c, double a, double b)
-{
-    uint64_t ia, ib;
-    std::memcpy(&ia, &a, sizeof ia);
-    std::memcpy(&ib, &b, sizeof ib);
-    const uint64_t mask = uint64_t(0) - uint64_t(c);
-    const uint64_t r = (ia & mask) | (ib & ~mask);
-    double out;
-    std::memcpy(&out, &r, sizeof out);
-    return out;
-}
-
 // How alike two levels are, 1 when equal, toward 0 as they differ either way.
 double similarityOf(const CTRVEKEnvelopeState& s)
 {
-    const bool aLouder = s.meanA > s.meanB;
-    const double meanLow = pick(aLouder, s.meanB, s.meanA), meanHigh = pick(aLouder, s.meanA, s.meanB);
-    const double peakLow = pick(aLouder, s.peakB, s.peakA), peakHigh = pick(aLouder, s.peakA, s.peakB);
-    return std::sqrt(((meanLow + kSilence) / (meanHigh + kSilence)) * ((peakLow + kSilence) / (peakHigh + kSilence)));
+    if (s.meanA > s.meanB)
+        return std::sqrt(((s.meanB + kSilence) / (s.meanA + kSilence)) * ((s.peakB + kSilence) / (s.peakA + kSilence)));
+    return std::sqrt(((s.meanA + kSilence) / (s.meanB + kSilence)) * ((s.peakA + kSilence) / (s.peakB + kSilence)));
 }
 
 // 1 at no difference, falling toward 0: the reciprocal of the exponential's fourth-order series, times 24.
@@ -94,13 +76,13 @@ void tavelenveq(CTRVEKJob* job)
         const double a = inA[i] * inA[i];
         const double b = inB[i] * inB[i];
         s.meanA += s.releaseCoef * (a - s.meanA);
-        s.peakA += pick(a > s.peakA, s.attackCoef, s.releaseCoef) * (a - s.peakA);
+        s.peakA += (a > s.peakA ? s.attackCoef : s.releaseCoef) * (a - s.peakA);
         s.meanB += s.releaseCoef * (b - s.meanB);
-        s.peakB += pick(b > s.peakB, s.attackCoef, s.releaseCoef) * (b - s.peakB);
+        s.peakB += (b > s.peakB ? s.attackCoef : s.releaseCoef) * (b - s.peakB);
         const double c = similarityOf(s);
-        s.similarity += pick(s.similarity >= c, s.envAttackCoef, s.envReleaseCoef) * (c - s.similarity);
+        s.similarity += (s.similarity >= c ? s.envAttackCoef : s.envReleaseCoef) * (c - s.similarity);
         const double g = gainOf(2.0 * s.dynAmount * (1.0 - s.similarity));
-        s.gain += pick(g <= s.gain, s.envAttackCoef, s.envReleaseCoef) * (g - s.gain);
+        s.gain += (g <= s.gain ? s.envAttackCoef : s.envReleaseCoef) * (g - s.gain);
         out[i] = s.invertOutput ? 1.0 - s.gain : s.gain;
     }
 }

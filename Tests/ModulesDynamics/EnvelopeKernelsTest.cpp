@@ -152,3 +152,58 @@ TEST(EnvelopeKernels, SilenceRestsAtNoReductionAndAnOnsetReducesQuickly)
         }
     }
 }
+
+namespace {
+
+// The envelope's step as first written, each coefficient chosen by a comparison.
+struct BranchingEnvelope {
+    CTRVEKEnvelopeState s;
+
+    double step(double xa, double xb)
+    {
+        const double k = 1e-10;
+        const double a = xa * xa, b = xb * xb;
+        s.meanA += s.releaseCoef * (a - s.meanA);
+        s.peakA += (a > s.peakA ? s.attackCoef : s.releaseCoef) * (a - s.peakA);
+        s.meanB += s.releaseCoef * (b - s.meanB);
+        s.peakB += (b > s.peakB ? s.attackCoef : s.releaseCoef) * (b - s.peakB);
+        const double c = s.meanA > s.meanB
+                             ? std::sqrt(((s.meanB + k) / (s.meanA + k)) * ((s.peakB + k) / (s.peakA + k)))
+                             : std::sqrt(((s.meanA + k) / (s.meanB + k)) * ((s.peakA + k) / (s.peakB + k)));
+        s.similarity += (s.similarity >= c ? s.envAttackCoef : s.envReleaseCoef) * (c - s.similarity);
+        const double x = 2.0 * s.dynAmount * (1.0 - s.similarity);
+        const double g = 24.0 / (x * (x * (x * (x + 3.0) + 6.0) + 12.0) + 24.0);
+        s.gain += (g <= s.gain ? s.envAttackCoef : s.envReleaseCoef) * (g - s.gain);
+        return s.invertOutput ? 1.0 - s.gain : s.gain;
+    }
+};
+
+} // namespace
+
+// Chosen without branches, the coefficients give exactly what the comparisons
+// gave: for loud inputs and for inputs at the anti-denormal noise's level
+// (where the comparisons turn at random), with the attack faster than the
+// release and slower.
+TEST(EnvelopeKernels, BranchFreeStepsEqualTheComparisons)
+{
+    const EnvelopeSettings reversed = {0, 0.1, 0.005, 1.0, 0.01, 0.001};
+    for (const EnvelopeSettings& settings : {kDefaults, reversed, inverted(kDefaults)})
+        for (double level : {0.5, 1e-11}) {
+            EnvelopeRunner env(44100);
+            env.set(settings);
+            BranchingEnvelope model{env.state()};
+            test::EnvelopeNoise noise(5);
+            for (int block = 0; block < 20; ++block) {
+                std::vector<double> a, b;
+                for (int i = 0; i < 257; ++i) {
+                    const double x = level * noise.next();
+                    a.push_back(x);
+                    b.push_back(x * 0.999 + level * 0.01 * noise.next());
+                }
+                const std::vector<double> y = env.process(a, b);
+                for (size_t i = 0; i < y.size(); ++i)
+                    ASSERT_EQ(y[i], model.step(a[i], b[i]))
+                        << "level " << level << " block " << block << " sample " << i;
+            }
+        }
+}

@@ -66,26 +66,6 @@ double gainOf(double x)
     return 24.0 / (x * (x * (x * (x + 3.0) + 6.0) + 12.0) + 24.0);
 }
 
-// coef * d for the coefficient that a comparison would choose, here the
-// attack coefficient where d > 0 (rising: a peak follows a louder input) or
-// where d <= 0 (falling: the similarity and the gain drop), else the release
-// one. The product of the chosen coefficient is the larger or the smaller of
-// the two products, by the sign of d and which coefficient is the larger, so
-// a minimum or maximum takes it without a branch: under the anti-denormal
-// noise alone the comparisons come out at random from sample to sample, and
-// their mispredicted branches made silence dearer than music.
-double risingStep(double attack, double release, double d)
-{
-    const double a = attack * d, r = release * d;
-    return attack >= release ? (a > r ? a : r) : (a < r ? a : r);
-}
-
-double fallingStep(double attack, double release, double d)
-{
-    const double a = attack * d, r = release * d;
-    return attack >= release ? (a < r ? a : r) : (a > r ? a : r);
-}
-
 void tavelenveq(CTRVEKJob* job)
 {
     double* out = job->samples(0);
@@ -96,13 +76,13 @@ void tavelenveq(CTRVEKJob* job)
         const double a = inA[i] * inA[i];
         const double b = inB[i] * inB[i];
         s.meanA += s.releaseCoef * (a - s.meanA);
-        s.peakA += risingStep(s.attackCoef, s.releaseCoef, a - s.peakA);
+        s.peakA += (a > s.peakA ? s.attackCoef : s.releaseCoef) * (a - s.peakA);
         s.meanB += s.releaseCoef * (b - s.meanB);
-        s.peakB += risingStep(s.attackCoef, s.releaseCoef, b - s.peakB);
+        s.peakB += (b > s.peakB ? s.attackCoef : s.releaseCoef) * (b - s.peakB);
         const double c = similarityOf(s);
-        s.similarity += fallingStep(s.envAttackCoef, s.envReleaseCoef, c - s.similarity);
+        s.similarity += (s.similarity >= c ? s.envAttackCoef : s.envReleaseCoef) * (c - s.similarity);
         const double g = gainOf(2.0 * s.dynAmount * (1.0 - s.similarity));
-        s.gain += fallingStep(s.envAttackCoef, s.envReleaseCoef, g - s.gain);
+        s.gain += (g <= s.gain ? s.envAttackCoef : s.envReleaseCoef) * (g - s.gain);
         out[i] = s.invertOutput ? 1.0 - s.gain : s.gain;
     }
 }

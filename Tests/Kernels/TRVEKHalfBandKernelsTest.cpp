@@ -1,4 +1,5 @@
 #include "Audio/Kernels/CTRVEKHalfBandKernels.h"
+#include "Audio/Kernels/CTRVEKJob.h"
 
 #include "Kernels/KernelRunner.h"
 
@@ -79,12 +80,38 @@ public:
         return y;
     }
 
+    // The job of one block already in a buffer, held back in the context as
+    // a filter module holds it (the buffer is released); its output, to be
+    // read once the context has run it.
+    int32_t defer(int32_t buffer, int32_t count)
+    {
+        const int32_t out = m_r.ctx.allocSlot(count * 8);
+        CTRVEKJob* job = m_r.ctx.newJob();
+        job->kernel = CTRVEKHalfBandKernels::runFor(m_order);
+        job->count = count;
+        job->parameter = 0;
+        m_r.ctx.setArg(job, 0, out);
+        m_r.ctx.setArg(job, 1, m_state);
+        m_r.ctx.setArg(job, 2, buffer);
+        m_r.ctx.releaseSlot(buffer);
+        m_r.ctx.deferJob(job);
+        return out;
+    }
+    std::vector<double> take(int32_t out, size_t count)
+    {
+        std::vector<double> y = m_r.read(out, count);
+        m_r.ctx.releaseSlot(out);
+        return y;
+    }
+
     int32_t position() const
     {
         int32_t p;
         std::memcpy(&p, m_r.ctx.slotSamples(m_state) + CTRVEKHalfBandState::positionIndex(m_order), sizeof p);
         return p;
     }
+
+    int32_t stateHandle() const { return m_state; }
 
 private:
     KernelRunner& m_r;
@@ -145,4 +172,77 @@ TEST(TRVEKHalfBandKernels, ANonFiniteInputDoesNotStickInTheFilter)
         for (double y : stage.process(noise(64, 14)))
             ASSERT_TRUE(std::isfinite(y)) << bad;
     }
+}
+
+// Two channels' jobs run side by side as one when they are held back
+// together: each channel's result stays that of its own reference, with
+// different coefficients, ring positions and block lengths (odd ones too).
+TEST(TRVEKHalfBandKernels, ChannelsRunTogetherMatchTheirReferences)
+{
+    const std::vector<double> left = noise(3000, 21), right = noise(3000, 22);
+    for (int order = 2; order <= 16; order += 2) {
+        const std::vector<double> ca = noise(order, 200 + order, 0.02, 0.95),
+                                  cb = noise(order, 300 + order, 0.02, 0.95);
+        KernelRunner r;
+        HalfBandStage a(r, order, ca), b(r, order, cb);
+        ReferenceHalfBand refA(ca), refB(cb);
+        // One sample more in the right channel first: the two rings stand at different positions.
+        ASSERT_EQ(b.process({right[0]})[0], refB.step(right[0]));
+        size_t at = 0;
+        for (size_t block : {1, 2, 3, 512, 7, 64, 1023, 1024}) {
+            const int32_t inA = r.buffer(std::vector<double>(left.begin() + at, left.begin() + at + block));
+            const int32_t inB = r.buffer(std::vector<double>(right.begin() + at + 1, right.begin() + at + 1 + block));
+            const int32_t outA = a.defer(inA, int32_t(block)), outB = b.defer(inB, int32_t(block));
+            ASSERT_EQ(r.ctx.deferredJobCount(), 2) << "order " << order << " block " << block;
+            const std::vector<double> gotA = a.take(outA, block), gotB = b.take(outB, block);
+            for (size_t i = 0; i < block; ++i, ++at) {
+                ASSERT_EQ(gotA[i], refA.step(left[at])) << "order " << order << " sample " << at;
+                ASSERT_EQ(gotB[i], refB.step(right[at + 1])) << "order " << order << " sample " << at;
+            }
+        }
+    }
+}
+
+// A stage that reads what the one before it writes runs after it, not beside it.
+TEST(TRVEKHalfBandKernels, AStageReadingTheOneBeforeIsNotRunBesideIt)
+{
+    const std::vector<double> in = noise(600, 23), ca = noise(8, 24, 0.02, 0.95), cb = noise(8, 25, 0.02, 0.95);
+    KernelRunner r;
+    HalfBandStage a(r, 8, ca), b(r, 8, cb);
+    ReferenceHalfBand refA(ca), refB(cb);
+    const int32_t first = a.defer(r.buffer(in), int32_t(in.size()));
+    const int32_t out = r.buffer(in.size());
+    CTRVEKJob* job = r.ctx.newJob();
+    job->kernel = CTRVEKHalfBandKernels::runFor(8);
+    job->count = static_cast<int32_t>(in.size());
+    job->parameter = 0;
+    r.ctx.setArg(job, 0, out);
+    r.ctx.setArg(job, 1, b.stateHandle());
+    r.ctx.setArg(job, 2, first);
+    r.ctx.deferJob(job);
+    EXPECT_EQ(r.ctx.deferredJobCount(), 1);
+    r.ctx.releaseSlot(first);
+    const std::vector<double> got = b.take(out, in.size());
+    for (size_t i = 0; i < in.size(); ++i)
+        ASSERT_EQ(got[i], refB.step(refA.step(in[i]))) << i;
+}
+
+// A non-finite sample in one channel clears that channel's history only.
+TEST(TRVEKHalfBandKernels, ANonFiniteInputInOneChannelLeavesTheOtherAlone)
+{
+    const std::vector<double> ca = noise(8, 26, 0.02, 0.95), cb = noise(8, 27, 0.02, 0.95);
+    KernelRunner r;
+    HalfBandStage a(r, 8, ca), b(r, 8, cb);
+    ReferenceHalfBand refB(cb);
+    std::vector<double> bad = noise(64, 28);
+    bad[5] = NAN;
+    const std::vector<double> good = noise(64, 29);
+    const int32_t inA = r.buffer(bad), inB = r.buffer(good);
+    const int32_t outA = a.defer(inA, int32_t(bad.size())), outB = b.defer(inB, int32_t(good.size()));
+    a.take(outA, bad.size());
+    const std::vector<double> gotB = b.take(outB, good.size());
+    for (size_t i = 0; i < good.size(); ++i)
+        ASSERT_EQ(gotB[i], refB.step(good[i])) << i;
+    for (double y : a.process(noise(64, 30)))
+        ASSERT_TRUE(std::isfinite(y));
 }

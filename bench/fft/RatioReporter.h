@@ -28,6 +28,10 @@ public:
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration)
                 m_rows[run.run_name.str()] = {run.counters, run.report_label};
+        // With --benchmark_repetitions the tables show the median of the repetitions.
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                m_rows[run.run_name.str()] = {run.counters, run.report_label};
         ConsoleReporter::ReportRuns(runs);
     }
 

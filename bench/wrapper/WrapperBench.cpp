@@ -5,7 +5,8 @@
 //   input queued, modMain and the output run, read back), 512-frame blocks,
 //   1 to 32 bands, static and dynamic, 1x and 4x oversampling;
 // - silence after a loud burst against noise, with the anti-denormal noise
-//   on and off (the worst one-second window of the ratio);
+//   on and off (per one-second window the ratio of median block times, the
+//   worst window; an instance on noise against another as the control);
 // - the host's processing call through the effect record at 16 static bands
 //   with host blocks of 64, 512 and 4096 frames.
 // Ours and the peer run in alternating batches (BatchTimer), so ratios are
@@ -17,6 +18,7 @@
 #include "EqualizerSettings.h"
 #include "PeerEqualizer.h"
 
+#include "Audio/Processes/CAudioProcess.h"
 #include "Audio/VST/CAudioWrapperVST.h"
 #include "Audio/VST/VSTOpcodes.h"
 #include "Core/CApplication.h"
@@ -31,6 +33,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -164,6 +167,14 @@ public:
         dispatch(effMainsChanged, 1);
         return true;
     }
+    // The rate the equalizer's bands run at, as the upsampler announced it;
+    // 0 before the first block or without an equalizer.
+    double bandRate() const
+    {
+        const auto* main = dynamic_cast<const CAudioProcess*>(m_object->mainProcess);
+        const CAudioProcessBase* eq = main ? main->childProcess(CString("modTavelEQ")) : nullptr;
+        return eq ? eq->inputSampleRate() : 0.0;
+    }
     // The host's call through the effect record (its floating-point guard included).
     void call(Signal& s, int frames) { m_effect->processReplacing(m_effect, s.inputs(), s.outputs(), frames); }
     // The instance wrapper's processing beneath the call.
@@ -251,6 +262,17 @@ void mainProcess(benchmark::State& state, bool dynamic, int oversampling)
         state.SkipWithError(error.c_str());
         return;
     }
+    // An oversampling setting that does not reach the bands would time 1x twice.
+    Signal probe(kMainBlock);
+    ours.process(probe, kMainBlock);
+    const double expected = kPeerSampleRate * oversampling;
+    if (ours.bandRate() != expected) {
+        const std::string text =
+            "the bands run at " + std::to_string(ours.bandRate()) + " Hz, not " + std::to_string(expected);
+        state.SkipWithError(text.c_str());
+        return;
+    }
+    state.counters["band_khz"] = ours.bandRate() / 1000;
     raceThePeer(state, ours, peer, kMainBlock, [](Ours& o, Signal& s, int n) { o.process(s, n); });
 }
 
@@ -267,50 +289,111 @@ void processingCall(benchmark::State& state)
     raceThePeer(state, ours, peer, block, [](Ours& o, Signal& s, int n) { o.call(s, n); });
 }
 
-// Two instances at 16 bands: one fed noise throughout, one a second of loud
-// noise and then a minute of silence, a block of each in turn. The figure is
-// the worst one-second window of silence time over noise time, and the
-// ratio over the whole minute.
+double medianOf(std::vector<double> v)
+{
+    if (v.empty())
+        return 0.0;
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
+// Block times of several instances, one block of each in turn, the order
+// rotating from block to block so that none always runs first after the
+// others have filled the caches.
+class BlockClock {
+public:
+    explicit BlockClock(int instances) : m_times(instances) {}
+    template <class Run> void block(int index, Run run)
+    {
+        const int count = static_cast<int>(m_times.size());
+        for (int k = 0; k < count; ++k) {
+            const int which = (index + k) % count;
+            const auto t0 = std::chrono::steady_clock::now();
+            run(which);
+            const std::chrono::duration<double, std::micro> elapsed = std::chrono::steady_clock::now() - t0;
+            m_times[which].push_back(elapsed.count());
+        }
+    }
+    // The median over blocks first .. first + count - 1 of instance a's block
+    // time over instance b's in the same block: neighbours in time share the
+    // machine's load, whatever else runs on it.
+    double ratio(int a, int b, size_t first, size_t count) const
+    {
+        std::vector<double> ratios;
+        for (size_t i = first; i < first + count && i < blocks(); ++i)
+            ratios.push_back(m_times[a][i] / m_times[b][i]);
+        return medianOf(ratios);
+    }
+    size_t blocks() const { return m_times[0].size(); }
+
+private:
+    std::vector<std::vector<double>> m_times;
+};
+
+// Three instances (16 bands, static or dynamic, 1x or 4x): two fed noise throughout, one a second of
+// loud noise and then a minute of silence, a block of each in turn, the
+// whole repeated a few times. Per one-second window of the minute the figure
+// is the median over its blocks of silence time over noise time, its median over
+// the repetitions (a slow-down that follows the burst comes back in every
+// repetition at the same window, the load of a shared machine does not);
+// worst_window is the largest over the minute, whole_minute the median
+// ratio over all blocks. The same figures for the two noise instances
+// (control_*) show what the machine's load alone makes of them.
 void silenceAfterBurst(benchmark::State& state, bool denormalNoise)
 {
     const int bands = static_cast<int>(state.range(0));
-    EqualizerSettings settings{bands, false, 1, denormalNoise};
-    Ours noisy, quiet;
+    EqualizerSettings settings{bands, state.range(1) != 0, static_cast<int>(state.range(2)), denormalNoise};
+    Ours instances[3];
     std::string error;
-    if (!noisy.open(settings, kMainBlock, error) || !quiet.open(settings, kMainBlock, error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    for (Ours& o : instances)
+        if (!o.open(settings, kMainBlock, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+    enum { kQuiet, kNoisy, kControl };
     const int perSecond = static_cast<int>(kPeerSampleRate) / kMainBlock;
-    double worst = 0, total = 0;
+    constexpr int kSeconds = 60, kRepetitions = 7;
+    std::vector<std::vector<double>> windows(kSeconds), controls(kSeconds);
+    double whole = 0, control = 0;
     for (auto _ : state) {
-        Signal noise(kMainBlock), loud(kMainBlock, 1.0f, 11);
-        for (int i = 0; i < perSecond; ++i) {
-            noisy.process(noise, kMainBlock);
-            quiet.process(loud, kMainBlock);
-        }
-        loud.silence();
-        double sumQuiet = 0, sumNoisy = 0, windowQuiet = 0, windowNoisy = 0;
-        worst = 0;
-        for (int i = 0; i < 60 * perSecond; ++i) {
-            const auto t0 = std::chrono::steady_clock::now();
-            quiet.process(loud, kMainBlock);
-            const auto t1 = std::chrono::steady_clock::now();
-            noisy.process(noise, kMainBlock);
-            const auto t2 = std::chrono::steady_clock::now();
-            windowQuiet += std::chrono::duration<double>(t1 - t0).count();
-            windowNoisy += std::chrono::duration<double>(t2 - t1).count();
-            if ((i + 1) % perSecond == 0) {
-                worst = std::max(worst, windowQuiet / windowNoisy);
-                sumQuiet += windowQuiet;
-                sumNoisy += windowNoisy;
-                windowQuiet = windowNoisy = 0;
+        std::vector<double> wholes, controlWholes;
+        for (int r = 0; r < kRepetitions; ++r) {
+            Signal noise(kMainBlock, 0.5f, 7 + r), loud(kMainBlock, 1.0f, 11 + r);
+            for (int i = 0; i < perSecond; ++i)
+                for (int k = 0; k < 3; ++k)
+                    instances[k].process(k == kQuiet ? loud : noise, kMainBlock);
+            loud.silence();
+            BlockClock clock(3);
+            for (int i = 0; i < kSeconds * perSecond; ++i)
+                clock.block(i, [&](int k) { instances[k].process(k == kQuiet ? loud : noise, kMainBlock); });
+            for (int w = 0; w < kSeconds; ++w) {
+                windows[w].push_back(clock.ratio(kQuiet, kNoisy, size_t(w) * perSecond, perSecond));
+                controls[w].push_back(clock.ratio(kControl, kNoisy, size_t(w) * perSecond, perSecond));
             }
+            wholes.push_back(clock.ratio(kQuiet, kNoisy, 0, clock.blocks()));
+            controlWholes.push_back(clock.ratio(kControl, kNoisy, 0, clock.blocks()));
         }
-        total = sumQuiet / sumNoisy;
+        whole = medianOf(wholes);
+        control = medianOf(controlWholes);
+    }
+    double worst = 0, worstControl = 0;
+    int worstAt = 0;
+    for (int w = 0; w < kSeconds; ++w) {
+        const double ratio = medianOf(windows[w]);
+        if (ratio > worst) {
+            worst = ratio;
+            worstAt = w;
+        }
+        worstControl = std::max(worstControl, medianOf(controls[w]));
     }
     state.counters["worst_window"] = worst;
-    state.counters["whole_minute"] = total;
+    state.counters["worst_second"] = worstAt;
+    state.counters["first_window"] = medianOf(windows[0]);
+    state.counters["whole_minute"] = whole;
+    state.counters["control_worst"] = worstControl;
+    state.counters["control_whole"] = control;
+    state.SetLabel(std::string(settings.dynamic ? "dynamic " : "static ") + std::to_string(settings.oversampling) +
+                   "x");
 }
 
 } // namespace
@@ -342,11 +425,23 @@ int main(int argc, char** argv)
         }
     for (const bool noise : {true, false}) {
         const std::string name = std::string("silence/noise-") + (noise ? "on" : "off");
-        benchmark::RegisterBenchmark(name.c_str(), silenceAfterBurst, noise)->ArgName("bands")->Arg(16)->Iterations(1);
+        benchmark::RegisterBenchmark(name.c_str(), silenceAfterBurst, noise)
+            ->ArgNames({"bands", "dynamic", "x"})
+            ->Args({16, 0, 1})
+            ->Args({16, 1, 1})
+            ->Args({16, 0, 4})
+            ->Iterations(1)
+            ->Repetitions(1);
         reporter.addTable(name,
                           std::string("Silence after a loud burst against noise, anti-denormal noise ") +
                               (noise ? "on" : "off") + " (time ratios)",
-                          {{"worst 1 s", "worst_window", "%12.3f"}, {"whole min", "whole_minute", "%12.3f"}});
+                          {{"worst 1 s", "worst_window", "%12.3f"},
+                           {"at second", "worst_second", "%12.0f"},
+                           {"first 1 s", "first_window", "%12.3f"},
+                           {"whole min", "whole_minute", "%12.3f"},
+                           {"ctl worst", "control_worst", "%12.3f"},
+                           {"ctl whole", "control_whole", "%12.3f"}},
+                          true);
     }
     benchmark::RegisterBenchmark("call", processingCall)
         ->ArgName("block")

@@ -1,8 +1,12 @@
 #include "Audio/Kernels/CTRVEKHalfBandKernels.h"
 
+#include "Audio/FFT/Primitives/CRealFFT.h"
+#include "Audio/Kernels/CTRVEKBufferHandle.h"
 #include "Audio/Kernels/CTRVEKDoublePair.h"
 #include "Audio/Kernels/CTRVEKJob.h"
 #include "Audio/Kernels/CTRVEKSilence.h"
+#include "Audio/Kernels/HalfBandPairAvx.h"
+#include "Audio/Kernels/HalfBandStep.h"
 
 #include <cmath>
 #include <cstring>
@@ -39,19 +43,10 @@ template <int Order> void setup(CTRVEKJob* job)
 }
 
 // One input sample through both chains at once: the direct chain in the low
-// lane, the delayed chain in the high lane. twoBack holds every ring's value of
-// two samples ago and is overwritten with this sample's values, which are the
-// two-samples-ago values of the sample after next.
+// lane, the delayed chain in the high lane.
 template <int S> Pair step(double x, const Pair (&a)[S], Pair (&twoBack)[S + 1])
 {
-    Pair u = Pair::both(x);
-    for (int k = 0; k < S; ++k) {
-        const Pair v = a[k] * (u - twoBack[k + 1]) + twoBack[k];
-        twoBack[k] = u;
-        u = v;
-    }
-    twoBack[S] = u;
-    return u;
+    return halfBandStep<S>(Pair::both(x), a, twoBack);
 }
 
 template <int S> bool allFinite(const Pair (&p)[S + 1], double d)
@@ -127,6 +122,41 @@ template <int Order> void run(CTRVEKJob* job)
     writePosition(state, Order, next);
 }
 
+bool sharesSlot(int32_t handle, const CTRVEKJob& job)
+{
+    for (int i = 0; i < 3; ++i)
+        if (CTRVEKBufferHandle::slot(job.handles[i]) == CTRVEKBufferHandle::slot(handle))
+            return true;
+    return false;
+}
+
+// The filters of two channels, one after the other in a terminal's run list:
+// the later may join the earlier when neither writes what the other uses.
+bool independent(const CTRVEKJob& earlier, const CTRVEKJob& later)
+{
+    return earlier.count == later.count && earlier.count > 0 && !sharesSlot(earlier.handles[0], later) &&
+           !sharesSlot(earlier.handles[1], later) && !sharesSlot(later.handles[0], earlier) &&
+           !sharesSlot(later.handles[1], earlier);
+}
+
+bool pairsRunWide()
+{
+    static const bool wide = CRealFFT::isSupported(CRealFFT::kVariantAvx);
+    return wide;
+}
+
+// Each job is independent of the one before it, so pairs in order give the
+// results of running every job in turn.
+template <int Order> void batch(CTRVEKJob* const* jobs, const bool*, int count)
+{
+    int i = 0;
+    if (pairsRunWide())
+        for (; i + 1 < count; i += 2)
+            runHalfBandPairAvx(Order, jobs[i], jobs[i + 1]);
+    for (; i < count; ++i)
+        run<Order>(jobs[i]);
+}
+
 } // namespace
 
 const CTRVEKKernel CTRVEKHalfBandKernels::flthbf2i = {setup<2>, 2, 1, "TRVEK_flthbf2i"};
@@ -137,14 +167,22 @@ const CTRVEKKernel CTRVEKHalfBandKernels::flthbf10i = {setup<10>, 2, 1, "TRVEK_f
 const CTRVEKKernel CTRVEKHalfBandKernels::flthbf12i = {setup<12>, 2, 1, "TRVEK_flthbf12i"};
 const CTRVEKKernel CTRVEKHalfBandKernels::flthbf14i = {setup<14>, 2, 1, "TRVEK_flthbf14i"};
 const CTRVEKKernel CTRVEKHalfBandKernels::flthbf16i = {setup<16>, 2, 1, "TRVEK_flthbf16i"};
-const CTRVEKKernel CTRVEKHalfBandKernels::flthbf2 = {run<2>, 3, 3, "TRVEK_flthbf2", CTRVEKSilence::samples<1>};
-const CTRVEKKernel CTRVEKHalfBandKernels::flthbf4 = {run<4>, 3, 3, "TRVEK_flthbf4", CTRVEKSilence::samples<1>};
-const CTRVEKKernel CTRVEKHalfBandKernels::flthbf6 = {run<6>, 3, 3, "TRVEK_flthbf6", CTRVEKSilence::samples<1>};
-const CTRVEKKernel CTRVEKHalfBandKernels::flthbf8 = {run<8>, 3, 3, "TRVEK_flthbf8", CTRVEKSilence::samples<1>};
-const CTRVEKKernel CTRVEKHalfBandKernels::flthbf10 = {run<10>, 3, 3, "TRVEK_flthbf10", CTRVEKSilence::samples<1>};
-const CTRVEKKernel CTRVEKHalfBandKernels::flthbf12 = {run<12>, 3, 3, "TRVEK_flthbf12", CTRVEKSilence::samples<1>};
-const CTRVEKKernel CTRVEKHalfBandKernels::flthbf14 = {run<14>, 3, 3, "TRVEK_flthbf14", CTRVEKSilence::samples<1>};
-const CTRVEKKernel CTRVEKHalfBandKernels::flthbf16 = {run<16>, 3, 3, "TRVEK_flthbf16", CTRVEKSilence::samples<1>};
+const CTRVEKKernel CTRVEKHalfBandKernels::flthbf2 = {
+    run<2>, 3, 3, "TRVEK_flthbf2", CTRVEKSilence::samples<1>, batch<2>, independent};
+const CTRVEKKernel CTRVEKHalfBandKernels::flthbf4 = {
+    run<4>, 3, 3, "TRVEK_flthbf4", CTRVEKSilence::samples<1>, batch<4>, independent};
+const CTRVEKKernel CTRVEKHalfBandKernels::flthbf6 = {
+    run<6>, 3, 3, "TRVEK_flthbf6", CTRVEKSilence::samples<1>, batch<6>, independent};
+const CTRVEKKernel CTRVEKHalfBandKernels::flthbf8 = {
+    run<8>, 3, 3, "TRVEK_flthbf8", CTRVEKSilence::samples<1>, batch<8>, independent};
+const CTRVEKKernel CTRVEKHalfBandKernels::flthbf10 = {
+    run<10>, 3, 3, "TRVEK_flthbf10", CTRVEKSilence::samples<1>, batch<10>, independent};
+const CTRVEKKernel CTRVEKHalfBandKernels::flthbf12 = {
+    run<12>, 3, 3, "TRVEK_flthbf12", CTRVEKSilence::samples<1>, batch<12>, independent};
+const CTRVEKKernel CTRVEKHalfBandKernels::flthbf14 = {
+    run<14>, 3, 3, "TRVEK_flthbf14", CTRVEKSilence::samples<1>, batch<14>, independent};
+const CTRVEKKernel CTRVEKHalfBandKernels::flthbf16 = {
+    run<16>, 3, 3, "TRVEK_flthbf16", CTRVEKSilence::samples<1>, batch<16>, independent};
 
 namespace {
 

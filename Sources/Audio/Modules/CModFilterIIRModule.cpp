@@ -394,7 +394,15 @@ void CModFilterIIRModule::submitJobs(int32_t n)
         int32_t current = in;
         for (int32_t i = 0; i < stages; ++i) {
             const int32_t out = i + 1 == stages ? newOutput(0, n) : ctx.allocSlot(n * 8);
-            ctx.runKernel3(*m_states[i].processKernel, n, 0.0, out, m_states[i].handle, current);
+            // Held back, so that a kernel that can joins the next channel's job (the half-band filters).
+            CTRVEKJob* job = ctx.newJob();
+            job->kernel = m_states[i].processKernel;
+            job->count = n;
+            job->parameter = 0.0;
+            ctx.setArg(job, 0, out);
+            ctx.setArg(job, 1, m_states[i].handle);
+            ctx.setArg(job, 2, current);
+            ctx.deferJob(job);
             if (current != in)
                 ctx.releaseSlot(current);
             current = out;

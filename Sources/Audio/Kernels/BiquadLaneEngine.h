@@ -90,15 +90,15 @@ template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
             (void)last;
             return samples;
         } else if constexpr (W == 2) {
-            return __builtin_shuffle(samples, last, Mask{0, 2});
+            return __builtin_shufflevector(samples, last, 0, 2);
         } else if constexpr (W == 4 && C == 2) {
-            return __builtin_shuffle(samples, last, Mask{0, 1, 4, 5});
+            return __builtin_shufflevector(samples, last, 0, 1, 4, 5);
         } else if constexpr (W == 4) {
-            return __builtin_shuffle(samples, last, Mask{0, 4, 5, 6});
+            return __builtin_shufflevector(samples, last, 0, 4, 5, 6);
         } else if constexpr (C == 2) {
-            return __builtin_shuffle(samples, last, Mask{0, 1, 8, 9, 10, 11, 12, 13});
+            return __builtin_shufflevector(samples, last, 0, 1, 8, 9, 10, 11, 12, 13);
         } else {
-            return __builtin_shuffle(samples, last, Mask{0, 8, 9, 10, 11, 12, 13, 14});
+            return __builtin_shufflevector(samples, last, 0, 8, 9, 10, 11, 12, 13, 14);
         }
     }
 

@@ -17,7 +17,6 @@ using Layout = zul::CTRVEKHalfBandState;
 
 // Lanes: the first job's direct and delayed chain, then the second job's.
 typedef double Quad __attribute__((vector_size(32)));
-typedef long long QuadIndex __attribute__((vector_size(32)));
 
 // One job's buffers and where its rings stand.
 struct Side {
@@ -105,11 +104,11 @@ template <int Order> void runPair(CTRVEKJob* first, CTRVEKJob* second)
     int32_t i = 0;
     for (; i + 1 < n; i += 2) {
         const Quad x = {l.in[i], l.in[i + 1], r.in[i], r.in[i + 1]};
-        const Quad y0 = halfBandStep<S>(__builtin_shuffle(x, QuadIndex{0, 0, 2, 2}), a, even);
-        const Quad y1 = halfBandStep<S>(__builtin_shuffle(x, QuadIndex{1, 1, 3, 3}), a, odd);
+        const Quad y0 = halfBandStep<S>(__builtin_shufflevector(x, x, 0, 0, 2, 2), a, even);
+        const Quad y1 = halfBandStep<S>(__builtin_shufflevector(x, x, 1, 1, 3, 3), a, odd);
         // (d + y0 direct, y0 delayed + y1 direct) for each job.
         const Quad sum =
-            __builtin_shuffle(previous, y0, QuadIndex{1, 5, 3, 7}) + __builtin_shuffle(y0, y1, QuadIndex{0, 4, 2, 6});
+            __builtin_shufflevector(previous, y0, 1, 5, 3, 7) + __builtin_shufflevector(y0, y1, 0, 4, 2, 6);
         const Quad y = sum * 0.5;
         l.out[i] = y[0];
         l.out[i + 1] = y[1];

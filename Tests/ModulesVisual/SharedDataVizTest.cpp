@@ -71,16 +71,19 @@ TEST_F(SharedDataViz, TheMetersHaveTheirTenParameters)
         const char* name;
         bool isDiff;
         double rmsTime, useBias;
+        // Kept out of the main process's chain; the band links its meter explicitly.
+        bool isOutOfOrder;
     };
-    const MeterCase meters[] = {{"modMain.modMeterOut", false, 0.1, 1.0},
-                                {"modMain.modMeterIODiff", true, 3.0, 1.0},
-                                {"modMain.modTavelEQ.modFilter.mod1.modMeterEnv", false, 0.1, 0.0}};
+    const MeterCase meters[] = {{"modMain.modMeterOut", false, 0.1, 1.0, true},
+                                {"modMain.modMeterIODiff", true, 3.0, 1.0, true},
+                                {"modMain.modTavelEQ.modFilter.mod1.modMeterEnv", false, 0.1, 0.0, false}};
     for (const MeterCase& m : meters) {
         auto* d = def<CModMeterDef>(m.name);
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->isDifference(), m.isDiff) << m.name;
         EXPECT_FALSE(d->isCompression() || d->isInverted() || d->hasFrameRate()) << m.name;
-        EXPECT_TRUE(d->isGroup0() && d->isElement0() && d->isOutOfOrder()) << m.name;
+        EXPECT_TRUE(d->isGroup0() && d->isElement0()) << m.name;
+        EXPECT_EQ(d->isOutOfOrder(), m.isOutOfOrder) << m.name;
         EXPECT_FALSE(d->isSmoothUpdate()) << m.name;
         EXPECT_EQ(d->xfadeLength(), 0.015);
         const ParamCase cases[] = {

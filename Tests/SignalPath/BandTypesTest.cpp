@@ -23,6 +23,36 @@ protected:
     void settle() { run(silence(4096)); }
 };
 
+class BandParams : public BandTypes {
+protected:
+    // Noise whose level steps every 2048 samples, so that the envelopes move.
+    static Samples steppedNoise()
+    {
+        Samples x = noise(32768, 11);
+        for (size_t t = 0; t < x.size(); ++t)
+            x[t] *= (t / 2048) % 2 == 0 ? 1.0 : 0.05;
+        return x;
+    }
+    static double largestGap(const Samples& a, const Samples& b)
+    {
+        double gap = 0.0;
+        for (size_t t = 0; t < a.size(); ++t)
+            gap = std::max(gap, std::fabs(a[t] - b[t]));
+        return gap;
+    }
+    // A new instance with these bands and envelope attack times, the
+    // output for the stepped noise.
+    Samples throughBands(const std::vector<Band>& bands, const Samples& attack)
+    {
+        wrapper.reset();
+        startInstance();
+        setBands(bands);
+        set("modTavelEQ.dyn-params.attack", attack);
+        settle();
+        return run(steppedNoise());
+    }
+};
+
 } // namespace
 
 // The default equalizer (five bands, all off) and every type without a
@@ -242,6 +272,51 @@ TEST_F(BandTypes, VisualisationLeavesTheAudioAlone)
     ASSERT_NE(main, nullptr);
     for (const char* producer : {"modMeterOut", "modMeterIODiff", "modSpectrumHolder"})
         EXPECT_NE(main->childProcess(CString(producer)), nullptr) << producer;
+}
+
+// Choosing only a type puts the band at its default frequency: the five
+// default bands sit at 31, 125, 500, 2000 and 8000 Hz.
+TEST_F(BandParams, ATypeAloneUsesTheBandsDefaultFrequency)
+{
+    const double frequencies[] = {31.0, 125.0, 500.0, 2000.0, 8000.0};
+    for (size_t band = 0; band < 5; ++band) {
+        SCOPED_TRACE(band);
+        startInstance();
+        Samples modes(5, 0.0);
+        modes[band] = 11.0;
+        set("modTavelEQ.eq-params.mode", modes);
+        settle();
+        EXPECT_LT(gainDb(frequencies[band]), -60.0);
+        const double other = frequencies[band == 0 ? 4 : 0];
+        EXPECT_GT(gainDb(other), -3.0);
+        wrapper.reset();
+    }
+}
+
+// Every band's envelope takes the times of element 0 of the dynamics
+// parameters, while each band has its own dynamics amount.
+TEST_F(BandParams, EnvelopeTimesAreSharedAndDynamicsArePerBand)
+{
+    const double boost = dbToFactor(9.0);
+    const std::vector<Band> dynamic{{1.0, 1000.0, boost, 1.0, 1.0}, {6.0, 4000.0, boost, 1.0, 1.0}};
+    const Samples shared = throughBands(dynamic, {5.0e-3});
+    // Another time for the second band changes nothing: it reads element 0.
+    EXPECT_EQ(throughBands(dynamic, {5.0e-3, 40.0e-3}), shared);
+    // Another time in element 0 reaches both bands.
+    EXPECT_GT(largestGap(throughBands(dynamic, {40.0e-3}), shared), 1e-3);
+
+    // Without dynamics a band is its filter alone, whichever band it is.
+    const std::vector<Band> plain{{4.0, 1000.0, boost, 1.0, 1.0}, {4.0, 4000.0, boost, 1.0, 1.0}};
+    const Samples filters = throughBands(plain, {5.0e-3});
+    const Band first{1.0, 1000.0, boost, 1.0, 0.0}, second{1.0, 4000.0, boost, 1.0, 0.0};
+    EXPECT_LE(largestGap(throughBands({first, plain[1]}, {5.0e-3}), filters), 1e-12);
+    EXPECT_LE(largestGap(throughBands({plain[0], second}, {5.0e-3}), filters), 1e-12);
+    // Dynamics on the first band alone leave the second band's amount at 0.
+    Band moving = first;
+    moving.dyn = 1.0;
+    const Samples firstMoving = throughBands({moving, second}, {5.0e-3});
+    EXPECT_GT(largestGap(firstMoving, filters), 1e-3);
+    EXPECT_LE(largestGap(firstMoving, throughBands({moving, plain[1]}, {5.0e-3})), 1e-12);
 }
 
 } // namespace zul::signal_path

@@ -73,18 +73,21 @@ bool CModProcessSeq::insertChild(int32_t position, const char* name, CAudioProce
         delete entry;
         return false;
     }
-    wireIn(position, entry->object());
+    // Listed before it is wired: a list that cannot grow deletes the entry,
+    // which must not leave a destroyed child in the chain's connections.
     if (!m_chain.insertAt(position, entry)) {
         CError::logAndDelete(ZUL_ERROR(ownName(), "@zulstr_CAudioProcessBase_NoMemory Not enough memory"));
         return false;
     }
+    wireIn(position);
     return true;
 }
 
-void CModProcessSeq::wireIn(int32_t position, CAudioProcessBase* child)
+void CModProcessSeq::wireIn(int32_t position)
 {
+    CAudioProcessBase* child = chainChild(position);
     CAudioProcessBase* before = position > 0 ? chainChild(position - 1) : nullptr;
-    CAudioProcessBase* after = position < m_chain.count() ? chainChild(position) : nullptr;
+    CAudioProcessBase* after = position + 1 < m_chain.count() ? chainChild(position + 1) : nullptr;
     if (before) {
         if (after)
             before->disconnect(after, 0, 0);

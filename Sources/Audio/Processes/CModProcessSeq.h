@@ -46,7 +46,7 @@ protected:
 private:
     CString ownName() const;
     CString childName(const char* name);
-    void wireIn(int32_t position, CAudioProcessBase* child);
+    void wireIn(int32_t position);
 
     CPtrArray<Entry> m_chain;
     bool m_numbering = false;

@@ -18,6 +18,7 @@
 #include "EqualizerSettings.h"
 #include "PeerEqualizer.h"
 
+#include "Audio/Kernels/CTRVEKBiquadCascadeKernels.h"
 #include "Audio/Processes/CAudioProcess.h"
 #include "Audio/VST/CAudioWrapperVST.h"
 #include "Audio/VST/VSTOpcodes.h"
@@ -34,6 +35,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -396,11 +399,27 @@ void silenceAfterBurst(benchmark::State& state, bool denormalNoise)
                    "x");
 }
 
+// ZUL_BENCH_LANES=sse2|avx times the biquad cascades as on a processor
+// without the wider vector units this one may have.
+void chooseLaneRunner()
+{
+    const char* lanes = std::getenv("ZUL_BENCH_LANES");
+    if (!lanes)
+        return;
+    const std::string name(lanes);
+    if (name == "sse2")
+        CTRVEKBiquadCascadeKernels::setVariant(CTRVEKBiquadCascadeKernels::kVariantSse2);
+    else if (name == "avx")
+        CTRVEKBiquadCascadeKernels::setVariant(CTRVEKBiquadCascadeKernels::kVariantAvx);
+    std::printf("biquad lane runner: %s\n", name.c_str());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    chooseLaneRunner();
     RatioReporter reporter;
     const std::vector<RatioReporter::Column> columns = {{"ours us", "ours_us", "%12.2f"},
                                                         {"peer us", "peer_us", "%12.2f"},

@@ -1,7 +1,9 @@
 #include "Audio/Kernels/CTRVEKSignalKernels.h"
 
+#include "Audio/FFT/Primitives/CRealFFT.h"
 #include "Audio/Kernels/CTRVEKJob.h"
 #include "Audio/Kernels/CTRVEKSilence.h"
+#include "Audio/Kernels/SignalLanesAvx.h"
 
 #include <cmath>
 #include <cstdint>
@@ -13,6 +15,13 @@ namespace {
 
 // Below this many samples a plain loop is cheaper than the library's block routines.
 constexpr int32_t kBlockRoutineMinimum = 13;
+
+// The dynamic bands' per-sample kernels run four samples per instruction where AVX is there.
+bool hasWideLanes()
+{
+    static const bool wide = CRealFFT::isSupported(CRealFFT::kVariantAvx);
+    return wide;
+}
 
 template <class Op> void eachSample1(CTRVEKJob* job, Op op)
 {
@@ -171,11 +180,17 @@ void mul2addi(CTRVEKJob* job)
 
 void absolute(CTRVEKJob* job)
 {
+    if (hasWideLanes())
+        return SignalLanesAvx::abs(job->samples(0), job->samples(1), job->count);
     eachSample1(job, [](double a) { return std::fabs(a); });
 }
 
-template <double (*Pick)(double, double)> void extreme2(CTRVEKJob* job)
+using PairLanes = void (*)(double*, const double*, const double*, int32_t);
+
+template <double (*Pick)(double, double), PairLanes Lanes> void extreme2(CTRVEKJob* job)
 {
+    if (hasWideLanes())
+        return Lanes(job->samples(0), job->samples(1), job->samples(2), job->count);
     eachSample2(job, Pick);
 }
 
@@ -197,12 +212,16 @@ void mix(CTRVEKJob* job)
 
 void mixb(CTRVEKJob* job)
 {
+    if (hasWideLanes())
+        return SignalLanesAvx::mixb(job->samples(0), job->samples(1), job->samples(2), job->samples(3), job->count);
     eachSample3(job, [](double a, double b, double t) { return b + (a - b) * t; });
 }
 
 void mixbc(CTRVEKJob* job)
 {
     const double p = job->parameter;
+    if (hasWideLanes())
+        return SignalLanesAvx::mixbc(job->samples(0), job->samples(1), job->samples(2), job->samples(3), p, job->count);
     eachSample3(job, [p](double a, double b, double t) { return p * (b + (a - b) * t); });
 }
 
@@ -375,10 +394,12 @@ const CTRVEKKernel CTRVEKSignalKernels::mulc = {zul::mulc, 2, 1, "TRVEK_mulc", C
 const CTRVEKKernel CTRVEKSignalKernels::mul2 = {zul::mul2, 3, 1, "TRVEK_mul2", CTRVEKSilence::samples<1>};
 const CTRVEKKernel CTRVEKSignalKernels::mul2addi = {zul::mul2addi, 3, 1, "TRVEK_mul2addi"};
 const CTRVEKKernel CTRVEKSignalKernels::abs = {zul::absolute, 2, 1, "TRVEK_abs", CTRVEKSilence::samples<1>};
-const CTRVEKKernel CTRVEKSignalKernels::max2 = {extreme2<larger>, 3, 1, "TRVEK_max2", CTRVEKSilence::samples<1>};
+const CTRVEKKernel CTRVEKSignalKernels::max2 = {extreme2<larger, SignalLanesAvx::max2>, 3, 1, "TRVEK_max2",
+                                                CTRVEKSilence::samples<1>};
 const CTRVEKKernel CTRVEKSignalKernels::max3 = {extreme3<larger>, 4, 1, "TRVEK_max3", CTRVEKSilence::samples<1>};
 const CTRVEKKernel CTRVEKSignalKernels::max4 = {extreme4<larger>, 5, 1, "TRVEK_max4", CTRVEKSilence::samples<1>};
-const CTRVEKKernel CTRVEKSignalKernels::min2 = {extreme2<smaller>, 3, 1, "TRVEK_min2", CTRVEKSilence::samples<1>};
+const CTRVEKKernel CTRVEKSignalKernels::min2 = {extreme2<smaller, SignalLanesAvx::min2>, 3, 1, "TRVEK_min2",
+                                                CTRVEKSilence::samples<1>};
 const CTRVEKKernel CTRVEKSignalKernels::min3 = {extreme3<smaller>, 4, 1, "TRVEK_min3", CTRVEKSilence::samples<1>};
 const CTRVEKKernel CTRVEKSignalKernels::min4 = {extreme4<smaller>, 5, 1, "TRVEK_min4", CTRVEKSilence::samples<1>};
 const CTRVEKKernel CTRVEKSignalKernels::mix = {zul::mix, 3, 1, "TRVEK_mix", CTRVEKSilence::samples<1>};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+namespace zul {
+
+// The element-wise loops of the dynamic band's rectify, leveler and blend
+// kernels, four samples per AVX instruction. Each computes exactly the
+// sample-by-sample expression of its kernel (CTRVEKSignalKernels), bit for
+// bit, and reads sample i of every input before it stores sample i, so the
+// output may be one of the inputs. Call only where the processor and the
+// operating system support AVX.
+struct SignalLanesAvx {
+    static void abs(double* out, const double* in, int32_t n);
+    static void max2(double* out, const double* a, const double* b, int32_t n);
+    static void min2(double* out, const double* a, const double* b, int32_t n);
+    static void mixb(double* out, const double* a, const double* b, const double* t, int32_t n);
+    static void mixbc(double* out, const double* a, const double* b, const double* t, double p, int32_t n);
+};
+
+} // namespace zul

@@ -109,7 +109,8 @@ public:
                         m_ctx.releaseSlot(in);
                     in = out;
                 }
-            benchmark::DoNotOptimize(m_ctx.slotSamples(in)[kBlock - 1]);
+            if (const double* samples = m_ctx.slotSamples(in))
+                benchmark::DoNotOptimize(samples[kBlock - 1]);
             if (in != m_in[c])
                 m_ctx.releaseSlot(in);
         }

@@ -35,47 +35,15 @@ CTRVEKContext::~CTRVEKContext()
     }
 }
 
-int32_t CTRVEKContext::allocSlot(int32_t byteSize)
+bool CTRVEKContext::growSlot(CTRVEKSlot& slot, int32_t byteSize)
 {
-    const int32_t number = m_freeHead;
-    if (number < 0)
-        return CTRVEKBufferHandle::kNone;
-    CTRVEKSlot& s = m_slots[number];
-    if (s.capacity < byteSize) {
-        ++m_heapRequests;
-        void* grown = std::realloc(s.buffer, static_cast<size_t>(byteSize));
-        if (!grown)
-            return CTRVEKBufferHandle::kNone; // the slot stays free with its old buffer
-        s.buffer = grown;
-        s.capacity = byteSize;
-    }
-    m_freeHead = s.count;
-    s.count = 1;
-    return number;
-}
-
-void CTRVEKContext::addRef(int32_t handle)
-{
-    if (handle >= 0)
-        ++m_slots[CTRVEKBufferHandle::slot(handle)].count;
-}
-
-void CTRVEKContext::releaseSlot(int32_t handle)
-{
-    if (handle < 0)
-        return;
-    const int32_t number = CTRVEKBufferHandle::slot(handle);
-    CTRVEKSlot& s = m_slots[number];
-    if (s.count == 1)
-        freeSlot(s, number);
-    else
-        --s.count;
-}
-
-void CTRVEKContext::freeSlot(CTRVEKSlot& slot, int32_t number)
-{
-    slot.count = m_freeHead;
-    m_freeHead = number;
+    ++m_heapRequests;
+    void* grown = std::realloc(slot.buffer, static_cast<size_t>(byteSize));
+    if (!grown)
+        return false;
+    slot.buffer = grown;
+    slot.capacity = byteSize;
+    return true;
 }
 
 void* CTRVEKContext::takeOverSlotBuffer(int32_t handle)
@@ -126,15 +94,10 @@ void CTRVEKContext::disarmReleaseNotification(int32_t handle)
     m_slots[CTRVEKBufferHandle::slot(handle)].lockWord &= ~CTRVEKSlot::kNotifyArmed;
 }
 
-CTRVEKJob* CTRVEKContext::newJob()
+CTRVEKJob* CTRVEKContext::newJobRecord()
 {
-    CTRVEKJob* job = m_jobPool;
-    if (job) {
-        m_jobPool = job->next;
-        return job;
-    }
     ++m_heapRequests;
-    job = static_cast<CTRVEKJob*>(allocBlock(sizeof(CTRVEKJob)));
+    auto* job = static_cast<CTRVEKJob*>(allocBlock(sizeof(CTRVEKJob)));
     job->kernel = nullptr;
     job->count = 0;
     job->parameter = 0.0;
@@ -144,14 +107,6 @@ CTRVEKJob* CTRVEKContext::newJob()
     }
     job->next = nullptr;
     return job;
-}
-
-void CTRVEKContext::setArg(CTRVEKJob* job, int index, int32_t handle)
-{
-    addRef(handle);
-    job->handles[index] = handle;
-    // The address only: deferred jobs need not run before this job is built.
-    job->data[index] = slotAddress(handle);
 }
 
 namespace {

@@ -57,12 +57,40 @@ public:
     // buffer of at least byteSize bytes (grown to exactly byteSize when smaller;
     // contents are whatever the last user left). Returns the slot number, which
     // is the handle at offset 0, or kNone when no slot is free or growth failed.
-    int32_t allocSlot(int32_t byteSize);
+    // Inline, as addRef, releaseSlot, newJob and setArg: every step of the
+    // graph calls them several times, and at small host blocks the calls cost
+    // more than the work they do.
+    int32_t allocSlot(int32_t byteSize)
+    {
+        const int32_t number = m_freeHead;
+        if (number < 0)
+            return CTRVEKBufferHandle::kNone;
+        CTRVEKSlot& s = m_slots[number];
+        if (s.capacity < byteSize && !growSlot(s, byteSize))
+            return CTRVEKBufferHandle::kNone; // the slot stays free with its old buffer
+        m_freeHead = s.count;
+        s.count = 1;
+        return number;
+    }
     // A second holder keeps the same buffer.
-    void addRef(int32_t handle);
+    void addRef(int32_t handle)
+    {
+        if (handle >= 0)
+            ++m_slots[CTRVEKBufferHandle::slot(handle)].count;
+    }
     // Drops one reference; the last one puts the slot back at the head of the
     // free list, with its buffer kept for the next user. kNone is ignored.
-    void releaseSlot(int32_t handle);
+    void releaseSlot(int32_t handle)
+    {
+        if (handle < 0)
+            return;
+        const int32_t number = CTRVEKBufferHandle::slot(handle);
+        CTRVEKSlot& s = m_slots[number];
+        if (s.count == 1)
+            freeSlot(s, number);
+        else
+            --s.count;
+    }
     // Drops the last reference and hands the slot's buffer to the caller, who
     // frees it with freeTakenBuffer; the slot's next user gets a new buffer.
     void* takeOverSlotBuffer(int32_t handle);
@@ -98,9 +126,22 @@ public:
     // Jobs --------------------------------------------------------------------
 
     // A record from the job pool (fields as its last use left them), or a new one.
-    CTRVEKJob* newJob();
+    CTRVEKJob* newJob()
+    {
+        CTRVEKJob* job = m_jobPool;
+        if (!job)
+            return newJobRecord();
+        m_jobPool = job->next;
+        return job;
+    }
     // Argument i of the job: one reference on the slot, the handle and its address.
-    void setArg(CTRVEKJob* job, int index, int32_t handle);
+    void setArg(CTRVEKJob* job, int index, int32_t handle)
+    {
+        addRef(handle);
+        job->handles[index] = handle;
+        // The address only: deferred jobs need not run before this job is built.
+        job->data[index] = slotAddress(handle);
+    }
     // Runs the kernel on the calling thread, fires armed notifications and
     // drops the job's references from the last argument to the first, then
     // returns the record to the pool.
@@ -153,7 +194,13 @@ private:
     void finishJob(CTRVEKJob* job);
     bool isDeferrable(const CTRVEKJob* job) const;
     bool isReadOutside(int i, int count) const;
-    void freeSlot(CTRVEKSlot& slot, int32_t number);
+    void freeSlot(CTRVEKSlot& slot, int32_t number)
+    {
+        slot.count = m_freeHead;
+        m_freeHead = number;
+    }
+    bool growSlot(CTRVEKSlot& slot, int32_t byteSize);
+    CTRVEKJob* newJobRecord();
     void runKernel(const CTRVEKKernel& kernel, int32_t count, double parameter, const int32_t* handles, int argCount);
 };
 

@@ -387,6 +387,26 @@ void CAudioProcessBase::emitChunk(int32_t channelId, int32_t handle, int32_t cou
     }
 }
 
+void CAudioProcessBase::emitOwnedChunk(int32_t channelId, int32_t handle, int32_t count)
+{
+    CAudioProcessChunkRing* held = nullptr;
+    for (int32_t i = 0; i < m_connections.count(); ++i) {
+        CAudioProcessChunkQueue* queue = m_outputQueues[i];
+        CAudioProcessChunkRing* ring = queue ? queue->ringOf(channelId) : nullptr;
+        if (!ring)
+            continue;
+        if (held) {
+            m_context->addRef(handle);
+            held->push(*m_context, handle, count);
+        }
+        held = ring;
+    }
+    if (held)
+        held->push(*m_context, handle, count);
+    else
+        m_context->releaseSlot(handle);
+}
+
 // ---- parameters ------------------------------------------------------------------
 
 bool CAudioProcessBase::subscribeParam(const CString& path, CAudioProcessParamRef& ref, bool everyElement,

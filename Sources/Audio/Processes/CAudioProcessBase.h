@@ -110,6 +110,9 @@ public:
     // Queues count samples of handle on the channel's ring of every
     // connection, one slot reference each; the caller keeps its own.
     void emitChunk(int32_t channelId, int32_t handle, int32_t count);
+    // emitChunk taking over the caller's reference (the last connection gets
+    // it, none releases it): a single connection touches no reference count.
+    void emitOwnedChunk(int32_t channelId, int32_t handle, int32_t count);
 
     // ---- the processing step
 

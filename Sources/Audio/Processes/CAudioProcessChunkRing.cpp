@@ -26,11 +26,6 @@ void CAudioProcessChunkRing::setChannel(int32_t channelId, int32_t channelTag, i
     }
 }
 
-int32_t CAudioProcessChunkRing::pendingCount() const
-{
-    return (indexOf(write) - indexOf(read)) & (kChunkCount - 1);
-}
-
 int32_t CAudioProcessChunkRing::pendingSamples() const
 {
     int32_t samples = 0;
@@ -49,18 +44,8 @@ int32_t CAudioProcessChunkRing::joinBuffers(CTRVEKContext& context, int32_t firs
     return joined;
 }
 
-bool CAudioProcessChunkRing::push(CTRVEKContext& context, int32_t handle, int32_t count)
+bool CAudioProcessChunkRing::pushOntoNewest(CTRVEKContext& context, int32_t handle, int32_t count)
 {
-    if (count <= 0) {
-        context.releaseSlot(handle);
-        return true;
-    }
-    if (pendingCount() < kMaxPending) {
-        write->handle = handle;
-        write->count = count;
-        write = write->next;
-        return true;
-    }
     CAudioProcessChunk* last = newest();
     if (CTRVEKBufferHandle::advance(last->handle, last->count) == handle) {
         last->count += count;
@@ -109,22 +94,6 @@ bool CAudioProcessChunkRing::pushFront(CTRVEKContext& context, int32_t handle, i
     read->handle = joined;
     read->count += count;
     return true;
-}
-
-void CAudioProcessChunkRing::popFront(CTRVEKContext& context)
-{
-    if (isEmpty())
-        return;
-    if (read->count > 0)
-        context.releaseSlot(read->handle);
-    read->count = 0;
-    read->handle = CTRVEKBufferHandle::kNone;
-    read = read->next;
-    // A ring that a step empties is refilled by the next: starting over at
-    // the first record keeps the one record in use in cache, where walking
-    // the circle would touch a cold one on every step.
-    if (read == write)
-        read = write = chunks;
 }
 
 void CAudioProcessChunkRing::releaseAll(CTRVEKContext& context)

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "Audio/Kernels/CTRVEKBufferHandle.h"
+#include "Audio/Kernels/CTRVEKContext.h"
 #include "Audio/Processes/CAudioProcessChunk.h"
 #include "Core/Allocator.h"
 
 #include <cstdint>
 
 namespace zul {
-
-class CTRVEKContext;
 
 // The chunks of one channel of a queue: 16 records in a circle, read and
 // write positions equal when it is empty, so at most 15 are pending.
@@ -31,18 +31,45 @@ public:
     void setChannel(int32_t channelId, int32_t channelTag, int32_t latency);
 
     bool isEmpty() const { return read == write; }
-    int32_t pendingCount() const;
+    int32_t pendingCount() const { return (indexOf(write) - indexOf(read)) & (kChunkCount - 1); }
     // Samples of all pending chunks.
     int32_t pendingSamples() const;
 
     // Queues count samples from handle, taking over the caller's reference.
     // False when the ring was full and no buffer was left to join the chunk
     // into: the samples are dropped and the reference released.
-    bool push(CTRVEKContext& context, int32_t handle, int32_t count);
+    // Inline, as popFront: every step pushes and pops each channel it passes on.
+    bool push(CTRVEKContext& context, int32_t handle, int32_t count)
+    {
+        if (count <= 0) {
+            context.releaseSlot(handle);
+            return true;
+        }
+        if (pendingCount() >= kMaxPending)
+            return pushOntoNewest(context, handle, count);
+        write->handle = handle;
+        write->count = count;
+        write = write->next;
+        return true;
+    }
     // Puts a chunk in front of the one read next (joined into it when full).
     bool pushFront(CTRVEKContext& context, int32_t handle, int32_t count);
     // The chunk at the read position is used up: its reference is released.
-    void popFront(CTRVEKContext& context);
+    void popFront(CTRVEKContext& context)
+    {
+        if (isEmpty())
+            return;
+        if (read->count > 0)
+            context.releaseSlot(read->handle);
+        read->count = 0;
+        read->handle = CTRVEKBufferHandle::kNone;
+        read = read->next;
+        // A ring that a step empties is refilled by the next: starting over at
+        // the first record keeps the one record in use in cache, where walking
+        // the circle would touch a cold one on every step.
+        if (read == write)
+            read = write = chunks;
+    }
     // Releases every pending chunk; the ring becomes empty.
     void releaseAll(CTRVEKContext& context);
 
@@ -59,6 +86,8 @@ private:
     {
         return &const_cast<CAudioProcessChunkRing*>(this)->chunks[(indexOf(write) + kMaxPending) % kChunkCount];
     }
+    // A full ring: the chunk joins the newest pending one.
+    bool pushOntoNewest(CTRVEKContext& context, int32_t handle, int32_t count);
     // first (count a) then the other chunk's samples (count b) in one new buffer; kNone when out of slots.
     static int32_t joinBuffers(CTRVEKContext& context, int32_t first, int32_t a, int32_t second, int32_t b);
 };

@@ -75,20 +75,6 @@ CAudioProcessChunkQueue* CAudioProcessLink::openQueue(CAudioProcessQueueList& li
     return queue;
 }
 
-int32_t CAudioProcessLink::readCurrent()
-{
-    CAudioProcessChunkQueue* queue = queueList.first();
-    if (!queue) {
-        currentChunks[0] = nullptr;
-        return 0;
-    }
-    const int32_t rings = queue->ringCount > 0 ? queue->ringCount : 1;
-    CAudioProcessChunkRing* ring = queue->firstRing;
-    for (int32_t i = 0; i < rings; ++i, ring = ring->next)
-        currentChunks[i] = ring->read;
-    return (currentChunks[0]->count - queueList.startWord1) ^ queueList.startWord2;
-}
-
 bool CAudioProcessLink::consume(int32_t n)
 {
     CAudioProcessChunkQueue* queue = queueList.first();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Audio/Processes/CAudioProcessChunkQueue.h"
+#include "Audio/Processes/CAudioProcessChunkRing.h"
 #include "Audio/Processes/CAudioProcessQueueList.h"
 #include "Core/Allocator.h"
 
@@ -7,7 +9,6 @@
 
 namespace zul {
 
-class CAudioProcessChunkQueue;
 class CAudioProcessDelayItem;
 class CTRVEKContext;
 struct CAudioProcessChunk;
@@ -38,7 +39,20 @@ public:
                                               const CAudioProcessChunkHead* const* channels, int32_t channelCount);
 
     // Stores the current chunks of the first queue and returns the start-word formula.
-    int32_t readCurrent();
+    // Inline: every step reads each of its links.
+    int32_t readCurrent()
+    {
+        CAudioProcessChunkQueue* queue = queueList.first();
+        if (!queue) {
+            currentChunks[0] = nullptr;
+            return 0;
+        }
+        const int32_t rings = queue->ringCount > 0 ? queue->ringCount : 1;
+        CAudioProcessChunkRing* ring = queue->firstRing;
+        for (int32_t i = 0; i < rings; ++i, ring = ring->next)
+            currentChunks[i] = ring->read;
+        return (currentChunks[0]->count - queueList.startWord1) ^ queueList.startWord2;
+    }
     // Every ring's current chunk loses n samples; the link moves to its next
     // queue when the first one is used up. True when nothing is left.
     bool consume(int32_t n);

@@ -73,13 +73,11 @@ void CAudioProcessTerminalBase::runFade(CAudioModuleSlot& slot, int32_t n)
 
 void CAudioProcessTerminalBase::emitOutputs(int32_t n)
 {
-    CTRVEKContext& ctx = *context();
     for (int32_t i = 0; i < m_channelListCount; ++i) {
         CAudioProcessChannel& entry = *m_channelList[i];
         if (CTRVEKBufferHandle::isNone(entry.handle))
             continue;
-        emitChunk(entry.channelId, entry.handle, n);
-        ctx.releaseSlot(entry.handle);
+        emitOwnedChunk(entry.channelId, entry.handle, n);
         entry.handle = CTRVEKBufferHandle::kNone;
     }
 }

@@ -6,11 +6,12 @@ namespace zul {
 
 class CAudioVizValuePool;
 
-// One spectrum frame: count linear bin values, bin i at i x sampleRate /
-// fftLength, from 0 Hz up to half the sample rate. Up to four values live
-// inside the item; longer arrays live in a block owned by the item, either
-// its own heap block or one taken from a producer's value pool (given back,
-// and the pool released, when the item is deleted).
+// What the analyser measured in one frame: a linear magnitude per bin, bin
+// i standing for i x sampleRate / fftLength Hz, so the last one is the
+// Nyquist bin. Short frames keep their values in the item itself; others
+// point at memory the item owns: a heap block of its own, or a block
+// borrowed from the producer's value pool, which goes back to the pool
+// (with the item's reference on it) when the item dies.
 class CAudioVizDataSpectrum : public CAudioVizData {
 public:
     static constexpr int32_t kInlineValues = 4;
@@ -22,8 +23,9 @@ public:
     // A count below 0 or beyond what the stream still holds fails as a short
     // read before anything is allocated.
     CError* load(CInputStream& stream) override;
-    // Null when memory ran out. The values come from the source's pool when
-    // it has one, so an export copy made on the audio thread asks no heap.
+    // Null when memory ran out. A source with a pool lends the copy its
+    // values' room from that pool too, so copying for an export on the audio
+    // thread never reaches the heap.
     static CAudioVizDataSpectrum* copyOf(const CAudioVizDataSpectrum& source);
 
     int32_t count() const { return m_count; }
@@ -33,9 +35,9 @@ public:
     // Room for count values of undefined content, inline or in a heap block;
     // false (and no values) when memory is exhausted or count is negative.
     bool allocateValues(int32_t count);
-    // Room for count values in a block of the pool (count at most the pool's
-    // block size); the item takes a reference on the pool. False when the pool
-    // has no memory left; the item then has no values.
+    // Borrows room for count values (no more than the pool's block size)
+    // from pool and holds a reference on it. False, with no values, when the
+    // pool is out of memory.
     bool takePooledValues(CAudioVizValuePool& pool, int32_t count);
 
     double sampleRate = 0.0;

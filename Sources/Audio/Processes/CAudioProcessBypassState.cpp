@@ -1,6 +1,6 @@
 #include "Audio/Processes/CAudioProcessBypassState.h"
 
-#include "Audio/CAudioParamEvent.h"
+#include "Audio/Params/CAudioParamEvent.h"
 
 #include <cmath>
 

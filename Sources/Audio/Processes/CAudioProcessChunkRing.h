@@ -63,8 +63,8 @@ public:
         write = write->next;
         return true;
     }
-    // Puts a chunk in front of the one read next (joined into it when full),
-    // under the same bound as push.
+    // Puts a chunk in front of the one read next; a full ring first joins two
+    // pending chunks to make room, under the same bound as push.
     bool pushFront(CTRVEKContext& context, int32_t handle, int32_t count);
     // The chunk at the read position is used up: its reference is released.
     void popFront(CTRVEKContext& context)

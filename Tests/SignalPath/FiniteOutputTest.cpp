@@ -75,6 +75,26 @@ TEST_F(FiniteOutput, EveryTypeAtItsExtremesStaysFiniteAndRecoversFromANaN)
     }
 }
 
+// A peak at +30 dB makes a 0.5 sine some 30 times louder, and a harmonics band
+// at +30 dB behind it saturates what is some 500 times louder still: its
+// feedback holds that at the level of its input instead of running away.
+TEST_F(FiniteOutput, AHarmonicsBandBehindStackedPeaksDoesNotRunAway)
+{
+    for (const double rate : {44100.0, 48000.0}) {
+        SCOPED_TRACE(rate);
+        wrapper.reset();
+        startInstance(rate);
+        const double boost = dbToFactor(30.0);
+        setBands({{15.0, 1000.0, boost, 1.0, 1.0}, {3.0, 1000.0, boost, 1.0, 1.0}});
+        const Samples x = scaled(sine(1000.0, rate, int32_t(rate)), 0.5);
+        const Samples y = run(x);
+        double largest = 0.0;
+        for (double v : y)
+            largest = std::max(largest, std::fabs(v));
+        EXPECT_LT(largest, 1e5);
+    }
+}
+
 // A runaway beyond the limit, and an infinite input, reach the host as the
 // limit with its sign; a NaN as silence.
 TEST_F(FiniteOutput, TheHostReceivesTheLimitForARunawayAndSilenceForANaN)

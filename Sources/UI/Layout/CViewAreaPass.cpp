@@ -25,8 +25,10 @@ bool hasEntries(const CViewAreaList* list)
 CError* CViewArea::runUpdatePass()
 {
     for (int repetition = 0; repetition < kMaxPassRepetitions; ++repetition) {
+        m_store->resumeCutOff();
         if (CError* error = relayoutQueued())
             return ZUL_ERROR_PASS(error, CString());
+        m_store->resumeCutOff();
         if (CError* error = recomputeChanged())
             return ZUL_ERROR_PASS(error, CString());
         if (hasEntries(m_store->changedList()))

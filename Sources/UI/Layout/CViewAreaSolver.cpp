@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace zul {
 
@@ -199,6 +200,8 @@ void CViewAreaSolver::assignValue(uint16_t index, float value, int level)
         line += CString::fromInt(level);
         line += ")";
         writeLogLine(line);
+        if (m_cutOff.indexOf(index) < 0)
+            m_cutOff.add(index);
         return;
     }
     CViewAreaCell& cell = cellAt(index);
@@ -209,6 +212,20 @@ void CViewAreaSolver::assignValue(uint16_t index, float value, int level)
         evaluate(cell.dependants[i], level);
     if (cell.owner)
         markChanged(cell.owner);
+}
+
+bool CViewAreaSolver::resumeCutOff()
+{
+    if (m_cutOff.isEmpty())
+        return false;
+    for (int round = 0; round < kMaxResumeRounds && !m_cutOff.isEmpty(); ++round) {
+        CArray<uint16_t> cells(std::move(m_cutOff));
+        for (uint16_t index : cells)
+            if (isCell(index) && cellAt(index).programLength > 0)
+                evaluate(index, 0);
+    }
+    m_cutOff.clear();
+    return true;
 }
 
 void CViewAreaSolver::linkDependencies(uint16_t index, bool unlink)

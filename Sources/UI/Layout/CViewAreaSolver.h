@@ -25,6 +25,8 @@ public:
     static constexpr int kMaxPages = 128;
     static constexpr int kStackSize = 256;
     static constexpr int kMaxLevel = 200;
+    // Rounds of resumeCutOff in one call.
+    static constexpr int kMaxResumeRounds = 16;
 
     CViewAreaSolver();
     ~CViewAreaSolver();
@@ -42,6 +44,11 @@ public:
     void evaluate(uint16_t index, int level);
     void assignValue(uint16_t index, float value, int level);
     void linkDependencies(uint16_t index, bool unlink);
+    // Evaluates again, from level 0, the cells whose assignment the level
+    // limit cut off, so that a long chain that is no cycle (the positions
+    // along a row of a few hundred children) is finished rather than left
+    // stale. Returns whether cells were resumed.
+    bool resumeCutOff();
     uint16_t addConstant(double value);
 
     float value(uint16_t index) const;
@@ -104,6 +111,7 @@ private:
     int32_t m_pageCount = 0;
     CViewAreaCell* m_pages[kMaxPages] = {};
     uint64_t m_evaluationCount = 0;
+    CArray<uint16_t> m_cutOff;
     double m_uiScale;
 };
 

@@ -1,7 +1,7 @@
 #include "UI/Layout/CViewArea.h"
 
-#include "UI/Layout/Fixtures/LayoutTree.h"
 #include "UI/Layout/CViewAreaSolver.h"
+#include "UI/Layout/Fixtures/LayoutTree.h"
 
 #include <gtest/gtest.h>
 
@@ -97,19 +97,14 @@ TEST(CViewAreaTest, FreeReuseAndPerturbKeepValuesIntact)
 {
     LayoutTree tree;
     CViewArea* root = tree.root(500, 200);
-    std::vector<CViewArea*> items;
-    for (int i = 0; i < 6; ++i) {
-        items.push_back(tree.add(root, CViewArea::kInline));
-        items.back()->setWidth(40 + i);
-        items.back()->setHeight(20);
-    }
+    std::vector<CViewArea*> items = tree.addRow(root, 6, 40, 20);
+    for (int i = 0; i < 6; ++i)
+        items[i]->setWidth(40 + i);
     ASSERT_EQ(tree.update(), nullptr);
     for (int round = 0; round < 4; ++round) {
         tree.destroy(items[1]);
         items.erase(items.begin() + 1);
-        CViewArea* fresh = tree.add(root, CViewArea::kInline);
-        fresh->setWidth(33);
-        fresh->setHeight(20);
+        CViewArea* fresh = tree.addRow(root, 1, 33, 20).front();
         items.push_back(fresh);
         ASSERT_EQ(tree.update(), nullptr);
         for (CViewArea* item : items)

@@ -1,7 +1,7 @@
 #include "UI/Layout/CViewAreaUpdateHandler.h"
 
-#include "UI/Layout/Fixtures/LayoutTree.h"
 #include "LogLines.h"
+#include "UI/Layout/Fixtures/LayoutTree.h"
 
 #include <gtest/gtest.h>
 

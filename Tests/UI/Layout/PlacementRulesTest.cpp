@@ -1,8 +1,8 @@
 #include "UI/Layout/CViewArea.h"
 
-#include "UI/Layout/Fixtures/LayoutTree.h"
 #include "LogLines.h"
 #include "UI/Layout/CViewAreaSolver.h"
+#include "UI/Layout/Fixtures/LayoutTree.h"
 
 #include <gtest/gtest.h>
 

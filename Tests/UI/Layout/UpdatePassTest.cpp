@@ -1,9 +1,9 @@
 #include "UI/Layout/CViewArea.h"
 
 #include "Core/CError.h"
-#include "UI/Layout/Fixtures/LayoutTree.h"
 #include "LogLines.h"
 #include "UI/Layout/CViewAreaSolver.h"
+#include "UI/Layout/Fixtures/LayoutTree.h"
 
 #include <gtest/gtest.h>
 
@@ -243,12 +243,8 @@ TEST(UpdatePassTest, LongRowFoldsItsCrossExtent)
 {
     LayoutTree tree;
     CViewArea* root = tree.root(9000, 400);
-    std::vector<CViewArea*> items;
-    for (int i = 0; i < 300; ++i) {
-        items.push_back(tree.add(root, CViewArea::kInline));
-        items.back()->setWidth(10);
-        items.back()->setHeight(i == 250 ? 40 : 20);
-    }
+    std::vector<CViewArea*> items = tree.addRow(root, 300, 10, 20);
+    items[250]->setHeight(40);
     ASSERT_EQ(tree.update(), nullptr);
     ASSERT_EQ(root->rowCount(), 1);
     EXPECT_EQ(*root->row(0).crossValue, 40.0f);
@@ -257,6 +253,24 @@ TEST(UpdatePassTest, LongRowFoldsItsCrossExtent)
     EXPECT_EQ(items[0]->value(CViewArea::kX), 3000.0f);
     EXPECT_EQ(items[299]->value(CViewArea::kX), 5990.0f);
     EXPECT_EQ(items[250]->value(CViewArea::kY), 180.0f);
+}
+
+// Each position in a row reads the one before it, so a change at the start
+// of a long row runs deeper than the store's level limit; what the limit
+// cut off used to stay stale and is now finished by the update.
+TEST(UpdatePassTest, WidthChangeReachesTheEndOfALongRow)
+{
+    LayoutTree tree;
+    CViewArea* root = tree.root(9000, 400);
+    std::vector<CViewArea*> items = tree.addRow(root, 300, 10, 20);
+    ASSERT_EQ(tree.update(), nullptr);
+    test::LogLines log;
+    items[0]->setWidth(20);
+    ASSERT_EQ(tree.update(), nullptr);
+    EXPECT_EQ(items[0]->value(CViewArea::kX), 2995.0f);
+    EXPECT_EQ(items[299]->value(CViewArea::kX), 5995.0f);
+    EXPECT_EQ(tree.handler(items[299]).lastTotal.x, 5995);
+    EXPECT_EQ(log.lines.size(), 1u) << "the cut-off itself is still logged";
 }
 
 TEST(UpdatePassTest, FullStoreFailsTheCreationOfAnArea)

@@ -62,6 +62,17 @@ CViewArea* LayoutTree::add(const std::string& name, CViewArea* parent, int place
     return area;
 }
 
+std::vector<CViewArea*> LayoutTree::addRow(CViewArea* parent, int count, double width, double height)
+{
+    std::vector<CViewArea*> row;
+    for (int i = 0; i < count; ++i) {
+        row.push_back(add(parent, CViewArea::kInline));
+        row.back()->setWidth(width);
+        row.back()->setHeight(height);
+    }
+    return row;
+}
+
 void LayoutTree::destroy(CViewArea* area)
 {
     for (auto it = m_areas.begin(); it != m_areas.end(); ++it)

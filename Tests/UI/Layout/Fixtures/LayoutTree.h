@@ -43,6 +43,8 @@ public:
     CViewArea* root(double width, double height);
     CViewArea* add(CViewArea* parent, int placement, bool isScrollable = false);
     CViewArea* add(const std::string& name, CViewArea* parent, int placement, bool isScrollable = false);
+    // count inline children of parent, each width x height.
+    std::vector<CViewArea*> addRow(CViewArea* parent, int count, double width, double height);
     // Destroys one area (with no children of its own) now.
     void destroy(CViewArea* area);
     RecordingHandler& handler(const CViewArea* area);

@@ -25,9 +25,10 @@ bool hasEntries(const CViewAreaList* list)
 CError* CViewArea::runUpdatePass()
 {
     for (int repetition = 0; repetition < kMaxPassRepetitions; ++repetition) {
-        m_store->resumeCutOff();
         if (CError* error = relayoutQueued())
             return ZUL_ERROR_PASS(error, CString());
+        // Values cut off by the store's level limit are finished before any
+        // rectangle is read from them.
         m_store->resumeCutOff();
         if (CError* error = recomputeChanged())
             return ZUL_ERROR_PASS(error, CString());

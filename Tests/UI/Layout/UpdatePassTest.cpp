@@ -118,6 +118,45 @@ TEST(UpdatePassTest, InlineChildBeforeADockedOneIsLaidOutBelowIt)
     EXPECT_EQ(item->value(CViewArea::kY), 30.0f);
 }
 
+// Children docked one after the other on one axis with the same rules share
+// the box at the start of their group, so two halves fill the width.
+TEST(UpdatePassTest, DockedGroupSharesItsAvailableSize)
+{
+    LayoutTree tree;
+    CViewArea* root = tree.root(400, 100);
+    CViewArea* left = tree.add(root, CViewArea::kLeft);
+    CViewArea* right = tree.add(root, CViewArea::kLeft);
+    CViewArea* top = tree.add(root, CViewArea::kTop);
+    for (CViewArea* half : {left, right}) {
+        half->setWidthRatio(0.5);
+        half->setHeight(10);
+    }
+    top->setWidthRatio(1);
+    top->setHeight(10);
+    ASSERT_EQ(tree.update(), nullptr);
+    expectRect(cellRect(left), {0, 45, 200, 10}, "first half");
+    expectRect(cellRect(right), {200, 45, 200, 10}, "second half");
+    EXPECT_EQ(top->value(CViewArea::kWidth), 0.0f) << "a new group starts from what is left";
+}
+
+TEST(UpdatePassTest, VerticalInlineChildrenFormColumns)
+{
+    LayoutTree tree;
+    CViewArea* root = tree.root(200, 200);
+    root->setInlineVertical(true);
+    std::vector<CViewArea*> items = tree.addRow(root, 4, 20, 30);
+    items[3]->setNewInlineRow(true);
+    ASSERT_EQ(tree.update(), nullptr);
+    ASSERT_EQ(root->rowCount(), 2);
+    EXPECT_EQ(*root->row(0).mainValue, 90.0f);
+    EXPECT_EQ(*root->row(0).crossValue, 20.0f);
+    expectRect(cellRect(items[0]), {80, 55, 20, 30}, "first of the first column");
+    expectRect(cellRect(items[2]), {80, 115, 20, 30}, "last of the first column");
+    expectRect(cellRect(items[3]), {100, 85, 20, 30}, "second column");
+    EXPECT_EQ(root->value(CViewArea::kCompactWidth), 40.0f);
+    EXPECT_EQ(root->value(CViewArea::kCompactHeight), 90.0f);
+}
+
 TEST(UpdatePassTest, DockedPositionsRoundAsWritten)
 {
     LayoutTree tree;

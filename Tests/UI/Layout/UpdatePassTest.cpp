@@ -124,18 +124,18 @@ TEST(UpdatePassTest, DockedGroupSharesItsAvailableSize)
 {
     LayoutTree tree;
     CViewArea* root = tree.root(400, 100);
-    CViewArea* left = tree.add(root, CViewArea::kLeft);
-    CViewArea* right = tree.add(root, CViewArea::kLeft);
-    CViewArea* top = tree.add(root, CViewArea::kTop);
-    for (CViewArea* half : {left, right}) {
-        half->setWidthRatio(0.5);
-        half->setHeight(10);
+    std::vector<CViewArea*> halves;
+    for (int i = 0; i < 2; ++i) {
+        halves.push_back(tree.add(root, CViewArea::kLeft));
+        halves.back()->setWidthRatio(0.5);
+        halves.back()->setHeight(10);
     }
+    CViewArea* top = tree.add(root, CViewArea::kTop);
     top->setWidthRatio(1);
     top->setHeight(10);
     ASSERT_EQ(tree.update(), nullptr);
-    expectRect(cellRect(left), {0, 45, 200, 10}, "first half");
-    expectRect(cellRect(right), {200, 45, 200, 10}, "second half");
+    expectRect(cellRect(halves[0]), {0, 45, 200, 10}, "first half");
+    expectRect(cellRect(halves[1]), {200, 45, 200, 10}, "second half");
     EXPECT_EQ(top->value(CViewArea::kWidth), 0.0f) << "a new group starts from what is left";
 }
 

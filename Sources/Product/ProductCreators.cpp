@@ -7,12 +7,13 @@
 #include "Audio/Params/AudioCreators.h"
 #include "Audio/Processes/ProcessCreators.h"
 #include "Audio/VizCollector/VizCollectorCreators.h"
+#include "Audio/Wrapper/WrapperCreators.h"
 #include "Core/CCoreCreators.h"
 
 namespace zul {
 
 const CCreatorRecord* const kProductCreatorTables[] = {kCoreCreators, kAudioCreators, kTRVEKCreators, kProcessCreators,
-                                                       kModuleCreators, kVizCollectorCreators,
+                                                       kModuleCreators, kVizCollectorCreators, kWrapperCreators,
                                                        // The editors' interface.
                                                        kInterfaceCreators, kInterfaceClientCreators, nullptr};
 

@@ -8,12 +8,15 @@
 #include "Audio/Processes/ProcessCreators.h"
 #include "Audio/VizCollector/VizCollectorCreators.h"
 #include "Core/CCoreCreators.h"
+#include "UI/Params/UIParamsCreators.h"
 
 namespace zul {
 
 const CCreatorRecord* const kProductCreatorTables[] = {kCoreCreators, kAudioCreators, kTRVEKCreators, kProcessCreators,
                                                        kModuleCreators, kVizCollectorCreators,
                                                        // The editors' interface.
-                                                       kInterfaceCreators, kInterfaceClientCreators, nullptr};
+                                                       kInterfaceCreators, kInterfaceClientCreators,
+                                                       // The editor's parameter layer.
+                                                       kUIParamsCreators, nullptr};
 
 } // namespace zul

@@ -1,0 +1,12 @@
+#include "UI/Params/UIParamsCreators.h"
+
+#include "UI/Params/CParamBridgeAudio.h"
+
+namespace zul {
+
+const CCreatorRecord kUIParamsCreators[] = {
+    ZUL_CREATOR("ui:param-bridge", CParamBridgeAudio),
+    ZUL_CREATOR_TABLE_END,
+};
+
+} // namespace zul

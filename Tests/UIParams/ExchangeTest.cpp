@@ -41,14 +41,6 @@ public:
     std::function<void()> onClear;
 };
 
-// The template the exchange makes its timer from: a plain timer.
-class CTimerTemplate : public CObjectDefinition {
-public:
-    CTimerTemplate() : CObjectDefinition(CString("core:timer")) {}
-    CError* applyAttributes(CObject&) const override { return nullptr; }
-    CError* buildChildren(CObject&) const override { return nullptr; }
-};
-
 struct Item {
     double time = 0.0;
     int32_t channel = 0;

@@ -2,10 +2,10 @@
 
 #include "Audio/InterfaceClient/CAudioInterfaceClientConnectorVST.h"
 #include "Audio/Viz/CAudioVizData.h"
-#include "Audio/Wrapper/CAudioWrapper.h"
 #include "Core/CNotifyServer.h"
 #include "Core/CObjectDefinition.h"
 #include "Core/CStdEventBridge.h"
+#include "SignalPath/SignalPathTest.h"
 #include "UI/Params/CVizExchange.h"
 #include "UI/Params/CVizListener.h"
 
@@ -15,20 +15,7 @@ namespace zul::uiparams_test {
 
 namespace {
 
-class CTestWrapper : public CAudioWrapper {
-public:
-    void updateDisplay() override {}
-    void beginEdit(int32_t) override {}
-    void endEdit(int32_t) override {}
-    void automate(int32_t, double) override {}
-};
-
-class CTimerTemplate : public CObjectDefinition {
-public:
-    CTimerTemplate() : CObjectDefinition(CString("core:timer")) {}
-    CError* applyAttributes(CObject&) const override { return nullptr; }
-    CError* buildChildren(CObject&) const override { return nullptr; }
-};
+using signal_path::CTestWrapper;
 
 class CStampListener : public CVizListener {
 public:

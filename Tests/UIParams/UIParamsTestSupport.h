@@ -9,6 +9,7 @@
 #include "Audio/CAudioParamInfo.h"
 #include "Audio/CAudioParamValueChange.h"
 #include "Core/CApplicationHolder.h"
+#include "Core/CObjectDefinition.h"
 #include "InterfaceClient/InterfaceClientTestSupport.h"
 #include "LogLines.h"
 #include "UI/Params/CParamBridgeAudio.h"
@@ -37,6 +38,14 @@ public:
     static void declareMembers(CClassInfo* info);
     CError* onParamChange(CAttrMap& attrs);
     std::vector<std::string> events;
+};
+
+// The run-time template an exchange makes its timer from: a plain timer.
+class CTimerTemplate : public CObjectDefinition {
+public:
+    CTimerTemplate() : CObjectDefinition(CString("core:timer")) {}
+    CError* applyAttributes(CObject&) const override { return nullptr; }
+    CError* buildChildren(CObject&) const override { return nullptr; }
 };
 
 // A float parameter's definition: per component a converter of the shared

@@ -273,23 +273,26 @@ CError* CVizExchange::processExportSlotNames(CInputStream& stream)
 
 // ---- ticks and clears
 
-CError* CVizExchange::onOnTimer()
+template <class Visit> void CVizExchange::walkEntries(Visit visit)
 {
     beginWalk();
-    for (auto name = m_listeners.begin(); name; ++name) {
-        for (auto entry = name.value().begin(); entry; ++entry) {
-            CVizListenerEntry& listened = entry.value();
-            if (listened.removed)
-                continue;
-            if (listened.idleTicks != m_idleThreshold) {
-                ++listened.idleTicks;
-            } else if (!listened.cleared) {
-                listened.cleared = true;
-                listened.listener->clearVizData();
-            }
-        }
-    }
+    for (auto name = m_listeners.begin(); name; ++name)
+        for (auto entry = name.value().begin(); entry; ++entry)
+            if (!entry.value().removed)
+                visit(entry.value());
     endWalk();
+}
+
+CError* CVizExchange::onOnTimer()
+{
+    walkEntries([this](CVizListenerEntry& listened) {
+        if (listened.idleTicks != m_idleThreshold) {
+            ++listened.idleTicks;
+        } else if (!listened.cleared) {
+            listened.cleared = true;
+            listened.listener->clearVizData();
+        }
+    });
     if (CAudioInterfaceClient* client = m_client.getTarget())
         client->requestVizData();
     return nullptr;
@@ -298,17 +301,10 @@ CError* CVizExchange::onOnTimer()
 CError* CVizExchange::onOnClear()
 {
     clearQueue();
-    beginWalk();
-    for (auto name = m_listeners.begin(); name; ++name) {
-        for (auto entry = name.value().begin(); entry; ++entry) {
-            CVizListenerEntry& listened = entry.value();
-            if (listened.removed)
-                continue;
-            listened.cleared = true;
-            listened.listener->clearVizData();
-        }
-    }
-    endWalk();
+    walkEntries([](CVizListenerEntry& listened) {
+        listened.cleared = true;
+        listened.listener->clearVizData();
+    });
     return nullptr;
 }
 

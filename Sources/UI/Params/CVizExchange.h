@@ -75,6 +75,8 @@ private:
     void beginWalk() { ++m_walkDepth; }
     void endWalk();
     void eraseRemoved();
+    // Calls visit for every entry that has not left, under a walk.
+    template <class Visit> void walkEntries(Visit visit);
 
     CTarget<CAudioInterfaceClient*> m_client;
     double m_vizFps = 0.0;

@@ -268,16 +268,37 @@ TEST_F(Exchange, idleListenersAreClearedOnceAfterAQuarterSecond)
     EXPECT_TRUE(log->contains("attr not found: viz-fps (double)"));
 }
 
-// The timer ticks on the stand-in clock: each tick asks for data.
-TEST_F(Exchange, theTimerRequestsDataOnEveryTick)
-{
 #ifndef _WIN32
-    makeExchange("10");
-    clearSent();
-    CStandInTimerDriver::advance(1000);
-    EXPECT_EQ(sentOfType(23).size(), 10u);
-#endif
+// On the stand-in clock the timer ticks at viz-fps, each tick asks for data,
+// and a listener fed once is cleared on the ninth tick at 30 per second and
+// on the next one at half a tick per second (taken as one).
+TEST_F(Exchange, theTimerTicksAtVizFpsAndClearsIdleListenersOnTime)
+{
+    struct Case {
+        const char* fps;
+        uint32_t periodMs;
+        int clearingTick;
+    } cases[] = {{"30", 33, 9}, {"0.5", 1000, 1}};
+    for (const Case& c : cases) {
+        CVizExchange* exchange = makeExchange(c.fps);
+        exchange->addListener(&meters, CString("m"), -1, -1, -1);
+        meters.calls.clear();
+        clearSent();
+        queue(answer(1.0, {{"m", {{1.0}}}}));
+        meters.calls.clear();
+        int clearedAt = 0;
+        for (int t = 1; t <= 12 && !clearedAt; ++t) {
+            CStandInTimerDriver::advance(c.periodMs);
+            if (!meters.calls.empty())
+                clearedAt = t;
+        }
+        EXPECT_EQ(clearedAt, c.clearingTick) << c.fps;
+        EXPECT_EQ(sentOfType(23).size(), size_t(c.clearingTick)) << c.fps;
+        exchange->removeListener(&meters, CString("m"));
+        exchange->destroyTree();
+    }
 }
+#endif
 
 // "clear" drops the queue unseen and clears every listener, also one that
 // never received anything.

@@ -131,7 +131,7 @@ TEST_F(BridgeWrite, copyGroupCopiesCachedGroupsAndRefusesUncachedOnes)
 }
 
 // The bridge's own transaction is named after the parameter and its
-// groups: by number without a group-names parameter.
+// groups: by number until the client has the group names, then by name.
 TEST_F(BridgeWrite, undoTextsNameTheParameterAndItsGroups)
 {
     struct Case {
@@ -139,13 +139,20 @@ TEST_F(BridgeWrite, undoTextsNameTheParameterAndItsGroups)
         int group;
         std::vector<int> groups;
         const char* text;
+        bool named;
     } cases[] = {
-        {true, 1, {}, "Gain change"},
-        {false, 1, {}, "Gain change (2)"},
-        {false, 1, {0, 2}, "Gain change (1, 3)"},
-        {false, 0, {4}, "Gain change (5)"},
+        {true, 1, {}, "Gain change", false},
+        {false, 1, {}, "Gain change (2)", false},
+        {false, 1, {0, 2}, "Gain change (1, 3)", false},
+        {false, 0, {4}, "Gain change (5)", false},
+        {true, 1, {}, "Gain change", true},
+        {false, 1, {}, "Gain change (Side)", true},
+        {false, 1, {0, 2}, "Gain change (Main, Aux)", true},
+        {false, 0, {2}, "Gain change (Aux)", true},
     };
     for (const Case& c : cases) {
+        if (c.named)
+            sendGroupNames({"Main", "Side", "Aux"});
         ParamSpec spec;
         spec.singleGroup = c.singleGroup;
         CParamBridgeAudio* bridge = activeBridge(spec);
@@ -240,6 +247,10 @@ TEST_F(BridgeWrite, resetsAreNamedAndTheMessageTakesItsDefaults)
     EXPECT_EQ(ints(sentOfType(8)[1], 5), (std::vector<int32_t>{listener, 1, 3, -1, 0}));
     EXPECT_EQ(ints(sentOfType(8)[2], 5), (std::vector<int32_t>{listener, 0, 0, -1, 0}));
     EXPECT_EQ(undoTexts(), std::vector<std::string>{"Gain reset (2)"});
+    sendGroupNames({"Main", "Side", "Aux"});
+    clearSent();
+    bridge->reset(2, 0, -1, true, false);
+    EXPECT_EQ(undoTexts(), std::vector<std::string>{"Gain reset (Aux)"});
 }
 
 // Text writes read in the display unit; a text that does not read sends

@@ -128,7 +128,11 @@ void UIParamsTest::SetUp()
     client = addChild<CAudioInterfaceClient>(ui, "audio:interface-client", "interface-client");
     ASSERT_NE(client, nullptr);
     ASSERT_EQ(firstLine(client->setAttrString(CString("client-connector"), connector->fullName(), true)), "");
+    ASSERT_EQ(firstLine(client->setAttrString(CString("group-names-param"), CString("plugin.test.group-names"), true)),
+              "");
     ASSERT_EQ(firstLine(client->init()), "");
+    ASSERT_EQ(sentOfType(5).size(), 1u);
+    groupNamesListener = interface_test::lastWord(sentOfType(5)[0]);
     probe = addChild<CParamChangeProbe>(ui, "test:param-change-probe", "probe");
     clearSent();
 }
@@ -193,6 +197,33 @@ void UIParamsTest::sendValues(int32_t listenerId, int32_t group, int32_t first, 
     }
     Message message(32);
     message.i32(listenerId);
+    for (uint8_t byte : savedBytes([&](COutputStream& out) { return change.write(out); }))
+        message.bytes(1, byte);
+    queue(message);
+}
+
+void UIParamsTest::sendGroupNames(const std::vector<std::string>& names)
+{
+    ParamSpec spec;
+    spec.visualName = "Group names";
+    spec.converters = {"shared::audio.paramcvt.text"};
+    spec.dataType = CAudioParamInfo::kDataString;
+    spec.singleGroup = true;
+    sendInfo(groupNamesListener, spec);
+    CAudioParamData items;
+    std::vector<double> ids;
+    for (const std::string& name : names)
+        ids.push_back(items.addString(CString(name.c_str())));
+    CAudioParamValueChange change;
+    change.count = static_cast<int32_t>(ids.size());
+    change.replace = true;
+    change.elementSize = 1;
+    change.dataType = CAudioParamInfo::kDataString;
+    change.revision = spec.revision;
+    change.values = ids.data();
+    change.items = &items;
+    Message message(32);
+    message.i32(groupNamesListener);
     for (uint8_t byte : savedBytes([&](COutputStream& out) { return change.write(out); }))
         message.bytes(1, byte);
     queue(message);

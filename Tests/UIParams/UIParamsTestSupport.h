@@ -80,6 +80,9 @@ protected:
     void sendValues(int32_t listenerId, int32_t group, int32_t first, const std::vector<double>& values, bool replace,
                     const ParamSpec& spec = ParamSpec());
     void queue(const Message& message);
+    // The values of the client's group-names parameter ("plugin.test.group-names",
+    // a single-group string list): its definition, then the names in group 0.
+    void sendGroupNames(const std::vector<std::string>& names);
 
     // The client messages of one type sent since the last clearSent.
     std::vector<Bytes> sentOfType(int32_t type) const;
@@ -91,6 +94,8 @@ protected:
     interface_test::CTestClientConnector* connector = nullptr;
     CAudioInterfaceClient* client = nullptr;
     CParamChangeProbe* probe = nullptr;
+    // The client's own subscription to the group names.
+    int32_t groupNamesListener = -1;
     std::unique_ptr<test::LogLines> log;
 
 private:

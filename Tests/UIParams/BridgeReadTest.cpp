@@ -1,6 +1,6 @@
 #include "UIParams/UIParamsTestSupport.h"
 
-#include "Audio/ParamRounding.h"
+#include "Audio/Params/ParamRounding.h"
 #include "Core/CDataBlock.h"
 
 namespace zul::uiparams_test {

@@ -1,7 +1,7 @@
 #include "UIParams/UIParamsTestSupport.h"
 
 #include "AppDataFolder.h"
-#include "Audio/CAudioParamValueBuffer.h"
+#include "Audio/Params/CAudioParamValueBuffer.h"
 #include "Core/CApplication.h"
 #include "Core/CAttrMap.h"
 #include "Core/CClassInfo.h"

@@ -6,8 +6,8 @@
 // injected as the audio side sends them), bridges and their "param-change"
 // events, and the audio side's messages built from real records.
 
-#include "Audio/CAudioParamInfo.h"
-#include "Audio/CAudioParamValueChange.h"
+#include "Audio/Params/CAudioParamInfo.h"
+#include "Audio/Params/CAudioParamValueChange.h"
 #include "Core/CApplicationHolder.h"
 #include "Core/CObjectDefinition.h"
 #include "InterfaceClient/InterfaceClientTestSupport.h"

@@ -9,10 +9,10 @@
 // Bridge: one write whose echo reaches 32 listeners of "param-change",
 // against resolving the bridge's client by path alone and against a cached
 // pointer (the share path resolution takes of a write).
-#include "Audio/AudioCreators.h"
-#include "Audio/CAudioParamInfo.h"
 #include "Audio/InterfaceClient/CAudioInterfaceClient.h"
 #include "Audio/InterfaceClient/CAudioInterfaceClientConnector.h"
+#include "Audio/Params/AudioCreators.h"
+#include "Audio/Params/CAudioParamInfo.h"
 #include "Audio/Viz/CAudioVizData.h"
 #include "Audio/Viz/CAudioVizDataMeter.h"
 #include "Audio/Viz/CAudioVizDataSpectrum.h"

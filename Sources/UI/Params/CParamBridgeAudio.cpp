@@ -1,9 +1,9 @@
 #include "UI/Params/CParamBridgeAudio.h"
 
-#include "Audio/CAudioParamConverter.h"
-#include "Audio/CAudioParamValueChange.h"
 #include "Audio/InterfaceClient/CAudioInterfaceClient.h"
-#include "Audio/ParamRounding.h"
+#include "Audio/Params/CAudioParamConverter.h"
+#include "Audio/Params/CAudioParamValueChange.h"
+#include "Audio/Params/ParamRounding.h"
 #include "Core/CAttrMap.h"
 #include "Core/CClassInfo.h"
 #include "Core/CDataBlock.h"

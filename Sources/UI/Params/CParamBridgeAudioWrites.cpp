@@ -1,6 +1,6 @@
-#include "Audio/CAudioParamConverter.h"
-#include "Audio/CAudioParamValueChange.h"
 #include "Audio/InterfaceClient/CAudioInterfaceClient.h"
+#include "Audio/Params/CAudioParamConverter.h"
+#include "Audio/Params/CAudioParamValueChange.h"
 #include "Core/CAttrMap.h"
 #include "Core/CBuffer.h"
 #include "UI/Params/CParamBridgeAudio.h"

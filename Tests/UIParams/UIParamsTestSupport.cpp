@@ -163,9 +163,14 @@ CParamBridgeAudio* UIParamsTest::makeBridge(const char* name, const char* param,
 
 void UIParamsTest::sendInfo(int32_t listenerId, const CAudioParamInfo& info)
 {
-    Message message(31);
+    queueRecord(31, listenerId, [&](COutputStream& out) { return info.save(out); });
+}
+
+void UIParamsTest::queueRecord(int32_t type, int32_t listenerId, const std::function<CError*(COutputStream&)>& write)
+{
+    Message message(static_cast<uint32_t>(type));
     message.i32(listenerId);
-    for (uint8_t byte : savedBytes([&](COutputStream& out) { return info.save(out); }))
+    for (uint8_t byte : savedBytes(write))
         message.bytes(1, byte);
     queue(message);
 }
@@ -195,11 +200,7 @@ void UIParamsTest::sendValues(int32_t listenerId, int32_t group, int32_t first, 
         change.values = ids.data();
         change.items = &items;
     }
-    Message message(32);
-    message.i32(listenerId);
-    for (uint8_t byte : savedBytes([&](COutputStream& out) { return change.write(out); }))
-        message.bytes(1, byte);
-    queue(message);
+    sendChange(listenerId, change);
 }
 
 void UIParamsTest::sendGroupNames(const std::vector<std::string>& names)
@@ -222,11 +223,12 @@ void UIParamsTest::sendGroupNames(const std::vector<std::string>& names)
     change.revision = spec.revision;
     change.values = ids.data();
     change.items = &items;
-    Message message(32);
-    message.i32(groupNamesListener);
-    for (uint8_t byte : savedBytes([&](COutputStream& out) { return change.write(out); }))
-        message.bytes(1, byte);
-    queue(message);
+    sendChange(groupNamesListener, change);
+}
+
+void UIParamsTest::sendChange(int32_t listenerId, const CAudioParamValueChange& change)
+{
+    queueRecord(32, listenerId, [&](COutputStream& out) { return change.write(out); });
 }
 
 void UIParamsTest::queue(const Message& message)

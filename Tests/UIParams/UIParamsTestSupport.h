@@ -79,7 +79,11 @@ protected:
     void sendInfo(int32_t listenerId, const CAudioParamInfo& info);
     void sendValues(int32_t listenerId, int32_t group, int32_t first, const std::vector<double>& values, bool replace,
                     const ParamSpec& spec = ParamSpec());
+    // Message 32 for a listener: one applied change.
+    void sendChange(int32_t listenerId, const CAudioParamValueChange& change);
     void queue(const Message& message);
+    // A message of type for a listener whose body is what write writes.
+    void queueRecord(int32_t type, int32_t listenerId, const std::function<CError*(COutputStream&)>& write);
     // The values of the client's group-names parameter ("plugin.test.group-names",
     // a single-group string list): its definition, then the names in group 0.
     void sendGroupNames(const std::vector<std::string>& names);

@@ -64,10 +64,10 @@ TEST_F(BridgeRead, beforeTheDefinitionEveryReadAnswersAsInactive)
 TEST_F(BridgeRead, aDefinitionRaisesEightEventsAndEveryGroupReadsTheDefaults)
 {
     CParamBridgeAudio* bridge = makeBridge("gain-bridge");
-    ParamSpec spec;
-    spec.converters = {"shared::audio.paramcvt.real", "shared::audio.paramcvt.real"};
-    spec.defaults = {1.0, 2.0, 3.0, 4.0};
-    sendInfo(bridge->listenerId(), spec);
+    ParamDesc desc;
+    desc.converters = {"shared::audio.paramcvt.real", "shared::audio.paramcvt.real"};
+    desc.defaults = {1.0, 2.0, 3.0, 4.0};
+    sendInfo(bridge->listenerId(), desc);
     EXPECT_TRUE(bridge->isActive());
     EXPECT_EQ(probe->events, eightDefinitionEvents());
     EXPECT_EQ(bridge->getComponentCount(), 2);
@@ -90,9 +90,9 @@ TEST_F(BridgeRead, aDefinitionRaisesEightEventsAndEveryGroupReadsTheDefaults)
 TEST_F(BridgeRead, cachedValuesFollowTheLookupRule)
 {
     CParamBridgeAudio* bridge = makeBridge("gain-bridge");
-    ParamSpec spec;
-    spec.defaults = {1.0, 2.0};
-    sendInfo(bridge->listenerId(), spec);
+    ParamDesc desc;
+    desc.defaults = {1.0, 2.0};
+    sendInfo(bridge->listenerId(), desc);
     probe->events.clear();
     sendValues(bridge->listenerId(), 1, 0, {5.0, 6.0, 7.0}, true);
     EXPECT_EQ(probe->events, std::vector<std::string>{"1 0 3 1"});
@@ -120,14 +120,14 @@ TEST_F(BridgeRead, cachedValuesFollowTheLookupRule)
 TEST_F(BridgeRead, replacingShortensTheGroupAndAnotherRevisionIsIgnored)
 {
     CParamBridgeAudio* bridge = makeBridge("gain-bridge");
-    ParamSpec spec;
-    sendInfo(bridge->listenerId(), spec);
+    ParamDesc desc;
+    sendInfo(bridge->listenerId(), desc);
     sendValues(bridge->listenerId(), 0, 0, {1, 2, 3, 4, 5}, true);
     probe->events.clear();
     sendValues(bridge->listenerId(), 0, 0, {8, 9}, true);
     EXPECT_EQ(bridge->getElementCount(0), 2);
     EXPECT_EQ(probe->events, std::vector<std::string>{"0 0 2 1"});
-    ParamSpec other = spec;
+    ParamDesc other = desc;
     other.revision = 2;
     sendValues(bridge->listenerId(), 0, 0, {4, 4, 4}, false, other);
     EXPECT_EQ(bridge->getElementCount(0), 2);
@@ -140,7 +140,7 @@ TEST_F(BridgeRead, replacingShortensTheGroupAndAnotherRevisionIsIgnored)
 TEST_F(BridgeRead, resubscribingDeactivatesAndAnEmptyNameUnsubscribes)
 {
     CParamBridgeAudio* bridge = makeBridge("gain-bridge");
-    sendInfo(bridge->listenerId(), ParamSpec());
+    sendInfo(bridge->listenerId(), ParamDesc());
     sendValues(bridge->listenerId(), 0, 0, {4.0}, true);
     const int32_t first = bridge->listenerId();
     clearSent();
@@ -174,10 +174,10 @@ TEST_F(BridgeRead, withoutAClientNothingIsSubscribedAndTheTargetReports)
 TEST_F(BridgeRead, aDefinitionOfMoreThanFourComponentsIsRefused)
 {
     CParamBridgeAudio* bridge = makeBridge("wide-bridge");
-    ParamSpec spec;
-    spec.converters.assign(5, "shared::audio.paramcvt.real");
-    spec.defaults.assign(5, 0.0);
-    sendInfo(bridge->listenerId(), spec);
+    ParamDesc desc;
+    desc.converters.assign(5, "shared::audio.paramcvt.real");
+    desc.defaults.assign(5, 0.0);
+    sendInfo(bridge->listenerId(), desc);
     EXPECT_FALSE(bridge->isActive());
     EXPECT_TRUE(probe->events.empty());
     EXPECT_TRUE(log->contains("has 5 components per element; the editor handles at most 4."));
@@ -192,7 +192,7 @@ TEST_F(BridgeRead, dataItemsAreNamedByTheRoundedComponent)
     for (auto [value, id] : {std::pair{2.5, 3}, {-2.5, -3}, {2.4, 2}})
         EXPECT_EQ(roundToInt32(value), id) << value;
     CParamBridgeAudio* bridge = makeBridge("raw-bridge");
-    CAudioParamInfo info = makeInfo(ParamSpec());
+    CAudioParamInfo info = makeInfo(ParamDesc());
     info.dataType = CAudioParamInfo::kDataRaw;
     const uint8_t bytes[] = {7, 8, 9};
     const double id = info.data.addRaw(CDataBlock(bytes, 3));

@@ -12,9 +12,9 @@ namespace {
 // otherwise, group 0 holding three elements 10, 11, 12.
 class BridgeWrite : public UIParamsTest {
 protected:
-    CParamBridgeAudio* activeBridge(const ParamSpec& spec = ParamSpec(), bool cached = true)
+    CParamBridgeAudio* activeBridge(const ParamDesc& desc = ParamDesc(), bool cached = true)
     {
-        ParamSpec used = spec;
+        ParamDesc used = desc;
         used.defaults = {1.0, 2.0};
         CParamBridgeAudio* bridge = makeBridge("gain-bridge");
         sendInfo(bridge->listenerId(), used);
@@ -153,9 +153,9 @@ TEST_F(BridgeWrite, undoTextsNameTheParameterAndItsGroups)
     for (const Case& c : cases) {
         if (c.named)
             sendGroupNames({"Main", "Side", "Aux"});
-        ParamSpec spec;
-        spec.singleGroup = c.singleGroup;
-        CParamBridgeAudio* bridge = activeBridge(spec);
+        ParamDesc desc;
+        desc.singleGroup = c.singleGroup;
+        CParamBridgeAudio* bridge = activeBridge(desc);
         CArray<int> groups;
         for (int g : c.groups)
             groups.add(g);
@@ -272,10 +272,10 @@ TEST_F(BridgeWrite, valueTextsOfFloatParametersSendOnlyNumbers)
 // items as the audio side last sent them, however many writes are made.
 TEST_F(BridgeWrite, stringAndRawWritesSendOnlyTheWrittenItem)
 {
-    ParamSpec spec;
-    spec.converters = {"shared::audio.paramcvt.text"};
-    spec.dataType = CAudioParamInfo::kDataString;
-    CParamBridgeAudio* bridge = activeBridge(spec);
+    ParamDesc desc;
+    desc.converters = {"shared::audio.paramcvt.text"};
+    desc.dataType = CAudioParamInfo::kDataString;
+    CParamBridgeAudio* bridge = activeBridge(desc);
     const int itemsBefore = bridge->cachedValues().items().count();
     for (const char* written : {"Kick", "Snare", "Hat"})
         bridge->setValueText(0, 1, 0, CString(written));

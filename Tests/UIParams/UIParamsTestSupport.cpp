@@ -66,25 +66,25 @@ CError* CParamChangeProbe::onParamChange(CAttrMap& attrs)
     return nullptr;
 }
 
-CAudioParamInfo makeInfo(const ParamSpec& spec)
+CAudioParamInfo makeInfo(const ParamDesc& desc)
 {
     CAudioParamInfo info;
     info.isDefined = true;
-    info.isSingleGroup = spec.singleGroup;
-    info.isDiscrete = spec.dataType != CAudioParamInfo::kDataFloat;
-    info.visualName = CString(spec.visualName.c_str());
+    info.isSingleGroup = desc.singleGroup;
+    info.isDiscrete = desc.dataType != CAudioParamInfo::kDataFloat;
+    info.visualName = CString(desc.visualName.c_str());
     info.name = CString("shared::test.param");
-    info.elementSize = static_cast<int32_t>(spec.converters.size());
-    info.dataType = spec.dataType;
-    info.revision = spec.revision;
-    for (const std::string& converter : spec.converters) {
+    info.elementSize = static_cast<int32_t>(desc.converters.size());
+    info.dataType = desc.dataType;
+    info.revision = desc.revision;
+    for (const std::string& converter : desc.converters) {
         info.converterNames.add(CString(converter.c_str()));
-        info.minValues.add(spec.min);
-        info.maxValues.add(spec.max);
+        info.minValues.add(desc.min);
+        info.maxValues.add(desc.max);
     }
     std::vector<double> defaults;
-    for (double value : spec.defaults) {
-        const bool isText = spec.dataType == CAudioParamInfo::kDataString;
+    for (double value : desc.defaults) {
+        const bool isText = desc.dataType == CAudioParamInfo::kDataString;
         defaults.push_back(isText ? double(info.data.addString(CString(std::to_string(value).c_str()))) : value);
     }
     auto* row = new CAudioParamValueRow;
@@ -175,26 +175,26 @@ void UIParamsTest::queueRecord(int32_t type, int32_t listenerId, const std::func
     queue(message);
 }
 
-void UIParamsTest::sendInfo(int32_t listenerId, const ParamSpec& spec)
+void UIParamsTest::sendInfo(int32_t listenerId, const ParamDesc& desc)
 {
-    sendInfo(listenerId, makeInfo(spec));
+    sendInfo(listenerId, makeInfo(desc));
 }
 
 void UIParamsTest::sendValues(int32_t listenerId, int32_t group, int32_t first, const std::vector<double>& values,
-                              bool replace, const ParamSpec& spec)
+                              bool replace, const ParamDesc& desc)
 {
     CAudioParamValueChange change;
     change.group = group;
     change.first = first;
-    change.elementSize = static_cast<int32_t>(spec.converters.size());
+    change.elementSize = static_cast<int32_t>(desc.converters.size());
     change.count = static_cast<int32_t>(values.size()) / change.elementSize;
     change.replace = replace;
-    change.dataType = spec.dataType;
-    change.revision = spec.revision;
+    change.dataType = desc.dataType;
+    change.revision = desc.revision;
     change.values = values.data();
     CAudioParamData items;
     std::vector<double> ids;
-    if (spec.dataType == CAudioParamInfo::kDataString) {
+    if (desc.dataType == CAudioParamInfo::kDataString) {
         for (double value : values)
             ids.push_back(items.addString(CString(std::to_string(value).c_str())));
         change.values = ids.data();
@@ -205,12 +205,12 @@ void UIParamsTest::sendValues(int32_t listenerId, int32_t group, int32_t first, 
 
 void UIParamsTest::sendGroupNames(const std::vector<std::string>& names)
 {
-    ParamSpec spec;
-    spec.visualName = "Group names";
-    spec.converters = {"shared::audio.paramcvt.text"};
-    spec.dataType = CAudioParamInfo::kDataString;
-    spec.singleGroup = true;
-    sendInfo(groupNamesListener, spec);
+    ParamDesc desc;
+    desc.visualName = "Group names";
+    desc.converters = {"shared::audio.paramcvt.text"};
+    desc.dataType = CAudioParamInfo::kDataString;
+    desc.singleGroup = true;
+    sendInfo(groupNamesListener, desc);
     CAudioParamData items;
     std::vector<double> ids;
     for (const std::string& name : names)
@@ -220,7 +220,7 @@ void UIParamsTest::sendGroupNames(const std::vector<std::string>& names)
     change.replace = true;
     change.elementSize = 1;
     change.dataType = CAudioParamInfo::kDataString;
-    change.revision = spec.revision;
+    change.revision = desc.revision;
     change.values = ids.data();
     change.items = &items;
     sendChange(groupNamesListener, change);

@@ -50,7 +50,7 @@ public:
 
 // A float parameter's definition: per component a converter of the shared
 // tree (for example "shared::audio.paramcvt.real") and its range.
-struct ParamSpec {
+struct ParamDesc {
     std::string visualName = "Gain";
     std::vector<std::string> converters = {"shared::audio.paramcvt.real"};
     double min = -10.0;
@@ -61,7 +61,7 @@ struct ParamSpec {
     bool singleGroup = false;
 };
 
-CAudioParamInfo makeInfo(const ParamSpec& spec);
+CAudioParamInfo makeInfo(const ParamDesc& desc);
 
 class UIParamsTest : public ::testing::Test {
 protected:
@@ -75,10 +75,10 @@ protected:
     CParamBridgeAudio* makeBridge(const char* name, const char* param = "plugin.test.gain",
                                   const char* clientPath = "ui.interface-client");
     // The audio side's answers to a listener: its definition, values.
-    void sendInfo(int32_t listenerId, const ParamSpec& spec);
+    void sendInfo(int32_t listenerId, const ParamDesc& desc);
     void sendInfo(int32_t listenerId, const CAudioParamInfo& info);
     void sendValues(int32_t listenerId, int32_t group, int32_t first, const std::vector<double>& values, bool replace,
-                    const ParamSpec& spec = ParamSpec());
+                    const ParamDesc& desc = ParamDesc());
     // Message 32 for a listener: one applied change.
     void sendChange(int32_t listenerId, const CAudioParamValueChange& change);
     void queue(const Message& message);

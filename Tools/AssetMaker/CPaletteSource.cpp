@@ -1,36 +1,16 @@
 #include "CPaletteSource.h"
 
+#include "TextLines.h"
+
 #include "Core/CString.h"
 #include "Graphics/CPalette.h"
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace zul {
 
 namespace {
-
-// The lines of a text file split into words, comments and blank lines left out.
-bool readLines(const std::string& path, std::vector<std::vector<std::string>>& lines, std::string& message)
-{
-    std::ifstream file(path);
-    if (!file) {
-        message = path + ": cannot be read";
-        return false;
-    }
-    std::string line;
-    while (std::getline(file, line)) {
-        std::istringstream stream(line);
-        std::vector<std::string> words;
-        for (std::string word; stream >> word;)
-            words.push_back(word);
-        if (!words.empty() && words[0][0] != '#')
-            lines.push_back(words);
-    }
-    return true;
-}
 
 double mixChannel(double from, double to, double amount)
 {
@@ -67,8 +47,8 @@ std::vector<std::string> stateWords(const std::string& state)
 
 bool CPaletteSource::loadRoles(const std::string& path, std::string& message)
 {
-    std::vector<std::vector<std::string>> lines;
-    if (!readLines(path, lines, message))
+    std::vector<TextLine> lines;
+    if (!readTextLines(path, lines, message))
         return false;
     for (const auto& words : lines) {
         if (words[0] == "sequence" && words.size() == 3) {
@@ -90,8 +70,8 @@ bool CPaletteSource::loadRoles(const std::string& path, std::string& message)
 
 bool CPaletteSource::loadScheme(const std::string& folder, const std::string& scheme, std::string& message)
 {
-    std::vector<std::vector<std::string>> lines;
-    if (!readLines(folder + "/" + scheme + ".txt", lines, message))
+    std::vector<TextLine> lines;
+    if (!readTextLines(folder + "/" + scheme + ".txt", lines, message))
         return false;
     for (const auto& words : lines)
         if (!parseSchemeLine(folder, words, message)) {

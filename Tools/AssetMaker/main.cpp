@@ -6,9 +6,11 @@
 // CPaletteSource.h) it writes <output>/Palettes/<Scheme>.pal, and from every
 // folder of <Gfx>/Imagesets that has a set.txt (see CImageSetSource.h)
 // <output>/Imagesets/<name>.is, with the layers coded at the scales 0.8, 1.0
-// and 1.25. With --preview it also writes <Scheme>.png (the ramps) and
+// and 1.25, and from <Gfx>/Brushes/brushes.txt (see CBrushSource.h) the
+// brush set <output>/Brushes/brushes.bs. With --preview it also writes <Scheme>.png (the ramps) and
 // <name>.png (a contact sheet) into that folder.
 
+#include "CBrushSource.h"
 #include "CImageSetSource.h"
 #include "CPaletteSource.h"
 #include "CPreview.h"
@@ -16,6 +18,7 @@
 #include "Core/CDataBlock.h"
 #include "Core/CDataSet.h"
 #include "Core/CError.h"
+#include "Graphics/CBrushSet.h"
 #include "Graphics/CImageSet.h"
 #include "Graphics/CPalette.h"
 
@@ -104,6 +107,18 @@ bool makeImageSets(const fs::path& gfx, const fs::path& output, const fs::path& 
     return true;
 }
 
+bool makeBrushes(const fs::path& gfx, const fs::path& output, std::string& message)
+{
+    fs::create_directories(output / "Brushes");
+    CBrushSet set;
+    if (!CBrushSource::build((gfx / "Brushes" / "brushes.txt").string(), set, message) ||
+        !writeDataSet(set, output / "Brushes" / "brushes.bs", message))
+        return false;
+    std::printf("zul-assets: brush set, %d brushes, %ju bytes\n", set.brushes.count(),
+                static_cast<uintmax_t>(fs::file_size(output / "Brushes" / "brushes.bs")));
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -117,7 +132,8 @@ int main(int argc, char** argv)
     try {
         if (!preview.empty())
             fs::create_directories(preview);
-        if (makePalettes(argv[1], argv[2], preview, message) && makeImageSets(argv[1], argv[2], preview, message))
+        if (makePalettes(argv[1], argv[2], preview, message) && makeImageSets(argv[1], argv[2], preview, message) &&
+            makeBrushes(argv[1], argv[2], message))
             return 0;
     } catch (const fs::filesystem_error& error) {
         message = error.what();

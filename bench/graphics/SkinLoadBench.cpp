@@ -1,6 +1,7 @@
 // Loading the built-in skin, which the library does at start-up while a
-// host's plug-in scan waits: the five palettes and thirty image sets read
-// from the embedded resources (image layers referencing their code in place),
+// host's plug-in scan waits: the five palettes, thirty image sets and the
+// brush set read from the embedded resources (image layers and brush stamps
+// referencing their bytes in place),
 // against a plain copy of the same bytes, in alternating batches of the same
 // rounds. The counters give the median time of each, their ratio, and the C
 // heap calls of one warm load (the framework allocator's pools refill from
@@ -10,6 +11,7 @@
 
 #include "Core/CError.h"
 #include "Core/CResourceIndex.h"
+#include "Graphics/CBrushSet.h"
 #include "Graphics/CImageSet.h"
 #include "Graphics/CPalette.h"
 #include "Graphics/EmbeddedDataSet.h"
@@ -30,16 +32,25 @@ using namespace zul;
 
 struct SkinEntry {
     CString name;
-    bool palette;
+    const char* kind;
     CResourceIndex::Entry bytes;
 };
+
+std::unique_ptr<CDataSet> newDataSet(const char* kind)
+{
+    if (std::strcmp(kind, ".pal") == 0)
+        return std::unique_ptr<CDataSet>(new CPalette);
+    if (std::strcmp(kind, ".bs") == 0)
+        return std::unique_ptr<CDataSet>(new CBrushSet(1.0));
+    return std::unique_ptr<CDataSet>(new CImageSet(1.0));
+}
 
 std::vector<SkinEntry> skinEntries()
 {
     static const bool indexed = CResourceIndex::addTable(skinResources);
     std::vector<SkinEntry> entries;
     for (const CEmbeddedResource* resource = skinResources; indexed && resource->record; ++resource) {
-        SkinEntry entry{CString(resource->name), std::strstr(resource->name, ".pal") != nullptr, {}};
+        SkinEntry entry{CString(resource->name), std::strrchr(resource->name, '.'), {}};
         CResourceIndex::find(entry.name, entry.bytes);
         entries.push_back(entry);
     }
@@ -56,8 +67,7 @@ public:
     {
         m_loaded.clear();
         for (const SkinEntry& entry : m_entries) {
-            std::unique_ptr<CDataSet> dataSet(entry.palette ? static_cast<CDataSet*>(new CPalette)
-                                                            : static_cast<CDataSet*>(new CImageSet(1.0)));
+            std::unique_ptr<CDataSet> dataSet = newDataSet(entry.kind);
             if (CError* error = loadEmbeddedDataSet(*dataSet, entry.name)) {
                 delete error;
                 std::abort();

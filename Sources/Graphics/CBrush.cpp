@@ -96,8 +96,9 @@ CError* CBrush::readStamps(CInputStream& input)
 
 CError* CBrush::checkStamps(int64_t byteCount) const
 {
-    const int64_t expected = (int64_t{1} << (2 * subpixelBits)) * stampSize * stampSize;
-    if (stampSize >= 0 && stampSize <= kMaxStampSize && byteCount == expected)
+    const bool sized = stampSize >= 0 && stampSize <= kMaxStampSize;
+    const int64_t expected = sized ? (int64_t{1} << (2 * subpixelBits)) * stampSize * stampSize : -1;
+    if (sized && byteCount == expected)
         return nullptr;
     return ZUL_ERROR(CString(), "@zulstr_CBrush_read_StampBytes A brush's stamps of size %1 hold %2 bytes, not %3.",
                      CString::fromInt(stampSize), CString::fromInt64(byteCount), CString::fromInt64(expected));

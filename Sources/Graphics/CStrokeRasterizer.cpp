@@ -75,6 +75,13 @@ uint8_t CStrokeRasterizer::coverageAt(int32_t column, int32_t row) const
 void CStrokeRasterizer::stampStroke(const CPointD* points, int32_t count, double ox, double oy, const CBrush& brush,
                                     const CRectI& clip)
 {
+    for (int32_t row = 0; row < m_bufferHeight + 2 * kMargin; ++row)
+        setSpan(row, -1, 0);
+    // A brush without stamps (or, built in code, without a usable phase
+    // count) draws nothing.
+    if (!brush.stampData() || brush.stampSize <= 0 || brush.subpixelBits < 0 ||
+        brush.subpixelBits > CBrush::kMaxSubpixelBits)
+        return;
     m_spacing = brush.width * 0.25;
     m_stampData = brush.stampData();
     m_stampSize = brush.stampSize;
@@ -86,10 +93,6 @@ void CStrokeRasterizer::stampStroke(const CPointD* points, int32_t count, double
     m_boxRight = clip.x + clip.width - m_stampSize + 2 * kMargin;
     m_boxTop = clip.y;
     m_boxBottom = clip.y + clip.height - m_stampSize + 2 * kMargin;
-    for (int32_t row = 0; row < m_bufferHeight + 2 * kMargin; ++row)
-        setSpan(row, -1, 0);
-    if (!m_stampData || m_stampSize <= 0)
-        return;
     const double shiftX = ox + kMargin - brush.stampCenter;
     const double shiftY = oy + kMargin - brush.stampCenter;
     for (int32_t i = 0; i + 1 < count; ++i)
@@ -112,9 +115,12 @@ void CStrokeRasterizer::stampSegment(double x0, double y0, double x1, double y1)
 
 CStrokeRasterizer::SegmentSteps CStrokeRasterizer::segmentSteps(double dx, double dy, double spacing)
 {
-    // A segment inside the stamp box is at most a few hundred pixels long.
-    const double stamps = spacing > 0.0 ? std::floor(std::sqrt(dx * dx + dy * dy) / spacing) : 0.0;
-    const auto n = static_cast<int32_t>(std::min(stamps, 1e6));
+    // A segment inside the stamp box is at most a few hundred pixels long;
+    // the count is held for spacings no brush has.
+    double stamps = spacing > 0.0 ? std::floor(std::sqrt(dx * dx + dy * dy) / spacing) : 0.0;
+    if (!(stamps >= 0.0))
+        stamps = 0.0;
+    const auto n = static_cast<int32_t>(std::min(stamps, 65536.0));
     const double parts = n + 1.0;
     return {n, static_cast<int64_t>(std::round(dx / parts * kOne)),
             static_cast<int64_t>(std::round(dy / parts * kOne))};

@@ -32,8 +32,10 @@ void strokeWithEvery(const CBrushSet& set)
     const CRectI clip{0, 0, 24, 24};
     const CColor color;
     for (const CBrush* brush : set.brushes)
-        if (CError* error = bitmap.strokePolyline(points, 4, 0, 0, *brush, clip, color, 128, 0.7))
+        if (CError* error = bitmap.strokePolyline(points, 4, 0, 0, *brush, clip, color, 128, 0.7)) {
+            delete error;
             std::abort();
+        }
 }
 
 } // namespace

@@ -98,13 +98,16 @@ void CLinearBitmap::xorRect(const CRectI& rect, uint8_t alphaMask, uint8_t redMa
 
 void CLinearBitmap::blendRect(const CLinearBitmap& source, double opacity, const CRectI& rect)
 {
-    if (source.m_width != m_width || source.m_height != m_height)
+    // A bitmap blended into itself stays as it is.
+    if (source.m_width != m_width || source.m_height != m_height || &source == this)
         return;
     const auto w = static_cast<uint32_t>(blend::roundedWithin(opacity * 65536.0, 0, blend::kOne16));
+    const int32_t bytes = rect.width * 4;
     for (int32_t y = rect.y; y < rect.y + rect.height; ++y) {
-        uint8_t* pixel = pixelAt(rect.x, y);
-        const uint8_t* from = source.pixelAt(rect.x, y);
-        for (int32_t i = 0; i < rect.width * 4; ++i)
+        // Two bitmaps never share pixels; saying so lets the row vectorise.
+        uint8_t* __restrict pixel = pixelAt(rect.x, y);
+        const uint8_t* __restrict from = source.pixelAt(rect.x, y);
+        for (int32_t i = 0; i < bytes; ++i)
             pixel[i] = blend::rounded16(from[i], pixel[i], w);
     }
 }

@@ -103,16 +103,13 @@ void BM_SkinLoad(benchmark::State& state)
         },
         1);
     loader.load();
-    g_heapCalls = 0;
-    g_countHeapCalls = true;
-    loader.load();
-    g_countHeapCalls = false;
+    const long heapCalls = heapCallsOf([&] { loader.load(); });
     for (auto _ : state)
         timer.round();
     state.counters["load_us"] = timer.median(0) / 1000.0;
     state.counters["copy_us"] = timer.median(1) / 1000.0;
     state.counters["ratio"] = timer.medianRatio(0, 1);
-    state.counters["heap_calls"] = static_cast<double>(g_heapCalls.load());
+    state.counters["heap_calls"] = static_cast<double>(heapCalls);
     state.counters["data_sets"] = static_cast<double>(entries.size());
     state.counters["bytes"] = static_cast<double>(total);
 }
@@ -120,5 +117,3 @@ void BM_SkinLoad(benchmark::State& state)
 BENCHMARK(BM_SkinLoad)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -1,12 +1,15 @@
 // Loads image sets from memory (layers referencing the input in place) and
 // from a stream without memory behind it (layers copying their code). Every
 // layer that loads must have code that reads inside itself: it is walked
-// whole, and what a set that loaded saves must load again.
+// whole and drawn into a small bitmap (clipped on every side, on the full
+// and the weighted paths), and what a set that loaded saves must load again.
 
 #include "Core/CDataBlock.h"
 #include "Core/CError.h"
 #include "Core/CMemoryReader.h"
+#include "Graphics/CColor.h"
 #include "Graphics/CImageSet.h"
+#include "Graphics/CLinearBitmap.h"
 #include "Graphics/CRunLengthCode.h"
 
 #include <cstdint>
@@ -24,6 +27,21 @@ public:
     const void* getDataPtr() override { return nullptr; }
 };
 
+void drawLayer(const CImageLayer& layer)
+{
+    static CLinearBitmap bitmap;
+    if (!bitmap.pixels()) {
+        if (CError* error = bitmap.resize(48, 40)) {
+            delete error;
+            std::abort();
+        }
+    }
+    const CColor color;
+    const CRectI clip{3, 2, 40, 30};
+    for (double opacity : {1.0, 0.7})
+        bitmap.drawImageLayer(layer, -4, 5, clip, color, opacity);
+}
+
 // Walks every row of the code; large empty areas are only checked, not expanded.
 void walkLayers(const CImageSet& set)
 {
@@ -31,6 +49,7 @@ void walkLayers(const CImageSet& set)
         const CImage* image = set.image(number);
         for (int i = 0; image && i < image->layers.count(); ++i) {
             const CImageLayer& layer = *image->layers[i];
+            drawLayer(layer);
             const CImageLayerGeometry& g = layer.geometry;
             if (!layer.codedData() || static_cast<int64_t>(g.codedWidth) * g.codedHeight > (1 << 20))
                 continue;

@@ -165,6 +165,41 @@ TEST_F(InstanceLoop, aBridgeFollowsTheRealParameterAndWritesShowAfterTheEcho)
     EXPECT_EQ(last, "Input routing change (" + text(groupName) + ")");
 }
 
+// A drag on a band gain (three writes between one begin and one end) is one
+// entry of the instance's undo history, named after the parameter and the
+// group it changed.
+TEST_F(InstanceLoop, aDragOnABandGainIsOneNamedUndoStep)
+{
+    CObject* made = nullptr;
+    ASSERT_EQ(
+        build(editorUi, "ui:param-bridge", "gain-bridge",
+              {{"interface-client", "ui.interface-client"}, {"param", "plugin.modMain.modTavelEQ.eq-params.gain"}},
+              &made),
+        "");
+    auto* bridge = dynamic_cast<CParamBridgeAudio*>(made);
+    ASSERT_NE(bridge, nullptr);
+    ASSERT_TRUE(bridge->isActive());
+    auto* owner = built<CTestParamOwner>(editorUi, "test:param-owner", "knob");
+    auto* gain = built<CUIParam>(owner, "ui:ui-param", "gain", {{"bridge", "ui.gain-bridge"}, {"element", "1"}});
+    ASSERT_NE(gain, nullptr);
+    ASSERT_TRUE(gain->isActive());
+    const int undoSteps = realClient->undoNames().count();
+    owner->calls.clear();
+    gain->beginChange(false, -1, nullptr);
+    for (double db : {1.5, 3.0, 4.5}) {
+        CUIParamValue written;
+        written[0] = db;
+        gain->setValue(0, written, -1);
+    }
+    gain->endChange();
+    EXPECT_EQ(gain->getValue(0, -1)[0], 4.5);
+    EXPECT_EQ(owner->calls, (std::vector<std::string>{"update gain 1 1", "update gain 1 1", "update gain 1 1"}));
+    ASSERT_EQ(realClient->undoNames().count(), undoSteps + 1);
+    CString groupName;
+    realClient->getGroupName(groupName, 0);
+    EXPECT_EQ(text(*realClient->undoNames().at(undoSteps)), "Filter gain change (" + text(groupName) + ")");
+}
+
 // A sine through the instance gives meter items, handed over in stamp
 // order on the audio side's clock.
 TEST_F(InstanceLoop, aPlayingInstanceGivesMeterItemsInStampOrder)

@@ -15,20 +15,27 @@ namespace {
 
 const CString kParamChange("param-change");
 const CString kGroupChange("group-change");
+// The event attributes, made once: every change of a bridge reaches each of
+// its parameters.
+const CString kGroup("group");
+const CString kElementOffset("element-offset");
+const CString kElementCount("element-count");
+const CString kIsReplacing("is-replacing");
+const CString kIndex("index");
 
-int32_t readInt(CAttrMap& attrs, const char* name, int32_t defaultValue)
+int32_t readInt(CAttrMap& attrs, const CString& name, int32_t defaultValue)
 {
     int32_t value = defaultValue;
-    CAttrValue* slot = attrs.findValue(CString(name));
+    CAttrValue* slot = attrs.findValue(name);
     if (!slot || !slot->readInt(value))
         return defaultValue;
     return value;
 }
 
-bool readBool(CAttrMap& attrs, const char* name)
+bool readBool(CAttrMap& attrs, const CString& name)
 {
     bool value = false;
-    CAttrValue* slot = attrs.findValue(CString(name));
+    CAttrValue* slot = attrs.findValue(name);
     return slot && slot->readBool(value) && value;
 }
 
@@ -208,12 +215,12 @@ void CUIParam::holdOrNotifyAll(CError*& error)
 
 CError* CUIParam::onParamChange(CAttrMap& attrs)
 {
-    const int32_t group = readInt(attrs, "group", 0);
+    const int32_t group = readInt(attrs, kGroup, 0);
     if (group != m_currentGroup && !m_ignoreGroupIndex)
         return nullptr;
     isActive();
-    const int32_t first = readInt(attrs, "element-offset", 0);
-    const int32_t count = readBool(attrs, "is-replacing") ? 0 : readInt(attrs, "element-count", 0);
+    const int32_t first = readInt(attrs, kElementOffset, 0);
+    const int32_t count = readBool(attrs, kIsReplacing) ? 0 : readInt(attrs, kElementCount, 0);
     if (!m_held)
         return ZUL_ERROR_PASS(notifyHandler(first, count), fullName());
     for (int32_t i = 0; i < count; ++i)
@@ -223,7 +230,7 @@ CError* CUIParam::onParamChange(CAttrMap& attrs)
 
 CError* CUIParam::onGroupChange(CAttrMap& attrs)
 {
-    const int32_t group = readInt(attrs, "index", -1);
+    const int32_t group = readInt(attrs, kIndex, -1);
     if (group == m_currentGroup)
         return nullptr;
     m_currentGroup = group;

@@ -29,22 +29,6 @@ public:
     std::vector<int32_t> kinds;
 };
 
-CError* buildObject(CObject* parent, const char* tag, const char* name,
-                    const std::vector<std::pair<const char*, std::string>>& attrs, CObject** made = nullptr)
-{
-    CObject* child = nullptr;
-    if (CError* error = parent->addChild(child, CString(tag), CString(name), false))
-        return error;
-    for (const auto& [attr, value] : attrs)
-        child->setAttrString(CString(attr), CString(value.c_str()), false);
-    CError* error = child->init();
-    error = error ? error : child->createChilds();
-    error = error ? error : child->initChilds();
-    if (made)
-        *made = child;
-    return error;
-}
-
 // One real instance of the product (its plugin template gains the interface
 // base and its connector, as an editor-capable host build holds them) and
 // one editor over the in-process connectors: every message goes through
@@ -57,13 +41,12 @@ protected:
         wrapper = std::make_unique<CTestWrapper>();
         ASSERT_EQ(firstLine(wrapper->init()), "");
         CObject* plugin = wrapper->plugin;
-        ASSERT_EQ(firstLine(buildObject(plugin, "audio:interface-base-connector-vst", "interface-base-connector", {})),
-                  "");
-        ASSERT_EQ(firstLine(buildObject(plugin, "audio:interface-base", "interface-base",
-                                        {{"undo-count-max", "32"},
-                                         {"base-connector", "^interface-base-connector"},
-                                         {"param-collector", "^param-collector"},
-                                         {"viz-collector", "^viz-collector"}})),
+        ASSERT_EQ((build(plugin, "audio:interface-base-connector-vst", "interface-base-connector", {})), "");
+        ASSERT_EQ((build(plugin, "audio:interface-base", "interface-base",
+                         {{"undo-count-max", "32"},
+                          {"base-connector", "^interface-base-connector"},
+                          {"param-collector", "^param-collector"},
+                          {"viz-collector", "^viz-collector"}})),
                   "");
         wrapper->findInterfaceBase();
         ASSERT_NE(wrapper->interfaceBase, nullptr);
@@ -93,14 +76,14 @@ protected:
         CObject* bridge = nullptr;
         ASSERT_EQ(firstLine(editor->addChild(bridge, CString("ui:ui-event-bridge"), CString("ui"), false)), "");
         editorUi = bridge;
-        ASSERT_EQ(firstLine(buildObject(editorUi, "audio:interface-client-connector-vst", "interface-client-connector",
-                                        {{"base-connector", "plugin.interface-base-connector"}})),
+        ASSERT_EQ((build(editorUi, "audio:interface-client-connector-vst", "interface-client-connector",
+                         {{"base-connector", "plugin.interface-base-connector"}})),
                   "");
         CObject* made = nullptr;
-        ASSERT_EQ(firstLine(buildObject(editorUi, "audio:interface-client", "interface-client",
-                                        {{"client-connector", "ui.interface-client-connector"},
-                                         {"group-names-param", "plugin.modMain.io-params.group-names"}},
-                                        &made)),
+        ASSERT_EQ((build(editorUi, "audio:interface-client", "interface-client",
+                         {{"client-connector", "ui.interface-client-connector"},
+                          {"group-names-param", "plugin.modMain.io-params.group-names"}},
+                         &made)),
                   "");
         realClient = dynamic_cast<CAudioInterfaceClient*>(made);
         ASSERT_NE(realClient, nullptr);
@@ -117,8 +100,8 @@ protected:
         // while the bridge is being built.
         editorProbe->listenObject(CString("ui.routing-bridge"), CString("param-change"), CString("on-param-change"));
         CObject* made = nullptr;
-        EXPECT_EQ(firstLine(buildObject(editorUi, "ui:param-bridge", "routing-bridge",
-                                        {{"interface-client", "ui.interface-client"}, {"param", param}}, &made)),
+        EXPECT_EQ((build(editorUi, "ui:param-bridge", "routing-bridge",
+                         {{"interface-client", "ui.interface-client"}, {"param", param}}, &made)),
                   "");
         return dynamic_cast<CParamBridgeAudio*>(made);
     }
@@ -182,6 +165,41 @@ TEST_F(InstanceLoop, aBridgeFollowsTheRealParameterAndWritesShowAfterTheEcho)
     EXPECT_EQ(last, "Input routing change (" + text(groupName) + ")");
 }
 
+// A drag on a band gain (three writes between one begin and one end) is one
+// entry of the instance's undo history, named after the parameter and the
+// group it changed.
+TEST_F(InstanceLoop, aDragOnABandGainIsOneNamedUndoStep)
+{
+    CObject* made = nullptr;
+    ASSERT_EQ(
+        build(editorUi, "ui:param-bridge", "gain-bridge",
+              {{"interface-client", "ui.interface-client"}, {"param", "plugin.modMain.modTavelEQ.eq-params.gain"}},
+              &made),
+        "");
+    auto* bridge = dynamic_cast<CParamBridgeAudio*>(made);
+    ASSERT_NE(bridge, nullptr);
+    ASSERT_TRUE(bridge->isActive());
+    auto* owner = built<CTestParamOwner>(editorUi, "test:param-owner", "knob");
+    auto* gain = built<CUIParam>(owner, "ui:ui-param", "gain", {{"bridge", "ui.gain-bridge"}, {"element", "1"}});
+    ASSERT_NE(gain, nullptr);
+    ASSERT_TRUE(gain->isActive());
+    const int undoSteps = realClient->undoNames().count();
+    owner->calls.clear();
+    gain->beginChange(false, -1, nullptr);
+    for (double db : {1.5, 3.0, 4.5}) {
+        CUIParamValue written;
+        written[0] = db;
+        gain->setValue(0, written, -1);
+    }
+    gain->endChange();
+    EXPECT_EQ(gain->getValue(0, -1)[0], 4.5);
+    EXPECT_EQ(owner->calls, (std::vector<std::string>{"update gain 1 1", "update gain 1 1", "update gain 1 1"}));
+    ASSERT_EQ(realClient->undoNames().count(), undoSteps + 1);
+    CString groupName;
+    realClient->getGroupName(groupName, 0);
+    EXPECT_EQ(text(*realClient->undoNames().at(undoSteps)), "Filter gain change (" + text(groupName) + ")");
+}
+
 // A sine through the instance gives meter items, handed over in stamp
 // order on the audio side's clock.
 TEST_F(InstanceLoop, aPlayingInstanceGivesMeterItemsInStampOrder)
@@ -191,10 +209,10 @@ TEST_F(InstanceLoop, aPlayingInstanceGivesMeterItemsInStampOrder)
     templ->setDefinition(new CTimerTemplate);
     editorUi->addTemplate(CString("viz-timer"), templ);
     CObject* made = nullptr;
-    ASSERT_EQ(firstLine(buildObject(
-                  editorUi, "ui:viz-exchange", "viz-exchange",
-                  {{"interface-client", "ui.interface-client"}, {"viz-fps", "30"}, {"timer-tag", "viz-timer"}}, &made)),
-              "");
+    ASSERT_EQ(
+        (build(editorUi, "ui:viz-exchange", "viz-exchange",
+               {{"interface-client", "ui.interface-client"}, {"viz-fps", "30"}, {"timer-tag", "viz-timer"}}, &made)),
+        "");
     auto* exchange = dynamic_cast<CVizExchange*>(made);
     ASSERT_NE(exchange, nullptr);
     CStampListener meter;

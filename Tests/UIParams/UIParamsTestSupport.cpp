@@ -66,6 +66,74 @@ CError* CParamChangeProbe::onParamChange(CAttrMap& attrs)
     return nullptr;
 }
 
+void CTestParamOwner::performRegisterUIParam(CUIParam* param)
+{
+    calls.push_back("register " + text(param->nameBase()));
+}
+
+void CTestParamOwner::performActivateUIParam(CUIParam* param)
+{
+    calls.push_back("activate " + text(param->nameBase()));
+}
+
+void CTestParamOwner::performDeactivateUIParam(CUIParam* param)
+{
+    calls.push_back("deactivate " + text(param->nameBase()));
+}
+
+CError* CTestParamOwner::updateParamState(CUIParam* param, int32_t first, int32_t count)
+{
+    calls.push_back("update " + text(param->nameBase()) + " " + std::to_string(first) + " " + std::to_string(count));
+    return nullptr;
+}
+
+CError* CTestParamOwner::updateRegisteredParam(const CUIParamUpdateInfo& info)
+{
+    calls.push_back("registered " + text(info.param->nameBase()) + " " + std::to_string(info.first) + " " +
+                    std::to_string(info.count) + " id " + std::to_string(info.id));
+    return nullptr;
+}
+
+CError* CTestParamOwner::setDisabled(bool isDisabled)
+{
+    disabled = isDisabled;
+    ++disabledWrites;
+    return nullptr;
+}
+
+void CTestParamOwner::setPolicy(bool disableIfMissing, bool disableIfInactive, bool missingAllowed, bool trace)
+{
+    m_disableIfMissing = disableIfMissing;
+    m_disableIfInactive = disableIfInactive;
+    m_missingAllowed = missingAllowed;
+    m_trace = trace;
+}
+
+CError* CTestGroupSource::select(int32_t group)
+{
+    current = group;
+    CAttrMap attrs;
+    attrs.findOrInsert("index")->setInt(group);
+    return sendEvent(CString("group-change"), attrs, false);
+}
+
+std::string build(CObject* parent, const char* tag, const char* name,
+                  const std::vector<std::pair<const char*, std::string>>& attrs, CObject** made)
+{
+    CObject* child = nullptr;
+    CError* error = parent->addChild(child, CString(tag), CString(name), false);
+    if (made)
+        *made = child;
+    if (error)
+        return firstLine(error);
+    for (const auto& [attr, value] : attrs)
+        child->setAttrString(CString(attr), CString(value.c_str()), false);
+    error = child->init();
+    error = error ? error : child->createChilds();
+    error = error ? error : child->initChilds();
+    return firstLine(error);
+}
+
 CAudioParamInfo makeInfo(const ParamDesc& desc)
 {
     CAudioParamInfo info;
@@ -101,6 +169,9 @@ void UIParamsTest::SetUpTestSuite()
     static const CCreatorRecord table[] = {
         ZUL_CREATOR("test:client-connector", interface_test::CTestClientConnector),
         ZUL_CREATOR("test:param-change-probe", CParamChangeProbe),
+        ZUL_CREATOR("test:param-owner", CTestParamOwner),
+        ZUL_CREATOR("test:group-source", CTestGroupSource),
+        ZUL_CREATOR("test:text-bridge", CTextBridge),
         ZUL_CREATOR_TABLE_END,
     };
     ASSERT_EQ(firstLine(CCreatorRegistry::registerTable(table)), "");

@@ -12,7 +12,11 @@
 #include "Core/CObjectDefinition.h"
 #include "InterfaceClient/InterfaceClientTestSupport.h"
 #include "LogLines.h"
+#include "UI/Params/CDisablable.h"
 #include "UI/Params/CParamBridgeAudio.h"
+#include "UI/Params/CParamGroupSource.h"
+#include "UI/Params/CUIParam.h"
+#include "UI/Params/CUIParamUpdateHandler.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +66,89 @@ struct ParamDesc {
 };
 
 CAudioParamInfo makeInfo(const ParamDesc& desc);
+
+// An owner of UI parameters that records every report as text ("register a",
+// "activate a", "deactivate a", "update a 2 3", "registered a 2 3 id 1") and,
+// as a view would, its disabled state.
+class CTestParamOwner : public CObject, public CUIParamUpdateHandler, public CDisablable {
+public:
+    void performRegisterUIParam(CUIParam* param) override;
+    void performActivateUIParam(CUIParam* param) override;
+    void performDeactivateUIParam(CUIParam* param) override;
+    CError* updateParamState(CUIParam* param, int32_t first, int32_t count) override;
+    CError* updateRegisteredParam(const CUIParamUpdateInfo& info) override;
+    CError* setDisabled(bool disabled) override;
+    void setPolicy(bool disableIfMissing, bool disableIfInactive, bool missingAllowed, bool trace);
+
+    std::vector<std::string> calls;
+    bool disabled = false;
+    int disabledWrites = 0;
+};
+
+// A group selector as a UI parameter sees it: a current group and the event
+// "group-change" (raised by select).
+class CTestGroupSource : public CObject, public CParamGroupSource {
+public:
+    int32_t currentGroupIndex() const override { return current; }
+    CError* select(int32_t group);
+    int32_t current = 0;
+};
+
+// A bridge whose display text is whatever the test sets: for the numbers
+// read back from display texts. Active, one component, plain = 100 x normalized.
+class CTextBridge : public CParamBridge {
+public:
+    double normToValue(double normalized, int) override { return 100.0 * normalized; }
+    CString& normToText(CString& out, double, int, int) override { return out = CString(displayText.c_str()); }
+    double valueToNorm(double value, int) override { return value / 100.0; }
+    CString& valueToText(CString& out, double, int, int) override { return out = CString(displayText.c_str()); }
+    void copyGroup(int, int, int) override {}
+    void commitChange() override {}
+    void getNormalizedValues(int, int, double* out) override { out[0] = normalized; }
+    double getDefaultNormalized(int, int) override { return 0.0; }
+    double getDefaultValue(int, int) override { return 0.0; }
+    int getDefaultTextStyle() override { return 0; }
+    CString& getDefaultText(CString& out, int, int, int) override { return out; }
+    int getElementCount(int) override { return 1; }
+    int getComponentCount() override { return 1; }
+    bool isChanged() override { return false; }
+    double getMaxValue(int) override { return 100.0; }
+    double getMinValue(int) override { return 0.0; }
+    const CAudioParamInfo& getParamInfo() override { return info; }
+    void getValues(int, int, double* out) override { out[0] = 100.0 * normalized; }
+    void getValueText(int, int, int, CString& out, int) override { out = CString(displayText.c_str()); }
+    const CDataBlock& getDataItem(int, int, int) override { return empty; }
+    bool isActive() override { return active; }
+    bool isDiscrete() override { return false; }
+    bool isSingleGroup() override { return true; }
+    void reset(int, int, int, bool, bool) override {}
+    void setNormalizedValue(int, int, CUIParamValue) override {}
+    void setNormalizedValues(int, int, int, const CUIParamValue*, bool) override {}
+    void setValue(int, int, CUIParamValue) override {}
+    void setValueText(int, int, int, const CString&) override {}
+    void setDataItem(int, int, int, const CDataBlock&) override {}
+    void attachTransaction(int) override {}
+    void beginChange(int, bool, int, const CArray<int>*) override {}
+
+    std::string displayText;
+    double normalized = 0.0;
+    bool active = true;
+    CAudioParamInfo info;
+    CDataBlock empty{};
+};
+
+// Adds a child of tag under parent, sets attrs and runs init, createChilds
+// and initChilds; the first error's line ("" when none).
+std::string build(CObject* parent, const char* tag, const char* name,
+                  const std::vector<std::pair<const char*, std::string>>& attrs, CObject** made = nullptr);
+template <class T>
+T* built(CObject* parent, const char* tag, const char* name,
+         const std::vector<std::pair<const char*, std::string>>& attrs = {})
+{
+    CObject* made = nullptr;
+    EXPECT_EQ(build(parent, tag, name, attrs, &made), "") << name;
+    return dynamic_cast<T*>(made);
+}
 
 class UIParamsTest : public ::testing::Test {
 protected:

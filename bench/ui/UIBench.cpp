@@ -9,6 +9,13 @@
 // Bridge: one write whose echo reaches 32 listeners of "param-change",
 // against resolving the bridge's client by path alone and against a cached
 // pointer (the share path resolution takes of a write).
+//
+// UI parameters: the echo of one write fanned out to 32 UI parameters on the
+// bridge (an EQ band list) through their owner's update handler, against the
+// same write and echo followed by a plain loop calling the same hook 32
+// times; and 10,000 held element indices (2,000 changes of 5) sent as runs at
+// unhold, against collecting the same changes in a vector, sorting it and
+// cutting the runs.
 #include "Audio/InterfaceClient/CAudioInterfaceClient.h"
 #include "Audio/InterfaceClient/CAudioInterfaceClientConnector.h"
 #include "Audio/Params/AudioCreators.h"
@@ -28,16 +35,20 @@
 #include "Core/CTarget.h"
 #include "UI/CWindowClass.h"
 #include "UI/Params/CParamBridgeAudio.h"
+#include "UI/Params/CUIParam.h"
+#include "UI/Params/CUIParamUpdateHandler.h"
 #include "UI/Params/CVizExchange.h"
 #include "UI/Params/CVizListener.h"
 #include "UI/Params/UIParamsCreators.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -257,6 +268,19 @@ public:
     long count = 0;
 };
 
+// The owner of the band list's UI parameters: its hook only counts.
+class CBenchParamOwner : public CObject, public CUIParamUpdateHandler {
+public:
+    CError* updateParamState(CUIParam*, int32_t first, int32_t count) override
+    {
+        ++calls;
+        lastEnd = first + count;
+        return nullptr;
+    }
+    long calls = 0;
+    int32_t lastEnd = 0;
+};
+
 template <class T> T* add(CObject* parent, const char* tag, const char* name)
 {
     CObject* child = nullptr;
@@ -270,11 +294,12 @@ struct Editor {
     CParamBridgeAudio* bridge = nullptr;
     std::vector<CFanOutListener*> listeners;
 
-    Editor()
+    explicit Editor(int fanOutListeners = 32)
     {
         static const CCreatorRecord table[] = {
             ZUL_CREATOR("bench:echo-connector", CEchoConnector),
             ZUL_CREATOR("bench:listener", CFanOutListener),
+            ZUL_CREATOR("bench:param-owner", CBenchParamOwner),
             ZUL_CREATOR("audio:interface-client", CAudioInterfaceClient),
             ZUL_CREATOR("ui:ui-event-bridge", CStdEventBridge),
             ZUL_CREATOR_TABLE_END,
@@ -305,13 +330,30 @@ struct Editor {
         bridge->setAttrString(CString("param"), CString("plugin.gain"), false);
         delete bridge->init();
         delete bridge->createChilds();
-        for (int i = 0; i < 32; ++i) {
+        for (int i = 0; i < fanOutListeners; ++i) {
             auto* listener = add<CFanOutListener>(ui, "bench:listener", ("listener" + std::to_string(i)).c_str());
             listener->listenObject(bridge->fullName(), CString("param-change"), CString("on-change"));
             listeners.push_back(listener);
         }
         define();
     }
+    // count UI parameters on the bridge, elements 0, 1, ..., under one owner.
+    CBenchParamOwner* addUIParams(int count, std::vector<CUIParam*>& params)
+    {
+        auto* owner = add<CBenchParamOwner>(bridge->parent(), "bench:param-owner", "owner");
+        delete owner->init();
+        for (int i = 0; i < count; ++i) {
+            auto* param = add<CUIParam>(owner, "ui:ui-param", ("band" + std::to_string(i)).c_str());
+            param->setAttrString(CString("bridge"), bridge->fullName(), false);
+            param->setAttrInt(CString("element"), i, false);
+            delete param->init();
+            delete param->createChilds();
+            delete param->initChilds();
+            params.push_back(param);
+        }
+        return owner;
+    }
+
     ~Editor()
     {
         root->destroyTree();
@@ -379,6 +421,129 @@ void BM_ClientCached(benchmark::State& state)
 }
 BENCHMARK(BM_ClientCached);
 
+void BM_EchoTo32UIParams(benchmark::State& state)
+{
+    CLog::setObserver(&quietLog, nullptr);
+    Editor editor(0);
+    std::vector<CUIParam*> params;
+    CBenchParamOwner* owner = editor.addUIParams(32, params);
+    CUIParamValue value;
+    owner->calls = 0;
+    for (auto _ : state) {
+        value[0] = value[0] > 5.0 ? 0.0 : value[0] + 0.25;
+        editor.bridge->setValue(0, 0, value);
+    }
+    if (owner->calls < 32 * long(state.iterations()))
+        state.SkipWithError("a UI parameter missed the echo");
+    CLog::setObserver(nullptr, nullptr);
+}
+BENCHMARK(BM_EchoTo32UIParams);
+
+void BM_EchoThenPlainHookLoop(benchmark::State& state)
+{
+    CLog::setObserver(&quietLog, nullptr);
+    Editor editor(0);
+    std::vector<CUIParam*> params;
+    CBenchParamOwner* owner = editor.addUIParams(32, params);
+    // The parameters stay, unsubscribed: the loop below stands for the fan-out.
+    for (CUIParam* param : params)
+        param->unlistenObject(editor.bridge->fullName(), CString("param-change"));
+    CUIParamValue value;
+    for (auto _ : state) {
+        value[0] = value[0] > 5.0 ? 0.0 : value[0] + 0.25;
+        editor.bridge->setValue(0, 0, value);
+        for (CUIParam* param : params)
+            delete owner->updateParamState(param, 0, 1);
+    }
+    benchmark::DoNotOptimize(owner->calls);
+    CLog::setObserver(nullptr, nullptr);
+}
+BENCHMARK(BM_EchoThenPlainHookLoop);
+
+constexpr int kHeldChanges = 2000;
+constexpr int kHeldRun = 5;
+
+// 2,000 changes of 5 elements each, two elements apart, in shuffled order:
+// 10,000 indices that unhold as 2,000 runs.
+const std::vector<CAttrMap*>& heldChanges()
+{
+    static std::vector<CAttrMap*> changes = [] {
+        std::vector<CAttrMap*> made;
+        for (int k = 0; k < kHeldChanges; ++k) {
+            auto* attrs = new CAttrMap;
+            attrs->findOrInsert("group")->setInt(0);
+            attrs->findOrInsert("element-offset")->setInt(k * (kHeldRun + 2));
+            attrs->findOrInsert("element-count")->setInt(kHeldRun);
+            made.push_back(attrs);
+        }
+        std::shuffle(made.begin(), made.end(), std::mt19937(7));
+        return made;
+    }();
+    return changes;
+}
+
+void BM_HoldUnhold10k(benchmark::State& state)
+{
+    Editor editor(0);
+    std::vector<CUIParam*> params;
+    CBenchParamOwner* owner = editor.addUIParams(1, params);
+    CUIParam* param = params[0];
+    const std::vector<CAttrMap*>& changes = heldChanges();
+    for (auto _ : state) {
+        param->holdUpdates();
+        for (CAttrMap* attrs : changes)
+            delete param->onParamChange(*attrs);
+        delete param->unholdUpdates();
+    }
+    benchmark::DoNotOptimize(owner->calls);
+}
+BENCHMARK(BM_HoldUnhold10k);
+
+const CString kGroupName("group");
+const CString kOffsetName("element-offset");
+const CString kCountName("element-count");
+const CString kReplacingName("is-replacing");
+
+int32_t intOf(CAttrMap& attrs, const CString& name)
+{
+    int32_t value = 0;
+    CAttrValue* slot = attrs.findValue(name);
+    return slot && slot->readInt(value) ? value : 0;
+}
+
+void BM_SortedVector10k(benchmark::State& state)
+{
+    Editor editor(0);
+    std::vector<CUIParam*> params;
+    CBenchParamOwner* owner = editor.addUIParams(1, params);
+    CUIParam* param = params[0];
+    const std::vector<CAttrMap*>& changes = heldChanges();
+    std::vector<int32_t> held;
+    held.reserve(kHeldChanges * kHeldRun);
+    for (auto _ : state) {
+        held.clear();
+        for (CAttrMap* attrs : changes) {
+            // The same four reads as the parameter's handler.
+            benchmark::DoNotOptimize(intOf(*attrs, kGroupName) + intOf(*attrs, kReplacingName));
+            const int32_t first = intOf(*attrs, kOffsetName);
+            const int32_t count = intOf(*attrs, kCountName);
+            for (int32_t i = 0; i < count; ++i)
+                held.push_back(first + i);
+        }
+        std::sort(held.begin(), held.end());
+        held.erase(std::unique(held.begin(), held.end()), held.end());
+        for (size_t i = 0; i < held.size();) {
+            size_t end = i + 1;
+            while (end < held.size() && held[end] == held[end - 1] + 1)
+                ++end;
+            delete owner->updateParamState(param, held[i], int32_t(end - i));
+            i = end;
+        }
+    }
+    benchmark::DoNotOptimize(owner->calls);
+}
+BENCHMARK(BM_SortedVector10k);
+
 // Keeps each benchmark's processor time per iteration for the closing
 // table (the machine may be shared: wall time would count other work).
 class CRatioReporter : public benchmark::ConsoleReporter {
@@ -411,6 +576,14 @@ int main(int argc, char** argv)
     std::printf("write and echo to 32 listeners: %.0f ns; client by path %.0f ns (%.1f%% of the write), "
                 "cached %.1f ns\n",
                 write, byPath, write > 0 ? 100.0 * byPath / write : 0.0, cached);
+    const double fanOut = g_nsPerAnswer["BM_EchoTo32UIParams"];
+    const double hookLoop = g_nsPerAnswer["BM_EchoThenPlainHookLoop"];
+    const double holdUnhold = g_nsPerAnswer["BM_HoldUnhold10k"];
+    const double sortedVector = g_nsPerAnswer["BM_SortedVector10k"];
+    std::printf("echo to 32 UI parameters / echo and a plain hook loop: %.2f (%.0f ns vs %.0f ns per write)\n",
+                hookLoop > 0 ? fanOut / hookLoop : 0.0, fanOut, hookLoop);
+    std::printf("hold and unhold of 10,000 indices / sorted vector: %.2f (%.0f us vs %.0f us)\n",
+                sortedVector > 0 ? holdUnhold / sortedVector : 0.0, holdUnhold / 1000.0, sortedVector / 1000.0);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,6 +1,9 @@
 #include "UI/Params/UIParamsCreators.h"
 
+#include "UI/Params/CMinMax.h"
 #include "UI/Params/CParamBridgeAudio.h"
+#include "UI/Params/CUIParam.h"
+#include "UI/Params/CUIParamConverter.h"
 #include "UI/Params/CVizExchange.h"
 
 namespace zul {
@@ -8,6 +11,9 @@ namespace zul {
 const CCreatorRecord kUIParamsCreators[] = {
     ZUL_CREATOR("ui:param-bridge", CParamBridgeAudio),
     ZUL_CREATOR("ui:viz-exchange", CVizExchange),
+    ZUL_CREATOR("ui:ui-param", CUIParam),
+    ZUL_CREATOR("ui:ui-param-converter", CUIParamConverter),
+    ZUL_CREATOR("ui:min-max", CMinMax),
     ZUL_CREATOR_TABLE_END,
 };
 

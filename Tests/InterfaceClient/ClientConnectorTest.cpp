@@ -201,6 +201,31 @@ TEST_F(ClientConnector, partialParameterValuesAreNotReplaced)
     EXPECT_EQ(probe.lastValues, std::vector<double>{double(CAudioInterfaceClientQueue::kMaxMessages + 9)});
 }
 
+// A stalled editor's queue fills with writes of single elements: the newest
+// value of every element reaches the editor all the same, whether the
+// elements it writes touch one another or not.
+TEST_F(ClientConnector, aStalledEditorEndsOnTheNewestValueOfEveryElement)
+{
+    const int32_t elementSets[][4] = {{1, 2, 3, 4}, {1, 5, 9, 13}};
+    for (const auto& elements : elementSets) {
+        ParamListenerProbe probe;
+        const int32_t id = client->addParamListener(CString("p"), &probe);
+        std::thread([&] {
+            for (int i = 0; i < 5000; ++i) {
+                CDataBlock values =
+                    Message(32).i32(id).i32(0).i32(elements[i % 4]).i32(1).i32(0).i32(1).i32(0).i32(0).f64(i).block();
+                connector->queueBaseData(values);
+            }
+        }).join();
+        EXPECT_LT(connector->pendingCount(), CAudioInterfaceClientQueue::kMaxMessages);
+        ASSERT_TRUE(pumpUntil([&] { return connector->pendingCount() == 0 && probe.valuesCount > 0; }));
+        const std::map<int32_t, double> newest = {
+            {elements[0], 4996}, {elements[1], 4997}, {elements[2], 4998}, {elements[3], 4999}};
+        EXPECT_EQ(probe.elements, newest) << elements[1];
+        client->removeParamListener(id);
+    }
+}
+
 // A handler that closes the editor in the middle of a batch: the drain stops
 // without touching the destroyed connector or client, on the editor's thread
 // and when the batch came through the event bridge.

@@ -55,11 +55,13 @@ public:
     {
         counts.clear();
         lastLevel.clear();
+        lastTime.clear();
         spectrumValues = 0;
     }
 
     std::map<std::string, int> counts;
     std::map<std::string, double> lastLevel;
+    std::map<std::string, double> lastTime;
     int spectrumValues = 0;
 
 private:
@@ -89,6 +91,7 @@ private:
         ASSERT_EQ(messageOf(CAudioVizData::read(reader, item)), "");
         ASSERT_NE(item, nullptr);
         ++counts[name];
+        lastTime[name] = item->time;
         EXPECT_EQ(item->exportSlot, -1);
         if (item->kind == CAudioVizData::kKindMeter)
             lastLevel[name] = static_cast<CAudioVizDataMeter*>(item)->level1;
@@ -292,6 +295,9 @@ TEST_F(VizCollectorEndToEnd, AStalledEditorCostsTheAudioThreadNoHeapCall)
     EXPECT_LE(editor.counts["plugin.main.modSpectrum"] + editor.counts["plugin.main.modSpectrum-sec"],
               CAudioVizValuePool::kMaxBlocks);
     EXPECT_EQ(editor.spectrumValues, 1025);
+    // What the editor missed is the oldest: its newest frame is one of the
+    // last the analyser made (a post period plus half a window back).
+    EXPECT_LT(main->processTime() - editor.lastTime["plugin.main.modSpectrum"], 0.1);
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 #include "Product/ProductCreators.h"
 
-#include "Audio/AudioCreators.h"
 #include "Audio/Interface/InterfaceCreators.h"
 #include "Audio/InterfaceClient/InterfaceClientCreators.h"
 #include "Audio/Kernels/CTRVEKKernelCreators.h"
 #include "Audio/Modules/ModuleCreators.h"
+#include "Audio/Params/AudioCreators.h"
 #include "Audio/Processes/ProcessCreators.h"
 #include "Audio/VizCollector/VizCollectorCreators.h"
 #include "Core/CCoreCreators.h"

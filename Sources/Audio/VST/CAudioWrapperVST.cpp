@@ -1,7 +1,7 @@
 #include "Audio/VST/CAudioWrapperVST.h"
 
-#include "Audio/CAudioExtParamList.h"
-#include "Audio/CAudioParamRegistry.h"
+#include "Audio/Params/CAudioExtParamList.h"
+#include "Audio/Params/CAudioParamRegistry.h"
 #include "Audio/VST/VSTOpcodes.h"
 #include "Audio/VST/VSTSpeakers.h"
 #include "Core/Allocator.h"

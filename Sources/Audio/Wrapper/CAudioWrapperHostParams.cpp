@@ -1,6 +1,6 @@
-#include "Audio/CAudioCCTable.h"
-#include "Audio/CAudioExtParam.h"
-#include "Audio/CAudioExtParamList.h"
+#include "Audio/Params/CAudioCCTable.h"
+#include "Audio/Params/CAudioExtParam.h"
+#include "Audio/Params/CAudioExtParamList.h"
 #include "Audio/Wrapper/CAudioWrapper.h"
 
 namespace zul {

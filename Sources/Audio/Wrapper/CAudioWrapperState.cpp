@@ -1,4 +1,4 @@
-#include "Audio/CAudioStateChunk.h"
+#include "Audio/Params/CAudioStateChunk.h"
 #include "Audio/Wrapper/CAudioWrapper.h"
 #include "Core/CError.h"
 

@@ -202,26 +202,52 @@ TEST_F(ClientConnector, partialParameterValuesAreNotReplaced)
 }
 
 // A stalled editor's queue fills with writes of single elements: the newest
-// value of every element reaches the editor all the same, whether the
-// elements it writes touch one another or not.
+// state of every element reaches the editor all the same, whether the
+// elements touch one another or not, and with writes that end the group
+// among them.
 TEST_F(ClientConnector, aStalledEditorEndsOnTheNewestValueOfEveryElement)
 {
-    const int32_t elementSets[][4] = {{1, 2, 3, 4}, {1, 5, 9, 13}};
-    for (const auto& elements : elementSets) {
+    struct Write {
+        int32_t element;
+        bool endsGroup;
+    };
+    struct Stream {
+        std::vector<Write> pattern;
+        int count;
+    };
+    // The last stream ends where the full queue's compaction must not move
+    // element 5 past the write that ends the group at element 1.
+    const std::vector<Stream> streams = {{{{1, false}, {2, false}, {3, false}, {4, false}}, 5000},
+                                         {{{1, false}, {5, false}, {9, false}, {13, false}}, 5000},
+                                         {{{2, false}, {5, false}, {1, true}, {6, false}}, 4097}};
+    for (const Stream& stream : streams) {
+        const std::vector<Write>& pattern = stream.pattern;
         ParamListenerProbe probe;
         const int32_t id = client->addParamListener(CString("p"), &probe);
+        std::map<int32_t, double> expected;
         std::thread([&] {
-            for (int i = 0; i < 5000; ++i) {
-                CDataBlock values =
-                    Message(32).i32(id).i32(0).i32(elements[i % 4]).i32(1).i32(0).i32(1).i32(0).i32(0).f64(i).block();
+            for (int i = 0; i < stream.count; ++i) {
+                const Write& write = pattern[size_t(i) % pattern.size()];
+                if (write.endsGroup)
+                    expected.erase(expected.upper_bound(write.element), expected.end());
+                expected[write.element] = i;
+                CDataBlock values = Message(32)
+                                        .i32(id)
+                                        .i32(0)
+                                        .i32(write.element)
+                                        .i32(1)
+                                        .i32(write.endsGroup)
+                                        .i32(1)
+                                        .i32(0)
+                                        .i32(0)
+                                        .f64(i)
+                                        .block();
                 connector->queueBaseData(values);
             }
         }).join();
         EXPECT_LT(connector->pendingCount(), CAudioInterfaceClientQueue::kMaxMessages);
         ASSERT_TRUE(pumpUntil([&] { return connector->pendingCount() == 0 && probe.valuesCount > 0; }));
-        const std::map<int32_t, double> newest = {
-            {elements[0], 4996}, {elements[1], 4997}, {elements[2], 4998}, {elements[3], 4999}};
-        EXPECT_EQ(probe.elements, newest) << elements[1];
+        EXPECT_EQ(probe.elements, expected) << pattern[1].element;
         client->removeParamListener(id);
     }
 }

@@ -129,14 +129,18 @@ bool mergeValues(const CDataBlock& older, CDataBlock& newer)
     return true;
 }
 
-// Whether two messages of one group may write a common element; true
-// unless both are floating-point values with disjoint ranges.
+// Whether two messages of one group may touch a common element; true
+// unless both are floating-point values with disjoint ranges. A replacing
+// write also ends the group after its elements, so it reaches every element
+// from its first on.
 bool shareElements(const CDataBlock& a, const CDataBlock& b)
 {
     FloatValues x, y;
     if (!readFloatValues(a, x) || !readFloatValues(b, y))
         return true;
-    return x.first < y.end() && y.first < x.end();
+    const int64_t xEnd = x.replace ? INT64_MAX : x.end();
+    const int64_t yEnd = y.replace ? INT64_MAX : y.end();
+    return x.first < yEnd && y.first < xEnd;
 }
 
 } // namespace

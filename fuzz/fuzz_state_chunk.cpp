@@ -6,7 +6,7 @@
 
 #include "Audio/Params/CAudioPreset.h"
 #include "Audio/Params/CAudioPresetBank.h"
-#include "Audio/Params/CAudioStateChunk.h"
+#include "Audio/Wrapper/CAudioStateChunk.h"
 #include "ParamFuzzSupport.h"
 
 #include <cstdint>

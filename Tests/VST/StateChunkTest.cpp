@@ -1,6 +1,6 @@
 #include "Audio/Params/CAudioPreset.h"
-#include "Audio/Params/CAudioStateChunk.h"
 #include "Audio/Params/Converters/CAudioParamConverterItemList.h"
+#include "Audio/Wrapper/CAudioStateChunk.h"
 #include "Core/CDataBlock.h"
 #include "Core/CMemoryReader.h"
 #include "Core/CMemoryWriteBuffer.h"

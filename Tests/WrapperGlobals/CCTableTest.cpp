@@ -1,6 +1,6 @@
-#include "Audio/Params/CAudioCCTable.h"
 #include "Audio/Params/CAudioParamCollector.h"
 #include "Audio/Params/CAudioParamConverter.h"
+#include "Audio/Wrapper/CAudioCCTable.h"
 #include "Core/CDataBlock.h"
 #include "Core/CFourCC.h"
 #include "Core/CInputStream.h"

@@ -10,10 +10,7 @@
 #include "Audio/Filters/CAudioFilterRBJGen.h"
 #include "Audio/Filters/CAudioFilterSerialGen.h"
 #include "Audio/Filters/CAudioFilterSerialGenItem.h"
-#include "Audio/Params/CAudioCCTable.h"
 #include "Audio/Params/CAudioEnv.h"
-#include "Audio/Params/CAudioExtParam.h"
-#include "Audio/Params/CAudioExtParamList.h"
 #include "Audio/Params/CAudioParamAllocDef.h"
 #include "Audio/Params/CAudioParamCollector.h"
 #include "Audio/Params/CAudioParamDef.h"
@@ -36,8 +33,6 @@ namespace zul {
 
 const CCreatorRecord kAudioCreators[] = {
     ZUL_CREATOR("audio:audio-env", CAudioEnv),
-    // The MIDI controller table of an instance.
-    ZUL_CREATOR("audio:cctable", CAudioCCTable),
     ZUL_CREATOR("audio:cvt-bw", CAudioParamConverterBW),
     ZUL_CREATOR("audio:cvt-enum", CAudioParamConverterEnum),
     ZUL_CREATOR("audio:cvt-freq", CAudioParamConverterFreq),
@@ -48,9 +43,6 @@ const CCreatorRecord kAudioCreators[] = {
     ZUL_CREATOR("audio:cvt-real", CAudioParamConverterReal),
     ZUL_CREATOR("audio:cvt-text", CAudioParamConverterText),
     ZUL_CREATOR("audio:cvt-time", CAudioParamConverterTime),
-    // Host parameters.
-    ZUL_CREATOR("audio:ext-param", CAudioExtParam),
-    ZUL_CREATOR("audio:ext-param-list", CAudioExtParamList),
     // Filter generators and generator arrays.
     ZUL_CREATOR("audio:fltgen-array", CAudioFilterGenArray),
     ZUL_CREATOR("audio:fltgen-array-item", CAudioFilterGenArrayItem),

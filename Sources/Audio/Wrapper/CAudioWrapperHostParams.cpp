@@ -1,6 +1,6 @@
-#include "Audio/Params/CAudioCCTable.h"
-#include "Audio/Params/CAudioExtParam.h"
-#include "Audio/Params/CAudioExtParamList.h"
+#include "Audio/Wrapper/CAudioCCTable.h"
+#include "Audio/Wrapper/CAudioExtParam.h"
+#include "Audio/Wrapper/CAudioExtParamList.h"
 #include "Audio/Wrapper/CAudioWrapper.h"
 
 namespace zul {

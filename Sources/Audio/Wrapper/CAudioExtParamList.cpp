@@ -1,6 +1,6 @@
-#include "Audio/Params/CAudioExtParamList.h"
+#include "Audio/Wrapper/CAudioExtParamList.h"
 
-#include "Audio/Params/CAudioExtParam.h"
+#include "Audio/Wrapper/CAudioExtParam.h"
 
 namespace zul {
 

@@ -1,4 +1,4 @@
-#include "Audio/Params/CAudioStateChunk.h"
+#include "Audio/Wrapper/CAudioStateChunk.h"
 
 #include "Audio/Params/CAudioParam.h"
 #include "Audio/Params/CAudioParamCollector.h"

@@ -1,4 +1,4 @@
-#include "Audio/Params/CAudioExtParam.h"
+#include "Audio/Wrapper/CAudioExtParam.h"
 
 #include "Audio/Params/CAudioParam.h"
 #include "Audio/Params/CAudioParamBridgeRecord.h"

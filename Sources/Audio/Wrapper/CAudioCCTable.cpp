@@ -1,4 +1,4 @@
-#include "Audio/Params/CAudioCCTable.h"
+#include "Audio/Wrapper/CAudioCCTable.h"
 
 #include "Audio/Params/CAudioParam.h"
 #include "Audio/Params/CAudioParamChangeContext.h"

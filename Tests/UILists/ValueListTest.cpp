@@ -86,6 +86,14 @@ TEST_F(UIListsTest, itemsSplitAtTheLastSeparator)
     CValueList* list = valueList("separated");
     EXPECT_EQ(strings(list->texts()), Strings({"Left", "Right", "a;b", "plain"}));
     EXPECT_EQ(strings(list->values()), Strings({"Left;1", "Right;2", "a;b;3", "plain"}));
+    // setItems does not split: a rebuild of the same strings differs in
+    // its texts and tells.
+    EXPECT_EQ(list->setItems(listOf({"Left;1", "Right;2", "a;b;3", "plain"})), nullptr);
+    EXPECT_EQ(strings(list->texts()), strings(list->values()));
+    probe->events.clear();
+    EXPECT_EQ(list->runEvent(CString("update-values")), nullptr);
+    EXPECT_EQ(probe->eventsOf("ui.separated"), Strings({"values-changed"}));
+    EXPECT_EQ(strings(list->texts()), Strings({"Left", "Right", "a;b", "plain"}));
     EXPECT_EQ(strings(valueList("wide-separator")->texts()), Strings({"Left", "Right"}));
     EXPECT_EQ(lastOccurrence(CString("a::b::c"), CString("::")), 4);
     EXPECT_EQ(lastOccurrence(CString(":"), CString("::")), -1);

@@ -8,17 +8,6 @@ namespace zul {
 
 namespace {
 
-bool equalLists(const CStringList& a, const CStringList& b)
-{
-    if (a.count() != b.count())
-        return false;
-    for (int i = 0; i < a.count(); ++i) {
-        if (*a[i] != *b[i])
-            return false;
-    }
-    return true;
-}
-
 bool sameUnits(const CString& text, int at, const CString& part)
 {
     for (int k = 0; k < part.length(); ++k) {
@@ -26,6 +15,12 @@ bool sameUnits(const CString& text, int at, const CString& part)
             return false;
     }
     return true;
+}
+
+// text equals the first length units of entry.
+bool isPrefix(const CString& text, const CString& entry, int length)
+{
+    return text.length() == length && sameUnits(entry, 0, text);
 }
 
 } // namespace
@@ -105,13 +100,13 @@ CError* CValueList::updateValues()
     if (CError* error = collectValues(collected))
         return ZUL_ERROR_PASS(error, fullName());
     cutToCapacity(collected);
-    CStringList full(collected);
-    for (int i = 0; i < collected.count(); ++i)
-        *collected[i] = shownText(*collected[i]);
-    if (sameItems(collected, full))
+    if (isStored(collected))
         return nullptr;
-    m_texts.assign(collected);
-    m_values.assign(full);
+    CStringList texts;
+    for (int i = 0; i < collected.count(); ++i)
+        texts.add(shownText(*collected[i]));
+    m_texts.assign(texts);
+    m_values.assign(collected);
     return ZUL_ERROR_PASS(sendEvent(CString("values-changed"), false), fullName());
 }
 
@@ -137,9 +132,19 @@ CString CValueList::shownText(const CString& entry) const
     return at < 0 ? entry : entry.mid(0, at);
 }
 
-bool CValueList::sameItems(const CStringList& texts, const CStringList& values) const
+bool CValueList::isStored(const CStringList& collected) const
 {
-    return equalLists(texts, m_texts) && equalLists(values, m_values);
+    // Compared in place: an unchanged rebuild, the common case, makes no
+    // split copies.
+    if (collected.count() != m_values.count() || collected.count() != m_texts.count())
+        return false;
+    for (int i = 0; i < collected.count(); ++i) {
+        const CString& entry = *collected[i];
+        const int at = lastOccurrence(entry, m_separator);
+        if (entry != *m_values[i] || !isPrefix(*m_texts[i], entry, at < 0 ? entry.length() : at))
+            return false;
+    }
+    return true;
 }
 
 // ---- paragraphs

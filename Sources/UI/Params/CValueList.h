@@ -58,7 +58,8 @@ private:
     void cutToCapacity(CStringList& collected) const;
     // The entry before the separator's last occurrence.
     CString shownText(const CString& entry) const;
-    bool sameItems(const CStringList& texts, const CStringList& values) const;
+    // The collected entries would give exactly the stored items.
+    bool isStored(const CStringList& collected) const;
 
     int32_t m_manualCount = 0;
     bool m_addEmptyValue = false;

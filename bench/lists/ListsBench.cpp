@@ -1,8 +1,8 @@
 // A value list's rebuild when nothing changed: 5,000 generated entries of
-// the form "Item n;n" collected, copied, split at the separator and compared
-// with the stored items, against comparing two std::vector<std::string> of
-// the same 5,000 entries in the same run, and the collection alone. The
-// closing lines give the ratio and the collection's share.
+// the form "Item n;n" collected and compared with the stored items, against
+// comparing two std::vector<std::string> of the same 5,000 entries, and the
+// collection alone. Each iteration times all three on the thread's processor
+// clock, so the ratio comes from one run; the closing table gives it.
 #include "Core/CClassInfo.h"
 #include "Core/CCreatorRegistry.h"
 #include "Core/CError.h"
@@ -10,10 +10,11 @@
 #include "Core/CNotifyServer.h"
 #include "UI/Params/CValueList.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,6 @@ using namespace zul;
 namespace {
 
 constexpr int kItems = 5000;
-
-std::map<std::string, double> g_nsPerRun;
 
 std::string entryText(int n)
 {
@@ -71,80 +70,64 @@ CGeneratedList* makeList(CObject*& root)
     return list;
 }
 
-void BM_RebuildUnchanged5000(benchmark::State& state)
+double threadNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
+}
+
+// Processor time of one call of work, in ns.
+template <class Work> double timed(Work work)
+{
+    const double start = threadNs();
+    work();
+    return threadNs() - start;
+}
+
+void BM_UnchangedRebuild(benchmark::State& state)
 {
     CLog::setObserver(&quietLog, nullptr);
     CObject* root = nullptr;
     CGeneratedList* list = makeList(root);
     if (list->texts().count() != kItems)
         state.SkipWithError("the list was not built");
-    for (auto _ : state) {
-        CError* error = list->updateValues();
-        if (error)
-            state.SkipWithError("updateValues failed");
-        delete error;
-    }
-    benchmark::DoNotOptimize(list->texts().count());
-    root->destroyTree();
-    CLog::setObserver(nullptr, nullptr);
-}
-BENCHMARK(BM_RebuildUnchanged5000);
-
-// The rebuild's first step alone: the 5,000 entries collected into a fresh
-// string list (the share that generating the items takes).
-void BM_CollectOnly5000(benchmark::State& state)
-{
-    CLog::setObserver(&quietLog, nullptr);
-    CObject* root = nullptr;
-    CGeneratedList* list = makeList(root);
-    for (auto _ : state) {
-        CStringList collected;
-        delete list->collectValues(collected);
-        benchmark::DoNotOptimize(collected.count());
-    }
-    root->destroyTree();
-    CLog::setObserver(nullptr, nullptr);
-}
-BENCHMARK(BM_CollectOnly5000);
-
-void BM_CompareVectors5000(benchmark::State& state)
-{
     std::vector<std::string> stored;
     for (int n = 0; n < kItems; ++n)
         stored.push_back(entryText(n));
     const std::vector<std::string> collected(stored);
+    double rebuild = 0.0, vectors = 0.0, collect = 0.0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(collected == stored);
-        benchmark::ClobberMemory();
+        rebuild += timed([&] { delete list->updateValues(); });
+        vectors += timed([&] { benchmark::DoNotOptimize(collected == stored); });
+        collect += timed([&] {
+            CStringList entries;
+            delete list->collectValues(entries);
+            benchmark::DoNotOptimize(entries.count());
+        });
     }
+    const double runs = double(state.iterations());
+    state.counters["rebuild_ns"] = rebuild / runs;
+    state.counters["vectors_ns"] = vectors / runs;
+    state.counters["collect_ns"] = collect / runs;
+    state.counters["ratio"] = vectors > 0 ? rebuild / vectors : 0.0;
+    root->destroyTree();
+    CLog::setObserver(nullptr, nullptr);
 }
-BENCHMARK(BM_CompareVectors5000);
-
-class CRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred)
-                g_nsPerRun[run.benchmark_name()] = run.GetAdjustedCPUTime();
-    }
-};
+BENCHMARK(BM_UnchangedRebuild)->Arg(kItems);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    CRatioReporter reporter;
+    RatioReporter reporter;
+    reporter.addTable("BM_UnchangedRebuild", "unchanged rebuild against comparing two vectors of strings (ns)",
+                      {{"rebuild", "rebuild_ns", "%12.0f"},
+                       {"vectors", "vectors_ns", "%12.0f"},
+                       {"collect", "collect_ns", "%12.0f"},
+                       {"ratio", "ratio", "%12.1f"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double rebuild = g_nsPerRun["BM_RebuildUnchanged5000"];
-    const double vectors = g_nsPerRun["BM_CompareVectors5000"];
-    const double collect = g_nsPerRun["BM_CollectOnly5000"];
-    std::printf("\nunchanged rebuild of %d items / comparing two vectors: %.1f (%.0f ns vs %.0f ns)\n", kItems,
-                vectors > 0 ? rebuild / vectors : 0.0, rebuild, vectors);
-    std::printf("collecting the entries alone: %.0f ns (%.0f%% of the rebuild)\n", collect,
-                rebuild > 0 ? 100.0 * collect / rebuild : 0.0);
     benchmark::Shutdown();
     return 0;
 }

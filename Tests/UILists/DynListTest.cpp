@@ -1,5 +1,6 @@
 #include "UILists/UIListsTestSupport.h"
 
+#include "Core/CAttrMap.h"
 #include "Core/CError.h"
 #include "UI/Params/CDynListValueList.h"
 
@@ -107,6 +108,49 @@ TEST_F(UIListsTest, resolveListFailsWhenTheAdapterCannotBeMade)
     EXPECT_EQ(text(line), "Run-time template 'no-such-template' does not exist.\r\n");
     EXPECT_EQ(v->list.resolve(), nullptr);
     EXPECT_EQ(v->childCount(), 0);
+}
+
+namespace {
+
+// A list whose items carry marks and whose texts shorten on request: what
+// the export-slot and preset lists record beside their values.
+class CMarkedList : public CDynListObject {
+public:
+    CError* getListItems(int32_t listId, CStringList& out) override
+    {
+        ++productions;
+        for (int32_t position = 0; position < 3; ++position) {
+            recordItem(listId, position, 10 * position, position == 1);
+            out.add(CString(shortTexts() ? "s" : "long"));
+        }
+        return nullptr;
+    }
+    int productions = 0;
+};
+
+} // namespace
+
+TEST(DynList, marksAndShortTextsTravelThroughTheCache)
+{
+    CMarkedList list;
+    CStringList out;
+    out.add(CString("stale"));
+    ASSERT_EQ(list.requestListItems(0, out, true), nullptr);
+    EXPECT_EQ(strings(out), std::vector<std::string>({"s", "s", "s"}));
+    EXPECT_TRUE(list.isItemNotAvailable(0, 1));
+    EXPECT_FALSE(list.isItemNotAvailable(0, 2));
+    EXPECT_FALSE(list.isItemNotAvailable(0, 3));
+    EXPECT_EQ(list.findItemByValue(0, 20), 2);
+    EXPECT_EQ(list.productions, 1);
+    // A consumer's fetch empties the list's entry before producing it.
+    list.recordItem(0, 5, 99);
+    ASSERT_EQ(list.requestListItems(0, out, false), nullptr);
+    EXPECT_EQ(strings(out), std::vector<std::string>({"long", "long", "long"}));
+    EXPECT_EQ(list.getItemValue(0, 5), -1);
+    CAttrMap attrs;
+    attrs.findOrInsert("stale");
+    ASSERT_EQ(list.getListAttributes(0, 1, attrs), nullptr);
+    EXPECT_TRUE(attrs.isEmpty());
 }
 
 } // namespace zul::uilists_test

@@ -1,4 +1,4 @@
-#include "Audio/CAudioParamCollector.h"
+#include "Audio/Params/CAudioParamCollector.h"
 #include "Core/CObject.h"
 #include "VSTTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "Audio/CAudioParamRegistry.h"
+#include "Audio/Params/CAudioParamRegistry.h"
 #include "GlobalsTestSupport.h"
 
 namespace zul::globals_test {

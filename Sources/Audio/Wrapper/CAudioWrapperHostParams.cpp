@@ -1,6 +1,6 @@
-#include "Audio/CAudioCCTable.h"
-#include "Audio/CAudioExtParam.h"
-#include "Audio/CAudioExtParamList.h"
+#include "Audio/Wrapper/CAudioCCTable.h"
+#include "Audio/Wrapper/CAudioExtParam.h"
+#include "Audio/Wrapper/CAudioExtParamList.h"
 #include "Audio/Wrapper/CAudioWrapper.h"
 
 namespace zul {

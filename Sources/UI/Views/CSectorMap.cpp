@@ -147,6 +147,17 @@ CView* CSectorMap::getViewAt(double x, double y, bool)
     return nullptr;
 }
 
+void CSectorMap::markDirty(const CRectD& rect)
+{
+    const Range range = rangeOf(rect);
+    for (int r = range.firstRow; r <= range.lastRow; ++r) {
+        for (int c = range.firstColumn; c <= range.lastColumn; ++c) {
+            if (Sector* s = sector(c, r))
+                s->isDirty = true;
+        }
+    }
+}
+
 void CSectorMap::clearDirty()
 {
     for (Sector* s : m_sectors)

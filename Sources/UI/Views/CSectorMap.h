@@ -43,6 +43,8 @@ public:
     // Null outside the grid.
     const Sector* sector(int column, int row) const;
     Sector* sector(int column, int row);
+    // Marks every sector of rect dirty, whoever is registered there.
+    void markDirty(const CRectD& rect);
     // Dirty flags are the renderer's to clear.
     void clearDirty();
     int dirtyCount() const;

@@ -61,9 +61,9 @@ CViewBasePlacement::~CViewBasePlacement()
     delete sectorMap;
 }
 
-double CViewBasePlacement::uiScale()
+double CViewBasePlacement::uiScale() const
 {
-    return CApplication::uiScale();
+    return area ? area->store().uiScale() : CApplication::uiScale();
 }
 
 // ---- initialisation

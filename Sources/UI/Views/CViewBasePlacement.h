@@ -89,7 +89,8 @@ public:
     double lengthText(const CString& text, const char* attr) const { return numberText(text, attr) * uiScale(); }
     static bool isPercentage(const CString& text);
     double percentage(const CString& text, const char* attr) const;
-    static double uiScale();
+    // The window's UI scale, kept by its layout store.
+    double uiScale() const;
 
     CSectorMap* sectorMap = nullptr;
     int32_t preparedPass = 0;

@@ -115,7 +115,7 @@ void ViewsTest::SetUp()
     m_root = new CObject;
     m_root->makeRoot();
     m_root->setNotifyServer(new CNotifyServer);
-    m_ui = addObject(*m_root, "core:object", "ui");
+    m_ui = addObject(*m_root, "ui:ui-event-bridge", "ui");
     m_sharedData = dynamic_cast<CWindowSharedData*>(addObject(*m_ui, "ui:window-shared-data", "window-shared-data"));
     m_renderer = dynamic_cast<CHeadlessRenderer*>(addObject(*m_ui, "test:headless-renderer", "window"));
     ASSERT_NE(m_sharedData, nullptr);

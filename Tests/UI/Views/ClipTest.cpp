@@ -93,3 +93,21 @@ TEST_F(ViewsTest, InvertingAClipTwiceRestoresTheTile)
 }
 
 } // namespace zul::views_test
+
+namespace zul::views_test {
+
+// Clip indices come from code, never from data: a wrong one is a fault of
+// the view class, caught in debug builds.
+TEST_F(ViewsTest, AClipIndexBeyondTheClipsAsserts)
+{
+    ASSERT_EQ(build(rootNode({{"width", "300"}, {"height", "200"}})), "");
+    CView* root = view("ui.root");
+#ifdef _WIN32
+    GTEST_SKIP() << "death tests are not run under wine";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEBUG_DEATH(root->invertClip(5), "index");
+#endif
+}
+
+} // namespace zul::views_test

@@ -101,12 +101,11 @@ namespace zul::views_test {
 TEST_F(ViewsTest, AClipIndexBeyondTheClipsAsserts)
 {
     ASSERT_EQ(build(rootNode({{"width", "300"}, {"height", "200"}})), "");
-    CView* root = view("ui.root");
 #ifdef _WIN32
     GTEST_SKIP() << "death tests are not run under wine";
 #else
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEBUG_DEATH(root->invertClip(5), "index");
+    EXPECT_DEBUG_DEATH(view("ui.root")->invertClip(5), "index");
 #endif
 }
 

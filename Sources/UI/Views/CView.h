@@ -58,6 +58,12 @@ public:
     CError* handleViewAreaUpdate(const CRectD& total, const CRectD& clip) override;
     CError* updatePlacement() override;
     CError* updateScroller();
+    // Passes a wheel event on to the vertical scroller bar, when there is one.
+    CError* forwardMouseWheel(CAttrMap& attrs);
+    // Opens the error pop-up with the error's text (consumed); false when it
+    // has none.
+    bool showErrorMessage(CError* error, const CString& title, bool showCopyButton);
+    void showErrorText(const CString& text, const CString& title, bool showCopyButton);
 
     // Clips beyond the main clip belong to the view class.
     int addClip();

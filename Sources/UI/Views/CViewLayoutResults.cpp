@@ -1,4 +1,6 @@
+#include "Core/CAttrMap.h"
 #include "Core/CError.h"
+#include "Core/CLog.h"
 #include "Graphics/CLinearBitmap.h"
 #include "UI/Layout/CViewArea.h"
 #include "UI/Views/CSectorMap.h"
@@ -113,6 +115,37 @@ CError* CView::keepScrollRatios()
 CError* CView::updateScroller()
 {
     return ZUL_ERROR_PASS(sendEvent(CString("update-scroller"), false), fullName());
+}
+
+CError* CView::forwardMouseWheel(CAttrMap& attrs)
+{
+    CView* bar = scrollerBarV.resolve();
+    return bar ? ZUL_ERROR_PASS(bar->runEvent(CString("mouse-wheel"), attrs), fullName()) : nullptr;
+}
+
+bool CView::showErrorMessage(CError* error, const CString& title, bool showCopyButton)
+{
+    CString text;
+    const char* logFile = CLog::filePath();
+    if (!CError::extractText(error, text, logFile && *logFile) || text.isEmpty())
+        return false;
+    showErrorText(text, title, showCopyButton);
+    return true;
+}
+
+// The pop-up's own failure has nowhere else to go: it is logged.
+void CView::showErrorText(const CString& text, const CString& title, bool showCopyButton)
+{
+    CAttrMap attrs;
+    attrs.findOrInsert("do-showerror")->setBool(false);
+    attrs.findOrInsert("is-popup-toggle-always-create")->setBool(true);
+    attrs.findOrInsert("popup-tag")->setFromCString(getAttrStringCopy(CString("win-error-message-tag")));
+    if (!title.isEmpty())
+        attrs.findOrInsert("title")->setFromCString(title.trim());
+    attrs.findOrInsert("is-copy-to-clipboard-hidden")->setBool(!showCopyButton);
+    attrs.findOrInsert("title-message")->setFromCString(text.trim());
+    attrs.findOrInsert("owner-window")->setFromCString(rootView ? rootView->fullName() : fullName());
+    CError::logAndDelete(runEvent(CString("popup-toggle"), attrs));
 }
 
 CError* CView::updatePlacement()

@@ -1,3 +1,4 @@
+#include "Core/CAttrMap.h"
 #include "UI/Views/CSectorMap.h"
 #include "ViewsTestSupport.h"
 
@@ -115,6 +116,33 @@ TEST_F(LayoutResultTest, HidingAViewLeavesEverySector)
     EXPECT_TRUE(a->lastClip.isEmpty());
     EXPECT_EQ(view("ui.root")->sectorMap->sector(0, 0)->views.count(), 1);
     EXPECT_EQ(view("ui.root")->sectorMap->getViewAt(5, 5, false), view("ui.root"));
+}
+
+} // namespace zul::views_test
+
+namespace zul::views_test {
+
+TEST_F(ViewsTest, AWheelGoesToTheVerticalBarWhenThereIsOne)
+{
+    ASSERT_EQ(build(rootNode({}, {node("ui:view", "s", {{"is-scrollable", "1"}},
+                                       {node("ui:view", "scroller-v", {}, {node("test:toggle-view", "bar", {})})}),
+                                  node("ui:view", "plain", {{"is-scrollable", "1"}})})),
+              "");
+    CAttrMap attrs;
+    EXPECT_EQ(view("ui.root.plain")->forwardMouseWheel(attrs), nullptr);
+    EXPECT_EQ(view("ui.root.s")->forwardMouseWheel(attrs), nullptr);
+    EXPECT_EQ(dynamic_cast<CToggleView*>(view("ui.root.s.scroller-v.bar"))->wheels, 1);
+}
+
+TEST_F(ViewsTest, AnErrorMessageOpensThePopupWithItsFirstLine)
+{
+    ASSERT_EQ(build(rootNode({}, {node("test:toggle-view", "t", {})})), "");
+    auto* t = dynamic_cast<CToggleView*>(view("ui.root.t"));
+    EXPECT_FALSE(t->showErrorMessage(nullptr, CString(), true));
+    EXPECT_EQ(t->ownToggles, 0);
+    EXPECT_TRUE(t->showErrorMessage(ZUL_ERROR(CString(), "@zulstr_Test_Failed  Window failed. "), CString(), true));
+    EXPECT_EQ(t->ownToggles, 1);
+    EXPECT_EQ(t->lastMessage, "Window failed.");
 }
 
 } // namespace zul::views_test

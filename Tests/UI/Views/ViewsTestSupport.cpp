@@ -1,5 +1,6 @@
 #include "ViewsTestSupport.h"
 
+#include "Core/CAttrMap.h"
 #include "Graphics/CColor.h"
 #include "Graphics/CLinearBitmap.h"
 #include "UI/Views/ViewsCreators.h"
@@ -18,8 +19,16 @@ CError* CToggleView::onMouseEnter()
     return nullptr;
 }
 
-CError* CToggleView::onOwnPopupToggle(CAttrMap&)
+CError* CToggleView::onMouseWheel(CAttrMap&)
 {
+    ++wheels;
+    return nullptr;
+}
+
+CError* CToggleView::onOwnPopupToggle(CAttrMap& attrs)
+{
+    const CString* message = attrs.findOrInsert("title-message")->readString();
+    lastMessage = message ? textOf(*message) : "";
     ++ownToggles;
     return nullptr;
 }

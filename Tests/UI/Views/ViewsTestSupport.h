@@ -19,15 +19,18 @@
 
 namespace zul::views_test {
 
-// A view that counts the mouse-enter it sees and answers "popup-toggle" with
+// A view that counts the mouse-enter and mouse-wheel it sees and answers "popup-toggle" with
 // its own operation.
 class CToggleView : public CView {
 public:
     static void declareMembers(CClassInfo* info);
     CError* onMouseEnter() override;
+    CError* onMouseWheel(CAttrMap& attrs) override;
     CError* onOwnPopupToggle(CAttrMap& attrs);
     int enters = 0;
+    int wheels = 0;
     int ownToggles = 0;
+    std::string lastMessage;
 };
 
 // Fills its visible clip with a colour picked by its depth in the tree.

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "Core/CPtrArray.h"
+#include "Core/CTarget.h"
+#include "Graphics/CRectI.h"
+#include "UI/Views/CViewBase.h"
+#include "UI/Views/CViewClip.h"
+
+#include <cstdint>
+
+namespace zul {
+
+class CColor;
+class CColorSlotTable;
+class CLinearBitmap;
+class CWindowSharedData;
+
+// Tags ui:view and ui:knob-multichange-item: the base of everything visible
+// in the editor. A view owns its area, its clips (clip 0 the visible Clip
+// rectangle, clip 1 the Total rectangle) and its colour-slot table (or holds
+// a reference to the one it shares), and registers itself in the window's
+// sector map with every layout result.
+class CView : public CViewBase {
+public:
+    CView();
+    ~CView() override;
+
+    static void registerMembers(CClassInfo* info);
+    static void declareMembers(CClassInfo* info) { registerMembers(info); }
+
+    CError* init() override;
+    CError* createChilds() override;
+    CError* initChilds() override;
+    void removeFromParent() override;
+
+    virtual CError* attrBrushSet(CAttrValue& value);
+    virtual CError* attrColor(CAttrValue& value);
+    virtual CError* attrImageSet(CAttrValue& value);
+    virtual CError* attrImageSetRange(CAttrValue& value);
+    virtual CError* attrIsGradientAnimated(CAttrValue& value);
+    virtual CError* attrPalette(CAttrValue& value);
+    virtual CError* onCloseWindow();
+    virtual CError* onDynamicPaletteUpdated();
+    virtual CError* onGradientTimer();
+    virtual CError* onPreCloseWindow(CAttrMap& attrs);
+    virtual CError* onPopupClosed();
+    virtual CError* onPopupCreated(CAttrMap& attrs);
+    virtual CError* onPopupToggle(CAttrMap& attrs);
+    virtual CError* onPopupResult(CAttrMap& attrs);
+    virtual CError* onRequestViewAreaUpdates();
+    // Draws the view's own pixels into the current tile; nothing here.
+    virtual void draw() {}
+    // Prepares drawing once per render pass.
+    virtual bool prepareDraw() { return true; }
+
+    // Layout results: clips re-cut, sector registration moved, listeners
+    // and the window told.
+    CError* handleViewAreaUpdate(const CRectD& total, const CRectD& clip) override;
+    CError* updatePlacement() override;
+    CError* updateScroller();
+    // Passes a wheel event on to the vertical scroller bar, when there is one.
+    CError* forwardMouseWheel(CAttrMap& attrs);
+    // Opens the error pop-up with the error's text (consumed); false when it
+    // has none.
+    bool showErrorMessage(CError* error, const CString& title, bool showCopyButton);
+    void showErrorText(const CString& text, const CString& title, bool showCopyButton);
+
+    // Clips beyond the main clip belong to the view class.
+    int addClip();
+    void setClipRect(int index, const CRectD& r);
+    void clearClipRect(int index);
+    CViewClip* clip(int index) const;
+    // The clip's part of the tile being painted, in tile pixels; false when
+    // nothing of it is to be drawn there.
+    bool clipPartOfTile(int index, CRectI& part) const;
+    void invertClip(int index);
+    void fillClip(int index, const CColor& color, int32_t shade);
+    // Sets the paint context for one tile of the window.
+    void beginTile(CLinearBitmap* target, int column, int row, const CRectI& tileClip);
+
+    // For the sector map's hit test.
+    bool isShownInWindow() const;
+    bool clipHolds(double x, double y) const;
+    CView* hitTestTarget();
+
+    CTarget<CWindowSharedData*> windowSharedData;
+    CTarget<CView*> redirectGetViewAt;
+    CTarget<CView*> scrollerBarH;
+    CTarget<CView*> scrollerBarV;
+    CPtrArray<CViewClip> clips;
+    int32_t mainClipIndex = 0;
+    CColorSlotTable* colorSlotTable = nullptr;
+    bool hasSharedColorSlots = false;
+    CLinearBitmap* scratchBitmaps[3] = {nullptr, nullptr, nullptr};
+    CLinearBitmap* paintTarget = nullptr;
+    int32_t sectorColumn = 0;
+    int32_t sectorRow = 0;
+    int32_t tileOriginX = 0;
+    int32_t tileOriginY = 0;
+    int32_t sectorWidth = 128;
+    int32_t sectorHeight = 128;
+    CRectI paintClip;
+    bool drawDisabled = false;
+    bool isAutoRatio = false;
+    bool isDebugInvertArea = false;
+    bool isWindowDraggable = false;
+    bool wantsViewAreaUpdates = false;
+    CRectD lastClip;
+    CRectD lastTotal;
+    CView* parentView = nullptr;
+    CView* rootView = nullptr;
+    CString stateImageRange;
+    CString imageRange;
+
+private:
+    CError* initColorSlotTable();
+    void initOwnColorSlots();
+    CError* updateClips(const CRectD& total, const CRectD& clip);
+    CError* tellWindowBounds();
+    CError* keepScrollRatios();
+    void releaseColorSlotTable();
+};
+
+} // namespace zul

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "UI/Views/CViewBasePlacement.h"
+
+namespace zul {
+
+// The visual-state part of every view. So far it reads the colour state and
+// image range a view starts with; states, commands and morphing come with
+// the state machinery, whose messages answer here with success meanwhile.
+class CViewBaseState : public CViewBasePlacement {
+public:
+    CError* init() override;
+    CError* initChilds() override;
+
+    virtual CError* onSetState(CAttrMap& attrs);
+    virtual CError* onTimer();
+    virtual CError* onUnsetState(CAttrMap& attrs);
+
+    // Applies the view's state definitions; none exist yet.
+    CError* applyStates() { return nullptr; }
+};
+
+} // namespace zul

@@ -1,0 +1,103 @@
+#include "UI/Views/CViewClip.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zul {
+
+namespace {
+
+double roundAway(double v)
+{
+    return v >= 0 ? std::floor(v + 0.5) : -std::floor(0.5 - v);
+}
+
+int32_t clampInt(int32_t v, int32_t low, int32_t high)
+{
+    return v < low ? low : (v > high ? high : v);
+}
+
+// Pixel edges beyond this are far outside any window and would overflow
+// the sector arithmetic.
+constexpr double kEdgeLimit = 1 << 24;
+
+} // namespace
+
+int32_t CViewClip::pixelEdge(double v)
+{
+    double tenth = roundAway(10.0 * v) * 0.1;
+    double edge = roundAway(tenth);
+    if (!(edge > -kEdgeLimit))
+        return static_cast<int32_t>(-kEdgeLimit);
+    return static_cast<int32_t>(std::min(edge, kEdgeLimit));
+}
+
+const CRectI* CViewClip::sectorRect(int column, int row) const
+{
+    if (columns == 0 || column < firstColumn || row < firstRow || column >= firstColumn + columns ||
+        row >= firstRow + rows)
+        return nullptr;
+    return &sectorRects[(column - firstColumn) + (row - firstRow) * columns];
+}
+
+// False when the clip ends up empty.
+bool CViewClip::limitByParent()
+{
+    if (!parent)
+        return true;
+    if (rect.isEmpty())
+        return false;
+    const CRectD& p = parent->rect;
+    if (p.isEmpty()) {
+        rect = CRectD();
+        return true;
+    }
+    double x = std::max(rect.x, p.x);
+    double y = std::max(rect.y, p.y);
+    double right = std::min(rect.x + rect.width, p.x + p.width);
+    double bottom = std::min(rect.y + rect.height, p.y + p.height);
+    rect = CRectD{x, y, right - x, bottom - y};
+    return true;
+}
+
+void CViewClip::update()
+{
+    rect = requested;
+    if (!limitByParent() || rect.isEmpty()) {
+        columns = 0;
+        return;
+    }
+    cutIntoSectors(pixelEdge(rect.x), pixelEdge(rect.y), pixelEdge(rect.x + rect.width),
+                   pixelEdge(rect.y + rect.height));
+}
+
+void CViewClip::cutIntoSectors(int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    firstColumn = std::max(left, 0) >> kSectorShift;
+    firstRow = std::max(top, 0) >> kSectorShift;
+    columns = (std::max(right, 0) >> kSectorShift) - firstColumn + 1;
+    rows = (std::max(bottom, 0) >> kSectorShift) - firstRow + 1;
+    if (!sectorRects.resize(columns * rows)) {
+        columns = 0;
+        return;
+    }
+    const int32_t width = right - left;
+    const int32_t height = bottom - top;
+    for (int c = 0; c < columns; ++c) {
+        for (int r = 0; r < rows; ++r) {
+            const int32_t sx = (firstColumn + c) << kSectorShift;
+            const int32_t sy = (firstRow + r) << kSectorShift;
+            CRectI& entry = sectorRects[c + r * columns];
+            if (width == 0 || height == 0) {
+                entry = CRectI{left - sx, top - sy, width, height};
+                continue;
+            }
+            const int32_t l = clampInt(left, sx, sx + kSectorSize);
+            const int32_t t = clampInt(top, sy, sy + kSectorSize);
+            entry = CRectI{l - sx, t - sy, clampInt(right, sx, sx + kSectorSize) - l,
+                           clampInt(bottom, sy, sy + kSectorSize) - t};
+        }
+    }
+}
+
+} // namespace zul

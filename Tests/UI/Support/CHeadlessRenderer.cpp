@@ -1,0 +1,120 @@
+#include "UI/Support/CHeadlessRenderer.h"
+
+#include "Core/CClassInfo.h"
+#include "Core/CError.h"
+#include "UI/Layout/CViewArea.h"
+#include "UI/Layout/CViewAreaSolver.h"
+#include "UI/Views/CSectorMap.h"
+#include "UI/Views/CView.h"
+
+namespace zul {
+
+void CHeadlessRenderer::declareMembers(CClassInfo* info)
+{
+    CObject::declareMembers(info);
+    ZUL_MESSAGE_HANDLER(info, CHeadlessRenderer, "update-window-bounds", onUpdateWindowBounds);
+    ZUL_MESSAGE_HANDLER(info, CHeadlessRenderer, "content-ready", onContentReady);
+}
+
+CError* CHeadlessRenderer::onUpdateWindowBounds()
+{
+    messages.push_back("update-window-bounds");
+    if (m_root && m_root->area) {
+        const CRectD& total = m_root->area->total();
+        setScreenRect(screenX(), screenY(), total.width, total.height);
+    }
+    return nullptr;
+}
+
+CError* CHeadlessRenderer::onContentReady()
+{
+    messages.push_back("content-ready");
+    return nullptr;
+}
+
+CError* CHeadlessRenderer::render()
+{
+    ++m_pass;
+    if (CError* error = sendEvent(CString("render"), false))
+        return ZUL_ERROR_PASS(error, fullName());
+    m_clock = m_fakeTicks;
+    if (!m_root || !m_root->area || !m_root->sectorMap)
+        return nullptr;
+    if (CError* error = m_root->area->update())
+        return ZUL_ERROR_PASS(error, fullName());
+    markRedrawnSectors();
+    return paintDirtySectors();
+}
+
+void CHeadlessRenderer::markRedrawnSectors()
+{
+    CViewAreaList* list = m_root->area->store().takeRedraw();
+    if (!list)
+        return;
+    for (CViewArea* area : *list) {
+        auto* view = dynamic_cast<CView*>(area->owner());
+        if (!view)
+            continue;
+        if (view->isWholeInvalid || view->pendingRects.isEmpty()) {
+            m_root->sectorMap->markDirty(area->clip());
+        } else {
+            for (const CRectD& r : view->pendingRects)
+                m_root->sectorMap->markDirty(r);
+        }
+        view->isWholeInvalid = false;
+        view->pendingRects.clear();
+    }
+    delete list;
+}
+
+CLinearBitmap* CHeadlessRenderer::tileFor(int column, int row)
+{
+    CSectorMap& map = *m_root->sectorMap;
+    if (map.columns() != m_tileColumns || m_tiles.size() != size_t(map.columns() * map.rows())) {
+        std::vector<std::unique_ptr<CLinearBitmap>> grown(map.columns() * map.rows());
+        for (size_t i = 0; i < m_tiles.size() && m_tileColumns > 0; ++i)
+            grown[(i / m_tileColumns) * map.columns() + i % m_tileColumns] = std::move(m_tiles[i]);
+        m_tiles = std::move(grown);
+        m_tileColumns = map.columns();
+    }
+    std::unique_ptr<CLinearBitmap>& tile = m_tiles[row * m_tileColumns + column];
+    if (!tile) {
+        tile = std::make_unique<CLinearBitmap>();
+        if (CError* error = tile->resize(CViewClip::kSectorSize, CViewClip::kSectorSize)) {
+            CError::logAndDelete(error);
+            tile.reset();
+        }
+    }
+    return tile.get();
+}
+
+CError* CHeadlessRenderer::paintDirtySectors()
+{
+    CSectorMap& map = *m_root->sectorMap;
+    for (int row = 0; row < map.rows(); ++row) {
+        for (int column = 0; column < map.columns(); ++column) {
+            const CSectorMap::Sector* sector = map.sector(column, row);
+            CLinearBitmap* tile = sector->isDirty ? tileFor(column, row) : nullptr;
+            if (!tile)
+                continue;
+            std::fill(tile->pixels(), tile->pixels() + tile->height() * tile->width() * 4, uint8_t(0));
+            ++m_paintedSectors;
+            for (CView* view : sector->views) {
+                if (!view->isShownInWindow() || !view->prepareDraw())
+                    continue;
+                view->beginTile(tile, column, row, CRectI{0, 0, CViewClip::kSectorSize, CViewClip::kSectorSize});
+                view->draw();
+            }
+        }
+    }
+    map.clearDirty();
+    return nullptr;
+}
+
+const CLinearBitmap* CHeadlessRenderer::tile(int column, int row) const
+{
+    size_t index = size_t(row * m_tileColumns + column);
+    return m_tileColumns > 0 && column < m_tileColumns && index < m_tiles.size() ? m_tiles[index].get() : nullptr;
+}
+
+} // namespace zul

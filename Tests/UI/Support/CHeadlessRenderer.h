@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Graphics/CLinearBitmap.h"
+#include "UI/Views/CWindowRendererBase.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zul {
+
+class CView;
+
+// Tag test:headless-renderer: the object of a window that has no window.
+// It records the messages views send it, numbers its render passes and
+// keeps its own render clock, which tests advance by hand. A pass raises
+// "render", runs the layout update, turns the redraw list into dirty
+// sectors and paints each dirty sector view by view into a tile bitmap.
+class CHeadlessRenderer : public CWindowRendererBase {
+public:
+    static void declareMembers(CClassInfo* info);
+
+    CView* rootView() const override { return m_root; }
+    void setRootView(CView* root) { m_root = root; }
+
+    CError* onUpdateWindowBounds();
+    CError* onContentReady();
+
+    // One render pass.
+    CError* render();
+    int passNumber() const { return m_pass; }
+    double clock() const { return m_clock; }
+    void advanceClock(double seconds) { m_fakeTicks += seconds; }
+
+    // The tile of a sector as last painted; null when never painted.
+    const CLinearBitmap* tile(int column, int row) const;
+    int paintedSectors() const { return m_paintedSectors; }
+
+    std::vector<std::string> messages;
+
+private:
+    void markRedrawnSectors();
+    CError* paintDirtySectors();
+    CLinearBitmap* tileFor(int column, int row);
+
+    CView* m_root = nullptr;
+    int m_pass = 0;
+    double m_clock = 0;
+    double m_fakeTicks = 0;
+    int m_paintedSectors = 0;
+    int m_tileColumns = 0;
+    std::vector<std::unique_ptr<CLinearBitmap>> m_tiles;
+};
+
+} // namespace zul

@@ -10,6 +10,7 @@
 #include "Audio/Wrapper/WrapperCreators.h"
 #include "Core/CCoreCreators.h"
 #include "UI/Params/UIParamsCreators.h"
+#include "UI/Views/ViewsCreators.h"
 
 namespace zul {
 
@@ -17,7 +18,7 @@ const CCreatorRecord* const kProductCreatorTables[] = {kCoreCreators, kAudioCrea
                                                        kModuleCreators, kVizCollectorCreators, kWrapperCreators,
                                                        // The editors' interface.
                                                        kInterfaceCreators, kInterfaceClientCreators,
-                                                       // The editor's parameter layer.
-                                                       kUIParamsCreators, nullptr};
+                                                       // The editor's views and parameter layer.
+                                                       kViewsCreators, kUIParamsCreators, nullptr};
 
 } // namespace zul

@@ -6,8 +6,8 @@
 namespace zul {
 
 const CCreatorRecord kViewsCreators[] = {
-    ZUL_CREATOR("ui:view", CView),
     ZUL_CREATOR("ui:knob-multichange-item", CView),
+    ZUL_CREATOR("ui:view", CView),
     ZUL_CREATOR("ui:window-shared-data", CWindowSharedData),
     ZUL_CREATOR_TABLE_END,
 };

@@ -12,6 +12,20 @@ CStandInWindows& CStandInWindows::instance()
     return *state;
 }
 
+namespace {
+thread_local uint32_t t_lastError = 0;
+}
+
+void CStandInWindows::setLastError(uint32_t code)
+{
+    t_lastError = code;
+}
+
+uint32_t CStandInWindows::lastError()
+{
+    return t_lastError;
+}
+
 void CStandInWindows::queue(uint32_t thread, const Message& message)
 {
     queues[thread].push_back(message);

@@ -38,6 +38,9 @@ public:
     using TimerKey = std::pair<WindowHandle, uintptr_t>;
 
     static CStandInWindows& instance();
+    // The calling thread's last error, shared by every stand-in service.
+    static void setLastError(uint32_t code);
+    static uint32_t lastError();
 
     std::mutex lock;
     std::condition_variable queued;

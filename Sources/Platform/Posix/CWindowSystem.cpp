@@ -16,11 +16,9 @@ constexpr uint32_t kErrorCannotFindClass = 1407;
 constexpr uint32_t kTimerMinimum = 10; // USER_TIMER_MINIMUM
 constexpr uint32_t kTimerMaximum = 0x7FFFFFFF;
 
-thread_local uint32_t t_lastError = 0;
-
 bool fail(uint32_t error)
 {
-    t_lastError = error;
+    CStandInWindows::setLastError(error);
     return false;
 }
 
@@ -47,7 +45,7 @@ void* CWindowSystem::moduleHandle()
 
 uint32_t CWindowSystem::lastError()
 {
-    return t_lastError;
+    return CStandInWindows::lastError();
 }
 
 bool CWindowSystem::registerClass(const char16_t* name, WindowProc procedure)

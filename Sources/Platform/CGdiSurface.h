@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/CWindowSystem.h"
+
 #include <cstdint>
 
 // Device contexts and bitmaps keep the system's own types so that the Win32
@@ -27,6 +29,10 @@ class CGdiSurface {
 public:
     static constexpr uint32_t kRasterCopy = 0x00CC0020; // SRCCOPY
 
+    // GetDC: the context of a window's client area, or of the whole screen
+    // for a null window; each one obtained goes back with releaseContext.
+    static DeviceContext windowContext(WindowHandle window);
+    static void releaseContext(WindowHandle window, DeviceContext context);
     // CreateCompatibleDC(null): a memory context compatible with the screen.
     static DeviceContext createMemoryContext();
     static bool deleteContext(DeviceContext context);

@@ -7,6 +7,7 @@
 #include "UI/CWindowClass.h"
 #include "UI/CWindowEventTarget.h"
 #include "UI/FocusOnClick.h"
+#include "UI/RecordingTarget.h"
 
 #include <gtest/gtest.h>
 
@@ -22,49 +23,6 @@ namespace {
 namespace M = WindowMessage;
 
 constexpr int kAlt = 0x12, kControl = 0x11, kShift = 0x10;
-
-std::string narrow(const CString& text)
-{
-    CString copy(text);
-    copy.narrow();
-    return copy.chars8();
-}
-
-// Records each event as "name a=1 b=2" (attributes in name order) and
-// answers the translation's questions as the row says.
-class RecordingTarget : public CWindowEventTarget {
-public:
-    std::vector<std::string> events;
-    bool trackingLeave = false;
-    bool keepsFocus = false;
-    CWindowEventTarget* popup = nullptr;
-    DeviceContext paintContext = nullptr;
-    const char* failingEvent = nullptr;
-
-    CError* runWindowEvent(const CString& name, CAttrMap* attrs) override
-    {
-        std::string line = narrow(name);
-        if (attrs)
-            for (auto entry = attrs->begin(); entry != attrs->end(); ++entry) {
-                EXPECT_EQ(entry.value().kind(), CAttrValue::kInt) << narrow(entry.key());
-                line += " " + narrow(entry.key()) + "=" + std::to_string(entry.value().intForm());
-            }
-        events.push_back(line);
-        if (failingEvent && line.rfind(failingEvent, 0) == 0)
-            return ZUL_ERROR(CString(), "event failed");
-        return nullptr;
-    }
-    bool isTrackingLeave() const override { return trackingLeave; }
-    void setTrackingLeave(bool tracking) override { trackingLeave = tracking; }
-    void contentSize(double& width, double& height) const override
-    {
-        width = 100.5;
-        height = 50.4;
-    }
-    void setPaintContext(DeviceContext context) override { paintContext = context; }
-    CWindowEventTarget* popupWindow() override { return popup; }
-    bool keepsFocusWith(WindowHandle) override { return keepsFocus; }
-};
 
 intptr_t points(int x, int y)
 {

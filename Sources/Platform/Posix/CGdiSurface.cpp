@@ -44,6 +44,21 @@ CopySpan clipCopy(const CStandInGdi::Section& target, const CStandInGdi::Section
 
 } // namespace
 
+// The stand-in draws no windows: their contexts take blits and keep nothing.
+DeviceContext CGdiSurface::windowContext(WindowHandle)
+{
+    CStandInGdi& state = CStandInGdi::instance();
+    Lock guard(state.lock);
+    auto context = newHandle<DeviceContext>(state);
+    state.contexts[context] = state.stockBitmap;
+    return context;
+}
+
+void CGdiSurface::releaseContext(WindowHandle, DeviceContext context)
+{
+    deleteContext(context);
+}
+
 DeviceContext CGdiSurface::createMemoryContext()
 {
     CStandInGdi& state = CStandInGdi::instance();

@@ -4,6 +4,16 @@
 
 namespace zul {
 
+DeviceContext CGdiSurface::windowContext(WindowHandle window)
+{
+    return GetDC(window);
+}
+
+void CGdiSurface::releaseContext(WindowHandle window, DeviceContext context)
+{
+    ReleaseDC(window, context);
+}
+
 DeviceContext CGdiSurface::createMemoryContext()
 {
     return CreateCompatibleDC(nullptr);

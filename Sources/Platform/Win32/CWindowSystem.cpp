@@ -67,7 +67,7 @@ uint32_t CWindowSystem::registerVisibleClassOnce(const char16_t* name, WindowPro
     description.style = style;
     description.lpfnWndProc = reinterpret_cast<WNDPROC>(procedure);
     description.hInstance = moduleOfThisCode();
-    description.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    description.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // IDC_ARROW
     description.lpszClassName = wide(name);
     registeredHere = RegisterClassExW(&description) != 0;
     return registeredHere ? 0 : codeUnlessExisting(lastError());

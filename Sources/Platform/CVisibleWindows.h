@@ -60,6 +60,12 @@ public:
     static bool releaseCapture();
     // Asks for WM_MOUSELEAVE once the pointer leaves the window.
     static bool trackMouseLeave(WindowHandle window);
+    // The top-most shown window under a screen point, or null.
+    static WindowHandle windowFromPoint(int32_t x, int32_t y);
+    // The work area (without task bars) of the monitor nearest the point.
+    static bool monitorWorkArea(int32_t x, int32_t y, WindowRect& workArea);
+    static bool cursorPosition(int32_t& x, int32_t& y);
+    static bool setCursorPosition(int32_t x, int32_t y);
     // Calls the window's procedure on this thread and returns its result.
     static intptr_t sendMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 };

@@ -34,6 +34,8 @@ void CStandInWindows::resetScript()
     std::lock_guard<std::mutex> guard(lock);
     focus = capture = nullptr;
     callLog.clear();
+    monitors = {kPrimaryMonitor};
+    cursorX = cursorY = 0;
     std::fill(std::begin(keyStates), std::end(keyStates), int16_t(0));
     translations.clear();
     scanCodes.clear();

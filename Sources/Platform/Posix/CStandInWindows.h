@@ -72,6 +72,17 @@ public:
     WindowHandle capture = nullptr;
     // The calls a test wants to see, in order ("SetFocus", "BeginPaint", ...).
     std::vector<std::string> callLog;
+    // The fake monitors, the primary one first: bounds and work areas.
+    struct Monitor {
+        WindowRect bounds;
+        WindowRect workArea;
+    };
+    // One 1920 x 1080 primary monitor with a task bar of 40 pixels.
+    static constexpr Monitor kPrimaryMonitor{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}};
+    std::vector<Monitor> monitors{kPrimaryMonitor};
+    // The scripted pointer.
+    int32_t cursorX = 0;
+    int32_t cursorY = 0;
     // The scripted keyboard: GetKeyState results and ToUnicode translations
     // (a virtual key without one gives 0), and the scan codes it was given.
     int16_t keyStates[256] = {};

@@ -3,6 +3,7 @@
 #include "Platform/Posix/CStandInWindows.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -38,6 +39,20 @@ std::string hex(uint32_t value)
 DeviceContext paintContextOf(WindowHandle window)
 {
     return reinterpret_cast<DeviceContext>(window);
+}
+
+bool contains(const CStandInWindows::Window& window, int32_t x, int32_t y)
+{
+    const WindowRect& r = window.rect;
+    return window.shown && x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+// Squared distance from the point to the rectangle, 0 inside.
+int64_t distanceTo(const WindowRect& r, int32_t x, int32_t y)
+{
+    const int64_t dx = x < r.left ? r.left - x : x >= r.right ? x - r.right + 1 : 0;
+    const int64_t dy = y < r.top ? r.top - y : y >= r.bottom ? y - r.bottom + 1 : 0;
+    return dx * dx + dy * dy;
 }
 
 } // namespace
@@ -245,6 +260,52 @@ bool CVisibleWindows::trackMouseLeave(WindowHandle window)
     if (!windowOf(state, window))
         return false;
     state.log("TrackMouseEvent", window);
+    return true;
+}
+
+WindowHandle CVisibleWindows::windowFromPoint(int32_t x, int32_t y)
+{
+    auto& state = CStandInWindows::instance();
+    Lock lock(state.lock);
+    for (auto handle = state.zOrder.rbegin(); handle != state.zOrder.rend(); ++handle)
+        if (contains(state.windows[*handle], x, y))
+            return *handle;
+    return nullptr;
+}
+
+bool CVisibleWindows::monitorWorkArea(int32_t x, int32_t y, WindowRect& workArea)
+{
+    auto& state = CStandInWindows::instance();
+    Lock lock(state.lock);
+    if (state.monitors.empty())
+        return false;
+    const CStandInWindows::Monitor* nearest = &state.monitors.front();
+    int64_t best = INT64_MAX;
+    for (const auto& monitor : state.monitors) {
+        const int64_t distance = distanceTo(monitor.bounds, x, y);
+        if (distance < best)
+            best = distance, nearest = &monitor;
+    }
+    workArea = nearest->workArea;
+    return true;
+}
+
+bool CVisibleWindows::cursorPosition(int32_t& x, int32_t& y)
+{
+    auto& state = CStandInWindows::instance();
+    Lock lock(state.lock);
+    x = state.cursorX;
+    y = state.cursorY;
+    return true;
+}
+
+bool CVisibleWindows::setCursorPosition(int32_t x, int32_t y)
+{
+    auto& state = CStandInWindows::instance();
+    Lock lock(state.lock);
+    state.log("SetCursorPos " + std::to_string(x) + "," + std::to_string(y), nullptr);
+    state.cursorX = x;
+    state.cursorY = y;
     return true;
 }
 

@@ -120,6 +120,36 @@ bool CVisibleWindows::trackMouseLeave(WindowHandle window)
     return TrackMouseEvent(&request) != 0;
 }
 
+WindowHandle CVisibleWindows::windowFromPoint(int32_t x, int32_t y)
+{
+    return WindowFromPoint(POINT{x, y});
+}
+
+bool CVisibleWindows::monitorWorkArea(int32_t x, int32_t y, WindowRect& workArea)
+{
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (!GetMonitorInfoW(MonitorFromPoint(POINT{x, y}, MONITOR_DEFAULTTONEAREST), &info))
+        return false;
+    workArea = {info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
+    return true;
+}
+
+bool CVisibleWindows::cursorPosition(int32_t& x, int32_t& y)
+{
+    POINT point{};
+    if (!GetCursorPos(&point))
+        return false;
+    x = point.x;
+    y = point.y;
+    return true;
+}
+
+bool CVisibleWindows::setCursorPosition(int32_t x, int32_t y)
+{
+    return SetCursorPos(x, y) != 0;
+}
+
 intptr_t CVisibleWindows::sendMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
     return SendMessageW(window, message, wParam, lParam);

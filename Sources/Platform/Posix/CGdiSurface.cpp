@@ -1,5 +1,7 @@
 #include "Platform/CGdiSurface.h"
 
+#include "Platform/CVisibleWindows.h"
+
 #include "Platform/Posix/CStandInGdi.h"
 #include "Platform/Posix/CStandInWindows.h"
 
@@ -44,19 +46,27 @@ CopySpan clipCopy(const CStandInGdi::Section& target, const CStandInGdi::Section
 
 } // namespace
 
-// The stand-in draws no windows: their contexts take blits and keep nothing.
-DeviceContext CGdiSurface::windowContext(WindowHandle)
+// Window contexts draw into the fake screen at the window's position (the
+// whole screen for a null window); nothing clips them to the window.
+DeviceContext CGdiSurface::windowContext(WindowHandle window)
 {
+    WindowRect rect;
+    if (window && !CVisibleWindows::windowRect(window, rect))
+        return nullptr;
     CStandInGdi& state = CStandInGdi::instance();
     Lock guard(state.lock);
     auto context = newHandle<DeviceContext>(state);
     state.contexts[context] = state.stockBitmap;
+    state.windowOrigins[context] = window ? std::make_pair(rect.left, rect.top) : std::make_pair(0, 0);
     return context;
 }
 
 void CGdiSurface::releaseContext(WindowHandle, DeviceContext context)
 {
-    deleteContext(context);
+    CStandInGdi& state = CStandInGdi::instance();
+    Lock guard(state.lock);
+    state.windowOrigins.erase(context);
+    state.contexts.erase(context);
 }
 
 DeviceContext CGdiSurface::createMemoryContext()
@@ -136,17 +146,18 @@ bool CGdiSurface::blit(DeviceContext target, int32_t x, int32_t y, int32_t width
 {
     CStandInGdi& state = CStandInGdi::instance();
     Lock guard(state.lock);
-    CStandInGdi::Section* to = state.selectedSection(target);
-    CStandInGdi::Section* from = state.selectedSection(source);
     if (!state.contexts.count(target) || !state.contexts.count(source))
         return fail(CStandInGdi::kErrorInvalidParameter, false);
+    int32_t toX, toY, fromX, fromY;
+    CStandInGdi::Section* to = state.drawnSection(target, toX, toY);
+    CStandInGdi::Section* from = state.drawnSection(source, fromX, fromY);
     if (!to || !from)
         return true; // the stock bitmap: nothing to see
-    const CopySpan span = clipCopy(*to, *from, {x, y, sourceX, sourceY, width, height});
+    const CopySpan span = clipCopy(*to, *from, {x + toX, y + toY, sourceX + fromX, sourceY + fromY, width, height});
     for (int32_t row = 0; row < span.height; ++row)
-        std::memcpy(&to->pixels[(size_t(span.y + row) * to->width + span.x) * 4],
-                    &from->pixels[(size_t(span.sy + row) * from->width + span.sx) * 4],
-                    size_t(std::max(0, span.width)) * 4);
+        std::memmove(&to->pixels[(size_t(span.y + row) * to->width + span.x) * 4],
+                     &from->pixels[(size_t(span.sy + row) * from->width + span.sx) * 4],
+                     size_t(std::max(0, span.width)) * 4);
     return true;
 }
 

@@ -41,6 +41,24 @@ int CStandInGdi::liveSections()
     return static_cast<int>(sections.size());
 }
 
+CStandInGdi::Section& CStandInGdi::screenSection()
+{
+    if (screen.pixels.empty()) {
+        screen.width = kScreenWidth;
+        screen.height = kScreenHeight;
+        screen.pixels.assign(size_t(kScreenWidth) * kScreenHeight * 4, 0);
+    }
+    return screen;
+}
+
+CStandInGdi::Section* CStandInGdi::drawnSection(DeviceContext context, int32_t& originX, int32_t& originY)
+{
+    auto window = windowOrigins.find(context);
+    originX = window == windowOrigins.end() ? 0 : window->second.first;
+    originY = window == windowOrigins.end() ? 0 : window->second.second;
+    return window == windowOrigins.end() ? selectedSection(context) : &screenSection();
+}
+
 CStandInGdi::Section* CStandInGdi::selectedSection(DeviceContext context)
 {
     auto found = contexts.find(context);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace zul {
@@ -33,12 +34,24 @@ public:
     bool takeFailure(Call call);
     int liveContexts();
     int liveSections();
+    // The fake screen that window contexts draw into, made on first use.
+    static constexpr int32_t kScreenWidth = 1920;
+    static constexpr int32_t kScreenHeight = 1080;
+    Section& screenSection();
+    // The section a blit reads or writes through the context, with the
+    // context's origin on it: the selected section of a memory context, the
+    // fake screen for a window context; null for neither.
+    Section* drawnSection(DeviceContext context, int32_t& originX, int32_t& originY);
     // The section selected into the context, or null.
     Section* selectedSection(DeviceContext context);
 
     std::mutex lock;
     std::map<DeviceContext, GdiObject> contexts;
     std::map<BitmapHandle, Section> sections;
+    // Window contexts: the screen position of the window's client area, taken
+    // when the context was obtained.
+    std::map<DeviceContext, std::pair<int32_t, int32_t>> windowOrigins;
+    Section screen;
     std::map<Call, uint32_t> failures;
     uintptr_t nextHandle = 0x20000;
     GdiObject stockBitmap = reinterpret_cast<GdiObject>(uintptr_t(0x1F000));

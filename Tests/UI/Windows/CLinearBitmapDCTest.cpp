@@ -9,6 +9,7 @@
 #include <string>
 
 #ifndef _WIN32
+#include "Platform/CVisibleWindows.h"
 #include "Platform/Posix/CStandInGdi.h"
 #endif
 
@@ -142,6 +143,38 @@ TEST_F(CLinearBitmapDCFailure, EachFailingCallGivesItsMessageAndHoldsNothing)
         expectEmpty(bitmap);
         expectNothingHeld();
     }
+}
+
+intptr_t ZUL_WINDOW_CALLBACK quietProcedure(WindowHandle, uint32_t, uintptr_t, intptr_t)
+{
+    return 0;
+}
+
+TEST_F(CLinearBitmapDCFailure, TileBlittedToAWindowReachesTheFakeScreen)
+{
+    ASSERT_TRUE(CWindowSystem::registerClass(u"BitmapDCTest", &quietProcedure));
+    WindowHandle window = CVisibleWindows::createWindow(u"BitmapDCTest", u"", CVisibleWindows::kStylePopup,
+                                                        {300, 200, 556, 392}, nullptr);
+    {
+        CLinearBitmapDC tile, shot;
+        ASSERT_EQ(messageOf(tile.resize(128, 128)), "");
+        std::memset(tile.pixels(), 0x40, size_t(tile.stride()) * tile.height());
+        paintPixel(tile, 0, 0, 0x00FF0000);
+        DeviceContext windowDC = CGdiSurface::windowContext(window);
+        tile.blit(windowDC, 0, 0);
+        CGdiSurface::releaseContext(window, windowDC);
+
+        ASSERT_EQ(messageOf(shot.resize(20, 20)), "");
+        DeviceContext screen = CGdiSurface::windowContext(nullptr);
+        ASSERT_TRUE(CGdiSurface::blit(shot.context(), 0, 0, 20, 20, screen, 290, 190));
+        CGdiSurface::releaseContext(nullptr, screen);
+        EXPECT_EQ(pixel(shot, 10, 10), 0x00FF0000u);
+        EXPECT_EQ(pixel(shot, 11, 11), 0x40404040u);
+        EXPECT_NE(pixel(shot, 9, 10), 0x40404040u) << "left of the window";
+    }
+    expectNothingHeld();
+    CWindowSystem::destroyWindow(window);
+    CWindowSystem::unregisterClass(u"BitmapDCTest");
 }
 
 TEST_F(CLinearBitmapDCFailure, DestructionAndResizesReleaseEverything)

@@ -25,6 +25,20 @@ void CLinearBitmap::freePixels()
     m_width = m_height = m_stride = 0;
 }
 
+void CLinearBitmap::attachPixels(uint8_t* pixels, int32_t width, int32_t height)
+{
+    m_pixels = pixels;
+    m_width = width;
+    m_height = height;
+    m_stride = width * 4;
+}
+
+void CLinearBitmap::detachPixels()
+{
+    m_pixels = nullptr;
+    m_width = m_height = m_stride = 0;
+}
+
 CError* CLinearBitmap::resize(int32_t newWidth, int32_t newHeight)
 {
     if (newWidth == m_width && newHeight == m_height)

@@ -72,6 +72,12 @@ public:
     int32_t stride() const { return m_stride; }
     const CStrokeRasterizer* rasterizer() const { return m_rasterizer.get(); }
 
+protected:
+    // For forms whose pixels belong to someone else (a DIB section): the
+    // bitmap uses the pixels without owning them and forgets them unfreed.
+    void attachPixels(uint8_t* pixels, int32_t width, int32_t height);
+    void detachPixels();
+
 private:
     void freePixels();
     void drawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const uint8_t* source, uint32_t weight);

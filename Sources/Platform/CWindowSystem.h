@@ -55,6 +55,11 @@ public:
     // this call registered it (and its owner must unregister it). Returns 0
     // or the system's error code.
     static uint32_t registerClassOnce(const char16_t* name, WindowProc procedure, bool& registeredHere);
+    // registerClassOnce for a class of visible windows: the extended class
+    // record with this style and the system's arrow cursor, and no
+    // background brush, so the system never paints a window's background.
+    static uint32_t registerVisibleClassOnce(const char16_t* name, WindowProc procedure, uint32_t style,
+                                             bool& registeredHere);
 
     // A hidden tool-window pop-up of the class at position and size 0 with no
     // title, parent or menu; null on failure.

@@ -3,6 +3,8 @@
 #include "Core/CError.h"
 #include "Core/CUIEventBridge.h"
 #include "Platform/CFloatingPointGuard.h"
+#include "UI/CWindowEventTarget.h"
+#include "UI/WindowMessages.h"
 
 namespace zul {
 
@@ -14,12 +16,23 @@ CWindowClass& CWindowClass::instance()
 
 CWindowClass::~CWindowClass()
 {
+    if (m_uiWindowClassRegistered)
+        CWindowSystem::unregisterClass(m_uiWindowClassName.chars16());
     if (m_bridgeClassRegistered)
         CWindowSystem::unregisterClass(m_bridgeClassName.chars16());
 }
 
 CError* CWindowClass::init(const CString& prefix)
 {
+    CString uiName(prefix);
+    uiName += "UIWindow";
+    m_uiWindowClassName = uiName.toWide();
+    uint32_t uiCode = CWindowSystem::registerVisibleClassOnce(m_uiWindowClassName.chars16(), &uiWindowProc,
+                                                              kUIWindowStyle, m_uiWindowClassRegistered);
+    if (uiCode != 0)
+        return ZUL_ERROR(CString("Sources/UI/CWindowClass"),
+                         "@zulstr_CWindowClass_init_RegClassError Unable to register window class '%1' (error %2).",
+                         m_uiWindowClassName, CString::fromInt64(uiCode));
     CString name(prefix);
     name += "Bridge";
     m_bridgeClassName = name.toWide();
@@ -32,6 +45,19 @@ CError* CWindowClass::init(const CString& prefix)
                          m_bridgeClassName, CString::fromInt64(code));
     CUIEventBridge::setWindowClassName(m_bridgeClassName);
     return nullptr;
+}
+
+intptr_t ZUL_WINDOW_CALLBACK uiWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    if (message == WindowMessage::kEraseBackground)
+        return 0;
+    CFloatingPointGuard guard;
+    auto* target = static_cast<CWindowEventTarget*>(CWindowSystem::userData(window));
+    if (!target)
+        return CWindowSystem::defaultProcedure(window, message, wParam, lParam);
+    intptr_t result = 0;
+    CError::logAndDelete(translateWindowMessage(window, message, wParam, lParam, *target, result));
+    return result;
 }
 
 intptr_t ZUL_WINDOW_CALLBACK bridgeWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam)

@@ -1,6 +1,9 @@
 #include "Platform/Posix/CStandInWindows.h"
 
+#include "Platform/CSystemClock.h"
+
 #include <algorithm>
+#include <iterator>
 
 namespace zul {
 
@@ -10,6 +13,48 @@ CStandInWindows& CStandInWindows::instance()
     // static destructors at exit, after which this state must still exist.
     static CStandInWindows* state = new CStandInWindows;
     return *state;
+}
+
+namespace {
+thread_local uint32_t t_lastError = 0;
+}
+
+void CStandInWindows::setLastError(uint32_t code)
+{
+    t_lastError = code;
+}
+
+uint32_t CStandInWindows::lastError()
+{
+    return t_lastError;
+}
+
+void CStandInWindows::resetScript()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    focus = capture = nullptr;
+    callLog.clear();
+    monitors = {kPrimaryMonitor};
+    cursorX = cursorY = 0;
+    std::fill(std::begin(keyStates), std::end(keyStates), int16_t(0));
+    translations.clear();
+    scanCodes.clear();
+}
+
+void CStandInWindows::log(const std::string& call, WindowHandle window)
+{
+    callLog.push_back(window ? call + " " + std::to_string(reinterpret_cast<uintptr_t>(window)) : call);
+}
+
+WindowHandle CStandInWindows::addWindow(const char16_t* className, WindowProc procedure)
+{
+    auto handle = reinterpret_cast<WindowHandle>(nextHandle);
+    nextHandle += 0x10;
+    Window& window = windows[handle];
+    window.procedure = procedure;
+    window.ownerThread = CSystemClock::currentThreadId();
+    window.className = className;
+    return handle;
 }
 
 void CStandInWindows::queue(uint32_t thread, const Message& message)

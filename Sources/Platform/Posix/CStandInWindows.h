@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/CVisibleWindows.h"
 #include "Platform/CWindowSystem.h"
 
 #include <condition_variable>
@@ -9,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace zul {
 
@@ -22,6 +24,19 @@ public:
         void* userData = nullptr;
         uint32_t ownerThread = 0;
         std::u16string className;
+        // Visible windows only.
+        std::u16string title;
+        uint32_t style = 0;
+        WindowHandle parent = nullptr;
+        bool shown = false;
+        WindowRect rect;
+        bool updatePending = false;
+        WindowRect update; // client pixels
+    };
+    // What ToUnicode gives for a virtual key: the count and the characters.
+    struct Translation {
+        int count = 0;
+        std::u16string characters;
     };
     struct Message {
         WindowHandle window = nullptr;
@@ -38,18 +53,51 @@ public:
     using TimerKey = std::pair<WindowHandle, uintptr_t>;
 
     static CStandInWindows& instance();
+    // The calling thread's last error, shared by every stand-in service.
+    static void setLastError(uint32_t code);
+    static uint32_t lastError();
 
     std::mutex lock;
     std::condition_variable queued;
     std::map<std::u16string, WindowProc> classes;
+    // The style of each class of visible windows (all with the arrow cursor
+    // and no background brush).
+    std::map<std::u16string, uint32_t> visibleClassStyles;
     std::map<WindowHandle, Window> windows;
     std::map<uint32_t, std::deque<Message>> queues;
     std::map<TimerKey, Timer> timers;
+    // Back (first) to front.
+    std::vector<WindowHandle> zOrder;
+    WindowHandle focus = nullptr;
+    WindowHandle capture = nullptr;
+    // The calls a test wants to see, in order ("SetFocus", "BeginPaint", ...).
+    std::vector<std::string> callLog;
+    // The fake monitors, the primary one first: bounds and work areas.
+    struct Monitor {
+        WindowRect bounds;
+        WindowRect workArea;
+    };
+    // One 1920 x 1080 primary monitor with a task bar of 40 pixels.
+    static constexpr Monitor kPrimaryMonitor{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}};
+    std::vector<Monitor> monitors{kPrimaryMonitor};
+    // The scripted pointer.
+    int32_t cursorX = 0;
+    int32_t cursorY = 0;
+    // The scripted keyboard: GetKeyState results and ToUnicode translations
+    // (a virtual key without one gives 0), and the scan codes it was given.
+    int16_t keyStates[256] = {};
+    std::map<uint32_t, Translation> translations;
+    std::vector<uint32_t> scanCodes;
     uintptr_t nextHandle = 0x10000;
     uint64_t nextTimerOrder = 0;
     uint64_t now = 0;
 
-    // Both expect the lock to be held.
+    // Clears the windows' visible state, the log and the keyboard script.
+    void resetScript();
+    // All of these expect the lock to be held.
+    void log(const std::string& call, WindowHandle window);
+    // A new window of the class, owned by the calling thread.
+    WindowHandle addWindow(const char16_t* className, WindowProc procedure);
     void queue(uint32_t thread, const Message& message);
     void dropTimerMessage(const TimerKey& key);
 };

@@ -16,11 +16,9 @@ constexpr uint32_t kErrorCannotFindClass = 1407;
 constexpr uint32_t kTimerMinimum = 10; // USER_TIMER_MINIMUM
 constexpr uint32_t kTimerMaximum = 0x7FFFFFFF;
 
-thread_local uint32_t t_lastError = 0;
-
 bool fail(uint32_t error)
 {
-    t_lastError = error;
+    CStandInWindows::setLastError(error);
     return false;
 }
 
@@ -47,7 +45,7 @@ void* CWindowSystem::moduleHandle()
 
 uint32_t CWindowSystem::lastError()
 {
-    return t_lastError;
+    return CStandInWindows::lastError();
 }
 
 bool CWindowSystem::registerClass(const char16_t* name, WindowProc procedure)
@@ -68,6 +66,17 @@ uint32_t CWindowSystem::registerClassOnce(const char16_t* name, WindowProc proce
     return code == kErrorClassAlreadyExists ? 0 : code;
 }
 
+uint32_t CWindowSystem::registerVisibleClassOnce(const char16_t* name, WindowProc procedure, uint32_t style,
+                                                 bool& registeredHere)
+{
+    const uint32_t code = registerClassOnce(name, procedure, registeredHere);
+    if (registeredHere) {
+        Lock lock(CStandInWindows::instance().lock);
+        CStandInWindows::instance().visibleClassStyles[name] = style;
+    }
+    return code;
+}
+
 bool CWindowSystem::unregisterClass(const char16_t* name)
 {
     auto& state = CStandInWindows::instance();
@@ -79,6 +88,7 @@ bool CWindowSystem::unregisterClass(const char16_t* name)
         if (window.second.className == name)
             return fail(kErrorClassHasWindows);
     state.classes.erase(found);
+    state.visibleClassStyles.erase(name);
     return true;
 }
 
@@ -91,13 +101,7 @@ WindowHandle CWindowSystem::createHiddenWindow(const char16_t* className)
         fail(kErrorCannotFindClass);
         return nullptr;
     }
-    auto handle = reinterpret_cast<WindowHandle>(state.nextHandle);
-    state.nextHandle += 0x10;
-    CStandInWindows::Window& window = state.windows[handle];
-    window.procedure = found->second;
-    window.ownerThread = CSystemClock::currentThreadId();
-    window.className = className;
-    return handle;
+    return state.addWindow(className, found->second);
 }
 
 bool CWindowSystem::destroyWindow(WindowHandle window)
@@ -127,6 +131,11 @@ bool CWindowSystem::destroyWindow(WindowHandle window)
     for (auto timer = state.timers.begin(); timer != state.timers.end();)
         timer = timer->first.first == window ? state.timers.erase(timer) : std::next(timer);
     state.windows.erase(found);
+    state.zOrder.erase(std::remove(state.zOrder.begin(), state.zOrder.end(), window), state.zOrder.end());
+    if (state.focus == window)
+        state.focus = nullptr;
+    if (state.capture == window)
+        state.capture = nullptr;
     return true;
 }
 

@@ -24,6 +24,12 @@ HINSTANCE moduleOfThisCode()
     return module;
 }
 
+// A class of that name that exists already counts as registered.
+uint32_t codeUnlessExisting(uint32_t code)
+{
+    return code == CWindowSystem::kErrorClassAlreadyExists ? 0 : code;
+}
+
 } // namespace
 
 void* CWindowSystem::moduleHandle()
@@ -50,10 +56,21 @@ bool CWindowSystem::registerClass(const char16_t* name, WindowProc procedure)
 uint32_t CWindowSystem::registerClassOnce(const char16_t* name, WindowProc procedure, bool& registeredHere)
 {
     registeredHere = registerClass(name, procedure);
-    if (registeredHere)
-        return 0;
-    uint32_t code = lastError();
-    return code == kErrorClassAlreadyExists ? 0 : code;
+    return registeredHere ? 0 : codeUnlessExisting(lastError());
+}
+
+uint32_t CWindowSystem::registerVisibleClassOnce(const char16_t* name, WindowProc procedure, uint32_t style,
+                                                 bool& registeredHere)
+{
+    WNDCLASSEXW description{};
+    description.cbSize = sizeof(description);
+    description.style = style;
+    description.lpfnWndProc = reinterpret_cast<WNDPROC>(procedure);
+    description.hInstance = moduleOfThisCode();
+    description.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // IDC_ARROW
+    description.lpszClassName = wide(name);
+    registeredHere = RegisterClassExW(&description) != 0;
+    return registeredHere ? 0 : codeUnlessExisting(lastError());
 }
 
 bool CWindowSystem::unregisterClass(const char16_t* name)

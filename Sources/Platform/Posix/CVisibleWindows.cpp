@@ -1,0 +1,326 @@
+#include "Platform/CVisibleWindows.h"
+
+#include "Platform/Posix/CStandInWindows.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <utility>
+
+namespace zul {
+
+namespace {
+
+constexpr uint32_t kErrorCannotFindClass = 1407;
+
+using Lock = std::unique_lock<std::mutex>;
+
+// The window of a handle, or null with the invalid-handle error; the lock
+// must be held.
+CStandInWindows::Window* windowOf(CStandInWindows& state, WindowHandle handle)
+{
+    auto found = state.windows.find(handle);
+    if (found != state.windows.end())
+        return &found->second;
+    CStandInWindows::setLastError(CWindowSystem::kErrorInvalidWindowHandle);
+    return nullptr;
+}
+
+std::string hex(uint32_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", value);
+    return text;
+}
+
+// A context of the stand-in's paint calls: the window handle itself, so
+// that a test can tell whose paint it is.
+DeviceContext paintContextOf(WindowHandle window)
+{
+    return reinterpret_cast<DeviceContext>(window);
+}
+
+bool contains(const CStandInWindows::Window& window, int32_t x, int32_t y)
+{
+    const WindowRect& r = window.rect;
+    return window.shown && x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+// Squared distance from the point to the rectangle, 0 inside.
+int64_t distanceTo(const WindowRect& r, int32_t x, int32_t y)
+{
+    const int64_t dx = x < r.left ? r.left - x : x >= r.right ? x - r.right + 1 : 0;
+    const int64_t dy = y < r.top ? r.top - y : y >= r.bottom ? y - r.bottom + 1 : 0;
+    return dx * dx + dy * dy;
+}
+
+} // namespace
+
+WindowHandle CVisibleWindows::createWindow(const char16_t* className, const char16_t* title, uint32_t style,
+                                           const WindowRect& rect, WindowHandle parent)
+{
+    auto& state = CStandInWindows::instance();
+    Lock lock(state.lock);
+    auto found = state.classes.find(className);
+    if (found == state.classes.end()) {
+        CStandInWindows::setLastError(kErrorCannotFindClass);
+        return nullptr;
+    }
+    WindowRect screen = rect;
+    if (parent) {
+        CStandInWindows::Window* owner = windowOf(state, parent);
+        if (!owner)
+            return nullptr;
+        // A child's position is relative to its parent's client area.
+        screen = {rect.left + owner->rect.left, rect.top + owner->rect.top, rect.right + owner->rect.left,
+                  rect.bottom + owner->rect.top};
+    }
+    WindowHandle handle = state.addWindow(className, found->second);
+    CStandInWindows::Window& window = state.windows[handle];
+    window.title = title ? title : u"";
+    window.style = style;
+    window.parent = parent;
+    window.shown = (style & kStyleVisible) != 0;
+    window.rect = screen;
+    state.zOrder.push_back(handle);
+    return handle;
+}
+
+bool CVisibleWindows::showWindow(WindowHandle window, bool show)
+{
+    auto& state = CStandInWindows::instance();
+    Lock lock(state.lock);
+    CStandInWindows::Window* found = windowOf(state, window);
+    if (!found)
+        return false;
+    const bool wasShown = found->shown;
+    found->shown = show;
+    state.log(show ? "ShowWindow" : "HideWindow", window);
+    return wasShown;
+}
+
+bool CVisibleWindows::setTitle(WindowHandle window, const char16_t* title)
+{
+    auto& state = CStandInWindows::instance();
+    Lock lock(state.lock);
+    CStandInWindows::Window* found = windowOf(state, window);
+    if (found)
+        found->title = title ? title : u"";
+    return found != nullptr;
+}
+
+int CVisibleWindows::title(WindowHandle window, char16_t* buffer, int capacity)
+{
+    auto& state = CStandInWindows::instance();
+    Lock lock(state.lock);
+    CStandInWindows::Window* found = windowOf(state, window);
+    if (!found || capacity <= 0)
+        return 0;
+    const int length = std::min(static_cast<int>(found->title.size()), capacity - 1);
+    std::copy(found->title.begin(), found->title.begin() + length, buffer);
+    buffer[length] = 0;
+    return length;
+}
+
+bool CVisibleWindows::setWindowPos(WindowHandle window, const WindowRect& rect, uint32_t flags)
+{
+    constexpr uint32_t kNoSize = 0x1, kNoMove = 0x2; // SWP_NOSIZE, SWP_NOMOVE
+    auto& state = CStandInWindows::instance();
+    Lock lock(state.lock);
+    CStandInWindows::Window* found = windowOf(state, window);
+    if (!found)
+        return false;
+    state.log("SetWindowPos " + hex(flags), window);
+    WindowRect next = found->rect;
+    if (!(flags & kNoMove))
+        next = {rect.left, rect.top, rect.left + (next.right - next.left), rect.top + (next.bottom - next.top)};
+    if (!(flags & kNoSize))
+        next = {next.left, next.top, next.left + (rect.right - rect.left), next.top + (rect.bottom - rect.top)};
+    found->rect = next;
+    return true;
+}
+
+bool CVisibleWindows::windowRect(WindowHandle window, WindowRect& rect)
+{
+    auto& state = CStandInWindows::instance();
+    Lock lock(state.lock);
+    CStandInWindows::Window* found = windowOf(state, window);
+    if (found)
+        rect = found->rect;
+    return found != nullptr;
+}
+
+bool CVisibleWindows::invalidate(WindowHandle window, const WindowRect* rect)
+{
+    auto& state = CStandInWindows::instance();
+    Lock lock(state.lock);
+    CStandInWindows::Window* found = windowOf(state, window);
+    if (!found)
+        return false;
+    const WindowRect whole{0, 0, found->rect.right - found->rect.left, found->rect.bottom - found->rect.top};
+    const WindowRect added = rect ? *rect : whole;
+    WindowRect& update = found->update;
+    update = found->updatePending
+                 ? WindowRect{std::min(update.left, added.left), std::min(update.top, added.top),
+                              std::max(update.right, added.right), std::max(update.bottom, added.bottom)}
+                 : added;
+    found->updatePending = true;
+    return true;
+}
+
+bool CVisibleWindows::updateRect(WindowHandle window, WindowRect& rect)
+{
+    auto& state = CStandInWindows::instance();
+    Lock lock(state.lock);
+    CStandInWindows::Window* found = windowOf(state, window);
+    if (!found || !found->updatePending) {
+        rect = {};
+        return false;
+    }
+    rect = found->update;
+    return true;
+}
+
+DeviceContext CVisibleWindows::beginPaint(WindowHandle window, PaintRecord&)
+{
+    auto& state = CStandInWindows::instance();
+    Lock lock(state.lock);
+    CStandInWindows::Window* found = windowOf(state, window);
+    if (!found)
+        return nullptr;
+    state.log("BeginPaint", window);
+    found->updatePending = false;
+    return paintContextOf(window);
+}
+
+void CVisibleWindows::endPaint(WindowHandle window, const PaintRecord&)
+{
+    auto& state = CStandInWindows::instance();
+    Lock lock(state.lock);
+    state.log("EndPaint", window);
+}
+
+bool CVisibleWindows::setOrigin(DeviceContext, int32_t x, int32_t y)
+{
+    auto& state = CStandInWindows::instance();
+    Lock lock(state.lock);
+    state.log("SetWindowOrgEx " + std::to_string(x) + "," + std::to_string(y), nullptr);
+    return true;
+}
+
+bool CVisibleWindows::intersectClip(DeviceContext, const WindowRect& rect)
+{
+    auto& state = CStandInWindows::instance();
+    Lock lock(state.lock);
+    state.log("IntersectClipRect " + std::to_string(rect.left) + "," + std::to_string(rect.top) + "," +
+                  std::to_string(rect.right) + "," + std::to_string(rect.bottom),
+              nullptr);
+    return true;
+}
+
+WindowHandle CVisibleWindows::setFocus(WindowHandle window)
+{
+    auto& state = CStandInWindows::instance();
+    Lock lock(state.lock);
+    if (window && !windowOf(state, window))
+        return nullptr;
+    state.log("SetFocus", window);
+    return std::exchange(state.focus, window);
+}
+
+WindowHandle CVisibleWindows::focus()
+{
+    auto& state = CStandInWindows::instance();
+    Lock lock(state.lock);
+    return state.focus;
+}
+
+WindowHandle CVisibleWindows::setCapture(WindowHandle window)
+{
+    auto& state = CStandInWindows::instance();
+    Lock lock(state.lock);
+    state.log("SetCapture", window);
+    return std::exchange(state.capture, window);
+}
+
+bool CVisibleWindows::releaseCapture()
+{
+    auto& state = CStandInWindows::instance();
+    Lock lock(state.lock);
+    state.log("ReleaseCapture", nullptr);
+    state.capture = nullptr;
+    return true;
+}
+
+bool CVisibleWindows::trackMouseLeave(WindowHandle window)
+{
+    auto& state = CStandInWindows::instance();
+    Lock lock(state.lock);
+    if (!windowOf(state, window))
+        return false;
+    state.log("TrackMouseEvent", window);
+    return true;
+}
+
+WindowHandle CVisibleWindows::windowFromPoint(int32_t x, int32_t y)
+{
+    auto& state = CStandInWindows::instance();
+    Lock lock(state.lock);
+    for (auto handle = state.zOrder.rbegin(); handle != state.zOrder.rend(); ++handle)
+        if (contains(state.windows[*handle], x, y))
+            return *handle;
+    return nullptr;
+}
+
+bool CVisibleWindows::monitorWorkArea(int32_t x, int32_t y, WindowRect& workArea)
+{
+    auto& state = CStandInWindows::instance();
+    Lock lock(state.lock);
+    if (state.monitors.empty())
+        return false;
+    const CStandInWindows::Monitor* nearest = &state.monitors.front();
+    int64_t best = INT64_MAX;
+    for (const auto& monitor : state.monitors) {
+        const int64_t distance = distanceTo(monitor.bounds, x, y);
+        if (distance < best)
+            best = distance, nearest = &monitor;
+    }
+    workArea = nearest->workArea;
+    return true;
+}
+
+bool CVisibleWindows::cursorPosition(int32_t& x, int32_t& y)
+{
+    auto& state = CStandInWindows::instance();
+    Lock lock(state.lock);
+    x = state.cursorX;
+    y = state.cursorY;
+    return true;
+}
+
+bool CVisibleWindows::setCursorPosition(int32_t x, int32_t y)
+{
+    auto& state = CStandInWindows::instance();
+    Lock lock(state.lock);
+    state.log("SetCursorPos " + std::to_string(x) + "," + std::to_string(y), nullptr);
+    state.cursorX = x;
+    state.cursorY = y;
+    return true;
+}
+
+intptr_t CVisibleWindows::sendMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    auto& state = CStandInWindows::instance();
+    WindowProc procedure;
+    {
+        Lock lock(state.lock);
+        CStandInWindows::Window* found = windowOf(state, window);
+        if (!found)
+            return 0;
+        procedure = found->procedure;
+    }
+    return procedure(window, message, wParam, lParam);
+}
+
+} // namespace zul

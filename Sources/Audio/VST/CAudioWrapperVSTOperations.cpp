@@ -287,8 +287,12 @@ VstIntPtr CAudioWrapperVST::vendorSpecific(VstInt32 index, VstIntPtr value, void
     return 0;
 }
 
-// The buffer's size is unknown: it holds the host's text, and what goes back
-// is cut to the size of a parameter text, as every host provides.
+// The normalized value goes back in "%f" form, which for 0..1 is always 8
+// characters ("0.461520"): 9 bytes with the terminator. Only hosts with the
+// Cockos extensions send this request, into the text buffer they filled;
+// those are larger than the 8 bytes of a classic parameter text, and the
+// value is never cut to fit the classic size (a cut value reads back as
+// another one).
 VstIntPtr CAudioWrapperVST::textToValueForHost(VstIntPtr index, char* buffer)
 {
     CAudioExtParam* param = index >= 0 && index <= INT32_MAX ? hostParam(static_cast<VstInt32>(index)) : nullptr;
@@ -298,9 +302,10 @@ VstIntPtr CAudioWrapperVST::textToValueForHost(VstIntPtr index, char* buffer)
     }
     double normalized = param->normalizedFromText(hostText(buffer));
     normalized = normalized < 0.0 ? 0.0 : (normalized > 1.0 ? 1.0 : normalized);
-    char formatted[32];
+    constexpr int kNormalizedTextBytes = 9;
+    char formatted[kNormalizedTextBytes];
     std::snprintf(formatted, sizeof(formatted), "%f", normalized);
-    copyToHost(buffer, kVstMaxParamStrLen, CString(formatted));
+    copyToHost(buffer, kNormalizedTextBytes, CString(formatted));
     return kVendorAnswer;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Audio/CAudioParam.h"
-#include "Audio/CAudioParamEvent.h"
+#include "Audio/Params/CAudioParam.h"
+#include "Audio/Params/CAudioParamEvent.h"
 #include "Audio/Processes/CAudioProcessBase.h"
 
 #include <vector>

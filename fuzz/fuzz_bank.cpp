@@ -2,7 +2,7 @@
 // must leave it exactly as it was; a form that reads must, once written, read
 // and write back to the same bytes.
 
-#include "Audio/CAudioPresetBank.h"
+#include "Audio/Params/CAudioPresetBank.h"
 #include "ParamFuzzSupport.h"
 
 #include <cstdint>

@@ -3,16 +3,16 @@
 // Every message the base sends back must read as its type says, and when the
 // base is taken down every host edit that a transaction began has ended.
 
-#include "Audio/AudioCreators.h"
-#include "Audio/CAudioParam.h"
-#include "Audio/CAudioParamCollector.h"
-#include "Audio/CAudioParamInfo.h"
 #include "Audio/Interface/CAudioInterfaceBase.h"
 #include "Audio/Interface/CAudioInterfaceBaseConnector.h"
 #include "Audio/Interface/CAudioInterfaceInstance.h"
 #include "Audio/Interface/CAudioInterfaceMessage.h"
 #include "Audio/Interface/CAudioInterfaceVizSource.h"
 #include "Audio/Interface/InterfaceCreators.h"
+#include "Audio/Params/AudioCreators.h"
+#include "Audio/Params/CAudioParam.h"
+#include "Audio/Params/CAudioParamCollector.h"
+#include "Audio/Params/CAudioParamInfo.h"
 #include "Audio/Viz/CAudioVizNamedItem.h"
 #include "Core/CBridgeBase.h"
 #include "Core/CCoreCreators.h"

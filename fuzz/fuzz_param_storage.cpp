@@ -3,8 +3,8 @@
 // values. A failed read must leave the storage exactly as it was; an image
 // that reads must save and read back to the same bytes.
 
-#include "Audio/CAudioParamStorage.h"
-#include "Audio/CAudioParamValueChange.h"
+#include "Audio/Params/CAudioParamStorage.h"
+#include "Audio/Params/CAudioParamValueChange.h"
 #include "ParamFuzzSupport.h"
 
 #include <cstdint>

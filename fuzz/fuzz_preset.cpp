@@ -2,7 +2,7 @@
 // read must leave it exactly as it was; a form that reads must, once
 // written, read and write back to the same bytes.
 
-#include "Audio/CAudioPreset.h"
+#include "Audio/Params/CAudioPreset.h"
 #include "ParamFuzzSupport.h"
 
 #include <cstdint>

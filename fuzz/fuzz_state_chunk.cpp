@@ -4,9 +4,9 @@
 // a state of its own, either leaves that state or writes back to the same
 // bytes after a second read.
 
-#include "Audio/CAudioPreset.h"
-#include "Audio/CAudioPresetBank.h"
-#include "Audio/CAudioStateChunk.h"
+#include "Audio/Params/CAudioPreset.h"
+#include "Audio/Params/CAudioPresetBank.h"
+#include "Audio/Wrapper/CAudioStateChunk.h"
 #include "ParamFuzzSupport.h"
 
 #include <cstdint>

@@ -2,9 +2,9 @@
 // read back to the same bytes, and applying it to a storage of its format
 // must stay within bounds.
 
-#include "Audio/CAudioParamStorage.h"
-#include "Audio/CAudioParamValueBuffer.h"
-#include "Audio/CAudioParamValueChange.h"
+#include "Audio/Params/CAudioParamStorage.h"
+#include "Audio/Params/CAudioParamValueBuffer.h"
+#include "Audio/Params/CAudioParamValueChange.h"
 #include "ParamFuzzSupport.h"
 
 #include <cstdint>

@@ -1,18 +1,19 @@
 #include "Product/ProductCreators.h"
 
-#include "Audio/AudioCreators.h"
 #include "Audio/Interface/InterfaceCreators.h"
 #include "Audio/InterfaceClient/InterfaceClientCreators.h"
 #include "Audio/Kernels/CTRVEKKernelCreators.h"
 #include "Audio/Modules/ModuleCreators.h"
+#include "Audio/Params/AudioCreators.h"
 #include "Audio/Processes/ProcessCreators.h"
 #include "Audio/VizCollector/VizCollectorCreators.h"
+#include "Audio/Wrapper/WrapperCreators.h"
 #include "Core/CCoreCreators.h"
 
 namespace zul {
 
 const CCreatorRecord* const kProductCreatorTables[] = {kCoreCreators, kAudioCreators, kTRVEKCreators, kProcessCreators,
-                                                       kModuleCreators, kVizCollectorCreators,
+                                                       kModuleCreators, kVizCollectorCreators, kWrapperCreators,
                                                        // The editors' interface.
                                                        kInterfaceCreators, kInterfaceClientCreators, nullptr};
 

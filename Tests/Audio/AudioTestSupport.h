@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Audio/AudioCreators.h"
-#include "Audio/CAudioParamInfo.h"
+#include "Audio/Params/AudioCreators.h"
+#include "Audio/Params/CAudioParamInfo.h"
 #include "Object/ObjectTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Audio/CAudioParamData.h"
+#include "Audio/Params/CAudioParamData.h"
 #include "StreamBytes.h"
 
 #include <gtest/gtest.h>

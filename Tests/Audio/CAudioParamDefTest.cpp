@@ -1,5 +1,5 @@
-#include "Audio/CAudioParamDef.h"
-#include "Audio/CAudioParamConverter.h"
+#include "Audio/Params/CAudioParamDef.h"
+#include "Audio/Params/CAudioParamConverter.h"
 #include "AudioTestSupport.h"
 #include "StreamBytes.h"
 

@@ -1,5 +1,5 @@
-#include "Audio/Converters/ConverterText.h"
-#include "Audio/Converters/ConverterMapping.h"
+#include "Audio/Params/Converters/ConverterText.h"
+#include "Audio/Params/Converters/ConverterMapping.h"
 
 #include <gtest/gtest.h>
 

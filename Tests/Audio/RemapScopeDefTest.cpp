@@ -1,5 +1,5 @@
-#include "Audio/CAudioParamRemapDef.h"
-#include "Audio/CAudioParamScopeDef.h"
+#include "Audio/Params/CAudioParamRemapDef.h"
+#include "Audio/Params/CAudioParamScopeDef.h"
 #include "AudioTestSupport.h"
 
 #include <vector>

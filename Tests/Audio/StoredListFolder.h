@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Audio/CAudioPresetBank.h"
+#include "Audio/Params/CAudioPresetBank.h"
 #include "Core/CDataBlock.h"
 #include "Core/CFourCC.h"
 #include "Core/CGlobalData.h"

@@ -1,6 +1,6 @@
 #include "InterfaceClient/InterfaceClientTestSupport.h"
 
-#include "Audio/CAudioParamValueChange.h"
+#include "Audio/Params/CAudioParamValueChange.h"
 
 namespace zul::interface_test {
 

@@ -1,9 +1,9 @@
 #include "InterfaceClient/InterfaceClientTestSupport.h"
 
-#include "Audio/CAudioPreset.h"
 #include "Audio/InterfaceClient/CAudioInterfaceBaseConnectorVST.h"
 #include "Audio/InterfaceClient/CAudioInterfaceBaseLink.h"
 #include "Audio/InterfaceClient/CAudioInterfaceClientConnectorVST.h"
+#include "Audio/Params/CAudioPreset.h"
 #include "Core/CCreatorRegistry.h"
 #include "Core/CInputStream.h"
 #include "Core/CNotifyServer.h"

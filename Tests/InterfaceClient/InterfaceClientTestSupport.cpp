@@ -1,6 +1,6 @@
 #include "InterfaceClient/InterfaceClientTestSupport.h"
 
-#include "Audio/CAudioParamInfo.h"
+#include "Audio/Params/CAudioParamInfo.h"
 #include "Core/CCreatorRegistry.h"
 #include "Core/CInputStream.h"
 #include "Core/CNotifyServer.h"

@@ -4,12 +4,12 @@
 // scripts, the client), message builders and recording listeners, shared by
 // the connector, queue and client tests.
 
-#include "Audio/CAudioParamValueChange.h"
 #include "Audio/InterfaceClient/CAudioInterfaceClient.h"
 #include "Audio/InterfaceClient/CAudioInterfaceClientConnector.h"
 #include "Audio/InterfaceClient/CAudioInterfaceParamListener.h"
 #include "Audio/InterfaceClient/CAudioInterfaceRegistryListener.h"
 #include "Audio/InterfaceClient/CAudioInterfaceVizProcessor.h"
+#include "Audio/Params/CAudioParamValueChange.h"
 #include "Core/CDataBlock.h"
 #include "Core/CError.h"
 #include "Core/CObject.h"

@@ -1,5 +1,5 @@
-#include "Audio/CAudioEnv.h"
 #include "Audio/Modules/CModDenorm.h"
+#include "Audio/Params/CAudioEnv.h"
 #include "ModuleTestSupport.h"
 
 #include <set>

@@ -1,6 +1,6 @@
-#include "Audio/CAudioEnv.h"
 #include "Audio/Kernels/CTRVEKContext.h"
 #include "Audio/Modules/CModGain.h"
+#include "Audio/Params/CAudioEnv.h"
 #include "ModuleTestSupport.h"
 
 #include <cmath>

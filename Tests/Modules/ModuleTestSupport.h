@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Audio/CAudioParamCollector.h"
 #include "Audio/Kernels/CTRVEKContext.h"
+#include "Audio/Params/CAudioParamCollector.h"
 #include "Audio/Processes/CAudioProcessDefBase.h"
 #include "Audio/Processes/CAudioProcessEnvironment.h"
 #include "Audio/Processes/CAudioProcessTerminalBase.h"

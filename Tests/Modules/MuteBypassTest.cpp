@@ -1,6 +1,6 @@
-#include "Audio/CAudioEnv.h"
 #include "Audio/Modules/CModBypass.h"
 #include "Audio/Modules/CModMute.h"
+#include "Audio/Params/CAudioEnv.h"
 #include "ModuleTestSupport.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "Audio/CAudioParamAllocDef.h"
-#include "Audio/CAudioParamDef.h"
 #include "Audio/Modules/CModGainDef.h"
+#include "Audio/Params/CAudioParamAllocDef.h"
+#include "Audio/Params/CAudioParamDef.h"
 #include "Audio/Processes/CAudioModuleDef.h"
 #include "ModuleTestSupport.h"
 

@@ -1,5 +1,5 @@
 #include "AlternatingEvents.h"
-#include "Audio/CAudioParam.h"
+#include "Audio/Params/CAudioParam.h"
 #include "HeapCallCounter.h"
 #include "ModuleTestSupport.h"
 

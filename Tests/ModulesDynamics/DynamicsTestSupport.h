@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Audio/CAudioParam.h"
-#include "Audio/CAudioParamCollector.h"
 #include "Audio/Kernels/CTRVEKContext.h"
+#include "Audio/Params/CAudioParam.h"
+#include "Audio/Params/CAudioParamCollector.h"
 #include "Audio/Processes/CAudioProcessDefBase.h"
 #include "Audio/Processes/CAudioProcessEnvironment.h"
 #include "Audio/Processes/CAudioProcessTerminalBase.h"

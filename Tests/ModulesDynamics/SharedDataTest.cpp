@@ -1,8 +1,8 @@
-#include "Audio/CAudioParamAllocDef.h"
-#include "Audio/CAudioParamDef.h"
 #include "Audio/Modules/CModGlowvaneDef.h"
 #include "Audio/Modules/CModLevelerDef.h"
 #include "Audio/Modules/CModTavelEnvEQDef.h"
+#include "Audio/Params/CAudioParamAllocDef.h"
+#include "Audio/Params/CAudioParamDef.h"
 
 #include "ModulesDynamics/DynamicsTestSupport.h"
 

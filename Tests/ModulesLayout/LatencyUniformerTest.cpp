@@ -1,5 +1,5 @@
-#include "Audio/CAudioEnv.h"
 #include "Audio/Modules/CModLatencyUniformer.h"
+#include "Audio/Params/CAudioEnv.h"
 #include "Audio/Processes/CAudioDelayLine.h"
 #include "Audio/Processes/CModOutput.h"
 #include "ModulesLayoutTest.h"

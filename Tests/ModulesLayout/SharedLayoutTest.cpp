@@ -1,10 +1,10 @@
-#include "Audio/CAudioParamAllocDef.h"
-#include "Audio/CAudioParamDef.h"
-#include "Audio/CAudioParamRemapDef.h"
 #include "Audio/Modules/CModDecimatorDef.h"
 #include "Audio/Modules/CModInterpolatorDef.h"
 #include "Audio/Modules/CModLatencyUniformerDef.h"
 #include "Audio/Modules/CModMSCoderDef.h"
+#include "Audio/Params/CAudioParamAllocDef.h"
+#include "Audio/Params/CAudioParamDef.h"
+#include "Audio/Params/CAudioParamRemapDef.h"
 #include "ModulesLayoutTest.h"
 
 #include <string>

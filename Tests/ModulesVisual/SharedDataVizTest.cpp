@@ -1,7 +1,7 @@
-#include "Audio/CAudioParamAllocDef.h"
-#include "Audio/CAudioParamDef.h"
 #include "Audio/Modules/CModMeterDef.h"
 #include "Audio/Modules/CModSpectrumDef.h"
+#include "Audio/Params/CAudioParamAllocDef.h"
+#include "Audio/Params/CAudioParamDef.h"
 #include "ModulesVisual/VizModulesTest.h"
 
 #include <string>

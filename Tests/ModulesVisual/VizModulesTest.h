@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Audio/CAudioEnv.h"
-#include "Audio/CAudioParamCollector.h"
 #include "Audio/Kernels/CTRVEKContext.h"
 #include "Audio/Modules/ModuleCreators.h"
+#include "Audio/Params/CAudioEnv.h"
+#include "Audio/Params/CAudioParamCollector.h"
 #include "Audio/Processes/CAudioProcessDefBase.h"
 #include "Audio/Processes/CAudioProcessEnvironment.h"
 #include "Core/CCompiledTreeBuilder.h"

@@ -1,5 +1,5 @@
-#include "Audio/CAudioParamChangeContext.h"
-#include "Audio/CAudioParamEvent.h"
+#include "Audio/Params/CAudioParamChangeContext.h"
+#include "Audio/Params/CAudioParamEvent.h"
 #include "ParamTreeSupport.h"
 
 #include <atomic>

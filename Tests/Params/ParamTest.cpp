@@ -1,5 +1,5 @@
-#include "Audio/CAudioParamChangeContext.h"
-#include "Audio/CAudioParamDef.h"
+#include "Audio/Params/CAudioParamChangeContext.h"
+#include "Audio/Params/CAudioParamDef.h"
 #include "Core/CMemoryReader.h"
 #include "ParamTreeSupport.h"
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Audio/CAudioEnv.h"
-#include "Audio/CAudioParam.h"
-#include "Audio/CAudioParamBridgeRecord.h"
-#include "Audio/CAudioParamCollector.h"
-#include "Audio/CAudioParamGuard.h"
-#include "Audio/CAudioParamValueRecorder.h"
+#include "Audio/Params/CAudioEnv.h"
+#include "Audio/Params/CAudioParam.h"
+#include "Audio/Params/CAudioParamBridgeRecord.h"
+#include "Audio/Params/CAudioParamCollector.h"
+#include "Audio/Params/CAudioParamGuard.h"
+#include "Audio/Params/CAudioParamValueRecorder.h"
 #include "Core/CBridge.h"
 #include "ParamsTestSupport.h"
 

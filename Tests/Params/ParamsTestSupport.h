@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Audio/AudioTestSupport.h"
-#include "Audio/CAudioParamInfo.h"
-#include "Audio/CAudioParamStorage.h"
-#include "Audio/CAudioParamValueChange.h"
+#include "Audio/Params/CAudioParamInfo.h"
+#include "Audio/Params/CAudioParamStorage.h"
+#include "Audio/Params/CAudioParamValueChange.h"
 #include "Audio/StreamBytes.h"
 
 #include <string>

@@ -1,5 +1,5 @@
-#include "Audio/CAudioPreset.h"
-#include "Audio/CAudioPresetBank.h"
+#include "Audio/Params/CAudioPreset.h"
+#include "Audio/Params/CAudioPresetBank.h"
 #include "Core/CFileWriter.h"
 #include "Core/CMemoryReader.h"
 #include "Core/CResourceIndex.h"

@@ -1,4 +1,4 @@
-#include "Audio/CAudioParamValueBuffer.h"
+#include "Audio/Params/CAudioParamValueBuffer.h"
 #include "Core/CMemoryReader.h"
 #include "ParamsTestSupport.h"
 

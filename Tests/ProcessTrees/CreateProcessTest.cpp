@@ -1,4 +1,4 @@
-#include "Audio/CAudioParamSubscriber.h"
+#include "Audio/Params/CAudioParamSubscriber.h"
 #include "Audio/Processes/CAudioProcessMB.h"
 #include "Audio/Processes/CAudioProcessPort.h"
 #include "Audio/Processes/CAudioProcessStack.h"

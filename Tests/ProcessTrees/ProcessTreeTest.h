@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Audio/CAudioParamCollector.h"
+#include "Audio/Params/CAudioParamCollector.h"
 #include "Audio/Processes/CAudioProcessDefBase.h"
 #include "Audio/Processes/CAudioProcessEnvironment.h"
 #include "Core/CCompiledTreeBuilder.h"

@@ -1,7 +1,7 @@
 #include "Audio/Processes/CModNode.h"
 #include "Audio/Processes/CModOutput.h"
 
-#include "Audio/CAudioEnv.h"
+#include "Audio/Params/CAudioEnv.h"
 
 #include "Processes/ProcessTestGraph.h"
 

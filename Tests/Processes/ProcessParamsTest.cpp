@@ -1,5 +1,5 @@
-#include "Audio/CAudioParamCollector.h"
-#include "Audio/CAudioParamEvent.h"
+#include "Audio/Params/CAudioParamCollector.h"
+#include "Audio/Params/CAudioParamEvent.h"
 #include "Audio/Processes/CAudioProcessBypassState.h"
 #include "Audio/Processes/CAudioProcessParamRef.h"
 

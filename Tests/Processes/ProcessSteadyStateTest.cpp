@@ -1,5 +1,5 @@
-#include "Audio/CAudioParam.h"
-#include "Audio/CAudioParamEvent.h"
+#include "Audio/Params/CAudioParam.h"
+#include "Audio/Params/CAudioParamEvent.h"
 #include "Audio/Processes/CModNode.h"
 
 #include "HeapCallCounter.h"

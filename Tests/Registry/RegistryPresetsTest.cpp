@@ -1,4 +1,4 @@
-#include "Audio/CAudioParamGuard.h"
+#include "Audio/Params/CAudioParamGuard.h"
 #include "RegistryTestSupport.h"
 
 #include <chrono>

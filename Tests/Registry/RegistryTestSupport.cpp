@@ -1,7 +1,7 @@
 #include "RegistryTestSupport.h"
 
-#include "Audio/CAudioEnv.h"
-#include "Audio/CAudioParamStorage.h"
+#include "Audio/Params/CAudioEnv.h"
+#include "Audio/Params/CAudioParamStorage.h"
 #include "Core/CFourCC.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
-#include "Audio/CAudioParamStorage.h"
-#include "Audio/CAudioParamUndo.h"
-#include "Audio/CAudioParamValueChange.h"
+#include "Audio/Params/CAudioParamStorage.h"
+#include "Audio/Params/CAudioParamUndo.h"
+#include "Audio/Params/CAudioParamValueChange.h"
 #include "RegistryTestSupport.h"
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "Audio/CAudioEnv.h"
+#include "Audio/Params/CAudioEnv.h"
 #include "Audio/Processes/CAudioProcess.h"
 #include "SignalPathTest.h"
 

@@ -1,8 +1,8 @@
-#include "Audio/CAudioEnv.h"
-#include "Audio/CAudioParamCollector.h"
-#include "Audio/CAudioParamRegistry.h"
-#include "Audio/CAudioPreset.h"
 #include "Audio/Modules/CModResampler.h"
+#include "Audio/Params/CAudioEnv.h"
+#include "Audio/Params/CAudioParamCollector.h"
+#include "Audio/Params/CAudioParamRegistry.h"
+#include "Audio/Params/CAudioPreset.h"
 #include "Audio/Processes/CAudioProcess.h"
 #include "SignalPathTest.h"
 

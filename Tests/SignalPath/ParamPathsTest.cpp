@@ -1,5 +1,5 @@
-#include "Audio/CAudioParam.h"
-#include "Audio/CAudioParamCollector.h"
+#include "Audio/Params/CAudioParam.h"
+#include "Audio/Params/CAudioParamCollector.h"
 #include "SignalPathTest.h"
 
 namespace zul::signal_path {

@@ -1,4 +1,4 @@
-#include "Audio/CAudioEnv.h"
+#include "Audio/Params/CAudioEnv.h"
 #include "VSTTestSupport.h"
 
 namespace zul::vst_test {

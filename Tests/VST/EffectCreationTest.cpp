@@ -1,5 +1,5 @@
-#include "Audio/CAudioEnv.h"
-#include "Audio/CAudioParamRegistry.h"
+#include "Audio/Params/CAudioEnv.h"
+#include "Audio/Params/CAudioParamRegistry.h"
 #include "Audio/Processes/CAudioProcessBase.h"
 #include "Audio/Processes/CModOutput.h"
 #include "Audio/VST/VSTEditorRect.h"

@@ -1,4 +1,4 @@
-#include "Audio/CAudioParamConverter.h"
+#include "Audio/Params/CAudioParamConverter.h"
 #include "Audio/VST/VSTEvents.h"
 #include "Audio/VST/VSTSpeakers.h"
 #include "HostEffectSupport.h"

@@ -5,12 +5,12 @@
 // shared tree's band-filter definitions (frequency, gain, bandwidth and the
 // filter-type selector), so that every host parameter has a value to show.
 
-#include "Audio/CAudioExtParam.h"
-#include "Audio/CAudioExtParamList.h"
-#include "Audio/CAudioParam.h"
-#include "Audio/CAudioParamCollector.h"
-#include "Audio/CAudioParamDef.h"
-#include "Audio/CAudioParamRegistry.h"
+#include "Audio/Params/CAudioParam.h"
+#include "Audio/Params/CAudioParamCollector.h"
+#include "Audio/Params/CAudioParamDef.h"
+#include "Audio/Params/CAudioParamRegistry.h"
+#include "Audio/Wrapper/CAudioExtParam.h"
+#include "Audio/Wrapper/CAudioExtParamList.h"
 #include "VSTTestSupport.h"
 
 #include <string>

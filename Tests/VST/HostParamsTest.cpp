@@ -1,6 +1,6 @@
-#include "Audio/CAudioParamConverter.h"
-#include "Audio/CAudioParamGuard.h"
-#include "Audio/CAudioParamValueChange.h"
+#include "Audio/Params/CAudioParamConverter.h"
+#include "Audio/Params/CAudioParamGuard.h"
+#include "Audio/Params/CAudioParamValueChange.h"
 #include "HostEffectSupport.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
-#include "Audio/CAudioParam.h"
-#include "Audio/CAudioParamCollector.h"
+#include "Audio/Params/CAudioParam.h"
+#include "Audio/Params/CAudioParamCollector.h"
 #include "Audio/Viz/CAudioVizDataMeter.h"
 #include "Audio/VizCollector/CAudioVizCollector.h"
 #include "Core/CError.h"

@@ -1,5 +1,5 @@
-#include "Audio/CAudioParamCollector.h"
 #include "Audio/Interface/CAudioInterfaceBase.h"
+#include "Audio/Params/CAudioParamCollector.h"
 #include "Core/CObject.h"
 #include "VSTTestSupport.h"
 

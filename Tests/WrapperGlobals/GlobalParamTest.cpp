@@ -1,4 +1,4 @@
-#include "Audio/CAudioParamDef.h"
+#include "Audio/Params/CAudioParamDef.h"
 #include "Audio/Wrapper/CAudioWrapperGlobalParam.h"
 #include "Core/CGlobalData.h"
 #include "Core/CLocalData.h"

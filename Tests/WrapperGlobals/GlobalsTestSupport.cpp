@@ -1,9 +1,9 @@
 #include "GlobalsTestSupport.h"
 
-#include "Audio/CAudioParamCollector.h"
-#include "Audio/CAudioParamFirstElement.h"
-#include "Audio/CAudioParamGuard.h"
-#include "Audio/CAudioParamValueChange.h"
+#include "Audio/Params/CAudioParamCollector.h"
+#include "Audio/Params/CAudioParamFirstElement.h"
+#include "Audio/Params/CAudioParamGuard.h"
+#include "Audio/Params/CAudioParamValueChange.h"
 #include "Core/CApplication.h"
 #include "Core/CCreatorRegistry.h"
 #include "Core/CError.h"

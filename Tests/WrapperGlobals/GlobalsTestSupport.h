@@ -5,7 +5,7 @@
 // wrapper as the plug-in builds them, with application data in a temporary
 // folder of each test.
 
-#include "Audio/CAudioParam.h"
+#include "Audio/Params/CAudioParam.h"
 #include "Audio/Wrapper/CAudioWrapper.h"
 #include "Core/CApplicationHolder.h"
 #include "Core/CBridge.h"

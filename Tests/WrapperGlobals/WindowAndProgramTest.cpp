@@ -1,4 +1,4 @@
-#include "Audio/CAudioParamRegistry.h"
+#include "Audio/Params/CAudioParamRegistry.h"
 #include "Core/CError.h"
 #include "Core/CObject.h"
 #include "GlobalsTestSupport.h"

@@ -1,8 +1,8 @@
 #include "CBankSource.h"
 
-#include "Audio/CAudioParamData.h"
-#include "Audio/CAudioParamStorage.h"
-#include "Audio/CAudioParamValueChange.h"
+#include "Audio/Params/CAudioParamData.h"
+#include "Audio/Params/CAudioParamStorage.h"
+#include "Audio/Params/CAudioParamValueChange.h"
 #include "Core/CDataBlock.h"
 #include "Core/CError.h"
 #include "Core/CFourCC.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Audio/CAudioPreset.h"
-#include "Audio/CAudioPresetBank.h"
+#include "Audio/Params/CAudioPreset.h"
+#include "Audio/Params/CAudioPresetBank.h"
 #include "Core/CPtrArray.h"
 
 #include <cstdint>

@@ -5,11 +5,11 @@
 // releases), in the same iteration; the difference is the graph's. The
 // kernel job on 64 samples is measured alongside as the yardstick.
 
-#include "Audio/CAudioParam.h"
-#include "Audio/CAudioParamEvent.h"
 #include "Audio/Kernels/CTRVEKBufferHandle.h"
 #include "Audio/Kernels/CTRVEKContext.h"
 #include "Audio/Kernels/CTRVEKSignalKernels.h"
+#include "Audio/Params/CAudioParam.h"
+#include "Audio/Params/CAudioParamEvent.h"
 #include "Audio/Processes/CAudioProcessBase.h"
 #include "Audio/Processes/CAudioProcessChunkQueue.h"
 #include "Audio/Processes/CAudioProcessChunkRing.h"

@@ -1,7 +1,5 @@
 #include "Audio/Interface/CAudioInterfaceBase.h"
 
-#include "Audio/CAudioParamCollector.h"
-#include "Audio/CAudioParamUndoEntry.h"
 #include "Audio/Interface/CAudioInterfaceBaseConnector.h"
 #include "Audio/Interface/CAudioInterfaceBaseParamListener.h"
 #include "Audio/Interface/CAudioInterfaceBaseRegistryListener.h"
@@ -11,6 +9,8 @@
 #include "Audio/Interface/CAudioInterfaceMessage.h"
 #include "Audio/Interface/CAudioInterfaceVizSource.h"
 #include "Audio/Interface/InterfaceMessageTypes.h"
+#include "Audio/Params/CAudioParamCollector.h"
+#include "Audio/Params/CAudioParamUndoEntry.h"
 #include "Core/CDataBlock.h"
 #include "Core/CError.h"
 #include "Core/CMemoryWriteBuffer.h"

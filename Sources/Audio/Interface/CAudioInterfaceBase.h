@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Audio/CAudioParamUndo.h"
+#include "Audio/Params/CAudioParamUndo.h"
 #include "Core/CMap.h"
 #include "Core/CString.h"
 

@@ -1,11 +1,11 @@
-#include "Audio/CAudioParam.h"
-#include "Audio/CAudioParamChangeContext.h"
-#include "Audio/CAudioParamGuard.h"
-#include "Audio/CAudioParamUndoEntry.h"
-#include "Audio/CAudioParamValueChange.h"
 #include "Audio/Interface/CAudioInterfaceBase.h"
 #include "Audio/Interface/CAudioInterfaceBaseParamListener.h"
 #include "Audio/Interface/CAudioInterfaceHostCalls.h"
+#include "Audio/Params/CAudioParam.h"
+#include "Audio/Params/CAudioParamChangeContext.h"
+#include "Audio/Params/CAudioParamGuard.h"
+#include "Audio/Params/CAudioParamUndoEntry.h"
+#include "Audio/Params/CAudioParamValueChange.h"
 
 namespace zul {
 

@@ -1,11 +1,11 @@
-#include "Audio/CAudioParam.h"
-#include "Audio/CAudioParamBridgeRecord.h"
-#include "Audio/CAudioParamGuard.h"
 #include "Audio/Interface/CAudioInterfaceBase.h"
 #include "Audio/Interface/CAudioInterfaceBaseParamListener.h"
 #include "Audio/Interface/CAudioInterfaceBaseRegistryListener.h"
 #include "Audio/Interface/CAudioInterfaceExportSlotNameListener.h"
 #include "Audio/Interface/InterfaceMessageTypes.h"
+#include "Audio/Params/CAudioParam.h"
+#include "Audio/Params/CAudioParamBridgeRecord.h"
+#include "Audio/Params/CAudioParamGuard.h"
 
 namespace zul {
 

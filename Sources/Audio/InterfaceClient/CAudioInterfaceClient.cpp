@@ -1,10 +1,10 @@
 #include "Audio/InterfaceClient/CAudioInterfaceClient.h"
 
-#include "Audio/CAudioParamValueChange.h"
-#include "Audio/CAudioPreset.h"
 #include "Audio/Interface/InterfaceMessageTypes.h"
 #include "Audio/InterfaceClient/CAudioInterfaceClientConnector.h"
 #include "Audio/InterfaceClient/CAudioInterfaceRegistryListener.h"
+#include "Audio/Params/CAudioParamValueChange.h"
+#include "Audio/Params/CAudioPreset.h"
 #include "Core/CDataBlock.h"
 #include "Core/CError.h"
 #include "Core/CMemoryWriteBuffer.h"

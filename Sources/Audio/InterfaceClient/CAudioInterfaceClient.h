@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Audio/CAudioParamInfo.h"
-#include "Audio/CAudioParamStorage.h"
 #include "Audio/InterfaceClient/CAudioInterfaceParamListener.h"
+#include "Audio/Params/CAudioParamInfo.h"
+#include "Audio/Params/CAudioParamStorage.h"
 #include "Core/CMap.h"
 #include "Core/CObject.h"
 #include "Core/CString.h"

@@ -1,8 +1,8 @@
 #include "Audio/Modules/CAudioNoiseState.h"
 
-#include "Audio/CAudioEnv.h"
 #include "Audio/Kernels/CTRVEKContext.h"
 #include "Audio/Kernels/CTRVEKSignalKernels.h"
+#include "Audio/Params/CAudioEnv.h"
 #include "Audio/Processes/CAudioModule.h"
 
 namespace zul {

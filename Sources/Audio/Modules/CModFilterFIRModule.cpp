@@ -9,7 +9,7 @@
 #include "Audio/Kernels/CTRVEKSignalKernels.h"
 #include "Audio/Modules/CFIRConvolverHolder.h"
 #include "Audio/Modules/CModFilterFIRDef.h"
-#include "Audio/ParamRounding.h"
+#include "Audio/Params/ParamRounding.h"
 #include "Audio/Processes/CAudioProcessTerminalBase.h"
 #include "Core/CError.h"
 #include "Core/CLog.h"

@@ -1,8 +1,8 @@
 #include "Audio/Modules/CModMeterModule.h"
 
-#include "Audio/CAudioEnv.h"
 #include "Audio/Kernels/CTRVEKBufferHandle.h"
 #include "Audio/Modules/CModMeterDef.h"
+#include "Audio/Params/CAudioEnv.h"
 #include "Audio/Processes/CAudioProcessEnvironment.h"
 #include "Audio/Viz/CAudioVizDataMeter.h"
 #include "Audio/Viz/CAudioVizNamedItem.h"

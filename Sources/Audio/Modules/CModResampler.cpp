@@ -1,7 +1,7 @@
 #include "Audio/Modules/CModResampler.h"
 
 #include "Audio/Modules/CModResamplerDef.h"
-#include "Audio/ParamRounding.h"
+#include "Audio/Params/ParamRounding.h"
 #include "Audio/Processes/CAudioProcessParamRef.h"
 #include "Core/CError.h"
 

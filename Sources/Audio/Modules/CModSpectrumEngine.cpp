@@ -9,7 +9,7 @@
 #include "Audio/Kernels/CTRVEKSpectrumKernels.h"
 #include "Audio/Kernels/CTRVEKWindowState.h"
 #include "Audio/Modules/CModVizTiming.h"
-#include "Audio/ParamRounding.h"
+#include "Audio/Params/ParamRounding.h"
 #include "Audio/Viz/CAudioVizDataSpectrum.h"
 #include "Audio/Viz/CAudioVizValuePool.h"
 

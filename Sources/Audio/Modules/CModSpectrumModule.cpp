@@ -1,7 +1,7 @@
 #include "Audio/Modules/CModSpectrumModule.h"
 
-#include "Audio/CAudioEnv.h"
 #include "Audio/Modules/CModVizPostRecord.h"
+#include "Audio/Params/CAudioEnv.h"
 #include "Audio/Processes/CAudioProcessEnvironment.h"
 #include "Audio/Viz/CAudioVizDataSpectrum.h"
 #include "Audio/Viz/CAudioVizSink.h"

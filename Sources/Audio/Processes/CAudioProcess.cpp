@@ -1,6 +1,6 @@
 #include "Audio/Processes/CAudioProcess.h"
 
-#include "Audio/CAudioParamEvent.h"
+#include "Audio/Params/CAudioParamEvent.h"
 #include "Audio/Processes/CAudioProcessBypassState.h"
 #include "Audio/Processes/CAudioProcessBypassStateDef.h"
 #include "Audio/Processes/CAudioProcessChild.h"

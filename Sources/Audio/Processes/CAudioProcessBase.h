@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Audio/CAudioParamEventBatch.h"
+#include "Audio/Params/CAudioParamEventBatch.h"
 #include "Audio/Processes/CAudioProcessChannel.h"
 #include "Audio/Processes/CAudioProcessConnection.h"
 #include "Audio/Processes/CAudioProcessParamBinding.h"

@@ -1,11 +1,11 @@
 // Parameter binding of CAudioProcessBase: the bindings through which a
 // process reads the parameters of its definition's allocations.
 
-#include "Audio/CAudioParamAllocDef.h"
-#include "Audio/CAudioParamCollector.h"
-#include "Audio/CAudioParamDef.h"
-#include "Audio/CAudioParamScopeDef.h"
-#include "Audio/CAudioParamSubscriber.h"
+#include "Audio/Params/CAudioParamAllocDef.h"
+#include "Audio/Params/CAudioParamCollector.h"
+#include "Audio/Params/CAudioParamDef.h"
+#include "Audio/Params/CAudioParamScopeDef.h"
+#include "Audio/Params/CAudioParamSubscriber.h"
 #include "Audio/Processes/CAudioProcessBase.h"
 #include "Audio/Processes/CAudioProcessDefBase.h"
 #include "Audio/Processes/CAudioProcessEnvironment.h"

@@ -1,11 +1,11 @@
 // The processing step of CAudioProcessBase: reading, mixing, aligning and
 // consuming the input, and applying due parameter events.
 
-#include "Audio/CAudioParamEvent.h"
 #include "Audio/Kernels/CTRVEKBufferHandle.h"
 #include "Audio/Kernels/CTRVEKContext.h"
 #include "Audio/Kernels/CTRVEKSignalKernels.h"
-#include "Audio/ParamRounding.h"
+#include "Audio/Params/CAudioParamEvent.h"
+#include "Audio/Params/ParamRounding.h"
 #include "Audio/Processes/CAudioProcessBase.h"
 #include "Audio/Processes/CAudioProcessChunkQueue.h"
 #include "Audio/Processes/CAudioProcessChunkRing.h"

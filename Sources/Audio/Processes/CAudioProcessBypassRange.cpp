@@ -1,6 +1,6 @@
 #include "Audio/Processes/CAudioProcessBypassRange.h"
 
-#include "Audio/Converters/ConverterText.h"
+#include "Audio/Params/Converters/ConverterText.h"
 #include "Core/CAttrValue.h"
 #include "Core/CStringList.h"
 

@@ -1,7 +1,7 @@
 #include "Audio/Processes/CAudioProcessBypassState.h"
 
-#include "Audio/CAudioParamEvent.h"
-#include "Audio/ParamRounding.h"
+#include "Audio/Params/CAudioParamEvent.h"
+#include "Audio/Params/ParamRounding.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "Audio/Processes/CAudioProcessContainer.h"
 
-#include "Audio/CAudioParamEvent.h"
+#include "Audio/Params/CAudioParamEvent.h"
 #include "Audio/Processes/CAudioProcessParamRef.h"
 
 namespace zul {

@@ -1,8 +1,8 @@
 // Process creation of CAudioProcessDefBase: the one way every process of an
 // instance's graph is made.
 
-#include "Audio/CAudioParamCollector.h"
-#include "Audio/CAudioParamRemapDef.h"
+#include "Audio/Params/CAudioParamCollector.h"
+#include "Audio/Params/CAudioParamRemapDef.h"
 #include "Audio/Processes/CAudioProcessBase.h"
 #include "Audio/Processes/CAudioProcessDefBase.h"
 #include "Audio/Processes/CAudioProcessEnvironment.h"

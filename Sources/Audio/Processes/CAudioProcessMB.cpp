@@ -1,7 +1,7 @@
 #include "Audio/Processes/CAudioProcessMB.h"
 
-#include "Audio/CAudioParamEvent.h"
-#include "Audio/ParamRounding.h"
+#include "Audio/Params/CAudioParamEvent.h"
+#include "Audio/Params/ParamRounding.h"
 #include "Audio/Processes/CAudioProcessDefBase.h"
 #include "Audio/Processes/CAudioProcessPort.h"
 #include "Core/CError.h"

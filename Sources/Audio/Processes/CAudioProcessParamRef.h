@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Audio/CAudioParamStorage.h"
+#include "Audio/Params/CAudioParamStorage.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 #include "Audio/Processes/CAudioProcessStack.h"
 
-#include "Audio/CAudioParamEvent.h"
 #include "Audio/Kernels/CTRVEKBufferHandle.h"
 #include "Audio/Kernels/CTRVEKContext.h"
-#include "Audio/ParamRounding.h"
+#include "Audio/Params/CAudioParamEvent.h"
+#include "Audio/Params/ParamRounding.h"
 #include "Audio/Processes/CAudioProcessChunkQueue.h"
 #include "Audio/Processes/CAudioProcessChunkRing.h"
 #include "Audio/Processes/CAudioProcessDefBase.h"

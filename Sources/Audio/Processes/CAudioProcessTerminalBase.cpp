@@ -1,6 +1,6 @@
 #include "Audio/Processes/CAudioProcessTerminalBase.h"
 
-#include "Audio/CAudioParamAllocDef.h"
+#include "Audio/Params/CAudioParamAllocDef.h"
 #include "Audio/Processes/CAudioModule.h"
 #include "Audio/Processes/CAudioModuleDef.h"
 #include "Audio/Processes/CAudioProcessDefBase.h"

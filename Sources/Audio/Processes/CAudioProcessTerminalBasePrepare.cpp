@@ -5,7 +5,7 @@
 #include "Audio/Kernels/CTRVEKContext.h"
 #include "Audio/Kernels/CTRVEKCrossfadeState.h"
 #include "Audio/Kernels/CTRVEKSignalKernels.h"
-#include "Audio/ParamRounding.h"
+#include "Audio/Params/ParamRounding.h"
 #include "Audio/Processes/CAudioModule.h"
 #include "Audio/Processes/CAudioProcessDefBase.h"
 #include "Audio/Processes/CAudioProcessPort.h"

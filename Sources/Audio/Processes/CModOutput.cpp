@@ -1,7 +1,7 @@
 #include "Audio/Processes/CModOutput.h"
 
-#include "Audio/CAudioEnv.h"
 #include "Audio/Kernels/CTRVEKContext.h"
+#include "Audio/Params/CAudioEnv.h"
 #include "Audio/Processes/CAudioProcessPort.h"
 
 #include <algorithm>

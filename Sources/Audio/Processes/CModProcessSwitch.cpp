@@ -1,6 +1,6 @@
 #include "Audio/Processes/CModProcessSwitch.h"
 
-#include "Audio/ParamRounding.h"
+#include "Audio/Params/ParamRounding.h"
 #include "Audio/Processes/CAudioProcessParamRef.h"
 #include "Audio/Processes/CModProcessSwitchDef.h"
 #include "Core/CError.h"

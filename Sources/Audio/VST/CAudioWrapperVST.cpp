@@ -1,9 +1,9 @@
 #include "Audio/VST/CAudioWrapperVST.h"
 
-#include "Audio/CAudioExtParamList.h"
-#include "Audio/CAudioParamRegistry.h"
+#include "Audio/Params/CAudioParamRegistry.h"
 #include "Audio/VST/VSTOpcodes.h"
 #include "Audio/VST/VSTSpeakers.h"
+#include "Audio/Wrapper/CAudioExtParamList.h"
 #include "Core/Allocator.h"
 #include "Core/CError.h"
 #include "Core/CGlobalData.h"

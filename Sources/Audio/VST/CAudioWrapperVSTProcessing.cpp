@@ -1,4 +1,4 @@
-#include "Audio/CAudioEnv.h"
+#include "Audio/Params/CAudioEnv.h"
 #include "Audio/VST/CAudioWrapperVST.h"
 #include "Audio/VST/VSTOpcodes.h"
 #include "Audio/VST/VSTSpeakers.h"

@@ -1,5 +1,5 @@
-#include "Audio/CAudioParam.h"
-#include "Audio/CAudioParamCollector.h"
+#include "Audio/Params/CAudioParam.h"
+#include "Audio/Params/CAudioParamCollector.h"
 #include "Audio/Viz/CAudioVizData.h"
 #include "Audio/VizCollector/CAudioVizClient.h"
 #include "Audio/VizCollector/CAudioVizCollector.h"

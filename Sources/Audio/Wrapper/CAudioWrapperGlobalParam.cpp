@@ -1,9 +1,9 @@
 #include "Audio/Wrapper/CAudioWrapperGlobalParam.h"
 
-#include "Audio/CAudioParam.h"
-#include "Audio/CAudioParamBridgeRecord.h"
-#include "Audio/CAudioParamCollector.h"
-#include "Audio/CAudioParamFirstElement.h"
+#include "Audio/Params/CAudioParam.h"
+#include "Audio/Params/CAudioParamBridgeRecord.h"
+#include "Audio/Params/CAudioParamCollector.h"
+#include "Audio/Params/CAudioParamFirstElement.h"
 #include "Core/CApplicationData.h"
 
 namespace zul {

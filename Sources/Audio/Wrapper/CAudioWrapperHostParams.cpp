@@ -1,5 +1,5 @@
-#include "Audio/CAudioExtParam.h"
-#include "Audio/CAudioExtParamList.h"
+#include "Audio/Wrapper/CAudioExtParam.h"
+#include "Audio/Wrapper/CAudioExtParamList.h"
 #include "Audio/Wrapper/CAudioWrapper.h"
 
 namespace zul {

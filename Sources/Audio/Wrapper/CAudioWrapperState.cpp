@@ -1,4 +1,4 @@
-#include "Audio/CAudioStateChunk.h"
+#include "Audio/Wrapper/CAudioStateChunk.h"
 #include "Audio/Wrapper/CAudioWrapper.h"
 #include "Core/CError.h"
 

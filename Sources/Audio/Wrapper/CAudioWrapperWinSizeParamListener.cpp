@@ -1,6 +1,6 @@
 #include "Audio/Wrapper/CAudioWrapperWinSizeParamListener.h"
 
-#include "Audio/CAudioParamBridgeRecord.h"
+#include "Audio/Params/CAudioParamBridgeRecord.h"
 
 namespace zul {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Audio/CAudioParamGuard.h"
+#include "Audio/Params/CAudioParamGuard.h"
 #include "Audio/Wrapper/CAudioWrapper.h"
 #include "Core/CBridge.h"
 

@@ -2,6 +2,18 @@
 
 #include <cstdint>
 
+// ThreadSanitizer builds are told of the x86_64 head swap (below).
+#if defined(__SANITIZE_THREAD__)
+#define ZUL_LIST_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ZUL_LIST_TSAN 1
+#endif
+#endif
+#if defined(ZUL_LIST_TSAN)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace zul {
 
 // Lock-free LIFO list of memory blocks, linked through each free block's
@@ -28,17 +40,6 @@ namespace zul {
 // is told of the swap's release and acquire, so that what a thread wrote
 // into a block before pushing it is ordered before what the popping thread
 // does with it.
-#if defined(__SANITIZE_THREAD__)
-#define ZUL_LIST_TSAN 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define ZUL_LIST_TSAN 1
-#endif
-#endif
-#if defined(ZUL_LIST_TSAN)
-#include <sanitizer/tsan_interface.h>
-#endif
-
 class CInterlockedList {
 public:
     CInterlockedList() = default;

@@ -5,7 +5,9 @@
 // malloc hook sees every heap call of the process, malloc and realloc
 // included; elsewhere the C++ allocations are counted through replacements
 // of operator new. Include it in exactly one source file of a test program:
-// the replacements may exist once per program.
+// the replacements may exist once per program. Other files of the program
+// that count define ZUL_HEAP_COUNTER_SHARED before including it, for the
+// counters alone.
 
 #include <atomic>
 #include <cstddef>
@@ -29,7 +31,7 @@ inline void countAllocation()
         g_allocations.fetch_add(1, std::memory_order_relaxed);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) && !defined(ZUL_HEAP_COUNTER_SHARED)
 inline void onMalloc(const volatile void*, size_t)
 {
     countAllocation();
@@ -40,7 +42,7 @@ inline const int g_hooked = __sanitizer_install_malloc_and_free_hooks(onMalloc, 
 
 } // namespace zul::test
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(ZUL_HEAP_COUNTER_SHARED)
 // These replacements pair malloc with free themselves; inlined into callers
 // the compiler would see new paired with free.
 #pragma GCC diagnostic push

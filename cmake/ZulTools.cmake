@@ -1,7 +1,7 @@
 # Build-time tools and the steps that use them.
 #
 # The tools (zul-treec, the object-tree compiler; zul-embed, the resource
-# embedder) are built by the native build only, into ${CMAKE_BINARY_DIR}/Tools/bin.
+# embedder; zul-assets, the skin's asset maker) are built by the native build only, into ${CMAKE_BINARY_DIR}/Tools/bin.
 # A cross build cannot run what it compiles, so it runs the native build's
 # tools instead: ZUL_HOST_TOOLS names that folder (the win64 and win32 presets
 # point it at build/native/Tools/bin; scripts/build-all builds native first).
@@ -23,7 +23,8 @@ elseif(CMAKE_CROSSCOMPILING)
   if(NOT ZUL_HOST_TOOLS)
     message(FATAL_ERROR "A cross build needs ZUL_HOST_TOOLS: the Tools/bin folder of a native build")
   endif()
-  if(NOT EXISTS ${ZUL_HOST_TOOLS}/zul-treec OR NOT EXISTS ${ZUL_HOST_TOOLS}/zul-embed)
+  if(NOT EXISTS ${ZUL_HOST_TOOLS}/zul-treec OR NOT EXISTS ${ZUL_HOST_TOOLS}/zul-embed
+     OR NOT EXISTS ${ZUL_HOST_TOOLS}/zul-assets)
     set(ZUL_TOOLS_AVAILABLE OFF)
     message(WARNING "No build tools in ${ZUL_HOST_TOOLS} yet: build the native preset first. "
                     "Units that need them are left out until then.")

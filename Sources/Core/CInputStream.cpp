@@ -161,4 +161,43 @@ CError* CInputStream::readCompressedData(CDataBlock& block, uint32_t expectedId)
     return ZUL_ERROR_PASS(closeError, CString());
 }
 
+CError* CInputStream::readDataBlock(CDataBlock& block)
+{
+    int32_t count = 0;
+    if (CError* error = readInt(count))
+        return ZUL_ERROR_PASS(error, CString());
+    if (count < 0)
+        return ZUL_ERROR(CString(), "@zulstr_CInputStream_readDataBlock_TooLarge Data block of %1 bytes is too large.",
+                         unsignedText(static_cast<uint32_t>(count)));
+    if (count <= CDataBlock::kInlineCount) {
+        CDataBlock small;
+        small.allocate(count);
+        if (CError* error = read(small.data(), count))
+            return ZUL_ERROR_PASS(error, CString());
+        block.takeOver(small);
+        return nullptr;
+    }
+    uint8_t* storage = nullptr;
+    uint32_t missingCapacity = 0;
+    if (CError* error = readGrowingBlock(*this, static_cast<uint32_t>(count), &storage, &missingCapacity))
+        return ZUL_ERROR_PASS(error, CString());
+    if (!storage)
+        return ZUL_ERROR(CString(),
+                         "@zulstr_CInputStream_readDataBlock_OutOfMemory Unable to allocate %1 bytes for a data block.",
+                         unsignedText(missingCapacity));
+    block.adopt(storage, count);
+    return nullptr;
+}
+
+CError* CInputStream::skipDataBlock()
+{
+    int32_t count = 0;
+    if (CError* error = readInt(count))
+        return ZUL_ERROR_PASS(error, CString());
+    if (count < 0)
+        return ZUL_ERROR(CString(), "@zulstr_CInputStream_skipDataBlock_TooLarge Data block of %1 bytes is too large.",
+                         unsignedText(static_cast<uint32_t>(count)));
+    return ZUL_ERROR_PASS(consume(count), CString());
+}
+
 } // namespace zul

@@ -39,6 +39,12 @@ public:
     // A compressed data block with the expected four-character identifier.
     // The block is replaced only when the whole block was read and checked.
     CError* readCompressedData(CDataBlock& block, uint32_t expectedId);
+    // A persisted data block: u32 byte count, then that many bytes. The block
+    // grows with the bytes that arrive, so a count the stream cannot back
+    // buys no memory; it is replaced only when every byte was read.
+    CError* readDataBlock(CDataBlock& block);
+    // Reads a data block's u32 byte count and consumes that many bytes.
+    CError* skipDataBlock();
 };
 
 } // namespace zul

@@ -169,4 +169,13 @@ CError* COutputStream::writeCompressedData(const CDataBlock& block, uint32_t id)
     return ZUL_ERROR_PASS(closeError, CString());
 }
 
+CError* COutputStream::writeDataBlock(const CDataBlock& block)
+{
+    if (CError* error = writeInt(block.size()))
+        return ZUL_ERROR_PASS(error, CString());
+    if (block.size() > 0)
+        return ZUL_ERROR_PASS(write(block.data(), block.size()), CString());
+    return nullptr;
+}
+
 } // namespace zul

@@ -29,6 +29,8 @@ public:
     CError* writeUtf8(const CString& text, bool terminator);
     // A compressed data block with the given four-character identifier.
     CError* writeCompressedData(const CDataBlock& block, uint32_t id);
+    // A persisted data block: the block's size as u32, then its bytes.
+    CError* writeDataBlock(const CDataBlock& block);
 };
 
 } // namespace zul

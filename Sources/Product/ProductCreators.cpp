@@ -9,12 +9,15 @@
 #include "Audio/VizCollector/VizCollectorCreators.h"
 #include "Audio/Wrapper/WrapperCreators.h"
 #include "Core/CCoreCreators.h"
+#include "UI/Params/UIParamsCreators.h"
 
 namespace zul {
 
 const CCreatorRecord* const kProductCreatorTables[] = {kCoreCreators, kAudioCreators, kTRVEKCreators, kProcessCreators,
                                                        kModuleCreators, kVizCollectorCreators, kWrapperCreators,
                                                        // The editors' interface.
-                                                       kInterfaceCreators, kInterfaceClientCreators, nullptr};
+                                                       kInterfaceCreators, kInterfaceClientCreators,
+                                                       // The editor's parameter layer.
+                                                       kUIParamsCreators, nullptr};
 
 } // namespace zul

@@ -207,6 +207,27 @@ TEST_F(DispatchTest, VisualisationSubscriptionsBalanceAndSlotsOutsideTheTableAre
     EXPECT_EQ((m_viz->exportCounts[{47, "modSpectrum"}]), 0);
 }
 
+// A client that goes (its connector unregistered) ends its own
+// subscriptions, own and export ones, and nobody else's; the collector then
+// drops what it kept for the client.
+TEST_F(DispatchTest, AClientThatGoesEndsItsSubscriptions)
+{
+    buildAttached();
+    auto subscribe = [&](int32_t client, int32_t slot, uint32_t n) {
+        CAudioInterfaceMessage message(kMsgSubscribeViz);
+        message.setInt(0, slot).setText(1, CString("modSpectrum")).setInt(2, makeObjectId(client, n));
+        return dispatch(message, client);
+    };
+    ASSERT_EQ(subscribe(kClient, -1, 1), "");
+    ASSERT_EQ(subscribe(kClient, 5, 2), "");
+    ASSERT_EQ(subscribe(kClient + 1, -1, 1), "");
+    m_connector->removeClient(kClient);
+    EXPECT_EQ(m_viz->subscribers("modSpectrum"), 1);
+    EXPECT_EQ((m_viz->exportCounts[{5, "modSpectrum"}]), 0);
+    EXPECT_EQ(m_base->vizSubscriptionCount(), 1);
+    EXPECT_EQ(m_viz->removedClients, std::vector<int32_t>{kClient});
+}
+
 TEST_F(DispatchTest, AfterDeinitEveryMessageFailsWithoutABase)
 {
     buildAttached();

@@ -81,6 +81,7 @@ public:
         pendingTakenBy.push_back(clientId);
         return stream.writeInt(0x5A5A);
     }
+    void removeClient(int32_t clientId) override { removedClients.push_back(clientId); }
     CError* writeExportSlotNames(COutputStream& stream) override { return stream.writeInt(0); }
     CBridgeBase* exportSlotNameBase() override { return this; }
 
@@ -88,6 +89,7 @@ public:
 
     std::map<std::pair<int32_t, std::string>, int> exportCounts;
     std::vector<int32_t> pendingTakenBy;
+    std::vector<int32_t> removedClients;
 
 private:
     std::map<std::string, CAudioVizNamedItem> m_items;

@@ -201,6 +201,57 @@ TEST_F(ClientConnector, partialParameterValuesAreNotReplaced)
     EXPECT_EQ(probe.lastValues, std::vector<double>{double(CAudioInterfaceClientQueue::kMaxMessages + 9)});
 }
 
+// A stalled editor's queue fills with writes of single elements: the newest
+// state of every element reaches the editor all the same, whether the
+// elements touch one another or not, and with writes that end the group
+// among them.
+TEST_F(ClientConnector, aStalledEditorEndsOnTheNewestValueOfEveryElement)
+{
+    struct Write {
+        int32_t element;
+        bool endsGroup;
+    };
+    struct Stream {
+        std::vector<Write> pattern;
+        int count;
+    };
+    // The last stream ends where the full queue's compaction must not move
+    // element 5 past the write that ends the group at element 1.
+    const std::vector<Stream> streams = {{{{1, false}, {2, false}, {3, false}, {4, false}}, 5000},
+                                         {{{1, false}, {5, false}, {9, false}, {13, false}}, 5000},
+                                         {{{2, false}, {5, false}, {1, true}, {6, false}}, 4097}};
+    for (const Stream& stream : streams) {
+        const std::vector<Write>& pattern = stream.pattern;
+        ParamListenerProbe probe;
+        const int32_t id = client->addParamListener(CString("p"), &probe);
+        std::map<int32_t, double> expected;
+        std::thread([&] {
+            for (int i = 0; i < stream.count; ++i) {
+                const Write& write = pattern[size_t(i) % pattern.size()];
+                if (write.endsGroup)
+                    expected.erase(expected.upper_bound(write.element), expected.end());
+                expected[write.element] = i;
+                CDataBlock values = Message(32)
+                                        .i32(id)
+                                        .i32(0)
+                                        .i32(write.element)
+                                        .i32(1)
+                                        .i32(write.endsGroup)
+                                        .i32(1)
+                                        .i32(0)
+                                        .i32(0)
+                                        .f64(i)
+                                        .block();
+                connector->queueBaseData(values);
+            }
+        }).join();
+        EXPECT_LT(connector->pendingCount(), CAudioInterfaceClientQueue::kMaxMessages);
+        ASSERT_TRUE(pumpUntil([&] { return connector->pendingCount() == 0 && probe.valuesCount > 0; }));
+        EXPECT_EQ(probe.elements, expected) << pattern[1].element;
+        client->removeParamListener(id);
+    }
+}
+
 // A handler that closes the editor in the middle of a batch: the drain stops
 // without touching the destroyed connector or client, on the editor's thread
 // and when the batch came through the event bridge.

@@ -55,6 +55,11 @@ public:
     }
 
     std::vector<std::pair<int32_t, int32_t>> received; // type, sender
+    // Clients whose connectors unregistered.
+    std::vector<int32_t> gone;
+
+protected:
+    void onClientGone(int32_t clientId) override { gone.push_back(clientId); }
 
 private:
     CError* answer(int32_t client, const Message& message)
@@ -182,9 +187,11 @@ TEST_F(ConnectorLoop, initFetchesTheInstanceFactsThroughTheConnectors)
     EXPECT_EQ(firstProbe.infoCount, 1);
     EXPECT_EQ(secondProbe.infoCount, 1);
 
-    // A closed editor's id is not given again.
+    // A closed editor's id is not given again, and the instance's side hears
+    // that the client went.
     first.close();
     EXPECT_FALSE(base->clients().isRegistered(0));
+    EXPECT_EQ(base->gone, std::vector<int32_t>{0});
     EXPECT_EQ(openEditor().connector->clientId(), 2);
     EXPECT_FALSE(editors.back().client->activatePreset(1, CAudioPreset(), -1));
 }

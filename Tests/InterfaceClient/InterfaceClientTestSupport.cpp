@@ -121,6 +121,10 @@ void ParamListenerProbe::onParamValues(const CAudioParamValueChange& change)
 {
     ++valuesCount;
     lastValues.assign(change.values, change.values + change.valueCount());
+    if (change.replace)
+        elements.erase(elements.lower_bound(change.first + change.count), elements.end());
+    for (int32_t k = 0; k < change.count && change.elementSize == 1; ++k)
+        elements[change.first + k] = change.values[k];
     if (action)
         action();
 }

@@ -15,10 +15,13 @@
 #include "Core/CObject.h"
 #include "Core/CStdEventBridge.h"
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -75,6 +78,8 @@ public:
     void onParamValues(const CAudioParamValueChange& change) override;
     int infoCount = 0;
     std::vector<double> lastValues;
+    // Every element's latest value (element size 1), by element index.
+    std::map<int32_t, double> elements;
     int valuesCount = 0;
     std::function<void()> action;
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace zul;
@@ -108,6 +109,18 @@ private:
     int32_t m_state;
 };
 
+// Both transfer kernels, each with the smoother's factor as it is and negated.
+template <class F> void forEachTransfer(F&& f)
+{
+    for (const CTRVEKKernel* kernel : {&CTRVEKSaturationKernels::glowvane, &CTRVEKSaturationKernels::glowvane2}) {
+        for (uint8_t negate : {0, 1}) {
+            CTRVEKSaturationState s = settings(0.3, 0.8, 0.6);
+            s.negateSmoothing = negate;
+            f(kernel, s);
+        }
+    }
+}
+
 } // namespace
 
 TEST(TRVEKSaturationKernels, SlopeSettingsGiveTheSlopeBeyondTheKnee)
@@ -158,27 +171,22 @@ TEST(TRVEKSaturationKernels, TheReferenceLevelComesOutAtOne)
 TEST(TRVEKSaturationKernels, BothTransferFunctionsFollowTheReferenceAcrossJobs)
 {
     const std::vector<double> in = noise(600, 31, -1.5, 1.5), control = noise(600, 32);
-    for (const CTRVEKKernel* kernel : {&CTRVEKSaturationKernels::glowvane, &CTRVEKSaturationKernels::glowvane2}) {
-        for (uint8_t negate : {0, 1}) {
-            CTRVEKSaturationState s = settings(0.3, 0.8, 0.6);
-            s.negateSmoothing = negate;
-            KernelRunner r;
-            SaturationStage stage(r, s);
-            ReferenceSaturation ref(s);
-            size_t at = 0;
-            for (size_t block : {1, 99, 256, 244}) {
-                const std::vector<double> got =
-                    stage.process(*kernel, std::vector<double>(in.begin() + at, in.begin() + at + block),
-                                  std::vector<double>(control.begin() + at, control.begin() + at + block));
-                for (size_t i = 0; i < block; ++i, ++at) {
-                    const double want = kernel == &CTRVEKSaturationKernels::glowvane
-                                            ? ref.feedback(in[at], control[at])
-                                            : ref.fastPart(in[at], control[at]);
-                    ASSERT_NEAR(got[i], want, 1e-12 * std::fabs(want) + 1e-15) << kernel->name << " sample " << at;
-                }
+    forEachTransfer([&](const CTRVEKKernel* kernel, const CTRVEKSaturationState& s) {
+        KernelRunner r;
+        SaturationStage stage(r, s);
+        ReferenceSaturation ref(s);
+        size_t at = 0;
+        for (size_t block : {1, 99, 256, 244}) {
+            const std::vector<double> got =
+                stage.process(*kernel, std::vector<double>(in.begin() + at, in.begin() + at + block),
+                              std::vector<double>(control.begin() + at, control.begin() + at + block));
+            for (size_t i = 0; i < block; ++i, ++at) {
+                const double want = kernel == &CTRVEKSaturationKernels::glowvane ? ref.feedback(in[at], control[at])
+                                                                                 : ref.fastPart(in[at], control[at]);
+                ASSERT_NEAR(got[i], want, 1e-12 * std::fabs(want) + 1e-15) << kernel->name << " sample " << at;
             }
         }
-    }
+    });
 }
 
 TEST(TRVEKSaturationKernels, ClearingForgetsTheRunningState)
@@ -191,4 +199,32 @@ TEST(TRVEKSaturationKernels, ClearingForgetsTheRunningState)
     r.run(CTRVEKSaturationKernels::glowvanec, 0, 0, {stage.handle()});
     EXPECT_EQ(stage.state().running, 0.0);
     EXPECT_EQ(stage.process(CTRVEKSaturationKernels::glowvane, {0.4, 0.2}, {0.3, 0.1}), first);
+}
+
+// A very loud input fed back through the mix stays bounded, and a NaN or an
+// infinity spoils its own block only: the next one runs as after a clearing.
+TEST(TRVEKSaturationKernels, ALoudOrDamagedInputNeitherRunsAwayNorSticks)
+{
+    forEachTransfer([&](const CTRVEKKernel* kernel, const CTRVEKSaturationState& s) {
+        const int negate = s.negateSmoothing;
+        KernelRunner r;
+        SaturationStage stage(r, s);
+        const std::vector<double> loud(4096, 1000.0);
+        double largest = 0.0;
+        for (int block = 0; block < 8; ++block)
+            for (double y : stage.process(*kernel, loud, loud))
+                largest = std::max(largest, std::fabs(y));
+        EXPECT_LT(largest, 1e6) << kernel->name << " negate " << negate;
+
+        for (const double bad : {std::nan(""), HUGE_VAL}) {
+            KernelRunner fr;
+            SaturationStage fresh(fr, s);
+            std::vector<double> damaged = noise(64, 33);
+            damaged[5] = bad;
+            stage.process(*kernel, damaged, damaged);
+            const std::vector<double> in = noise(256, 34), control = noise(256, 35);
+            EXPECT_EQ(stage.process(*kernel, in, control), fresh.process(*kernel, in, control))
+                << kernel->name << " negate " << negate << " after " << bad;
+        }
+    });
 }

@@ -123,6 +123,26 @@ TEST(EnvelopeKernels, ClearingStartsFromNoReductionWithTheSettingsKept)
     EXPECT_LT(env.hold(0.05, 0.5, 1), 0.01); // inverted: near 0
 }
 
+// A NaN or infinite level, on either input, spoils the block it is in and no
+// more: the next block runs as after a clearing.
+TEST(EnvelopeKernels, ANonFiniteLevelStartsTheEnvelopeOverAtTheNextBlock)
+{
+    for (const double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        for (const bool onB : {false, true}) {
+            EnvelopeRunner env(44100), cleared(44100);
+            env.set(kDefaults);
+            cleared.set(kDefaults);
+            env.hold(0.05, 0.5, 4000);
+            std::vector<double> a(64, 0.05), b(64, 0.5);
+            (onB ? b : a)[10] = bad;
+            env.process(a, b);
+            const std::vector<double> quiet(512, 0.3);
+            const std::vector<double> after = env.process(quiet, quiet);
+            EXPECT_EQ(after, cleared.process(quiet, quiet)) << bad << (onB ? " on B" : " on A");
+        }
+    }
+}
+
 TEST(EnvelopeKernels, TheSmoothingCoefficientIsThatOfAOnePoleAtTheReciprocalTime)
 {
     for (double t : {0.001, 0.01, 0.1}) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -199,6 +200,60 @@ TEST(ModMeterEngine, ShortReleaseFollowsTheMeanSquare)
     rig.feed(4410, 512, [](int) { return 0.0; });
     // After 0.1 s of silence with a 10 ms integration the level has fallen with the mean square.
     EXPECT_LT(rig.pairs.back().level, 1e-3);
+}
+
+// The plain meter written out per sample from its description: mean square,
+// release follower, and the peak as the largest frame extreme of the last
+// window of frames; one pair at every frame end.
+std::vector<Pair> plainMeterModel(const std::function<double(int)>& x, int total, int frame, int window,
+                                  double integration, double release)
+{
+    auto coef = [](double t) {
+        const double b = 2.0 - std::cos(2.0 * kPi / kRate / (t * 1.3643161));
+        return 1.0 - b + std::sqrt(b * b - 1.0);
+    };
+    const double k1 = coef(integration), k2 = release < 0.0001 ? 1.0 : coef(release);
+    double ms = 0.0, level = 0.0, extreme = 0.0, hold = 0.0;
+    std::vector<double> frames(size_t(window), 0.0);
+    std::vector<Pair> pairs;
+    for (int i = 0; i < total; ++i) {
+        const double p = x(i) * x(i);
+        ms += (p - ms) * k1;
+        level = ms > level ? ms : level + (ms - level) * k2;
+        extreme = std::max({extreme, p, level});
+        if ((i + 1) % frame != 0)
+            continue;
+        frames.erase(frames.begin());
+        frames.push_back(extreme);
+        hold = *std::max_element(frames.begin(), frames.end());
+        extreme = level;
+        pairs.push_back({std::sqrt(level), std::sqrt(std::max(extreme, hold)), 0.0});
+    }
+    return pairs;
+}
+
+// A loud second, then silence: the level falls with the release time, and the
+// peak holds the loud value for exactly the peak window, one second of
+// frames, before it follows the level down.
+TEST(ModMeterEngine, ReleaseAndPeakWindowFollowTheirTimes)
+{
+    const auto step = [](int i) { return i < 44100 ? 1.0 : 0.0; };
+    const int total = 3 * 44100;
+    MeterRig rig(CModMeterEngine::kPlain);
+    rig.feed(total, 512, step);
+    const std::vector<Pair> model = plainMeterModel(step, total, 1470, 30, 0.01, 0.5);
+    ASSERT_EQ(rig.pairs.size(), model.size());
+    for (size_t k = 0; k < model.size(); ++k) {
+        EXPECT_NEAR(rig.pairs[k].level, model[k].level, 1e-12) << k;
+        EXPECT_NEAR(rig.pairs[k].peak, model[k].peak, 1e-12) << k;
+    }
+    // Frame 29 is the last loud one; its extreme stays in the window for 30 frames.
+    EXPECT_EQ(rig.pairs[29 + 29].peak, 1.0);
+    EXPECT_LT(rig.pairs[29 + 30].peak, 1.0);
+    // One frame after the drop the release holds most of the level (the
+    // integration alone would have let it fall to nothing); two seconds later it is gone.
+    EXPECT_GT(rig.pairs[29 + 1].level, 0.8);
+    EXPECT_LT(rig.pairs.back().level, 0.01);
 }
 
 TEST(ModMeterEngine, DifferenceReportsTheRatio)

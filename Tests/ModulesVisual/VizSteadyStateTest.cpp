@@ -102,7 +102,7 @@ TEST(VizSteadyState, PostingAsksNothingOfTheHeap)
 
 TEST(VizValuePool, ItemsOutliveTheirProducer)
 {
-    CAudioVizValuePool* pool = CAudioVizValuePool::create(1025);
+    CAudioVizValuePool* pool = CAudioVizValuePool::create(1025, 2);
     ASSERT_NE(pool, nullptr);
     CAudioVizDataSpectrum* kept = new CAudioVizDataSpectrum;
     ASSERT_TRUE(kept->takePooledValues(*pool, 1025));
@@ -115,6 +115,9 @@ TEST(VizValuePool, ItemsOutliveTheirProducer)
     CAudioVizDataSpectrum again;
     ASSERT_TRUE(again.takePooledValues(*pool, 1000));
     EXPECT_EQ(pool->blockCount(), 2);
+    // Both blocks are out: the pool asks the heap for no third.
+    CAudioVizDataSpectrum third;
+    EXPECT_FALSE(third.takePooledValues(*pool, 1025));
     EXPECT_FALSE(again.takePooledValues(*pool, 1026));
     // The producer lets go first; the items still hold their values and free the pool last.
     pool->release();

@@ -8,9 +8,9 @@ namespace {
 
 struct RangeCase {
     const char* text;
-    int32_t lower;
+    double lower;
     bool lowerUnbounded, lowerClosed;
-    int32_t upper;
+    double upper;
     bool upperUnbounded, upperClosed;
     double step;
 };
@@ -25,7 +25,9 @@ TEST(BypassRange, TextsParseIntoQuantisedBounds)
         {"[-1,5; 5. ;0,5]", -3, false, true, 10, false, true, 0.5},
         {"(-;.;1)", 0, false, false, 0, false, false, 1.0},
         {"[0;;1]", 0, false, true, 100, false, true, 0.01},
-        {"[0;99999999999]", 0, false, true, INT32_MAX, false, true, 0.01},
+        // Step counts beyond 32 bits are kept, not saturated.
+        {"[0;99999999999]", 0, false, true, 9999999999900.0, false, true, 0.01},
+        {"[30000000;*]", 3e9, false, true, 0, true, true, 0.01},
     };
 
     for (const RangeCase& c : cases) {

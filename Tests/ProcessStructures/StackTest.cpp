@@ -139,6 +139,20 @@ TEST_F(Stack, WithoutAStackParameterEveryGroupRunsOneInstance)
     EXPECT_EQ(m_graph->received(1), scaled(1, 0, 8, 2.0));
 }
 
+// A level that fails its init is dropped, and a node passes its group's
+// audio in its place.
+TEST_F(Stack, ALevelThatFailsToInitialiseIsDropped)
+{
+    CAudioProcessStack* stack = stackBehindRouter("failing-stack", {0, 2});
+    ASSERT_NE(stack, nullptr);
+    m_graph->run(8);
+    EXPECT_EQ(levelsOf(*stack, 0), 1);
+    EXPECT_EQ(at(*stack, 0, 0), nullptr);
+    EXPECT_EQ(TestGainProcess::liveCount, 0);
+    EXPECT_EQ(m_graph->received(0), scaled(0, 0, 8, 1.0));
+    EXPECT_EQ(m_graph->received(1), scaled(1, 0, 8, 1.0));
+}
+
 // Groups follow the main port: a group that leaves loses its chain; a
 // channel that joins a group's chain adds no instance, only a ring.
 TEST_F(Stack, GroupsAndChannelsFollowTheMainPort)

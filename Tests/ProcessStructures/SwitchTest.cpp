@@ -126,6 +126,49 @@ TEST_F(Switch, WithoutAChildTheInputPassesThrough)
     EXPECT_EQ(TestGainProcess::liveCount, 0);
 }
 
+// A child that fails its init is dropped: the switch passes its input
+// through instead of running it half made.
+TEST_F(Switch, AChildThatFailsToInitialiseIsDropped)
+{
+    defineValues("plugin.index", {{0}});
+    auto* sw = make<CModProcessSwitch>("failing-switch");
+    ASSERT_NE(sw, nullptr);
+    Graph& g = graph({sw}, 1);
+    g.run(8);
+    EXPECT_EQ(sw->currentIndex(), 0);
+    EXPECT_EQ(sw->child(), nullptr);
+    EXPECT_EQ(g.received(0), scaled(0, 0, 8, 1.0));
+    EXPECT_EQ(TestGainProcess::liveCount, 0);
+    bool reported = false;
+    for (const std::string& line : m_log)
+        reported = reported || line.find("The test process fails.") != std::string::npos;
+    EXPECT_TRUE(reported);
+}
+
+// Shifts that together pass 32 bits leave the element index at its largest.
+TEST_F(Switch, ShiftedElementIndicesStopAtTheLargest)
+{
+    defineValues("plugin.index", {{0}});
+    auto* sw = make<CModProcessSwitch>("far-switch");
+    ASSERT_NE(sw, nullptr);
+    EXPECT_EQ(sw->elementIndex(), 1);
+    Graph& g = graph({sw}, 1);
+    g.run(8);
+    ASSERT_NE(sw->child(), nullptr);
+    EXPECT_EQ(sw->child()->elementIndex(), INT32_MAX);
+    EXPECT_EQ(g.received(0), scaled(0, 0, 8, 2.0));
+}
+
+// A switch whose list names the switch itself, or a definition around it,
+// would build itself without end: init refuses it.
+TEST_F(Switch, AListNamingTheSwitchOrAnAncestorIsRefused)
+{
+    EXPECT_EQ(buildMessage(switchNode("0:.a;1:.")), "Item #1 names the switch or a definition that contains it.");
+    const CodeNode outer{"audio:process-def", "outer", {}, {switchNode("0:^")}};
+    EXPECT_EQ(buildMessage(outer), "Item #0 names the switch or a definition that contains it.");
+    EXPECT_EQ(buildMessage(switchNode("0:.a;1:.b")), "");
+}
+
 // An index that changes at every sample replaces the child at every sample:
 // one child lives at a time, and nothing is left behind.
 TEST_F(Switch, ChangesAtEverySampleKeepOneChild)

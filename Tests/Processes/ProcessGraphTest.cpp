@@ -155,6 +155,40 @@ TEST_P(FanIn, MixesEverySourceOfAChannel)
     EXPECT_EQ(slotsInUse(ctx), 0);
 }
 
+// The adders take the sources in link order, each new one onto the running
+// sum, and the weighted form scales that sum once: another order, or scaling
+// each source, gives other bits.
+TEST_P(FanIn, AddsTheSourcesInLinkOrderOntoTheRunningSum)
+{
+    const FanInCase c = GetParam();
+    CTRVEKContext ctx;
+    SinkProcess sink(ctx);
+    sink.setDefinition(nullptr, c.weighted, false, false);
+    // A loud first source and quiet others: added one by one onto the loud
+    // sum each quiet one is rounded away, added together first they are not.
+    auto value = [](int32_t s, int32_t) { return s == 0 ? 1e16 : 1.0; };
+    std::vector<std::unique_ptr<Feeder>> feeds;
+    for (int32_t s = 0; s < c.sources; ++s)
+        feeds.emplace_back(new Feeder(sink, ctx, 1));
+    for (int32_t s = 0; s < c.sources; ++s)
+        feeds[s]->write(8, [&](int32_t, int32_t i) { return value(s, i); });
+    sink.processBlock();
+    ASSERT_EQ(sink.received[0].size(), 8u);
+    bool orderShows = false;
+    for (int32_t i = 0; i < 8; ++i) {
+        double sum = value(0, i), reversed = value(c.sources - 1, i);
+        for (int32_t s = 1; s < c.sources; ++s) {
+            sum += value(s, i);
+            reversed += value(c.sources - 1 - s, i);
+        }
+        const double expected = c.weighted && c.sources > 1 ? (1.0 / c.sources) * sum : sum;
+        EXPECT_EQ(sink.received[0][i], expected) << i;
+        orderShows = orderShows || reversed != sum;
+    }
+    EXPECT_EQ(orderShows, c.sources >= 3);
+    EXPECT_EQ(slotsInUse(ctx), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sources, FanIn,
                          ::testing::Values(FanInCase{2, false}, FanInCase{3, false}, FanInCase{4, false},
                                            FanInCase{5, false}, FanInCase{5, true}, FanInCase{8, false},

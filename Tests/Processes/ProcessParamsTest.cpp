@@ -74,10 +74,10 @@ struct BypassCase {
     bool active;
 };
 
-CAudioProcessBypassState::Range range(int32_t lower, int32_t upper, bool lowerClosed, bool upperClosed, double step,
-                                      bool lowerUnbounded = false, bool upperUnbounded = false)
+CAudioProcessBypassRange range(double lower, double upper, bool lowerClosed, bool upperClosed, double step,
+                               bool lowerUnbounded = false, bool upperUnbounded = false)
 {
-    CAudioProcessBypassState::Range r;
+    CAudioProcessBypassRange r;
     r.defined = true;
     r.lower = lower;
     r.upper = upper;
@@ -89,9 +89,8 @@ CAudioProcessBypassState::Range range(int32_t lower, int32_t upper, bool lowerCl
     return r;
 }
 
-CAudioProcessBypassState::Condition condition(double value, bool inverted = false,
-                                              CAudioProcessBypassState::Range r = {},
-                                              CAudioProcessBypassState::Range andR = {})
+CAudioProcessBypassState::Condition condition(double value, bool inverted = false, CAudioProcessBypassRange r = {},
+                                              CAudioProcessBypassRange andR = {})
 {
     CAudioProcessBypassState::Condition c;
     c.value = value;
@@ -138,6 +137,34 @@ TEST_F(ProcessParams, BypassStateValuesAndRanges)
             state.andParamRef.storage.applyChange(floatChange(0, 0, true, a, 1, info.revision));
         }
         EXPECT_EQ(state.isActive(0), c.active) << c.name;
+    }
+}
+
+// Bounds whose step counts pass 32 bits: the run-time test answers as the
+// parsed range does, and both as the text says.
+TEST_F(ProcessParams, BypassStateTestsWideRangesAsTheDefinitionDoes)
+{
+    struct Case {
+        const char* text;
+        double value;
+        bool active;
+    } cases[] = {
+        {"[30000000;*]", 2.5e7, false},     {"[30000000;*]", 3e7, true},           {"[30000000;*]", 1e300, true},
+        {"[0;1;0.0000000001]", 2.0, false}, {"[0;1;0.0000000001]", 1000.0, false}, {"[0;1;0.0000000001]", 0.5, true},
+        {"[-99999999999;0]", -5e10, true},  {"[-99999999999;0]", -2e11, false},
+    };
+    CAudioParam p;
+    const CAudioParamInfo info = floatInfo("defs.b", 1, {{0}});
+    for (const Case& c : cases) {
+        CAudioProcessBypassState::Condition cond;
+        ASSERT_TRUE(cond.range.parse(CString(c.text))) << c.text;
+        EXPECT_EQ(cond.range.contains(c.value), c.active) << c.text << " at " << c.value;
+        CAudioProcessBypassState state(0, nullptr, cond);
+        state.paramRef.param = &p;
+        state.paramRef.storage.initFromInfo(info);
+        const Doubles v{c.value};
+        state.paramRef.storage.applyChange(floatChange(0, 0, true, v, 1, info.revision));
+        EXPECT_EQ(state.isActive(0), c.active) << c.text << " at " << c.value;
     }
 }
 

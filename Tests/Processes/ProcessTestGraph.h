@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -145,13 +147,19 @@ public:
     void processBlock() override
     {
         while (prepareInputs()) {
+            limitStep(maxStep);
             const int32_t n = stepCount();
             const CAudioProcessPort* port = mainPort();
             for (int32_t k = 0; k < port->channelCount; ++k) {
                 const CAudioProcessChunkHead* chunk = port->currentChunks[k];
                 Samples& out = received[chunk->channelId & 15];
-                const double* data = context()->slotSamples(chunk->handle);
-                out.insert(out.end(), data, data + n);
+                // A handle gone bad reads as NaN rather than through a null buffer.
+                if (CTRVEKBufferHandle::isNone(chunk->handle))
+                    out.insert(out.end(), size_t(n), std::nan(""));
+                else {
+                    const double* data = context()->slotSamples(chunk->handle);
+                    out.insert(out.end(), data, data + n);
+                }
                 handles[chunk->channelId & 15].push_back(chunk->handle);
                 tags[chunk->channelId & 15] = chunk->channelTag;
             }
@@ -162,6 +170,8 @@ public:
         }
     }
 
+    // Steps no longer than this (a reader taking small steps).
+    int32_t maxStep = INT32_MAX;
     Samples received[16];
     std::vector<int32_t> handles[16];
     int32_t tags[16] = {};

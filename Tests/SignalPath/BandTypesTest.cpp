@@ -33,13 +33,6 @@ protected:
             x[t] *= (t / 2048) % 2 == 0 ? 1.0 : 0.05;
         return x;
     }
-    static double largestGap(const Samples& a, const Samples& b)
-    {
-        double gap = 0.0;
-        for (size_t t = 0; t < a.size(); ++t)
-            gap = std::max(gap, std::fabs(a[t] - b[t]));
-        return gap;
-    }
     // A new instance with these bands and envelope attack times, the
     // output for the stepped noise.
     Samples throughBands(const std::vector<Band>& bands, const Samples& attack)

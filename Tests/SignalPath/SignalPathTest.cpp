@@ -127,18 +127,25 @@ void SignalPathTest::setBands(const std::vector<Band>& bands)
 
 Samples SignalPathTest::run(const Samples& input, int32_t blockFrames)
 {
-    Samples left(input.size()), right(input.size());
-    for (size_t at = 0; at < input.size(); at += size_t(blockFrames)) {
-        const int32_t frames = int32_t(std::min(input.size() - at, size_t(blockFrames)));
-        const void* ins[2] = {input.data() + at, input.data() + at};
-        void* outs[2] = {left.data() + at, right.data() + at};
-        wrapper->processBlock(ins, outs, frames);
-    }
+    auto [left, right] = runStereo(input, input, blockFrames);
     // Both channels take the same way through the equalizer.
     if (!noiseOn) {
         EXPECT_EQ(left, right);
     }
     return left;
+}
+
+std::pair<Samples, Samples> SignalPathTest::runStereo(const Samples& left, const Samples& right, int32_t blockFrames)
+{
+    EXPECT_EQ(left.size(), right.size());
+    Samples outLeft(left.size()), outRight(left.size());
+    for (size_t at = 0; at < left.size(); at += size_t(blockFrames)) {
+        const int32_t frames = int32_t(std::min(left.size() - at, size_t(blockFrames)));
+        const void* ins[2] = {left.data() + at, right.data() + at};
+        void* outs[2] = {outLeft.data() + at, outRight.data() + at};
+        wrapper->processBlock(ins, outs, frames);
+    }
+    return {outLeft, outRight};
 }
 
 Samples impulse(int32_t frames)
@@ -162,6 +169,14 @@ double rms(const Samples& x, size_t first)
     for (size_t t = first; t < x.size(); ++t)
         sum += x[t] * x[t];
     return std::sqrt(sum / double(x.size() - first));
+}
+
+double largestGap(const Samples& a, const Samples& b)
+{
+    double gap = 0.0;
+    for (size_t t = 0; t < a.size(); ++t)
+        gap = std::max(gap, std::fabs(a[t] - b[t]));
+    return gap;
 }
 
 Samples noise(int32_t frames, uint32_t seed)

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zul::signal_path {
@@ -62,6 +63,9 @@ protected:
     // Runs input (the same on both channels) through the instance in host
     // blocks of blockFrames; the left output.
     Samples run(const Samples& input, int32_t blockFrames = 512);
+    // A signal of its own on each channel, as a stereo source gives; the
+    // left and the right output.
+    std::pair<Samples, Samples> runStereo(const Samples& left, const Samples& right, int32_t blockFrames = 512);
     Samples silence(int32_t frames) { return Samples(size_t(frames), 0.0); }
 
     std::unique_ptr<CTestWrapper> wrapper;
@@ -80,6 +84,8 @@ Samples impulse(int32_t frames);
 Samples sine(double f, double rate, int32_t frames);
 // Root mean square of x from sample first on.
 double rms(const Samples& x, size_t first);
+// The largest difference of two signals of one length.
+double largestGap(const Samples& a, const Samples& b);
 // Reproducible noise in [-0.5, 0.5).
 Samples noise(int32_t frames, uint32_t seed);
 

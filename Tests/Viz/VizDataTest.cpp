@@ -289,10 +289,11 @@ TEST(VizDataTest, CopiesOwnTheirContents)
 }
 
 // Export copies of pooled frames are made on the audio thread: they take
-// their values from the same pool, which is warm once frames have come back.
+// their values from the same pool, and when it has no block left there is
+// no copy rather than a heap call.
 TEST(VizDataTest, CopiesOfPooledFramesUseThePool)
 {
-    CAudioVizValuePool* pool = CAudioVizValuePool::create(1025);
+    CAudioVizValuePool* pool = CAudioVizValuePool::create(1025, 2);
     ASSERT_NE(pool, nullptr);
     for (int round = 0; round < 3; ++round) {
         auto source = std::make_unique<CAudioVizDataSpectrum>();
@@ -303,6 +304,12 @@ TEST(VizDataTest, CopiesOfPooledFramesUseThePool)
         EXPECT_EQ(static_cast<CAudioVizDataSpectrum&>(*copy).values()[1024], round);
     }
     EXPECT_EQ(pool->blockCount(), 2);
+    auto source = std::make_unique<CAudioVizDataSpectrum>();
+    ASSERT_TRUE(source->takePooledValues(*pool, 1025));
+    std::unique_ptr<CAudioVizData> copy(CAudioVizData::clone(*source));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(pool->idleCount(), 0);
+    EXPECT_EQ(CAudioVizData::clone(*source), nullptr);
     pool->release();
 }
 

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
+#include <thread>
+
 namespace zul::test {
 namespace {
 
@@ -177,28 +181,82 @@ TEST_F(VizCollectorTest, AFailedWriteEndsTheTakeAndDropsWhatWasTaken)
     }
 }
 
-// Once an editor's rings exist, posting meters and frames (pooled or not)
-// asks nothing of the heap, with or without editors.
+// Once an editor's rings exist, posting asks nothing of the heap. A name
+// made after the editors' sets gets its rings when it is made, not at its
+// first post on the audio thread.
 TEST_F(VizCollectorTest, PostingAllocatesNothingOnceWarm)
 {
     Instance instance = makeInstance(false);
     CAudioVizNamedItem* item = instance.viz->getItem(CString("modMeterOut"));
     instance.viz->addClient(0);
     instance.viz->addClient(1);
+    CAudioVizNamedItem* late = instance.viz->getItem(CString("modMeterEnv"));
+    instance.viz->addSubscription(late, 1);
     std::vector<CAudioVizData*> items;
     for (int round = 0; round < 3; ++round) {
-        for (int i = 0; i < 64; ++i)
+        for (int i = 0; i < 128; ++i)
             items.push_back(meterOf(i));
         g_allocations = 0;
         g_counting = true;
-        for (CAudioVizData* data : items)
-            instance.viz->postData(item, data);
+        for (size_t i = 0; i < items.size(); ++i)
+            instance.viz->postData(i % 2 ? late : item, items[i]);
         g_counting = false;
         items.clear();
         EXPECT_EQ(g_allocations.load(), 0) << round;
-        take(instance, 0);
-        take(instance, 1);
+        EXPECT_EQ(take(instance, 0).items.size(), 128u) << round;
+        EXPECT_EQ(take(instance, 1).items.size(), 128u) << round;
     }
+}
+
+// A take alone gives an editor no pending set: one that never subscribed,
+// or whose last subscription ended, would otherwise keep one (and receive
+// every post) until the instance goes.
+TEST_F(VizCollectorTest, ATakeAloneKeepsNothingForTheEditor)
+{
+    Instance instance = makeInstance(false);
+    CAudioVizNamedItem* item = instance.viz->getItem(CString("modMeterOut"));
+    instance.viz->postData(item, meterOf(1.0));
+    EXPECT_EQ(takeBytes(instance, 3).size(), 12u);
+    EXPECT_EQ(instance.viz->clientCount(), 0);
+    instance.viz->addSubscription(item, 3);
+    instance.viz->postData(item, meterOf(2.0));
+    EXPECT_EQ(take(instance, 3).items.size(), 1u);
+    instance.viz->removeSubscription(item, 3);
+    instance.viz->postData(item, meterOf(3.0));
+    EXPECT_EQ(takeBytes(instance, 3).size(), 12u);
+    EXPECT_EQ(instance.viz->clientCount(), 0);
+    // The base's removal of a client that already went finds nothing.
+    instance.viz->removeClient(3);
+    instance.viz->removeSubscription(item, 3);
+    EXPECT_EQ(instance.viz->clientCount(), 0);
+}
+
+// The audio thread moves the process time on while an editor's takes stamp
+// their batches with it: every batch carries a time the audio thread wrote,
+// never falling behind an earlier batch's.
+TEST_F(VizCollectorTest, TakesReadTheProcessTimeWhileTheAudioThreadMovesItOn)
+{
+    Instance instance = makeInstance(false);
+    CAudioVizNamedItem* item = instance.viz->getItem(CString("modMeterOut"));
+    instance.viz->addSubscription(item, 0);
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        for (int block = 1; block <= 20000; ++block) {
+            instance.viz->advance();
+            instance.viz->postData(item, meterOf(block));
+            instance.env->processTime = block * 0.25;
+        }
+        done = true;
+    });
+    double last = 0.0;
+    while (!done) {
+        const double time = readBatch(takeBytes(instance, 0)).time;
+        EXPECT_GE(time, last);
+        EXPECT_EQ(time, 0.25 * std::round(time / 0.25));
+        last = time;
+    }
+    audio.join();
+    EXPECT_EQ(readBatch(takeBytes(instance, 0)).time, 5000.0);
 }
 
 } // namespace

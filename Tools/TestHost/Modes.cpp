@@ -3,6 +3,7 @@
 #include "Audio/VST/VSTOpcodes.h"
 #include "Render.h"
 #include "Settings.h"
+#include "WavCases.h"
 
 #include <algorithm>
 #include <cmath>
@@ -248,6 +249,8 @@ bool runMode(int argc, char** argv, int& exitCode)
     } else if (mode == "--write-signal" && argc == 4) {
         exitCode = parseNumber(argv[3], first) && first > 0 ? writeSignalMode(argv[2], first)
                                                             : failWith("--write-signal needs a length in seconds");
+    } else if (mode == "--wav-cases" && argc == 4) {
+        exitCode = wavCasesMode(argv[2], argv[3]);
     } else if (mode == "--render" && argc >= 5) {
         exitCode = parseSettings(argc, argv, 5, settings, problem) ? renderFile(argv[2], argv[3], argv[4], &settings)
                                                                    : failWith(problem);

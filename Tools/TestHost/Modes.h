@@ -10,6 +10,7 @@
 //   TestHost --compare <a.wav> <b.wav> <most-difference>
 //   TestHost --differ <a.wav> <b.wav> <least-difference>
 //   TestHost --write-signal <out.wav> <seconds>
+//   TestHost --wav-cases <plug-in.dll> <scratch-folder>      (WavCases.h)
 //
 // Settings are those of Settings.h. --compare passes when no sample of the
 // frames both files have differs by more than the given amount (full scale

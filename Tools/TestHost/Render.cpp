@@ -11,8 +11,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <vector>
 
 namespace testhost {
@@ -39,99 +37,7 @@ VstIntPtr ZUL_VSTCALL renderHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr,
 
 using Entry = AEffect*(ZUL_VSTCALL*)(audioMasterCallback host);
 
-uint32_t readU32(const unsigned char* p)
-{
-    return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
-}
-
-void putU32(std::vector<unsigned char>& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<unsigned char>(v >> (8 * i)));
-}
-
-void putU16(std::vector<unsigned char>& out, uint32_t v)
-{
-    out.push_back(static_cast<unsigned char>(v));
-    out.push_back(static_cast<unsigned char>(v >> 8));
-}
-
 } // namespace
-
-bool readWav(const std::string& path, Signal& signal, std::string& problem)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::vector<unsigned char> data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (data.size() < 12 || std::memcmp(data.data(), "RIFF", 4) || std::memcmp(data.data() + 8, "WAVE", 4)) {
-        problem = "not a WAV file: " + path;
-        return false;
-    }
-    uint32_t format = 0, channels = 0, bits = 0;
-    for (size_t at = 12; at + 8 <= data.size();) {
-        const uint32_t size = readU32(&data[at + 4]);
-        const size_t body = at + 8;
-        if (body + size > data.size())
-            break;
-        if (!std::memcmp(&data[at], "fmt ", 4) && size >= 16) {
-            format = data[body] | data[body + 1] << 8;
-            channels = data[body + 2] | data[body + 3] << 8;
-            signal.rate = readU32(&data[body + 4]);
-            bits = data[body + 14] | data[body + 15] << 8;
-        } else if (!std::memcmp(&data[at], "data", 4) && channels > 0) {
-            const bool pcm16 = format == 1 && bits == 16;
-            const bool float32 = format == 3 && bits == 32;
-            if (!pcm16 && !float32) {
-                problem = "only 16-bit PCM and 32-bit float WAV files are read";
-                return false;
-            }
-            const size_t frameBytes = channels * (bits / 8);
-            const size_t frames = size / frameBytes;
-            for (int c = 0; c < kChannels; ++c)
-                signal.channels[c].resize(frames);
-            for (size_t f = 0; f < frames; ++f)
-                for (int c = 0; c < kChannels; ++c) {
-                    const unsigned char* p = &data[body + f * frameBytes + (c % channels) * (bits / 8)];
-                    float v;
-                    if (pcm16)
-                        v = static_cast<int16_t>(p[0] | p[1] << 8) / 32768.0f;
-                    else
-                        std::memcpy(&v, p, 4);
-                    signal.channels[c][f] = v;
-                }
-            return true;
-        }
-        at = body + size + (size & 1);
-    }
-    problem = "no audio data in " + path;
-    return false;
-}
-
-bool writeWav(const std::string& path, const Signal& signal)
-{
-    const uint32_t frames = static_cast<uint32_t>(signal.channels[0].size());
-    std::vector<unsigned char> out;
-    out.insert(out.end(), {'R', 'I', 'F', 'F'});
-    putU32(out, 36 + frames * kChannels * 4);
-    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    putU32(out, 16);
-    putU16(out, 3);
-    putU16(out, kChannels);
-    putU32(out, static_cast<uint32_t>(signal.rate));
-    putU32(out, static_cast<uint32_t>(signal.rate) * kChannels * 4);
-    putU16(out, kChannels * 4);
-    putU16(out, 32);
-    out.insert(out.end(), {'d', 'a', 't', 'a'});
-    putU32(out, frames * kChannels * 4);
-    for (uint32_t f = 0; f < frames; ++f)
-        for (int c = 0; c < kChannels; ++c) {
-            unsigned char bytes[4];
-            std::memcpy(bytes, &signal.channels[c][f], 4);
-            out.insert(out.end(), bytes, bytes + 4);
-        }
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
-    return static_cast<bool>(file);
-}
 
 AEffect* openEffect(const std::string& library, HMODULE& module, std::string& problem)
 {
@@ -238,8 +144,8 @@ int renderFile(const std::string& library, const std::string& inPath, const std:
     Signal output;
     int latency = 0;
     const int tail = static_cast<int>(input.rate);
-    if (!render(library, input, tail, output, latency, problem, settings) || !writeWav(outPath, output)) {
-        std::fprintf(stderr, "FAIL: %s\n", problem.empty() ? ("cannot write " + outPath).c_str() : problem.c_str());
+    if (!render(library, input, tail, output, latency, problem, settings) || !writeWav(outPath, output, problem)) {
+        std::fprintf(stderr, "FAIL: %s\n", problem.c_str());
         return 1;
     }
     std::printf("OK: %zu frames at %g Hz rendered into %s (latency %d, tail %d)\n", output.channels[0].size(),

@@ -1,10 +1,13 @@
 #include "CTreeDescription.h"
 
+#include "Core/CCompiledTreeValidator.h"
 #include "Core/CCompiledTreeWriter.h"
 #include "Core/CError.h"
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <set>
 #include <sstream>
@@ -17,6 +20,7 @@ using Element = CTreeDescription::Element;
 
 const char* const kTemplateTag = "template";
 const char* const kDefaultsTag = "defaults";
+const char* const kTooDeep = "the tree is nested deeper than 256 levels, the most that its readers accept";
 
 using Attributes = std::vector<std::pair<std::string, std::string>>;
 
@@ -77,6 +81,12 @@ public:
 private:
     bool resolveChildren(const pugi::xml_node& parent, std::vector<Element>& children)
     {
+        // Stops before the recursion below can take the stack.
+        const pugi::xml_node child =
+            parent.find_child([](const pugi::xml_node& n) { return n.type() == pugi::node_element; });
+        if (m_depth + 1 > CCompiledTreeValidator::kMaxDepth && child)
+            return fail(child, kTooDeep);
+        ++m_depth;
         m_scopes.emplace_back();
         m_defaults.emplace_back();
         bool ok = true;
@@ -99,6 +109,7 @@ private:
         }
         m_defaults.pop_back();
         m_scopes.pop_back();
+        --m_depth;
         return ok;
     }
 
@@ -129,16 +140,57 @@ private:
 
     // The nearest defaults first (the later of one scope before the earlier),
     // so an inner block overrides an outer one; the element's own values win.
-    void applyDefaults(const std::string& tag, Attributes& attributes) const
+    bool applyDefaults(const pugi::xml_node& node, const std::string& tag, Attributes& attributes)
     {
         for (auto scope = m_defaults.rbegin(); scope != m_defaults.rend(); ++scope)
             for (auto defaults = scope->rbegin(); defaults != scope->rend(); ++defaults) {
                 if (!defaults->tags.count(tag))
                     continue;
                 for (const auto& attribute : defaults->attributes)
-                    if (!hasAttribute(attributes, attribute.first))
+                    if (!hasAttribute(attributes, attribute.first)) {
+                        if (!charge(node, 0, attribute.first.size() + attribute.second.size()))
+                            return false;
                         attributes.push_back(attribute);
+                    }
             }
+        return true;
+    }
+
+    // Counts what a step adds to the expanded tree before it is made.
+    bool charge(const pugi::xml_node& node, size_t elements, size_t textBytes)
+    {
+        m_elements += elements;
+        m_textBytes += textBytes;
+        if (m_elements > CTreeDescription::kMaxElements)
+            return fail(node, "the tree would hold more than 200000 elements once its templates are expanded");
+        if (m_textBytes > CTreeDescription::kMaxTextBytes)
+            return fail(node, "the tree would hold more than 16 MiB of text once its templates and defaults are expanded");
+        return true;
+    }
+
+    bool charge(const pugi::xml_node& node, const Element& copied)
+    {
+        return charge(node, copied.elements, copied.textBytes);
+    }
+
+    // Sums up a finished element, which must fit the readers' nesting where
+    // it stands.
+    bool finish(const pugi::xml_node& node, Element& element)
+    {
+        element.levels = 0;
+        element.elements = 1;
+        element.textBytes = element.tag.size() + element.name.size() + element.baseTag.size();
+        for (const auto& attribute : element.attributes)
+            element.textBytes += attribute.first.size() + attribute.second.size();
+        for (const Element& child : element.children) {
+            element.levels = std::max(element.levels, child.levels);
+            element.elements += child.elements;
+            element.textBytes += child.textBytes;
+        }
+        element.levels += element.isTemplate ? 2 : 1;
+        if (m_depth - 1 + element.levels > CCompiledTreeValidator::kMaxDepth)
+            return fail(node, kTooDeep);
+        return true;
     }
 
     static bool hasAttribute(const Attributes& attributes, const std::string& name)
@@ -161,8 +213,10 @@ private:
 
     bool readOwn(const pugi::xml_node& node, Element& element, bool isTemplate)
     {
+        size_t textBytes = element.tag.size();
         for (const pugi::xml_attribute& attribute : node.attributes()) {
             const std::string name = attribute.name();
+            textBytes += name.size() + std::strlen(attribute.value());
             if (name == "name")
                 element.name = attribute.value();
             else if (isTemplate && name == "base")
@@ -170,7 +224,14 @@ private:
             else
                 element.attributes.emplace_back(name, attribute.value());
         }
-        return resolveChildren(node, element.children);
+        if (!charge(node, 1, textBytes))
+            return false;
+        // A template's content lies two levels below it, as readers count.
+        const int below = isTemplate ? 1 : 0;
+        m_depth += below;
+        const bool ok = resolveChildren(node, element.children);
+        m_depth -= below;
+        return ok;
     }
 
     // An element of a registered tag, or a use of a template: then it becomes
@@ -185,9 +246,10 @@ private:
         const Element* used = findTemplate(own.tag);
         if (!used) {
             element = std::move(own);
-            applyDefaults(element.tag, element.attributes);
-            return true;
+            return applyDefaults(node, element.tag, element.attributes) && finish(node, element);
         }
+        if (!charge(node, *used))
+            return false;
         element.tag = used->baseTag;
         element.name = own.name;
         element.attributes = used->attributes;
@@ -195,8 +257,7 @@ private:
         element.children = used->children;
         for (Element& child : own.children)
             element.children.push_back(std::move(child));
-        applyDefaults(element.tag, element.attributes);
-        return true;
+        return applyDefaults(node, element.tag, element.attributes) && finish(node, element);
     }
 
     // <template name="..." base="...">: its base may itself be a template seen
@@ -210,6 +271,8 @@ private:
         if (element.name.empty() || element.baseTag.empty())
             return fail(node, "a template needs a name and a base");
         if (const Element* base = findTemplate(element.baseTag)) {
+            if (!charge(node, *base))
+                return false;
             auto attributes = base->attributes;
             mergeAttributes(attributes, element.attributes);
             element.attributes = std::move(attributes);
@@ -221,9 +284,10 @@ private:
         }
         // Its users take the defaults of where they stand; the run-time
         // form kept in the tree takes those of where it is defined.
+        if (!finish(node, element) || !charge(node, element))
+            return false;
         m_scopes.back()[element.name] = element;
-        applyDefaults(element.baseTag, element.attributes);
-        return true;
+        return applyDefaults(node, element.baseTag, element.attributes) && finish(node, element);
     }
 
     bool fail(const pugi::xml_node& node, const char* what)
@@ -245,6 +309,12 @@ private:
     std::string m_message;
     std::vector<std::map<std::string, Element>> m_scopes;
     std::vector<std::vector<Defaults>> m_defaults;
+    // The level of the elements being resolved (the root's children are at 1)
+    // and what the expanded tree holds so far, copies made for templates
+    // included.
+    int m_depth = 0;
+    size_t m_elements = 0;
+    size_t m_textBytes = 0;
 };
 
 CString utf8(const std::string& text)

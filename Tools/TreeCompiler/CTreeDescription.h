@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,7 +22,19 @@ public:
         std::string baseTag; // templates only
         std::vector<std::pair<std::string, std::string>> attributes;
         std::vector<Element> children;
+        // What the element holds with everything below it: its levels of
+        // nesting as readers count them (a template takes two), its elements
+        // and the bytes of its texts.
+        int levels = 1;
+        size_t elements = 1;
+        size_t textBytes = 0;
     };
+
+    // Bounds of what a description may become once its templates and
+    // defaults are expanded (nesting is bounded as readers bound it): a few
+    // doubling templates would otherwise take the build machine's memory.
+    static constexpr size_t kMaxElements = 200000;
+    static constexpr size_t kMaxTextBytes = 16u << 20;
 
     // False with a message naming the file and line when the document is not
     // a valid description.

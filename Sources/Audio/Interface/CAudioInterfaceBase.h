@@ -76,6 +76,9 @@ public:
     // process-wide slot table.
     void subscribeViz(int32_t slot, const CString& name, uint32_t id);
     void unsubscribeViz(uint32_t id);
+    // The client went (its connector unregistered): its visualisation
+    // subscriptions end and the collector drops what it kept for it.
+    void removeClient(int32_t clientId);
     // Appends the pending visualisation items of the client to an answer.
     CError* sendVizData(COutputStream& answer, int32_t clientId);
     void sendExportSlotNames(int32_t clientId);

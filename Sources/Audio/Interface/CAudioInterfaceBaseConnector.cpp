@@ -68,6 +68,13 @@ void CAudioInterfaceBaseConnector::setBase(CAudioInterfaceBase* base)
     m_base = base;
 }
 
+void CAudioInterfaceBaseConnector::removeClient(int32_t clientId)
+{
+    CCriticalSection::CLock hold(m_dispatchLock);
+    if (m_base)
+        m_base->removeClient(clientId);
+}
+
 CAudioInterfaceBase* CAudioInterfaceBaseConnector::base()
 {
     CCriticalSection::CLock hold(m_dispatchLock);

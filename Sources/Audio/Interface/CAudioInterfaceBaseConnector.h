@@ -33,6 +33,9 @@ public:
     // base go. Null detaches: every later message fails.
     void setBase(CAudioInterfaceBase* base);
     CAudioInterfaceBase* base();
+    // A client went for good: the base lets go of what it kept for it. On
+    // the client's thread, under the dispatch lock.
+    void removeClient(int32_t clientId);
 
     // Delivers one base message to a client, or to every client for -1; an
     // unknown client id drops it. The block may be taken over. Any thread,

@@ -35,6 +35,23 @@ void CAudioInterfaceBase::unsubscribeViz(uint32_t id)
     m_vizSubscriptions.erase(node);
 }
 
+void CAudioInterfaceBase::removeClient(int32_t clientId)
+{
+    CCriticalSection::CLock hold(lock());
+    if (!m_vizSource)
+        return;
+    for (auto node = m_vizSubscriptions.begin(); node;) {
+        auto next = node;
+        ++next;
+        if (clientOfObjectId(node.key()) == clientId) {
+            releaseVizSubscription(node.value());
+            m_vizSubscriptions.erase(node.key());
+        }
+        node = next;
+    }
+    m_vizSource->removeClient(clientId);
+}
+
 void CAudioInterfaceBase::releaseVizSubscription(const VizSubscription& subscription)
 {
     const int32_t client = clientOfObjectId(subscription.id);

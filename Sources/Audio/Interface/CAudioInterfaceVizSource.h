@@ -37,6 +37,9 @@ public:
     // (0..kExportSlotCount - 1; the base never passes another slot).
     virtual void addExportSubscription(int32_t slot, const CString& name, int32_t clientId) = 0;
     virtual void removeExportSubscription(int32_t slot, const CString& name, int32_t clientId) = 0;
+    // The client went: whatever the source keeps for it goes too. A source
+    // that keeps nothing per client has nothing to do.
+    virtual void removeClient(int32_t /*clientId*/) {}
     // Appends the items pending for the client to an answer (message 40).
     virtual CError* takePendingData(COutputStream& stream, int32_t clientId) = 0;
     // Appends the export-slot names (message 41).

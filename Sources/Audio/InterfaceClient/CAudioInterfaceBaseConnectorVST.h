@@ -18,6 +18,9 @@ public:
     {
         return processClientData(stream, senderClientId);
     }
+
+protected:
+    void onClientGone(int32_t clientId) override { removeClient(clientId); }
 };
 
 } // namespace zul

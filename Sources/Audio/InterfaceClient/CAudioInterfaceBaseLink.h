@@ -17,8 +17,18 @@ public:
     virtual ~CAudioInterfaceBaseLink() = default;
 
     CAudioInterfaceClientMap& clients() { return m_clients; }
+    // A client connector leaves: no message reaches it any more, then the
+    // instance's side lets go of what it kept for the client.
+    void unregisterClient(int32_t clientId)
+    {
+        m_clients.unregisterClient(clientId);
+        onClientGone(clientId);
+    }
     // Carries out one client message on the calling thread; null on success.
     virtual CError* dispatchClientData(CInputStream& stream, int32_t senderClientId) = 0;
+
+protected:
+    virtual void onClientGone(int32_t /*clientId*/) {}
 
 private:
     CAudioInterfaceClientMap m_clients;

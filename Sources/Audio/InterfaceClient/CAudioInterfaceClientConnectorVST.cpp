@@ -52,7 +52,7 @@ CAudioInterfaceClientConnectorVST::~CAudioInterfaceClientConnectorVST()
 void CAudioInterfaceClientConnectorVST::unregister()
 {
     if (m_baseConnector)
-        m_baseConnector->clients().unregisterClient(clientId());
+        m_baseConnector->unregisterClient(clientId());
     m_baseConnector = nullptr;
 }
 

@@ -4,6 +4,7 @@
 #include "Core/CArray.h"
 #include "Core/CMap.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -62,6 +63,86 @@ Supersession supersessionOf(const CDataBlock& message)
     }
 }
 
+// A parameter-values message of floating-point data as the queue reads it:
+// listener id, then the change's seven fields, then the doubles.
+struct FloatValues {
+    static constexpr int kHeaderBytes = 36;
+    static constexpr int32_t kGroupDefinition = 9999;
+
+    uint32_t listener = 0;
+    int32_t group = 0;
+    int32_t first = 0;
+    int32_t count = 0;
+    bool replace = false;
+    int32_t elementSize = 0;
+    uint32_t revision = 0;
+    const uint8_t* values = nullptr;
+
+    int32_t end() const { return first + count; }
+    const uint8_t* element(int32_t index) const { return values + int64_t(index - first) * elementSize * 8; }
+};
+
+bool readFloatValues(const CDataBlock& message, FloatValues& v)
+{
+    if (message.size() < FloatValues::kHeaderBytes || wordAt(message, 0) != kMsgParamValues || wordAt(message, 28) != 0)
+        return false;
+    v.listener = wordAt(message, 4);
+    v.group = int32_t(wordAt(message, 8));
+    v.first = int32_t(wordAt(message, 12));
+    v.count = int32_t(wordAt(message, 16));
+    v.replace = wordAt(message, 20) != 0;
+    v.elementSize = int32_t(wordAt(message, 24));
+    v.revision = wordAt(message, 32);
+    v.values = message.data() + FloatValues::kHeaderBytes;
+    if (v.group == FloatValues::kGroupDefinition || v.first < 0 || v.count < 1 || v.elementSize < 1 ||
+        v.count > INT32_MAX - v.first)
+        return false;
+    return int64_t(message.size()) == FloatValues::kHeaderBytes + int64_t(v.count) * v.elementSize * 8;
+}
+
+// Into newer, one message that says what older and then newer said of one
+// parameter group: possible when both write floating-point elements of one
+// format and their ranges overlap or touch (a gap would need elements
+// neither knows). False, leaving newer as it was, otherwise.
+bool mergeValues(const CDataBlock& older, CDataBlock& newer)
+{
+    FloatValues a, b;
+    if (!readFloatValues(older, a) || !readFloatValues(newer, b) || a.listener != b.listener || a.group != b.group ||
+        a.elementSize != b.elementSize || a.revision != b.revision || b.first > a.end() || a.first > b.end())
+        return false;
+    const int32_t first = std::min(a.first, b.first);
+    // A replacing write ends the group after its elements.
+    const int32_t end = b.replace ? b.end() : std::max(a.end(), b.end());
+    const int elementBytes = a.elementSize * 8;
+    CDataBlock merged;
+    uint8_t* out = merged.allocate(FloatValues::kHeaderBytes + (end - first) * elementBytes);
+    if (!out)
+        return false;
+    const int32_t header[9] = {kMsgParamValues,    int32_t(a.listener),    a.group,       first,
+                               end - first,        a.replace || b.replace, a.elementSize, 0,
+                               int32_t(a.revision)};
+    std::memcpy(out, header, sizeof(header));
+    out += FloatValues::kHeaderBytes;
+    for (int32_t e = first; e < end; ++e, out += elementBytes)
+        std::memcpy(out, e >= b.first && e < b.end() ? b.element(e) : a.element(e), size_t(elementBytes));
+    newer = std::move(merged);
+    return true;
+}
+
+// Whether two messages of one group may touch a common element; true
+// unless both are floating-point values with disjoint ranges. A replacing
+// write also ends the group after its elements, so it reaches every element
+// from its first on.
+bool shareElements(const CDataBlock& a, const CDataBlock& b)
+{
+    FloatValues x, y;
+    if (!readFloatValues(a, x) || !readFloatValues(b, y))
+        return true;
+    const int64_t xEnd = x.replace ? INT64_MAX : x.end();
+    const int64_t yEnd = y.replace ? INT64_MAX : y.end();
+    return x.first < yEnd && y.first < xEnd;
+}
+
 } // namespace
 
 CAudioInterfaceClientQueue* CAudioInterfaceClientQueue::create()
@@ -104,21 +185,25 @@ bool CAudioInterfaceClientQueue::hasRoomFor(int size) const
 CAudioInterfaceClientQueue::Append CAudioInterfaceClientQueue::append(CDataBlock& message)
 {
     CCriticalSection::CLock hold(m_queueLock);
-    if (!m_connected.load() || m_full) {
+    if (!m_connected.load()) {
         ++m_dropped;
         message.releaseStorage();
         return Append::kDropped;
     }
-    if (!hasRoomFor(message.size())) {
+    if (!m_full && !hasRoomFor(message.size())) {
         removeSuperseded();
         // A compaction that leaves the queue three quarters full would run
         // again at nearly every message: refuse until the editor drains.
         m_full = m_pending->count() > kMaxMessages / 4 * 3 || m_pendingBytes + message.size() > kMaxBytes / 4 * 3;
-        if (m_full) {
-            ++m_dropped;
-            message.releaseStorage();
-            return Append::kDropped;
-        }
+    }
+    if (m_full) {
+        // New parameter values are not refused when they can join the
+        // queued values of their group.
+        if (mergeIntoQueued(message))
+            return drainDue();
+        ++m_dropped;
+        message.releaseStorage();
+        return Append::kDropped;
     }
     if (!m_pending)
         m_pending = new CAudioInterfaceMessageBatch;
@@ -130,10 +215,40 @@ CAudioInterfaceClientQueue::Append CAudioInterfaceClientQueue::append(CDataBlock
         return Append::kDropped;
     }
     m_pendingBytes += size;
+    return drainDue();
+}
+
+CAudioInterfaceClientQueue::Append CAudioInterfaceClientQueue::drainDue()
+{
     if (m_drainDue)
         return Append::kQueued;
     m_drainDue = true;
     return Append::kNeedsDrain;
+}
+
+// The values may join any queued message of their group that no message in
+// between shares an element with: moved past messages that write other
+// elements, they still end where they would have.
+bool CAudioInterfaceClientQueue::mergeIntoQueued(CDataBlock& message)
+{
+    const uint64_t key = supersessionOf(message).key;
+    if (!m_pending || !key || wordAt(message, 0) != kMsgParamValues)
+        return false;
+    for (int i = m_pending->count() - 1; i >= 0; --i) {
+        CDataBlock& queued = *m_pending->at(i);
+        if (supersessionOf(queued).key != key)
+            continue;
+        const int before = queued.size();
+        if (mergeValues(queued, message)) {
+            m_pendingBytes += message.size() - before;
+            queued = std::move(message);
+            message.releaseStorage();
+            return true;
+        }
+        if (shareElements(queued, message))
+            return false;
+    }
+    return false;
 }
 
 void CAudioInterfaceClientQueue::removeSuperseded()
@@ -141,8 +256,14 @@ void CAudioInterfaceClientQueue::removeSuperseded()
     if (!m_pending)
         return;
     CMap<uint64_t, uint8_t> replaced;
+    // Per key, the messages kept so far, newest first.
+    CMap<uint64_t, CArray<CDataBlock*>> keptOfKey;
     CArray<CDataBlock*> kept;
-    // Newest first: a message stays unless a later one of its key replaces it.
+    // Values join only past messages known to share no element with them:
+    // memory running out for that knowledge ends the joining.
+    bool joining = true;
+    // Newest first: a message stays unless a later one of its key replaces it
+    // or takes its values in.
     while (!m_pending->isEmpty()) {
         CDataBlock* message = m_pending->takeAt(m_pending->count() - 1);
         const Supersession supersession = supersessionOf(*message);
@@ -151,18 +272,49 @@ void CAudioInterfaceClientQueue::removeSuperseded()
             delete message;
             continue;
         }
+        auto* ofKey = supersession.key && joining ? keptOfKey.findOrInsert(supersession.key) : nullptr;
+        if (ofKey && takeIntoNewer(*message, ofKey->value, supersession.key, replaced)) {
+            delete message;
+            continue;
+        }
         if (supersession.key && supersession.replacesEarlier)
             replaced.set(supersession.key, 1);
         if (!kept.add(message)) {
             m_pendingBytes -= message->size();
             delete message;
+            continue;
         }
+        joining = joining && (!supersession.key || (ofKey && ofKey->value.add(message)));
     }
     for (int i = kept.count() - 1; i >= 0; --i) {
         const int size = kept[i]->size();
         if (m_pending->add(kept[i]) == nullptr)
             m_pendingBytes -= size;
     }
+}
+
+// The kept messages of the key come newest first: the older message's values
+// go into the oldest one they may reach, past those that share none of its
+// elements.
+bool CAudioInterfaceClientQueue::takeIntoNewer(const CDataBlock& older, CArray<CDataBlock*>& newer, uint64_t key,
+                                               CMap<uint64_t, uint8_t>& replaced)
+{
+    if (wordAt(older, 0) != kMsgParamValues)
+        return false;
+    for (int i = newer.count() - 1; i >= 0; --i) {
+        CDataBlock& merged = *newer[i];
+        const int before = merged.size();
+        if (mergeValues(older, merged)) {
+            m_pendingBytes += merged.size() - before - older.size();
+            // Values joined into a whole group replace what came before.
+            if (supersessionOf(merged).replacesEarlier)
+                replaced.set(key, 1);
+            return true;
+        }
+        if (shareElements(older, merged))
+            return false;
+    }
+    return false;
 }
 
 CAudioInterfaceMessageBatch* CAudioInterfaceClientQueue::take(int& dropped)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Core/Allocator.h"
+#include "Core/CArray.h"
 #include "Core/CDataBlock.h"
+#include "Core/CMap.h"
 #include "Core/CPtrArray.h"
 #include "Platform/CCriticalSection.h"
 
@@ -22,8 +24,11 @@ using CAudioInterfaceMessageBatch = CPtrArray<CDataBlock>;
 // The queue is bounded. When it fills up because the editor's thread is not
 // draining, messages that a later one makes redundant (a newer undo history,
 // count or sample rate, registry state, whole-group parameter values of the
-// same listener) are taken out first; when that frees too little, new messages
-// are dropped and counted until the next drain.
+// same listener) are taken out first, and floating-point values of one
+// listener's group that touch or overlap are joined into one message; when
+// that frees too little, new messages are dropped and counted until the next
+// drain, except values that join the queued ones of their group, so the
+// editor always ends on the newest value of every element.
 class CAudioInterfaceClientQueue : public CBlockAllocated {
 public:
     static constexpr int kMaxMessages = 4096;
@@ -66,8 +71,15 @@ private:
     ~CAudioInterfaceClientQueue();
 
     bool hasRoomFor(int size) const;
+    Append drainDue();
+    // Joins parameter values into a queued message of their group; false
+    // (message untouched) when they cannot join one.
+    bool mergeIntoQueued(CDataBlock& message);
     // Drops the messages that a later one of the queue replaces.
     void removeSuperseded();
+    // Joins an older message's values into a newer kept one of its key.
+    bool takeIntoNewer(const CDataBlock& older, CArray<CDataBlock*>& newer, uint64_t key,
+                       CMap<uint64_t, uint8_t>& replaced);
 
     std::atomic<int32_t> m_references{1};
     std::atomic<bool> m_connected{true};

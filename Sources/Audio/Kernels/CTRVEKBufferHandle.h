@@ -13,6 +13,10 @@ struct CTRVEKBufferHandle {
     static constexpr int32_t kNone = -1;
     static constexpr int32_t kSlotMask = 0xFFF;
     static constexpr int32_t kOffsetShift = 12;
+    // The offset bits below the sign reach 2^19 bytes: a chunk of samples
+    // addressed through a handle ends within the first 65,536 of its buffer.
+    static constexpr int32_t kReachBytes = 1 << (31 - kOffsetShift);
+    static constexpr int32_t kReachSamples = kReachBytes / 8;
 
     static int32_t slot(int32_t handle) { return handle & kSlotMask; }
     static int32_t byteOffset(int32_t handle) { return handle >> kOffsetShift; }

@@ -88,6 +88,15 @@ void runEnvelopePlain(CTRVEKEnvelopeState& s, double* out, const double* inA, co
     }
 }
 
+// One NaN or infinite input sample would leave the detectors NaN for good:
+// at the end of a block such a state starts over as a reset does.
+void restartIfNotFinite(CTRVEKEnvelopeState& s)
+{
+    if (!std::isfinite(s.meanA) || !std::isfinite(s.meanB) || !std::isfinite(s.peakA) || !std::isfinite(s.peakB) ||
+        !std::isfinite(s.similarity) || !std::isfinite(s.gain))
+        restart(s);
+}
+
 CTRVEKEnvelopeKernels::Variant g_variant = CTRVEKEnvelopeKernels::kVariantBest;
 
 bool useAvx()
@@ -118,6 +127,7 @@ void tavelenveq(CTRVEKJob* job)
 #else
     runEnvelopePlain(s, out, inA, inB, n);
 #endif
+    restartIfNotFinite(s);
 }
 
 } // namespace

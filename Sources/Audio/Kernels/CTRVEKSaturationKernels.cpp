@@ -3,11 +3,15 @@
 #include "Audio/Kernels/CTRVEKJob.h"
 #include "Audio/Kernels/CTRVEKSilence.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zul {
 
 namespace {
+
+// 30 dB above full scale: far beyond what the feed carries in use.
+constexpr double kFeedLimit = 32.0;
 
 void deriveCurve(CTRVEKSaturationCurve& c, double slopeSetting, double width)
 {
@@ -71,6 +75,10 @@ struct Shaper {
         const double d2 = c2.at(b);
         return d1 - offset + (d2 - d1) * weight;
     }
+    // The weight that a feed signal gives. The feed is held within
+    // kFeedLimit: fed back from the last output, a very loud input would
+    // otherwise raise the weight, and with it the next output, without bound.
+    double weight(double feed) const { return std::clamp(feed, -kFeedLimit, kFeedLimit) * depth + base; }
 };
 
 template <class Sample> void saturate(CTRVEKJob* job, Sample sample)
@@ -83,7 +91,8 @@ template <class Sample> void saturate(CTRVEKJob* job, Sample sample)
     double state = s.running;
     for (int32_t i = 0; i < job->count; ++i)
         out[i] = sample(shaper, in[i], control[i], state);
-    s.running = state;
+    // A NaN or infinite sample starts the feed path over instead of silencing it for good.
+    s.running = std::isfinite(state) ? state : 0.0;
 }
 
 // The mix follows the smoothed control through the last output.
@@ -91,7 +100,7 @@ void glowvane(CTRVEKJob* job)
 {
     const double scale = job->record<CTRVEKSaturationState>(1)->outputScale;
     saturate(job, [scale](const Shaper& sh, double x, double c, double& state) {
-        const double y = sh.mixed(x, (state + (c - state) * sh.k) * sh.depth + sh.base);
+        const double y = sh.mixed(x, sh.weight(state + (c - state) * sh.k));
         state = y;
         return scale * y;
     });
@@ -103,7 +112,7 @@ void glowvane2(CTRVEKJob* job)
     const double gain = job->record<CTRVEKSaturationState>(1)->outputGain;
     saturate(job, [gain](const Shaper& sh, double x, double c, double& state) {
         state = state + (c - state) * sh.k;
-        return sh.mixed(x, (c - state) * sh.depth + sh.base) * gain;
+        return sh.mixed(x, sh.weight(c - state)) * gain;
     });
 }
 

@@ -133,7 +133,8 @@ double CModFilterFIRModule::valueAt(const CAudioModuleValue& value, int32_t offs
     const CAudioProcessParamRef* view = value.view;
     if (!view)
         return fallback;
-    return view->valueAt(view->isGroup0 ? 0 : groupIndex(), view->isElement0 ? 0 : elementIndex() + offset, fallback);
+    return view->valueAt(view->isGroup0 ? 0 : groupIndex(), view->isElement0 ? 0 : addSaturated(elementIndex(), offset),
+                         fallback);
 }
 
 bool CModFilterFIRModule::hasValues(const CAudioModuleValue& value) const

@@ -3,6 +3,7 @@
 #include "Core/CObject.h"
 #include "Platform/CCriticalSection.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace zul {
@@ -18,6 +19,24 @@ class CAudioVizSink;
 // after a parameter's lock, never before one. latency and processTime are written by the audio thread only.
 class CAudioEnv : public CObject {
 public:
+    // Seconds, written by the audio thread and read by any: the editors'
+    // visualisation takes stamp their batches with it while the audio thread
+    // moves it on. A write publishes what the audio thread did before it.
+    class CProcessTime {
+    public:
+        operator double() const { return m_seconds.load(std::memory_order_acquire); }
+        CProcessTime& operator=(double seconds)
+        {
+            m_seconds.store(seconds, std::memory_order_release);
+            return *this;
+        }
+        // Only the one writing thread adds.
+        CProcessTime& operator+=(double seconds) { return *this = double(*this) + seconds; }
+
+    private:
+        std::atomic<double> m_seconds{0.0};
+    };
+
     // vizFps from the attribute "viz-fps" (0 when absent or not a number).
     CError* init() override;
 
@@ -36,7 +55,7 @@ public:
     int32_t latency = 0;
     double vizFps = 0.0;
     // Seconds: the time of the next sample to be processed. Never reset.
-    double processTime = 0.0;
+    CProcessTime processTime;
     // The instance's visualisation collector, which the meters and spectrum
     // analysers post to; null while the instance has none (nothing is posted).
     CAudioVizSink* vizSink = nullptr;

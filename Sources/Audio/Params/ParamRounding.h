@@ -22,4 +22,11 @@ inline int32_t roundToInt32(double value)
     return static_cast<int32_t>(rounded);
 }
 
+// a + b, stopping at the ends of the 32-bit range instead of overflowing.
+inline int32_t addSaturated(int32_t a, int32_t b)
+{
+    const int64_t sum = int64_t(a) + int64_t(b);
+    return sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : int32_t(sum);
+}
+
 } // namespace zul

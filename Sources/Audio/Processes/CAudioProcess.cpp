@@ -18,27 +18,13 @@ constexpr int32_t kActiveLinkState = -1;
 // The live-set key of the composite itself.
 constexpr int32_t kCompositeKey = -1;
 
-CAudioProcessBypassState::Range rangeOf(const CAudioProcessBypassRange& r)
-{
-    CAudioProcessBypassState::Range range;
-    range.defined = r.defined;
-    range.lower = r.lower;
-    range.lowerUnbounded = r.lowerUnbounded;
-    range.lowerClosed = r.lowerClosed;
-    range.upper = r.upper;
-    range.upperUnbounded = r.upperUnbounded;
-    range.upperClosed = r.upperClosed;
-    range.step = r.step;
-    return range;
-}
-
 CAudioProcessBypassState::Condition conditionOf(const CAudioProcessBypassStateDef& def)
 {
     CAudioProcessBypassState::Condition condition;
     condition.value = def.value();
-    condition.range = rangeOf(def.range());
+    condition.range = def.range();
     condition.andValue = def.andValue();
-    condition.andRange = rangeOf(def.andRange());
+    condition.andRange = def.andRange();
     condition.isMultiband = def.isMultiband();
     condition.isInverted = def.isInverted();
     condition.isGroup0 = def.isGroup0();

@@ -23,6 +23,46 @@ namespace {
 // Channel indices within one output port.
 constexpr int32_t kPortChannels = 16;
 
+// One piece of a gap: the samples from start on that are zeros (up to zeros),
+// then the held first sample. Returns the piece's handle, kNone when out of slots.
+int32_t makeGapPiece(CTRVEKContext& ctx, int32_t held, int32_t start, int32_t count, int32_t zeros)
+{
+    const int32_t piece = ctx.allocSlot(count * 8);
+    if (CTRVEKBufferHandle::isNone(piece))
+        return piece;
+    const int32_t pieceZeros = std::clamp(zeros - start, 0, count);
+    CTRVEKJob* job = ctx.newJob();
+    job->kernel = &CTRVEKSignalKernels::fill0;
+    job->count = pieceZeros;
+    job->parameter = 0.0;
+    ctx.setArg(job, 0, piece);
+    ctx.runJob(job);
+    ctx.runKernel2(CTRVEKSignalKernels::filld, count - pieceZeros, 0.0, CTRVEKBufferHandle::advance(piece, pieceZeros),
+                   held);
+    return piece;
+}
+
+// Puts a gap of that many samples in front of the ring's next chunk, in
+// pieces a buffer handle reaches, the last piece first so that they are read
+// in order. Returns the handle of the piece read first (kNone when none).
+int32_t insertGap(CTRVEKContext& ctx, CAudioProcessChunkRing& ring, int32_t gap, int32_t zeros)
+{
+    constexpr int32_t reach = CAudioProcessChunkRing::kMaxChunkSamples;
+    const int32_t held = ring.read->handle;
+    int32_t front = CTRVEKBufferHandle::kNone;
+    if (gap <= 0)
+        return front;
+    for (int32_t start = (gap - 1) / reach * reach; start >= 0; start -= reach) {
+        const int32_t count = std::min(reach, gap - start);
+        front = makeGapPiece(ctx, held, start, count, zeros);
+        if (CTRVEKBufferHandle::isNone(front) || !ring.pushFront(ctx, front, count)) {
+            front = CTRVEKBufferHandle::kNone;
+            break;
+        }
+    }
+    return front;
+}
+
 } // namespace
 
 bool CAudioProcessBase::readLink(CAudioProcessLink& link)
@@ -329,18 +369,12 @@ void CAudioProcessBase::alignLinkTimes()
                 for (CAudioProcessLink* other : port->links)
                     if (other != link)
                         zeros = std::max(zeros, other->pendingSamplesOf(id));
-                zeros = std::min(zeros, gap);
-                const int32_t chunk = ctx.allocSlot(gap * 8);
+                // A ring holds no more than its bound: a longer gap is cut to fit.
+                const int32_t room = CAudioProcessChunkRing::kMaxPendingSamples - ring->pendingSamples();
+                const int32_t length = std::min(gap, std::max(room, 0));
+                const int32_t chunk = insertGap(ctx, *ring, length, std::min(zeros, length));
                 if (CTRVEKBufferHandle::isNone(chunk))
                     continue;
-                CTRVEKJob* job = ctx.newJob();
-                job->kernel = &CTRVEKSignalKernels::fill0;
-                job->count = zeros;
-                job->parameter = 0.0;
-                ctx.setArg(job, 0, chunk);
-                ctx.runJob(job);
-                ctx.runKernel2(CTRVEKSignalKernels::filld, gap - zeros, 0.0, CTRVEKBufferHandle::advance(chunk, zeros),
-                               ring->read->handle);
                 if (!link->gapRecord) {
                     link->gapRecord = static_cast<int32_t*>(allocBlock(CAudioProcessLink::kMaxChannels * 4));
                     if (link->gapRecord)
@@ -349,7 +383,6 @@ void CAudioProcessBase::alignLinkTimes()
                 }
                 if (link->gapRecord && id >= 0 && id < CAudioProcessLink::kMaxChannels)
                     link->gapRecord[id] = chunk;
-                ring->pushFront(ctx, chunk, gap);
             }
             const int32_t available = std::abs(link->readCurrent());
             link->available = available;

@@ -1,21 +1,24 @@
 #include "Audio/Processes/CAudioProcessBypassRange.h"
 
 #include "Audio/Params/Converters/ConverterText.h"
-#include "Core/CAttrValue.h"
 #include "Core/CStringList.h"
+
+#include <cmath>
 
 namespace zul {
 namespace {
 
 // One bound: "*" for none, else a decimal number quantised to the step.
-// A quotient beyond 32 bits saturates.
-bool parseBound(const CString& piece, double step, int32_t& bound, bool& unbounded)
+bool parseBound(const CString& piece, double step, double& bound, bool& unbounded)
 {
     unbounded = piece == "*";
     if (unbounded)
         return true;
     double value = 0.0;
-    return parseDecimal(piece, value) && doubleToInt32(value / step, bound);
+    if (!parseDecimal(piece, value))
+        return false;
+    bound = roundHalfAwayFromZero(value / step);
+    return std::isfinite(bound);
 }
 
 } // namespace
@@ -54,7 +57,7 @@ bool CAudioProcessBypassRange::contains(double x) const
     if (!defined)
         return false;
     // Compared as doubles: a value far outside the bounds has no 32-bit step count.
-    double k = roundHalfAwayFromZero(x / step);
+    const double k = roundHalfAwayFromZero(x / step);
     bool aboveLower = lowerUnbounded || k > lower || (k == lower && lowerClosed);
     bool belowUpper = upperUnbounded || k < upper || (k == upper && upperClosed);
     return aboveLower && belowUpper;

@@ -9,6 +9,9 @@ namespace zul {
 // The values of a parameter that satisfy a bypass-state condition, from a
 // text such as "[0;1]" or "(0.5;*;0.5)": bounds quantised to multiples of
 // the step (0.01 unless given), each bound included or not, or unbounded.
+// Bounds are whole step counts kept as doubles: a bound far beyond 32 bits of
+// steps stays what the text says instead of saturating. The definition and
+// the composite's run-time test both use contains, so they cannot disagree.
 struct CAudioProcessBypassRange {
     static constexpr double kDefaultStep = 0.01;
 
@@ -19,10 +22,10 @@ struct CAudioProcessBypassRange {
     bool contains(double x) const;
 
     bool defined = false;
-    int32_t lower = 0;
+    double lower = 0.0;
     bool lowerUnbounded = false;
     bool lowerClosed = false;
-    int32_t upper = 0;
+    double upper = 0.0;
     bool upperUnbounded = false;
     bool upperClosed = false;
     double step = kDefaultStep;

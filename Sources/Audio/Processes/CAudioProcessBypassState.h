@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Audio/Processes/CAudioProcessBypassRange.h"
 #include "Audio/Processes/CAudioProcessParamRef.h"
 #include "Core/Allocator.h"
 
@@ -15,25 +16,12 @@ class CAudioProcessBypassStateDef;
 // whether the condition holds for an element.
 class CAudioProcessBypassState : public CBlockAllocated {
 public:
-    // A range of the parameter's values, counted in steps.
-    struct Range {
-        bool defined = false;
-        int32_t lower = 0;
-        bool lowerUnbounded = false;
-        bool lowerClosed = false;
-        int32_t upper = 0;
-        bool upperUnbounded = false;
-        bool upperClosed = false;
-        double step = 0.01;
-
-        bool contains(int32_t steps) const;
-    };
     // The definition's values the test reads, copied in when the state is made.
     struct Condition {
         double value = 1.0;
-        Range range;
+        CAudioProcessBypassRange range;
         double andValue = 1.0;
-        Range andRange;
+        CAudioProcessBypassRange andRange;
         bool isMultiband = false;
         bool isInverted = false;
         bool isGroup0 = false;

@@ -16,11 +16,21 @@ namespace zul {
 // can fill a ring. Then the new chunk is joined onto the newest pending one,
 // so nothing is lost and the circle never wraps onto unread chunks: chunks
 // that continue one another in the same buffer are joined by count, others
-// are copied together into a fresh buffer.
+// are copied together into a fresh buffer. A joined chunk never outgrows what
+// a buffer handle can reach; when the newest chunk is that long, two shorter
+// pending chunks are joined instead to free a record.
+//
+// A consumer that never runs (a starved child, a dependency cycle) must not
+// let its producer's backlog grow without end: a full ring holds at most
+// kMaxPendingSamples, and what would go beyond is refused, so the samples that
+// are queued stay whole and in order.
 class CAudioProcessChunkRing : public CBlockAllocated {
 public:
     static constexpr int32_t kChunkCount = 16;
     static constexpr int32_t kMaxPending = kChunkCount - 1;
+    static constexpr int32_t kMaxChunkSamples = CTRVEKBufferHandle::kReachSamples;
+    // About 6 s at 44.1 kHz, 2 MB of samples per channel.
+    static constexpr int32_t kMaxPendingSamples = 4 * kMaxChunkSamples;
     static_assert((kChunkCount & (kChunkCount - 1)) == 0, "positions wrap by masking");
 
     // Every chunk record carries the channel's id, tag and latency.
@@ -36,8 +46,9 @@ public:
     int32_t pendingSamples() const;
 
     // Queues count samples from handle, taking over the caller's reference.
-    // False when the ring was full and no buffer was left to join the chunk
-    // into: the samples are dropped and the reference released.
+    // False when the ring was full and the chunk could not be joined in
+    // (no buffer left, or the backlog at its bound): the samples are dropped
+    // and the reference released.
     // Inline, as popFront: every step pushes and pops each channel it passes on.
     bool push(CTRVEKContext& context, int32_t handle, int32_t count)
     {
@@ -46,13 +57,14 @@ public:
             return true;
         }
         if (pendingCount() >= kMaxPending)
-            return pushOntoNewest(context, handle, count);
+            return pushOntoFull(context, handle, count);
         write->handle = handle;
         write->count = count;
         write = write->next;
         return true;
     }
-    // Puts a chunk in front of the one read next (joined into it when full).
+    // Puts a chunk in front of the one read next; a full ring first joins two
+    // pending chunks to make room, under the same bound as push.
     bool pushFront(CTRVEKContext& context, int32_t handle, int32_t count);
     // The chunk at the read position is used up: its reference is released.
     void popFront(CTRVEKContext& context)
@@ -82,12 +94,22 @@ public:
 
 private:
     int32_t indexOf(const CAudioProcessChunk* chunk) const { return int32_t(chunk - chunks); }
-    CAudioProcessChunk* newest() const
+    CAudioProcessChunk* newest() const { return at(indexOf(write) + kMaxPending); }
+    CAudioProcessChunk* at(int32_t position) const
     {
-        return &const_cast<CAudioProcessChunkRing*>(this)->chunks[(indexOf(write) + kMaxPending) % kChunkCount];
+        return &const_cast<CAudioProcessChunkRing*>(this)->chunks[position & (kChunkCount - 1)];
     }
-    // A full ring: the chunk joins the newest pending one.
-    bool pushOntoNewest(CTRVEKContext& context, int32_t handle, int32_t count);
+    bool fitsBound(int32_t count) const { return pendingSamples() <= kMaxPendingSamples - count; }
+    // A full ring: the chunk joins the newest pending one, or takes the record
+    // that joining two older ones frees.
+    bool pushOntoFull(CTRVEKContext& context, int32_t handle, int32_t count);
+    // Appends count samples from handle to chunk, taking over the reference;
+    // false (reference kept) when the result would leave the handle's reach
+    // or no buffer was left.
+    static bool append(CTRVEKContext& context, CAudioProcessChunk& chunk, int32_t handle, int32_t count);
+    // Joins the shortest pair of pending chunks behind the one read next and
+    // closes up the ring; false when no pair fits one chunk.
+    bool joinShortestPair(CTRVEKContext& context);
     // first (count a) then the other chunk's samples (count b) in one new buffer; kNone when out of slots.
     static int32_t joinBuffers(CTRVEKContext& context, int32_t first, int32_t a, int32_t second, int32_t b);
 };

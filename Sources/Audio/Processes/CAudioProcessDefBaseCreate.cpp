@@ -3,6 +3,7 @@
 
 #include "Audio/Params/CAudioParamCollector.h"
 #include "Audio/Params/CAudioParamRemapDef.h"
+#include "Audio/Params/ParamRounding.h"
 #include "Audio/Processes/CAudioProcessBase.h"
 #include "Audio/Processes/CAudioProcessDefBase.h"
 #include "Audio/Processes/CAudioProcessEnvironment.h"
@@ -49,7 +50,8 @@ CError* CAudioProcessDefBase::createProcess(CAudioProcessBase** slot, const CStr
                          "@zulstr_CAudioProcessDefBase_createProcess_NoClass No audio process of class '%1' can be "
                          "created.",
                          missingClass);
-    process->setIndices(groupIndex, forcePlain, elementIndex + m_stackIndexShift);
+    // Shifts of nested definitions add up; a sum past 32 bits stops at the largest index.
+    process->setIndices(groupIndex, forcePlain, addSaturated(elementIndex, m_stackIndexShift));
     process->setFullName(&path);
     process->setDefinition(this, m_isWeightedInput, m_isGroup0, m_isElement0);
     process->setEnvironment(environment);

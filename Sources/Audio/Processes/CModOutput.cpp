@@ -5,21 +5,33 @@
 #include "Audio/Processes/CAudioProcessPort.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zul {
 
 namespace {
+
+// What the host receives is always a number within the limit: a NaN or an
+// infinity (a setting that overloads the graph, a damaged input) becomes
+// silence, and a runaway value stops at the limit instead of overflowing a
+// float or the host's own mixing.
+template <class Sample> Sample hostSample(double x)
+{
+    if (!(std::fabs(x) <= CModOutput::kSampleLimit))
+        return std::isnan(x) ? Sample(0) : static_cast<Sample>(std::copysign(CModOutput::kSampleLimit, x));
+    return static_cast<Sample>(x);
+}
 
 template <class Sample> void writeSamples(Sample* out, int32_t stride, const double* samples, int32_t count)
 {
     // The host's usual layout (one buffer per channel) in a loop the compiler vectorises.
     if (stride == 1 && samples) {
         for (int32_t i = 0; i < count; ++i)
-            out[i] = static_cast<Sample>(samples[i]);
+            out[i] = hostSample<Sample>(samples[i]);
         return;
     }
     for (int32_t i = 0; i < count; ++i)
-        out[int64_t(i) * stride] = samples ? static_cast<Sample>(samples[i]) : Sample(0);
+        out[int64_t(i) * stride] = samples ? hostSample<Sample>(samples[i]) : Sample(0);
 }
 
 } // namespace

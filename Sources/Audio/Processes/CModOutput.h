@@ -10,6 +10,8 @@ namespace zul {
 class CModOutput : public CAudioProcessBase {
 public:
     static constexpr int32_t kMaxHostChannels = 32;
+    // The largest magnitude handed to the host: 2^20, 120 dB above full scale.
+    static constexpr double kSampleLimit = 1048576.0;
 
     void prepare() override;
 

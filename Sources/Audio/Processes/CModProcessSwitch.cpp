@@ -71,8 +71,14 @@ void CModProcessSwitch::makeChild(int32_t index)
     m_childPath = fullName() ? *fullName() : CString();
     m_childPath.append(".");
     m_childPath.append(item->name);
-    CError::logAndDelete(item->definition->createProcess(&m_child, m_childPath, environment(), processTime(),
-                                                         groupIndex(), elementIndex(), false, isGroupBound(), false));
+    // A child that fails its init is dropped, as a composite drops one: the
+    // switch then passes its input through rather than run a half-made child.
+    if (CError* error = item->definition->createProcess(&m_child, m_childPath, environment(), processTime(),
+                                                        groupIndex(), elementIndex(), false, isGroupBound(), false)) {
+        CError::logAndDelete(error);
+        delete m_child;
+        m_child = nullptr;
+    }
     if (!m_child)
         return;
     CError::logAndDelete(linkOutput(0, m_child, 0));

@@ -61,7 +61,20 @@ CError* CModProcessSwitchDef::readItem(const CString& text, int32_t number, cons
                              CString::fromInt(index));
         item.name = defaultName;
     }
-    return ZUL_ERROR_PASS(findObjectChecked(item.definition, path), fullName());
+    if (CError* error = findObjectChecked(item.definition, path))
+        return ZUL_ERROR_PASS(error, fullName());
+    // A switch that would create itself, or a definition around it, as its
+    // child would build itself without end while it runs.
+    for (const CObject* above = this; above; above = above->parent()) {
+        if (above == item.definition) {
+            item.definition = nullptr;
+            return ZUL_ERROR(fullName(),
+                             "@zulstr_CModProcessSwitchDef_init_Recursive Item #%1 names the switch or a definition "
+                             "that contains it.",
+                             itemNumber);
+        }
+    }
+    return nullptr;
 }
 
 CAudioProcessBase* CModProcessSwitchDef::newProcess()

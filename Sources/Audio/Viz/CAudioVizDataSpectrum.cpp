@@ -100,8 +100,10 @@ bool CAudioVizDataSpectrum::takePooledValues(CAudioVizValuePool& pool, int32_t c
 
 bool CAudioVizDataSpectrum::allocateLike(const CAudioVizDataSpectrum& source, int32_t count)
 {
-    if (source.m_pool && count > kInlineValues && takePooledValues(*source.m_pool, count))
-        return true;
+    // A pooled frame's copy is made on the audio thread: it shares the pool's
+    // bound rather than asking the heap when the pool is out of blocks.
+    if (source.m_pool && count > kInlineValues)
+        return takePooledValues(*source.m_pool, count);
     return allocateValues(count);
 }
 

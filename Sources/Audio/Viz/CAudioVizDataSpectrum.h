@@ -25,12 +25,14 @@ public:
     CError* load(CInputStream& stream) override;
     // Null when memory ran out. A source with a pool lends the copy its
     // values' room from that pool too, so copying for an export on the audio
-    // thread never reaches the heap.
+    // thread never reaches the heap (null when the pool has no block left).
     static CAudioVizDataSpectrum* copyOf(const CAudioVizDataSpectrum& source);
 
     int32_t count() const { return m_count; }
     double* values() { return m_values; }
     const double* values() const { return m_values; }
+    // The pool the values were borrowed from, or null.
+    CAudioVizValuePool* pool() const { return m_pool; }
 
     // Room for count values of undefined content, inline or in a heap block;
     // false (and no values) when memory is exhausted or count is negative.

@@ -7,6 +7,8 @@
 #include "Audio/Params/CAudioParamGuard.h"
 #include "Audio/Params/CAudioParamValueChange.h"
 #include "Audio/Viz/CAudioVizData.h"
+#include "Audio/Viz/CAudioVizDataSpectrum.h"
+#include "Audio/Viz/CAudioVizValuePool.h"
 #include "Audio/VizCollector/CAudioVizClient.h"
 #include "Audio/VizCollector/CAudioVizItemRing.h"
 #include "Audio/VizCollector/CAudioVizPendingSet.h"
@@ -19,6 +21,21 @@
 #include <new>
 
 namespace zul {
+
+namespace {
+
+// Blocks a producer's pool keeps idle after a post: one for its next frame,
+// one for that frame's export copy.
+constexpr int32_t kSpareBlocks = 2;
+
+CAudioVizValuePool* valuePoolOf(const CAudioVizData& data)
+{
+    if (data.kind != CAudioVizData::kKindSpectrum)
+        return nullptr;
+    return static_cast<const CAudioVizDataSpectrum&>(data).pool();
+}
+
+} // namespace
 
 CAudioVizCollector::CAudioVizCollector()
 {
@@ -70,7 +87,7 @@ void CAudioVizCollector::deinit()
 
 double CAudioVizCollector::processTime() const
 {
-    return m_env ? m_env->processTime : 0.0;
+    return m_env ? double(m_env->processTime) : 0.0;
 }
 
 // ---- producers
@@ -88,6 +105,7 @@ CAudioVizNamedItem* CAudioVizCollector::getItem(const CString& name)
         item.name = &node->key;
         item.index = m_itemsByIndex.count();
         m_itemsByIndex.add(&item);
+        addRingsFor(&item);
     }
     return &item;
 }
@@ -108,19 +126,50 @@ void CAudioVizCollector::postData(CAudioVizNamedItem* item, CAudioVizData* data)
         copy->exportSlot = m_groupSlots[group];
     }
     data->exportSlot = -1;
+    CAudioVizValuePool* pool = valuePoolOf(*data);
     {
         CCriticalSection::CLock lock(m_pendingLock);
         for (CAudioVizClient* client : m_clients) {
-            if (CAudioVizItemRing* ring = client->active->ringFor(item)) {
+            if (CAudioVizItemRing* ring = client->active->ringOf(item)) {
                 data->addRef();
                 ring->push(data);
             }
         }
+        // The producer's reference: the item goes now when no editor takes it.
+        data->release();
+        // The producer (which holds the pool) posts from this thread, so the
+        // pool outlives the item's release.
+        if (pool)
+            while (pool->idleCount() < kSpareBlocks && releaseOldest(item)) {
+            }
     }
-    // The producer's reference: the item goes now when no editor takes it.
-    data->release();
     if (copy)
         record->post(*item->name, copy, processTime(), item->exportSubscriberCounts[group]);
+}
+
+// Every editor's ring holds what was posted since its last take (at most its
+// newest 1024), so the longest ring starts with the oldest item any ring
+// holds, and every ring that holds that item holds it first. Under the
+// pending lock.
+bool CAudioVizCollector::releaseOldest(const CAudioVizNamedItem* item)
+{
+    const CAudioVizData* oldest = nullptr;
+    int32_t longest = 0;
+    for (CAudioVizClient* client : m_clients) {
+        const CAudioVizItemRing* ring = client->active->ringOf(item);
+        if (ring && ring->count() > longest) {
+            longest = ring->count();
+            oldest = ring->at(0);
+        }
+    }
+    if (!oldest)
+        return false;
+    for (CAudioVizClient* client : m_clients) {
+        CAudioVizItemRing* ring = client->active->ringOf(item);
+        if (ring && ring->count() > 0 && ring->at(0) == oldest)
+            ring->releaseOldest();
+    }
+    return true;
 }
 
 // ---- clients and takes
@@ -141,7 +190,9 @@ CAudioVizClient* CAudioVizCollector::clientFor(int32_t clientId)
     CAudioVizClient* client = CAudioVizClient::create(clientId);
     if (!client)
         return nullptr;
-    // Rings for the names known so far, before the audio thread sees the set.
+    // Rings for the names known so far, before the audio thread sees the
+    // set; a name made meanwhile waits for the item lock and finds the client.
+    CCriticalSection::CLock items(m_itemLock);
     prepareRings(*client->active);
     prepareRings(*client->spare);
     CCriticalSection::CLock lock(m_pendingLock);
@@ -161,6 +212,8 @@ void CAudioVizCollector::removeClient(int32_t clientId)
 {
     CAudioVizClient* gone = nullptr;
     {
+        // A name being made holds the item lock while it gives clients rings.
+        CCriticalSection::CLock items(m_itemLock);
         CCriticalSection::CLock lock(m_pendingLock);
         for (int i = 0; i < m_clients.count(); ++i) {
             if (m_clients[i]->id == clientId) {
@@ -173,20 +226,51 @@ void CAudioVizCollector::removeClient(int32_t clientId)
     delete gone;
 }
 
+// Under the item lock, on a set no other thread touches.
 void CAudioVizCollector::prepareRings(CAudioVizPendingSet& set)
 {
-    CCriticalSection::CLock lock(m_itemLock);
     for (CAudioVizNamedItem* item : m_itemsByIndex)
         set.ringFor(item);
 }
 
+// A name made after the clients' sets were, under the item lock: its rings
+// are made now, where the name is made, and never by a post. Each set that
+// the audio thread posts into gets its new ring array by a swap under the
+// pending lock; the spare sets belong to the taking thread and get theirs
+// before their next swap (takePendingData).
+void CAudioVizCollector::addRingsFor(CAudioVizNamedItem* item)
+{
+    CArray<CAudioVizClient*> clients;
+    {
+        CCriticalSection::CLock lock(m_pendingLock);
+        clients = m_clients;
+    }
+    for (CAudioVizClient* client : clients) {
+        CAudioVizPendingSet::Rings rings;
+        if (!client->active->ringsWith(item, rings))
+            continue;
+        CCriticalSection::CLock lock(m_pendingLock);
+        client->active->swapRings(rings);
+    }
+}
+
+int32_t CAudioVizCollector::clientCount()
+{
+    CCriticalSection::CLock lock(m_pendingLock);
+    return m_clients.count();
+}
+
 CError* CAudioVizCollector::takePendingData(COutputStream& stream, int32_t clientId)
 {
-    CAudioVizClient* client = clientFor(clientId);
+    // A client that never subscribed, or whose last subscription ended, gets
+    // no set: nobody would drop it when the editor goes.
+    CAudioVizClient* client = findClient(clientId);
     if (!client)
-        return ZUL_ERROR(fullName(), "@zulstr_CAudioVizCollector_takePendingData_OutOfMemory Out of memory.");
+        return ZUL_ERROR_PASS(writeEmptyBatch(stream), fullName());
     CAudioVizPendingSet* taken = nullptr;
     {
+        CCriticalSection::CLock items(m_itemLock);
+        prepareRings(*client->spare);
         CCriticalSection::CLock lock(m_pendingLock);
         taken = client->active;
         client->active = client->spare;
@@ -198,8 +282,15 @@ CError* CAudioVizCollector::takePendingData(COutputStream& stream, int32_t clien
         error = importExported(*client, stream);
     error = error ? error : stream.writeInt(0);
     taken->releaseAll();
-    prepareRings(*taken);
     return ZUL_ERROR_PASS(error, fullName());
+}
+
+CError* CAudioVizCollector::writeEmptyBatch(COutputStream& stream)
+{
+    CError* error = stream.writeDouble(processTime());
+    if (!error && m_slotManager)
+        announceSlotNames();
+    return error ? error : stream.writeInt(0);
 }
 
 CError* CAudioVizCollector::writeOwnEntries(const CAudioVizPendingSet& taken, COutputStream& stream)
@@ -247,7 +338,8 @@ void CAudioVizCollector::removeSubscription(CAudioVizNamedItem* item, int32_t cl
 // need not wait for a take that never comes.
 void CAudioVizCollector::countSubscription(int32_t clientId, int32_t delta)
 {
-    CAudioVizClient* client = clientFor(clientId);
+    // An unsubscription of a client that already went finds nothing to count.
+    CAudioVizClient* client = delta > 0 ? clientFor(clientId) : findClient(clientId);
     if (!client)
         return;
     client->subscriptionCount += delta;

@@ -56,12 +56,14 @@ public:
 
     // ---- the interface base (the thread that dispatches client messages)
 
-    // Gives the client a pending set (its first subscription or take does
-    // so too); items posted before reach other clients only.
+    // Gives the client a pending set (its first subscription does so too),
+    // with rings for the names known so far; items posted before reach other
+    // clients only. A take alone makes no set.
     void addClient(int32_t clientId);
     // Drops the client's pending items and its export subscriptions' state;
-    // so does the end of its last subscription.
-    void removeClient(int32_t clientId);
+    // so does the end of its last subscription. The interface base calls it
+    // when the client goes.
+    void removeClient(int32_t clientId) override;
     void addSubscription(CAudioVizNamedItem* item, int32_t clientId) override;
     void removeSubscription(CAudioVizNamedItem* item, int32_t clientId) override;
     // Slots outside 0..47 are ignored.
@@ -86,6 +88,8 @@ public:
     bool hasExportSlots() const { return m_slotManager != nullptr; }
     int32_t groupSlot(int32_t group) const { return m_groupSlots[group]; }
     bool holdsSlotRecord(int32_t group) const { return m_groupSlotRecords[group] != nullptr; }
+    // Clients that have a pending set.
+    int32_t clientCount();
 
     class CExportSlotParamListener : public COwnedBridge<CAudioVizCollector> {
     public:
@@ -113,8 +117,12 @@ private:
     void countSubscription(int32_t clientId, int32_t delta);
     void applySubscriptionDelta(CAudioVizNamedItem* item, int32_t delta, int32_t group);
     void switchEnable(const CAudioVizNamedItem& item, double value);
+    CError* writeEmptyBatch(COutputStream& stream);
     CError* writeOwnEntries(const CAudioVizPendingSet& taken, COutputStream& stream);
     void prepareRings(CAudioVizPendingSet& set);
+    void addRingsFor(CAudioVizNamedItem* item);
+    // Lets the oldest item of item's rings go; false when they are empty.
+    bool releaseOldest(const CAudioVizNamedItem* item);
 
     // Export slots (CAudioVizCollectorExport.cpp).
     void joinExportSlots(const CString& exportSlotParam);
@@ -131,6 +139,7 @@ private:
     void readNames(CAudioParam* param);
     void rebuildExportSlotNames();
     void queueExportSubscription(int32_t slot, const CString& name, int32_t clientId, int32_t delta);
+    void announceSlotNames();
     CError* importExported(CAudioVizClient& client, COutputStream& stream);
     void mergeExportChanges(CAudioVizClient& client);
     int32_t takerOf(const CAudioVizClient& client) const;

@@ -320,16 +320,20 @@ void CAudioVizCollector::mergeExportChanges(CAudioVizClient& client)
     delete taken;
 }
 
+// Every take checks the names, with or without a pending set.
+void CAudioVizCollector::announceSlotNames()
+{
+    CCriticalSection::CLock lock(m_slotManager->tableLock());
+    const int32_t revision = m_slotManager->revision();
+    if (revision != m_lastNamesRevision) {
+        m_lastNamesRevision = revision;
+        notify(nullptr);
+    }
+}
+
 CError* CAudioVizCollector::importExported(CAudioVizClient& client, COutputStream& stream)
 {
-    {
-        CCriticalSection::CLock lock(m_slotManager->tableLock());
-        const int32_t revision = m_slotManager->revision();
-        if (revision != m_lastNamesRevision) {
-            m_lastNamesRevision = revision;
-            notify(nullptr);
-        }
-    }
+    announceSlotNames();
     mergeExportChanges(client);
     const int32_t taker = takerOf(client);
     for (auto it = client.exportSubscriptions.begin(); it != client.exportSubscriptions.end(); ++it) {

@@ -16,6 +16,16 @@ void CAudioVizItemRing::push(CAudioVizData* data)
     ++m_count;
 }
 
+bool CAudioVizItemRing::releaseOldest()
+{
+    if (m_count == 0)
+        return false;
+    m_items[m_first]->release();
+    m_first = (m_first + 1) % kCapacity;
+    --m_count;
+    return true;
+}
+
 void CAudioVizItemRing::releaseAll()
 {
     for (int32_t i = 0; i < m_count; ++i)

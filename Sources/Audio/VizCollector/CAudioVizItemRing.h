@@ -23,6 +23,8 @@ public:
 
     // Takes one reference of data; a full ring releases its oldest item.
     void push(CAudioVizData* data);
+    // Releases the oldest item; false when the ring is empty.
+    bool releaseOldest();
     // Releases every item; the ring is empty afterwards.
     void releaseAll();
 

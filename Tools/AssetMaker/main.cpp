@@ -1,0 +1,143 @@
+// zul-assets: makes the skin's data sets from their readable forms.
+//
+//   zul-assets <Gfx folder> <output folder> [--preview <folder>]
+//
+// From <Gfx>/Palettes (Roles.txt and one scheme file per palette, see
+// CPaletteSource.h) it writes <output>/Palettes/<Scheme>.pal, and from every
+// folder of <Gfx>/Imagesets that has a set.txt (see CImageSetSource.h)
+// <output>/Imagesets/<name>.is, with the layers coded at the scales 0.8, 1.0
+// and 1.25, and from <Gfx>/Brushes/brushes.txt (see CBrushSource.h) the
+// brush set <output>/Brushes/brushes.bs. With --preview it also writes <Scheme>.png (the ramps) and
+// <name>.png (a contact sheet) into that folder.
+
+#include "CBrushSource.h"
+#include "CImageSetSource.h"
+#include "CPaletteSource.h"
+#include "CPreview.h"
+
+#include "Core/CDataBlock.h"
+#include "Core/CDataSet.h"
+#include "Core/CError.h"
+#include "Graphics/CBrushSet.h"
+#include "Graphics/CImageSet.h"
+#include "Graphics/CPalette.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace zul;
+namespace fs = std::filesystem;
+
+bool writeDataSet(CDataSet& dataSet, const fs::path& path, std::string& message)
+{
+    CDataBlock block;
+    if (CError* error = dataSet.saveToBlock(block)) {
+        delete error;
+        message = path.string() + ": cannot be stored";
+        return false;
+    }
+    std::FILE* file = std::fopen(path.string().c_str(), "wb");
+    const bool written = file && std::fwrite(block.data(), 1, static_cast<size_t>(block.size()), file) ==
+                                     static_cast<size_t>(block.size());
+    if (file && std::fclose(file) != 0)
+        return false;
+    if (!written)
+        message = path.string() + ": cannot be written";
+    return written;
+}
+
+// The folder entries that pass the filter, in name order.
+std::vector<fs::path> entries(const fs::path& folder, bool (*filter)(const fs::path&))
+{
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (filter(entry.path()))
+            found.push_back(entry.path());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+bool isScheme(const fs::path& path)
+{
+    return path.extension() == ".txt" && path.stem() != "Roles";
+}
+
+bool isImageSetFolder(const fs::path& path)
+{
+    return fs::exists(path / "set.txt");
+}
+
+bool makePalettes(const fs::path& gfx, const fs::path& output, const fs::path& preview, std::string& message)
+{
+    const fs::path folder = gfx / "Palettes";
+    fs::create_directories(output / "Palettes");
+    for (const fs::path& scheme : entries(folder, isScheme)) {
+        CPaletteSource source;
+        CPalette palette;
+        const std::string name = scheme.stem().string();
+        if (!source.loadRoles((folder / "Roles.txt").string(), message) ||
+            !source.loadScheme(folder.string(), name, message) || !source.build(palette, message) ||
+            !writeDataSet(palette, output / "Palettes" / (name + ".pal"), message))
+            return false;
+        if (!preview.empty() && !CPreview::writePalette(palette, (preview / (name + ".png")).string(), message))
+            return false;
+        std::printf("zul-assets: palette %s, %d colours, %d sequences, %ju bytes\n", name.c_str(),
+                    palette.colors().count(), palette.sequences().count(),
+                    static_cast<uintmax_t>(fs::file_size(output / "Palettes" / (name + ".pal"))));
+    }
+    return true;
+}
+
+bool makeImageSets(const fs::path& gfx, const fs::path& output, const fs::path& preview, std::string& message)
+{
+    fs::create_directories(output / "Imagesets");
+    for (const fs::path& folder : entries(gfx / "Imagesets", isImageSetFolder)) {
+        CImageSet set;
+        const std::string name = folder.filename().string();
+        if (!CImageSetSource::build(folder.string(), set, message) ||
+            !writeDataSet(set, output / "Imagesets" / (name + ".is"), message))
+            return false;
+        if (!preview.empty() && !CPreview::writeContactSheet(set, (preview / (name + ".png")).string(), message))
+            return false;
+    }
+    return true;
+}
+
+bool makeBrushes(const fs::path& gfx, const fs::path& output, std::string& message)
+{
+    fs::create_directories(output / "Brushes");
+    CBrushSet set;
+    if (!CBrushSource::build((gfx / "Brushes" / "brushes.txt").string(), set, message) ||
+        !writeDataSet(set, output / "Brushes" / "brushes.bs", message))
+        return false;
+    std::printf("zul-assets: brush set, %d brushes, %ju bytes\n", set.brushes.count(),
+                static_cast<uintmax_t>(fs::file_size(output / "Brushes" / "brushes.bs")));
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3 && !(argc == 5 && std::string(argv[3]) == "--preview")) {
+        std::fprintf(stderr, "usage: zul-assets <Gfx folder> <output folder> [--preview <folder>]\n");
+        return 2;
+    }
+    const fs::path preview = argc == 5 ? fs::path(argv[4]) : fs::path();
+    std::string message;
+    try {
+        if (!preview.empty())
+            fs::create_directories(preview);
+        if (makePalettes(argv[1], argv[2], preview, message) && makeImageSets(argv[1], argv[2], preview, message) &&
+            makeBrushes(argv[1], argv[2], message))
+            return 0;
+    } catch (const fs::filesystem_error& error) {
+        message = error.what();
+    }
+    std::fprintf(stderr, "zul-assets: %s\n", message.c_str());
+    return 1;
+}

@@ -1,0 +1,119 @@
+// Loading the built-in skin, which the library does at start-up while a
+// host's plug-in scan waits: the five palettes, thirty image sets and the
+// brush set read from the embedded resources (image layers and brush stamps
+// referencing their bytes in place),
+// against a plain copy of the same bytes, in alternating batches of the same
+// rounds. The counters give the median time of each, their ratio, and the C
+// heap calls of one warm load (the framework allocator's pools refill from
+// the heap, so a warm load costs few).
+#include "BatchTimer.h"
+#include "HeapCallCounter.h"
+
+#include "Core/CError.h"
+#include "Core/CResourceIndex.h"
+#include "Graphics/CBrushSet.h"
+#include "Graphics/CImageSet.h"
+#include "Graphics/CPalette.h"
+#include "Graphics/EmbeddedDataSet.h"
+
+#include "skinResources.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace zul;
+
+struct SkinEntry {
+    CString name;
+    const char* kind;
+    CResourceIndex::Entry bytes;
+};
+
+std::unique_ptr<CDataSet> newDataSet(const char* kind)
+{
+    if (std::strcmp(kind, ".pal") == 0)
+        return std::unique_ptr<CDataSet>(new CPalette);
+    if (std::strcmp(kind, ".bs") == 0)
+        return std::unique_ptr<CDataSet>(new CBrushSet(1.0));
+    return std::unique_ptr<CDataSet>(new CImageSet(1.0));
+}
+
+std::vector<SkinEntry> skinEntries()
+{
+    static const bool indexed = CResourceIndex::addTable(skinResources);
+    std::vector<SkinEntry> entries;
+    for (const CEmbeddedResource* resource = skinResources; indexed && resource->record; ++resource) {
+        SkinEntry entry{CString(resource->name), std::strrchr(resource->name, '.'), {}};
+        CResourceIndex::find(entry.name, entry.bytes);
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+// Loads every palette and image set and keeps them until the next load, as
+// the skin's resource objects keep theirs.
+class SkinLoader {
+public:
+    explicit SkinLoader(const std::vector<SkinEntry>& entries) : m_entries(entries) {}
+
+    void load()
+    {
+        m_loaded.clear();
+        for (const SkinEntry& entry : m_entries) {
+            std::unique_ptr<CDataSet> dataSet = newDataSet(entry.kind);
+            if (CError* error = loadEmbeddedDataSet(*dataSet, entry.name)) {
+                delete error;
+                std::abort();
+            }
+            m_loaded.push_back(std::move(dataSet));
+        }
+    }
+
+private:
+    const std::vector<SkinEntry>& m_entries;
+    std::vector<std::unique_ptr<CDataSet>> m_loaded;
+};
+
+void BM_SkinLoad(benchmark::State& state)
+{
+    const std::vector<SkinEntry> entries = skinEntries();
+    size_t total = 0;
+    for (const SkinEntry& entry : entries)
+        total += static_cast<size_t>(entry.bytes.size);
+    std::vector<uint8_t> copy(total);
+    SkinLoader loader(entries);
+
+    BatchTimer timer;
+    timer.add([&] { loader.load(); }, 1);
+    timer.add(
+        [&] {
+            uint8_t* target = copy.data();
+            for (const SkinEntry& entry : entries) {
+                std::memcpy(target, entry.bytes.data, static_cast<size_t>(entry.bytes.size));
+                target += entry.bytes.size;
+            }
+            benchmark::ClobberMemory();
+        },
+        1);
+    loader.load();
+    const long heapCalls = heapCallsOf([&] { loader.load(); });
+    for (auto _ : state)
+        timer.round();
+    state.counters["load_us"] = timer.median(0) / 1000.0;
+    state.counters["copy_us"] = timer.median(1) / 1000.0;
+    state.counters["ratio"] = timer.medianRatio(0, 1);
+    state.counters["heap_calls"] = static_cast<double>(heapCalls);
+    state.counters["data_sets"] = static_cast<double>(entries.size());
+    state.counters["bytes"] = static_cast<double>(total);
+}
+
+BENCHMARK(BM_SkinLoad)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+} // namespace

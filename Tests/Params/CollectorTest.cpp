@@ -7,7 +7,9 @@
 #include "Core/CMemoryWriteBuffer.h"
 #include "ParamTreeSupport.h"
 
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <random>
 
 namespace zul {
@@ -33,7 +35,7 @@ public:
         return taken;
     }
     void finishBinding() override { m_journal.push_back(textOf(m_name) + " binds"); }
-    void applyListPreset(const CAudioParamValueChange&, const CAudioParamChangeContext&) override {}
+    void applyListPreset(const CAudioParamValueChange&, CAudioParamGuard&) override {}
 
 private:
     CString m_name;
@@ -73,6 +75,36 @@ TEST_F(Collector, ParametersAreMadeOnceAndOfferedOnceBound)
     m_collector->removeRegistry(&io);
     EXPECT_EQ(m_collector->findRegistry(CString("io")), nullptr);
     EXPECT_EQ(m_collector->paramCount(), 3);
+}
+
+// A registry finishes its binding with a preset apply, under its own lock,
+// which comes before the parameter map's: the binding runs with the map free,
+// so another thread can reach the collector meanwhile.
+TEST_F(Collector, RegistriesFinishTheirBindingWithTheMapFree)
+{
+    class CProbingRegistry : public CFakeRegistry {
+    public:
+        using CFakeRegistry::CFakeRegistry;
+        // The other thread is waited for after the binding: were the map
+        // lock held, it could end only then.
+        void finishBinding() override
+        {
+            other = std::async(std::launch::async, [this] { return collector->paramCount(); });
+            mapWasFree = other.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        }
+        CAudioParamCollector* collector = nullptr;
+        std::future<int32_t> other;
+        bool mapWasFree = false;
+    };
+    Names journal;
+    CProbingRegistry master("master", "plugin.", false, journal);
+    master.collector = m_collector;
+    m_collector->addRegistry(&master);
+    param("plugin.gain");
+    m_collector->bindRegistries();
+    master.other.wait();
+    EXPECT_TRUE(master.mapWasFree);
+    m_collector->removeRegistry(&master);
 }
 
 TEST_F(Collector, RenamesAreFollowedWithoutLooping)

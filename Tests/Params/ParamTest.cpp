@@ -128,6 +128,21 @@ TEST_F(Params, ResetToDefaults)
     EXPECT_EQ(groupOf(p->current(), 2), (Doubles{5, 6}));
 }
 
+// An element index arrives from an editor's message: one that no group can
+// hold is refused before any write, however far away it lies.
+TEST_F(Params, ResetOfAnElementNoGroupCanHoldDoesNothing)
+{
+    CAudioParam* p = watched("plugin.far");
+    p->define(floatInfo("defs.far", 1, {{1, 2, 3}}), nullptr, nullptr);
+    m_bridge.seen.clear();
+    for (int32_t element : {CAudioParamStorage::kMaxElements, 1335754752, INT32_MAX}) {
+        p->resetToDefaults(0, element, nullptr, nullptr, false);
+        p->resetToDefaults(0, element, nullptr, nullptr, true);
+    }
+    EXPECT_TRUE(m_bridge.seen.empty());
+    EXPECT_EQ(groupOf(p->current(), 0), (Doubles{1, 2, 3}));
+}
+
 TEST_F(Params, ResetToStorageDefaults)
 {
     CAudioParam* p = param("plugin.s");

@@ -1,4 +1,8 @@
+#include "Audio/Params/CAudioParamGuard.h"
 #include "RegistryTestSupport.h"
+
+#include <chrono>
+#include <future>
 
 namespace zul {
 namespace {
@@ -149,6 +153,38 @@ TEST_F(RegistryPresets, TheSelectorChoosesAListPresetForItsGroup)
     m_undo->goToPosition(3, true);
     EXPECT_EQ(values("modTavelEQ.dyn-params.attack", 1), Values{20});
     m_undo->goToPosition(1, true);
+    EXPECT_EQ(values("modTavelEQ.dyn-params.attack", 1), Values{40});
+}
+
+// The list registry applies the chosen preset after the selector's lock is
+// released: a registry's lock comes before every parameter's, so another
+// thread can write the selector while the list values are being applied.
+TEST_F(RegistryPresets, AListPresetIsAppliedWithTheSelectorFree)
+{
+    class CProbe : public CBridge {
+    public:
+        // The other threads are waited for after the edit: were the
+        // selector's lock held, they could end only then.
+        void onBridgeNotify(const CBridgeRecord*) override
+        {
+            others.push_back(std::async(std::launch::async, [this] { CAudioParamGuard guard(*selector, nullptr); }));
+            selectorWasFree =
+                selectorWasFree && others.back().wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+            ++count;
+        }
+        CAudioParam* selector = nullptr;
+        std::vector<std::future<void>> others;
+        bool selectorWasFree = true;
+        int count = 0;
+    };
+    CProbe probe;
+    probe.selector = param("modTavelEQ.dynmode");
+    probe.attach(m_collector, param("modTavelEQ.dyn-params.attack"));
+    edit("modTavelEQ.dynmode", {3}, 1);
+    probe.attach(nullptr, nullptr);
+    probe.others.clear();
+    EXPECT_GT(probe.count, 0);
+    EXPECT_TRUE(probe.selectorWasFree);
     EXPECT_EQ(values("modTavelEQ.dyn-params.attack", 1), Values{40});
 }
 

@@ -29,10 +29,9 @@ public:
     std::vector<int32_t> kinds;
 };
 
-// One real instance of the product (its plugin template gains the interface
-// base and its connector, as an editor-capable host build holds them) and
-// one editor over the in-process connectors: every message goes through
-// the audio side's own dispatch.
+// One real instance of the product (its plugin template holds the interface
+// base and its connector) and one editor over the in-process connectors:
+// every message goes through the audio side's own dispatch.
 class InstanceLoop : public UIParamsTest {
 protected:
     void SetUp() override
@@ -40,15 +39,6 @@ protected:
         UIParamsTest::SetUp();
         wrapper = std::make_unique<CTestWrapper>();
         ASSERT_EQ(firstLine(wrapper->init()), "");
-        CObject* plugin = wrapper->plugin;
-        ASSERT_EQ((build(plugin, "audio:interface-base-connector-vst", "interface-base-connector", {})), "");
-        ASSERT_EQ((build(plugin, "audio:interface-base", "interface-base",
-                         {{"undo-count-max", "32"},
-                          {"base-connector", "^interface-base-connector"},
-                          {"param-collector", "^param-collector"},
-                          {"viz-collector", "^viz-collector"}})),
-                  "");
-        wrapper->findInterfaceBase();
         ASSERT_NE(wrapper->interfaceBase, nullptr);
         wrapper->start();
         wrapper->setSampleRate(44100.0);

@@ -133,8 +133,8 @@ TEST_F(HostEffectTest, OnlySingleAndDoublePrecisionAreTaken)
     EXPECT_FALSE(object->outputDouble);
 }
 
-// Vendor requests: text to value and value to text for a host parameter,
-// written into the host's buffer no further than a parameter text.
+// Vendor requests: text to value for a host parameter, the whole "%f" form
+// of the normalized value; value to text, cut to a parameter text.
 TEST_F(HostEffectTest, VendorRequestsConvertParameterTexts)
 {
     defineHostParams();
@@ -151,12 +151,13 @@ TEST_F(HostEffectTest, VendorRequestsConvertParameterTexts)
     char expected[32];
     std::snprintf(expected, sizeof(expected), "%f", fallback);
     EXPECT_EQ(request(effString2Parameter, freq, "not a number", 0.0f), 0xBEEF);
-    EXPECT_EQ(std::string(buffer), std::string(expected).substr(0, 7));
+    EXPECT_EQ(std::string(buffer), expected);
+    EXPECT_EQ(std::strlen(expected), 8u);
     char maximum[32];
     std::snprintf(maximum, sizeof(maximum), "%g", host->param()->info().maxValue(0));
     EXPECT_EQ(request(effString2Parameter, freq, maximum, 0.0f), 0xBEEF);
-    EXPECT_EQ(std::string(buffer), "1.00000");
-    EXPECT_EQ(buffer[8], '#');
+    EXPECT_EQ(std::string(buffer), "1.000000");
+    EXPECT_EQ(buffer[9], '#');
 
     EXPECT_EQ(request(effGetParamDisplay, freq, "", 0.5f), 0xBEEF);
     EXPECT_EQ(std::string(buffer), text(host->getDisplayTextFor(0.5)).substr(0, 7));

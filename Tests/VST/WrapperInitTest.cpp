@@ -1,3 +1,4 @@
+#include "Audio/Interface/CAudioInterfaceBase.h"
 #include "Audio/Params/CAudioParamCollector.h"
 #include "Core/CObject.h"
 #include "VSTTestSupport.h"
@@ -70,6 +71,17 @@ TEST_F(WrapperInit, TheInstanceTemplateMustExist)
     EXPECT_EQ(initWith({}), "Run-time template 'no-such-template' does not exist.");
     EXPECT_EQ(wrapper->plugin, nullptr);
     EXPECT_EQ(wrapper->mainProcess, nullptr);
+}
+
+// The product's instance carries its interface base: its undo history and
+// the end its editors reach.
+TEST_F(WrapperInit, TheProductInstanceHasItsInterfaceBase)
+{
+    startApplication();
+    ASSERT_EQ(initWith({}), "");
+    ASSERT_NE(wrapper->interfaceBase, nullptr);
+    EXPECT_EQ(static_cast<CObject*>(wrapper->interfaceBase),
+              wrapper->root->findObject(CString("plugin.interface-base")));
 }
 
 TEST_F(WrapperInit, CodeAndVersionAreParsed)

@@ -123,36 +123,25 @@ TEST_F(CCTable, AbsentItemGivesAnEmptyTableAndNamesCreateNoParameters)
     EXPECT_EQ(mapped->collector->paramCount(), params);
 }
 
-TEST_F(CCTable, ControlChangesFromTheHostMoveTheirParameters)
+// The host's MIDI is accepted and not used: a control change of a mapped
+// controller, on any channel, leaves the mapped parameter as it was.
+TEST_F(CCTable, ControlChangesFromTheHostMoveNothing)
 {
     store(TableBytes().u32(2).entry(7, kGain).entry(9, kDenorm));
     auto wrapper = create();
     ASSERT_TRUE(wrapper);
-    CAudioCCTable& table = *wrapper->ccTable;
     CAudioParam* gain = param(*wrapper, "gain");
-    auto gainAt = [&](double normalized) {
-        return gain->info().converter(0)->normToValue(gain->info(), 0, normalized);
-    };
-    struct Case {
-        uint8_t status, number, value;
-        double expected;
-    };
-    // Any channel; other messages, data bytes with the top bit and empty
-    // slots change nothing.
-    const Case cases[] = {
-        {0xB0, 7, 127, gainAt(1.0)},        {0xB5, 7, 0, gainAt(0.0)},           {0xBF, 7, 64, gainAt(64.0 / 127)},
-        {0x90, 7, 127, gainAt(64.0 / 127)}, {0xB0, 7, 0x80, gainAt(64.0 / 127)}, {0xB0, 8, 127, gainAt(64.0 / 127)},
-    };
-    for (const Case& c : cases) {
-        const uint8_t bytes[3] = {c.status, c.number, c.value};
-        table.applyMidiMessage(bytes, 0.0);
-        EXPECT_DOUBLE_EQ(value(gain), c.expected) << int(c.status) << " " << int(c.number) << " " << int(c.value);
-    }
-    table.applyController(9, 0, 0.0);
-    EXPECT_EQ(value(param(*wrapper, "denorm-enable")), 0.0);
-    table.applyController(200, 127, 0.0);
-    table.applyController(-1, 127, 0.0);
-    EXPECT_EQ(value(param(*wrapper, "denorm-enable")), 0.0);
+    ASSERT_EQ(wrapper->ccTable->slot(7), gain);
+    const double gainBefore = value(gain);
+    const double denormBefore = value(param(*wrapper, "denorm-enable"));
+    constexpr int32_t kControlChange = 0xB;
+    for (int32_t channel : {0, 5, 15})
+        for (int32_t data2 : {0, 64, 127}) {
+            wrapper->onMidiEvent(kControlChange, channel, 7, data2, 0.0);
+            wrapper->onMidiEvent(kControlChange, channel, 9, data2, 0.0);
+        }
+    EXPECT_EQ(value(gain), gainBefore);
+    EXPECT_EQ(value(param(*wrapper, "denorm-enable")), denormBefore);
 }
 
 } // namespace

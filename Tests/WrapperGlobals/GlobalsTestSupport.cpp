@@ -76,8 +76,8 @@ std::unique_ptr<TestWrapper> GlobalsTest::create()
     auto wrapper = std::make_unique<TestWrapper>();
     CError* error = wrapper->init();
     CString message;
+    // The report is deleted by extractText.
     CError::extractText(error, message, false);
-    delete error;
     EXPECT_EQ(text(message), "");
     if (!message.isEmpty())
         return nullptr;

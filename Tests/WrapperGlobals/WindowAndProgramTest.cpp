@@ -1,5 +1,9 @@
 #include "Audio/Params/CAudioParamRegistry.h"
+#include "Core/CError.h"
+#include "Core/CObject.h"
 #include "GlobalsTestSupport.h"
+
+#include <string>
 
 namespace zul::globals_test {
 namespace {
@@ -7,6 +11,22 @@ namespace {
 using WindowAndProgram = GlobalsTest;
 
 const int kEditorSender = 0;
+
+// An instance description without an interface base is refused: it would
+// serve no editor and keep no undo history.
+TEST_F(WindowAndProgram, AnInstanceWithoutInterfaceBaseIsRefused)
+{
+    CObject* audio = CObject::sharedRoot()->findChild(CString("audio"));
+    ASSERT_NE(audio, nullptr);
+    CString message;
+    CError::extractText(audio->setAttrString(CString("plugin-tag"), CString("plugin-without-base"), true), message,
+                        false);
+    ASSERT_EQ(text(message), "");
+    TestWrapper wrapper;
+    CError::extractText(wrapper.init(), message, false);
+    EXPECT_NE(text(message).find("interface-base"), std::string::npos) << text(message);
+    EXPECT_EQ(wrapper.interfaceBase, nullptr);
+}
 
 TEST_F(WindowAndProgram, TheWindowFollowsOnlyARoundedDifference)
 {

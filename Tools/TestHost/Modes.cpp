@@ -53,6 +53,55 @@ int writeFxpMode(const std::string& library, const std::string& path, const Effe
     return 0;
 }
 
+// The effect's whole bank, as a host saves it with a project.
+bool takeBank(AEffect* effect, std::vector<unsigned char>& bank, std::string& problem)
+{
+    void* data = nullptr;
+    const VstIntPtr size = effect->dispatcher(effect, effGetChunk, 0, 0, &data, 0.0f);
+    if (size <= 0 || !data) {
+        problem = "the effect gave no bank";
+        return false;
+    }
+    bank.assign(static_cast<const unsigned char*>(data), static_cast<const unsigned char*>(data) + size);
+    return true;
+}
+
+// As --write-fxp, but the state written is that of a second, fresh instance
+// into which the first one's bank was restored: what the project plays after
+// the host reopens it.
+int writeFxpThroughBankMode(const std::string& library, const std::string& path, const EffectSettings& settings)
+{
+    std::string problem;
+    HMODULE module = nullptr;
+    AEffect* saved = openEffect(library, module, problem);
+    if (!saved)
+        return failWith(problem);
+    std::vector<unsigned char> bank;
+    const bool banked = applySettings(saved, settings, problem) && takeBank(saved, bank, problem);
+    closeEffect(saved, module);
+    if (!banked)
+        return failWith(problem);
+    AEffect* restored = openEffect(library, module, problem);
+    if (!restored)
+        return failWith(problem);
+    FxpState state;
+    const VstIntPtr loaded =
+        restored->dispatcher(restored, effSetChunk, 0, static_cast<VstIntPtr>(bank.size()), bank.data(), 0.0f);
+    if (loaded != 1)
+        problem = "the fresh instance refused the bank";
+    const bool taken = loaded == 1 && takeState(restored, state, problem);
+    if (taken)
+        std::printf("restored bank plays program %d\n",
+                    static_cast<int>(restored->dispatcher(restored, effGetProgram, 0, 0, nullptr, 0.0f)));
+    closeEffect(restored, module);
+    if (!taken)
+        return failWith(problem);
+    if (!writeFxp(path, state))
+        return failWith("cannot write " + path);
+    std::printf("OK: a state of %zu bytes written into %s\n", state.chunk.size(), path.c_str());
+    return 0;
+}
+
 double rms(const std::vector<float>& samples, size_t from, size_t count)
 {
     double sum = 0;
@@ -184,6 +233,9 @@ bool runMode(int argc, char** argv, int& exitCode)
     double first = 0, second = 0;
     if (mode == "--write-fxp" && argc >= 4) {
         exitCode = parseSettings(argc, argv, 4, settings, problem) ? writeFxpMode(argv[2], argv[3], settings)
+                                                                   : failWith(problem);
+    } else if (mode == "--write-fxp-through-bank" && argc >= 4) {
+        exitCode = parseSettings(argc, argv, 4, settings, problem) ? writeFxpThroughBankMode(argv[2], argv[3], settings)
                                                                    : failWith(problem);
     } else if (mode == "--sine-gain" && argc >= 5) {
         if (!parseNumber(argv[3], first) || !parseNumber(argv[4], second) || first <= 0)

@@ -137,7 +137,7 @@ void CAudioParam::postAndTell(const CAudioParamValueChange& change, CAudioParamG
 {
     post(change, context);
     if (listPreset && m_listRegistry)
-        m_listRegistry->applyListPreset(change, context);
+        m_listRegistry->applyListPreset(change, guard);
     tellBridges(change, guard);
 }
 
@@ -163,6 +163,10 @@ void CAudioParam::resetToDefaults(int32_t group, int32_t element, CAudioParamGua
                                   const CAudioParamChangeContext* contextArg, bool useFirstDefault)
 {
     const CAudioParamChangeContext& context = contextOf(contextArg);
+    // Group and element come from editors' messages: an element that no
+    // group can hold is refused before the gap up to it is filled.
+    if (element >= CAudioParamStorage::kMaxElements)
+        return;
     CAudioParamGuard guard(*this, caller);
     if (!isDefined() || group >= m_current.groupCount())
         return;

@@ -212,15 +212,19 @@ CAudioParamRegistryHooks* CAudioParamCollector::findRegistry(const CString& full
 
 void CAudioParamCollector::bindRegistries()
 {
-    CCriticalSection::CLock lock(m_lock);
-    if (m_bound)
-        return;
-    m_bound = true;
-    for (auto it = m_params.begin(); it; ++it)
-        offerParam(it.key(), &it.value());
-    // A registry's binding may create parameters and so change the list's
-    // owner map, never the list itself; iterate a copy all the same.
-    RegistryList registries(m_registries);
+    RegistryList registries;
+    {
+        CCriticalSection::CLock lock(m_lock);
+        if (m_bound)
+            return;
+        m_bound = true;
+        for (auto it = m_params.begin(); it; ++it)
+            offerParam(it.key(), &it.value());
+        registries = m_registries;
+    }
+    // A registry's binding applies its first preset under the registry's
+    // lock, which comes before the map lock: it runs after the map lock is
+    // released. Parameters created meanwhile are offered as they come.
     for (CAudioParamRegistryHooks* registry : registries)
         registry->finishBinding();
 }

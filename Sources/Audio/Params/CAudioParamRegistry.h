@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Audio/Params/CAudioParamGuard.h"
 #include "Audio/Params/CAudioParamRegistryHooks.h"
 #include "Audio/Params/CAudioParamRegistryNameBridge.h"
 #include "Core/CArray.h"
@@ -48,17 +49,19 @@ void splitPresetName(const CString& fullName, CString& prefix, CString& title);
 // Lock order of the parameter system (each lock reentrant for its owner):
 //   undo lock -> registry lock -> parameter-map lock -> parameter lock
 //   -> { audio environment lock, collector bridge-base lock }.
-// A selector parameter's write applies its list preset under the list
-// registry's parameter-map lock (list members are never members of another
-// registry, and selectors are never members of a list registry). No
+// A selector parameter's write chooses its list preset under its own lock
+// and the list registry applies it once that lock is released (a deferred
+// call of the selector's guard). No
 // registry operation takes the undo lock after a registry, map or parameter
 // lock: operations that add undo entries or move histories take it first
 // (Scope). The name bridge, notified under a parameter lock, defers its work
 // until that lock is released. Preset applies ask the collector for the
-// parameters of new entries under the map lock; the collector's binding,
-// which calls finishBinding under the collector lock, runs once while the
-// instance is built, before another thread can reach the registry.
-class CAudioParamRegistry : public CObject, public CBridgeBase, public CAudioParamRegistryHooks {
+// parameters of new entries under the map lock; the collector's binding
+// calls finishBinding after it has released the map lock.
+class CAudioParamRegistry : public CObject,
+                            public CBridgeBase,
+                            public CAudioParamRegistryHooks,
+                            public CAudioParamDeferredTarget {
 public:
     // The registry's operation scope: the undo lock (when asked for and the
     // registry has an undo object), then the registry lock. Leaving the
@@ -126,7 +129,9 @@ public:
                         bool withPersistent, int32_t group, int32_t element);
     // Enumerated registries: applies the list preset that a selector
     // parameter's change chooses (inside the selector's write).
-    void applyListPreset(const CAudioParamValueChange& change, const CAudioParamChangeContext& context) override;
+    void applyListPreset(const CAudioParamValueChange& change, CAudioParamGuard& guard) override;
+    // A list preset chosen under the selector's lock, applied after it.
+    void runDeferredCall(int32_t code, double value) override;
 
     // ---- registry-wide operations (master registries)
 
@@ -171,8 +176,9 @@ public:
     // its name becomes the current preset's. An id mismatch changes nothing.
     CError* activatePreset(CInputStream& stream, bool withPersistent, int32_t group);
     // A stored bank over the session bank (its size stays); the current
-    // preset is applied when the bank holds it.
-    CError* activateBank(CInputStream& stream, bool withPersistent);
+    // preset is applied when the bank holds it. A program of the bank given
+    // (not -1) becomes the current preset first.
+    CError* activateBank(CInputStream& stream, bool withPersistent, int32_t program = -1);
     // As one undo step "ROM preset activate".
     void activateFactoryPreset(int32_t index);
     // Writes a factory or session preset (index -1: the current one, captured

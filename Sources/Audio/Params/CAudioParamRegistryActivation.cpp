@@ -52,7 +52,7 @@ CError* CAudioParamRegistry::activatePreset(CInputStream& stream, bool withPersi
     return ZUL_ERROR_PASS(applyError, fullName());
 }
 
-CError* CAudioParamRegistry::activateBank(CInputStream& stream, bool withPersistent)
+CError* CAudioParamRegistry::activateBank(CInputStream& stream, bool withPersistent, int32_t program)
 {
     CAudioPresetBank bank;
     if (CError* error = bank.read(stream))
@@ -76,6 +76,12 @@ CError* CAudioParamRegistry::activateBank(CInputStream& stream, bool withPersist
             *slot = nullptr;
         }
     }
+    // The program that was playing when the bank was saved plays again.
+    const bool programChanges = program >= 0 && program < count && program != m_currentPreset;
+    if (programChanges) {
+        exchangeHistories(program);
+        m_currentPreset = program;
+    }
     if (m_currentPreset >= loaded) {
         notifyChanged(this);
         return nullptr;
@@ -86,6 +92,8 @@ CError* CAudioParamRegistry::activateBank(CInputStream& stream, bool withPersist
     CAudioParamChangeContext empty;
     CError* applyError = applyPreset(*current, false, empty, withPersistent, -1, -1);
     setPresetName(current->name(), false, true, true, this, nullptr, 0);
+    if (programChanges)
+        notifyChanged(this);
     return ZUL_ERROR_PASS(applyError, fullName());
 }
 

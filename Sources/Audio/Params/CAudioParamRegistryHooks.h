@@ -5,8 +5,8 @@
 namespace zul {
 
 class CAudioParam;
+class CAudioParamGuard;
 class CString;
-struct CAudioParamChangeContext;
 struct CAudioParamValueChange;
 
 // The side of a parameter registry that the collector and the parameters
@@ -28,8 +28,11 @@ public:
     virtual bool offerParam(const CString& fullName, CAudioParam* param) = 0;
     // Called once, under the collector lock, when the collector binds.
     virtual void finishBinding() = 0;
-    // Called inside a selector parameter's value write, under its lock.
-    virtual void applyListPreset(const CAudioParamValueChange& change, const CAudioParamChangeContext& context) = 0;
+    // Called inside a selector parameter's value write, under its lock. The
+    // presets chosen are applied once that lock is released (calls the
+    // registry defers to the guard): a registry's lock comes before every
+    // parameter's.
+    virtual void applyListPreset(const CAudioParamValueChange& change, CAudioParamGuard& guard) = 0;
 };
 
 } // namespace zul

@@ -7,6 +7,7 @@
 #include "Audio/Params/CAudioParamEventBatch.h"
 #include "Audio/Params/CAudioParamGuard.h"
 #include "Audio/Params/CAudioParamRegistry.h"
+#include "Audio/Params/CAudioParamStorage.h"
 #include "Audio/Params/CAudioParamUndo.h"
 #include "Audio/Params/CAudioParamValueChange.h"
 #include "Audio/Params/CAudioPreset.h"
@@ -176,19 +177,42 @@ CError* CAudioParamRegistry::resetUnnamed(const CAudioPreset& preset, const Para
 
 // ---- list presets
 
-void CAudioParamRegistry::applyListPreset(const CAudioParamValueChange& change, const CAudioParamChangeContext& context)
+namespace {
+
+// A deferred list preset names its target by group (0..255) and element
+// (-1..65535); the chosen index travels as the call's value, so a later
+// choice for the same target replaces an earlier one.
+constexpr int32_t kListElementBits = 20;
+
+int32_t listTargetCode(int32_t group, int32_t element)
+{
+    return group << kListElementBits | (element + 1);
+}
+
+} // namespace
+
+void CAudioParamRegistry::applyListPreset(const CAudioParamValueChange& change, CAudioParamGuard& guard)
 {
     if (!m_listBank || change.isDefinition() || change.count < 1 || !change.values)
         return;
-    CAudioParamChangeContext noUndo = context;
-    noUndo.undoEntry = nullptr;
+    if (change.group < 0 || change.group >= CAudioParamStorage::kMaxGroups)
+        return;
     const int32_t stride = change.elementSize > 0 ? change.elementSize : 1;
     if (m_isElementEnum) {
-        for (int32_t i = 0; i < change.count; ++i)
-            applyListEntry(roundToInt32(change.values[i * stride]), noUndo, change.group, change.first + i);
+        for (int32_t i = 0; i < change.count && change.first + i < CAudioParamStorage::kMaxElements; ++i)
+            guard.addDeferredCall(this, listTargetCode(change.group, change.first + i),
+                                  roundToInt32(change.values[i * stride]));
     } else if (change.first == 0) {
-        applyListEntry(roundToInt32(change.values[0]), noUndo, change.group, -1);
+        guard.addDeferredCall(this, listTargetCode(change.group, -1), roundToInt32(change.values[0]));
     }
+}
+
+void CAudioParamRegistry::runDeferredCall(int32_t code, double value)
+{
+    const int32_t group = code >> kListElementBits;
+    const int32_t element = (code & ((1 << kListElementBits) - 1)) - 1;
+    CAudioParamChangeContext noUndo;
+    applyListEntry(static_cast<int32_t>(value), noUndo, group, element);
 }
 
 void CAudioParamRegistry::applyListEntry(int32_t index, const CAudioParamChangeContext& context, int32_t group,

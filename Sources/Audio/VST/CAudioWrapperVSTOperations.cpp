@@ -287,8 +287,11 @@ VstIntPtr CAudioWrapperVST::vendorSpecific(VstInt32 index, VstIntPtr value, void
     return 0;
 }
 
-// The buffer's size is unknown: it holds the host's text, and what goes back
-// is cut to the size of a parameter text, as every host provides.
+// The normalized value goes back whole in "%f" form, which for 0..1 is
+// always 8 characters ("0.461520"): 9 bytes with the terminator, into the
+// buffer that holds the host's text. Hosts that send this request (those
+// with the Cockos extensions) pass more room than a classic parameter text;
+// a value cut to that size would read back as another value.
 VstIntPtr CAudioWrapperVST::textToValueForHost(VstIntPtr index, char* buffer)
 {
     CAudioExtParam* param = index >= 0 && index <= INT32_MAX ? hostParam(static_cast<VstInt32>(index)) : nullptr;
@@ -297,10 +300,12 @@ VstIntPtr CAudioWrapperVST::textToValueForHost(VstIntPtr index, char* buffer)
         return kVendorAnswer;
     }
     double normalized = param->normalizedFromText(hostText(buffer));
-    normalized = normalized < 0.0 ? 0.0 : (normalized > 1.0 ? 1.0 : normalized);
-    char formatted[32];
+    // -0.0 would print one character longer.
+    normalized = !(normalized > 0.0) ? 0.0 : (normalized > 1.0 ? 1.0 : normalized);
+    constexpr int kNormalizedTextBytes = 9;
+    char formatted[kNormalizedTextBytes];
     std::snprintf(formatted, sizeof(formatted), "%f", normalized);
-    copyToHost(buffer, kVstMaxParamStrLen, CString(formatted));
+    copyToHost(buffer, kNormalizedTextBytes, CString(formatted));
     return kVendorAnswer;
 }
 

@@ -1,11 +1,7 @@
 #include "Audio/Wrapper/CAudioCCTable.h"
 
 #include "Audio/Params/CAudioParam.h"
-#include "Audio/Params/CAudioParamChangeContext.h"
 #include "Audio/Params/CAudioParamCollector.h"
-#include "Audio/Params/CAudioParamConverter.h"
-#include "Audio/Params/CAudioParamFirstElement.h"
-#include "Audio/Params/CAudioParamGuard.h"
 #include "Core/CDataBlock.h"
 #include "Core/CError.h"
 #include "Core/CFourCC.h"
@@ -32,8 +28,6 @@ void logSkippedEntry(uint32_t number)
     line.append(" is skipped (controllers are 0 to 127).");
     writeLogLine(line);
 }
-
-constexpr int32_t kMaxMidiValue = 127;
 
 } // namespace
 
@@ -111,30 +105,6 @@ CAudioParam* CAudioCCTable::slot(int32_t number) const
 const CString& CAudioCCTable::slotName(int32_t number) const
 {
     return number >= 0 && number < kSlotCount ? m_names[number] : CString::emptyString();
-}
-
-void CAudioCCTable::applyController(int32_t number, int32_t value, double time)
-{
-    CAudioParam* param = slot(number);
-    if (!param || value < 0 || value > kMaxMidiValue)
-        return;
-    CAudioParamGuard guard(*param, nullptr);
-    const CAudioParamConverter* converter = param->info().converter(0);
-    if (!param->isDefined() || !converter)
-        return;
-    CAudioParamChangeContext context;
-    context.time = time > 0 ? time : 0;
-    const double normalized = static_cast<double>(value) / kMaxMidiValue;
-    writeFirstElement(*param, converter->normToValue(param->info(), 0, normalized), false, this, guard, &context);
-}
-
-void CAudioCCTable::applyMidiMessage(const uint8_t* bytes, double time)
-{
-    if (!bytes || (bytes[0] & 0xF0) != 0xB0)
-        return;
-    if (bytes[1] > kMaxMidiValue || bytes[2] > kMaxMidiValue)
-        return;
-    applyController(bytes[1], bytes[2], time);
 }
 
 } // namespace zul

@@ -25,7 +25,8 @@ class CError;
 // parameter names of the instance's collector (parameters are not objects of
 // the tree); they are looked up once the instance's processes have defined
 // their parameters, and a name that no process asked for leaves its slot
-// empty.
+// empty. The table is not consulted when MIDI arrives: the host's events are
+// accepted and not used.
 class CAudioCCTable : public CObject {
 public:
     static constexpr int32_t kSlotCount = 128;
@@ -41,15 +42,6 @@ public:
     CError* load();
     // Looks every name up in collector (existing parameters only).
     void resolve(CAudioParamCollector* collector);
-
-    // A controller change from the host, value 0..127, applied to group 0,
-    // element 0 of the slot's parameter at time (seconds after the start of
-    // the next block). Anything else is ignored: a number or value outside
-    // the MIDI range, an empty slot, a parameter without a float definition.
-    void applyController(int32_t number, int32_t value, double time);
-    // One MIDI message: a control change of any channel goes to
-    // applyController; other messages are ignored.
-    void applyMidiMessage(const uint8_t* bytes, double time);
 
     // Slot contents; null when empty or out of range.
     CAudioParam* slot(int32_t number) const;

@@ -10,9 +10,11 @@
 #include "Audio/Params/CAudioPresetBank.h"
 #include "Core/CDataBlock.h"
 #include "Core/CError.h"
+#include "Core/CInputStream.h"
 #include "Core/CMemoryReader.h"
 #include "Core/CMemoryWriteBuffer.h"
 #include "Core/CObject.h"
+#include "Core/COutputStream.h"
 
 namespace zul {
 
@@ -91,6 +93,46 @@ template <class T> CError* readWhole(const CDataBlock& payload, T& target)
     return target.read(reader);
 }
 
+// A bank chunk ends with the program that was playing, behind a mark of its
+// own. Chunks written before it end after the bank: for them, and for a
+// trailer that does not read whole, the loading instance keeps its program.
+constexpr uint32_t kCurrentProgramMark = fourCC("acur");
+
+CError* writeCurrentProgram(COutputStream& stream, int32_t program)
+{
+    if (CError* error = stream.writeInt(static_cast<int32_t>(kCurrentProgramMark)))
+        return error;
+    return stream.writeInt(program);
+}
+
+// A short read here is the end of an older chunk, not a fault.
+bool readsInt(CInputStream& stream, int32_t& value)
+{
+    CError* error = stream.readInt(value);
+    delete error;
+    return !error;
+}
+
+int32_t readCurrentProgram(CInputStream& stream)
+{
+    int32_t mark = 0;
+    int32_t program = -1;
+    if (!readsInt(stream, mark) || static_cast<uint32_t>(mark) != kCurrentProgramMark)
+        return -1;
+    return readsInt(stream, program) ? program : -1;
+}
+
+// The bank's form and, behind it, the program that was playing (-1: none
+// given).
+CError* readBank(const CDataBlock& payload, CAudioPresetBank& bank, int32_t& program)
+{
+    CMemoryReader reader(payload.data(), payload.size());
+    if (CError* error = bank.read(reader))
+        return error;
+    program = readCurrentProgram(reader);
+    return nullptr;
+}
+
 } // namespace
 
 CError* CAudioStateChunk::save(CAudioParamRegistry& registry, CDataBlock& out, bool isPreset, bool withHeader)
@@ -98,6 +140,8 @@ CError* CAudioStateChunk::save(CAudioParamRegistry& registry, CDataBlock& out, b
     CMemoryWriteBuffer buffer;
     CError* error = isPreset ? registry.acquirePreset(false, -1, -1, buffer, kWithPersistent)
                              : registry.acquirePreset(false, buffer, kWithPersistent);
+    if (!error && !isPreset)
+        error = writeCurrentProgram(buffer, registry.getCurrentPreset());
     if (error)
         return ZUL_ERROR_PASS(error, CString());
     CDataBlock payload;
@@ -141,6 +185,7 @@ CError* CAudioStateChunk::load(CAudioParamRegistry& registry, const uint8_t* dat
     if (CError* error = readPayload(data, size, isPreset, withHeader, payload))
         return ZUL_ERROR_PASS(error, CString());
     CError* checked = nullptr;
+    int32_t program = -1;
     if (isPreset) {
         CAudioPreset preset;
         checked = readWhole(payload, preset);
@@ -148,7 +193,7 @@ CError* CAudioStateChunk::load(CAudioParamRegistry& registry, const uint8_t* dat
             checked = checkPreset(registry, preset);
     } else {
         CAudioPresetBank bank;
-        checked = readWhole(payload, bank);
+        checked = readBank(payload, bank, program);
         if (!checked)
             checked = checkBank(registry, bank);
     }
@@ -156,7 +201,7 @@ CError* CAudioStateChunk::load(CAudioParamRegistry& registry, const uint8_t* dat
         return ZUL_ERROR_PASS(checked, CString());
     CMemoryReader reader(payload.data(), payload.size());
     CError* error = isPreset ? registry.activatePreset(reader, kWithPersistent, -1)
-                             : registry.activateBank(reader, kWithPersistent);
+                             : registry.activateBank(reader, kWithPersistent, program);
     return ZUL_ERROR_PASS(error, CString());
 }
 

@@ -1,5 +1,6 @@
 #include "Audio/Wrapper/CAudioWrapper.h"
 
+#include "Audio/Interface/CAudioInterfaceBase.h"
 #include "Audio/Kernels/CTRVEKContext.h"
 #include "Audio/Kernels/CTRVEKContextObject.h"
 #include "Audio/Params/CAudioEnv.h"
@@ -71,7 +72,6 @@ CError* CAudioWrapper::init()
         return ZUL_ERROR_PASS(error, CString());
     if (CError* error = findServices())
         return ZUL_ERROR_PASS(error, CString());
-    findInterfaceBase();
     kernelEngine = trvekContext->context();
     processContext = CAudioProcessEnvironment{env, kernelEngine, collector};
     resolveHostParams();
@@ -182,6 +182,11 @@ CError* CAudioWrapper::findServices()
     if (CError* error = root->findObjectChecked(registry, CString("plugin.param-registry")))
         return ZUL_ERROR_PASS(error, CString());
     vizCollector = dynamic_cast<CAudioVizCollector*>(root->findObject(CString("plugin.viz-collector")));
+    // Without its interface base an instance would serve no editor and keep
+    // no undo history: host program renames and chunk loads would make no
+    // undo step.
+    if (CError* error = root->findObjectChecked(interfaceBase, CString("plugin.interface-base")))
+        return ZUL_ERROR_PASS(error, CString());
     if (CError* error = root->findObjectChecked(mainDef, CString("shared::audio.modMain")))
         return ZUL_ERROR_PASS(error, CString());
     if (CError* error = root->findObjectChecked(outputDef, CString("shared::audio.modOutput")))

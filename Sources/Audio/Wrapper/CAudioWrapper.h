@@ -157,8 +157,6 @@ public:
     std::atomic<uint32_t> audioThreadId{0};
     // ---- the editors' interface (CAudioWrapperInterface.cpp)
 
-    // plugin.interface-base when the instance's tree holds one.
-    void findInterfaceBase();
     // The host's input channel names into their parameter, as one undo step
     // "Channel label import" when they changed.
     void importChannelLabels() override;

@@ -1,4 +1,3 @@
-#include "Audio/Wrapper/CAudioCCTable.h"
 #include "Audio/Wrapper/CAudioExtParam.h"
 #include "Audio/Wrapper/CAudioExtParamList.h"
 #include "Audio/Wrapper/CAudioWrapper.h"
@@ -14,12 +13,8 @@ void CAudioWrapper::bindHostParams()
     }
 }
 
-// Control changes move the parameters the controller table names.
-void CAudioWrapper::onMidiEvent(int32_t kind, int32_t, int32_t data1, int32_t data2, double time)
-{
-    constexpr int32_t kControlChange = 0xB;
-    if (kind == kControlChange && ccTable)
-        ccTable->applyController(data1, data2, time);
-}
+// The host's MIDI is accepted and not used: the controller table names
+// parameters but moves none of them.
+void CAudioWrapper::onMidiEvent(int32_t, int32_t, int32_t, int32_t, double) {}
 
 } // namespace zul

@@ -17,11 +17,6 @@ namespace zul {
 // The instance's side of its editors' interface: the base that serves them,
 // the counts they ask for and the channel names they import.
 
-void CAudioWrapper::findInterfaceBase()
-{
-    interfaceBase = dynamic_cast<CAudioInterfaceBase*>(root->findObject(CString("plugin.interface-base")));
-}
-
 void CAudioWrapper::interfaceIoChannelCounts(int32_t& inputs, int32_t& outputs, int32_t& sidechainInputs)
 {
     {

@@ -11,16 +11,6 @@ namespace {
 
 using test::ResourcesTest;
 
-CRectD rectOf(double x, double y, double width, double height)
-{
-    CRectD rect;
-    rect.x = x;
-    rect.y = y;
-    rect.width = width;
-    rect.height = height;
-    return rect;
-}
-
 TEST(GradientImage, rowsRiseToTheMiddleAndFallBack)
 {
     uint8_t coverage[100];
@@ -44,29 +34,29 @@ TEST(GradientImage, aBandIsMadeForTheHeightAndKeptForOnePixelChanges)
     EXPECT_EQ(gradient.builtHeight(), 0);
     ASSERT_NE(gradient.imageSet().image(0), nullptr);
     EXPECT_EQ(&gradient.layer(), gradient.imageSet().image(0)->layers[0]);
-    EXPECT_TRUE(gradient.update(rectOf(0, 0, 300, 100)));
+    EXPECT_TRUE(gradient.update(test::area(0, 0, 300, 100)));
     EXPECT_EQ(gradient.builtHeight(), 100);
     EXPECT_EQ(gradient.layer().geometry.fullWidth, 32);
     EXPECT_EQ(gradient.layer().geometry.fullHeight, 100);
     EXPECT_EQ(gradient.layer().bytesPerPixel, 2);
-    EXPECT_FALSE(gradient.update(rectOf(0, 0, 300, 101)));
+    EXPECT_FALSE(gradient.update(test::area(0, 0, 300, 101)));
     EXPECT_EQ(gradient.builtHeight(), 100);
-    EXPECT_FALSE(gradient.update(rectOf(0, 0, 300, 99.4)));
-    EXPECT_TRUE(gradient.update(rectOf(0, 0, 300, 102)));
+    EXPECT_FALSE(gradient.update(test::area(0, 0, 300, 99.4)));
+    EXPECT_TRUE(gradient.update(test::area(0, 0, 300, 102)));
     EXPECT_EQ(gradient.builtHeight(), 102);
-    EXPECT_TRUE(gradient.update(rectOf(0, 0, 300, 800)));
+    EXPECT_TRUE(gradient.update(test::area(0, 0, 300, 800)));
     EXPECT_EQ(gradient.builtHeight(), 512);
     EXPECT_EQ(gradient.layer().geometry.fullHeight, 512);
     // Heights that are no number or negative make an empty band.
-    EXPECT_TRUE(gradient.update(rectOf(0, 0, 300, std::nan(""))));
+    EXPECT_TRUE(gradient.update(test::area(0, 0, 300, std::nan(""))));
     EXPECT_EQ(gradient.builtHeight(), 0);
-    EXPECT_FALSE(gradient.update(rectOf(0, 0, 300, -50)));
+    EXPECT_FALSE(gradient.update(test::area(0, 0, 300, -50)));
 }
 
 TEST(GradientImage, theBandDrawsAtTheBrightestShadeWithTheRowsCoverage)
 {
     CGradientImage gradient;
-    ASSERT_TRUE(gradient.update(rectOf(0, 0, 32, 100)));
+    ASSERT_TRUE(gradient.update(test::area(0, 0, 32, 100)));
     CLinearBitmap bitmap;
     ASSERT_EQ(bitmap.resize(32, 100), nullptr);
     for (int y = 0; y < 100; ++y)
@@ -89,21 +79,21 @@ TEST(GlobalLight, theLightIsAnchoredToTheWindowWithAQuarterOfTheViewsOffset)
     CGlobalLightPlacement light;
     light.posX = 0.5;
     light.posY = 0.0;
-    const CRectD window = rectOf(0, 0, 1000, 600);
+    const CRectD window = test::area(0, 0, 1000, 600);
     int32_t px = 0, py = 0;
-    light.place(rectOf(0, 0, 200, 100), window, 400, 300, px, py);
+    light.place(test::area(0, 0, 200, 100), window, 400, 300, px, py);
     EXPECT_EQ(px, 300);
     EXPECT_EQ(py, -150);
     // The same view 40 pixels to the right: its picture starts at 40.
     px = 40;
     py = 0;
-    light.place(rectOf(40, 0, 200, 100), window, 400, 300, px, py);
+    light.place(test::area(40, 0, 200, 100), window, 400, 300, px, py);
     EXPECT_EQ(px, 310);
     // Halves round away from zero: an image 1 pixel wide at the window's left
     // edge starts at round(-0.5) = -1.
     light.posX = 0.0;
     px = py = 0;
-    light.place(rectOf(0, 0, 10, 10), window, 1, 0, px, py);
+    light.place(test::area(0, 0, 10, 10), window, 1, 0, px, py);
     EXPECT_EQ(px, -1);
 }
 

@@ -9,6 +9,7 @@
 #include "Core/CResourceIndex.h"
 #include "LogLines.h"
 #include "Streams/StreamTestSupport.h"
+#include "UI/Layout/CRectD.h"
 #include "UI/Resources/ResourcesCreators.h"
 
 #include "skinResources.h"
@@ -21,6 +22,16 @@
 #include <vector>
 
 namespace zul::test {
+
+inline CRectD area(double x, double y, double width, double height)
+{
+    CRectD rect;
+    rect.x = x;
+    rect.y = y;
+    rect.width = width;
+    rect.height = height;
+    return rect;
+}
 
 class ResourcesTest : public ::testing::Test {
 protected:

@@ -35,16 +35,6 @@ bool changedIn(const CLinearBitmap& bitmap, const CRectI& band, uint8_t backgrou
     return false;
 }
 
-CRectD areaOf(double x, double y, double width, double height)
-{
-    CRectD area;
-    area.x = x;
-    area.y = y;
-    area.width = width;
-    area.height = height;
-    return area;
-}
-
 class SkinPicture : public ResourcesTest {
 protected:
     void SetUp() override
@@ -102,8 +92,8 @@ protected:
         CImageSet* lightSet =
             dynamic_cast<CImageSetObject*>(shared->findObject(CString("shared::is.globallight")))->dataSet();
         const CImageLayer* light = lightSet->image(0)->layers[0];
-        const CRectD window = areaOf(0, 0, bitmap.width(), bitmap.height());
-        const CRectD view = areaOf(420, top, 600, 160);
+        const CRectD window = test::area(0, 0, bitmap.width(), bitmap.height());
+        const CRectD view = test::area(420, top, 600, 160);
         CGlobalLightPlacement placement;
         placement.posX = 0.5;
         placement.posY = 0.8;
@@ -113,7 +103,7 @@ protected:
         bitmap.drawImageLayer(*light, px, py, viewClip, *palette->getColor(CString("Default"), 0.0), 1.0);
         EXPECT_TRUE(changedIn(bitmap, viewClip, 0));
         CGradientImage gradient;
-        ASSERT_TRUE(gradient.update(areaOf(1040, top, 160, 160)));
+        ASSERT_TRUE(gradient.update(test::area(1040, top, 160, 160)));
         const CRectI bandClip = test::rect(1040, top, 160, 160);
         for (int x = bandClip.x; x < bandClip.x + bandClip.width; x += CGradientImage::kWidth)
             bitmap.drawImageLayer(gradient.layer(), x, top, bandClip, test::identityColor(), 0.8);

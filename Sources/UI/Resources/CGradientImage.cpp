@@ -25,7 +25,9 @@ CGradientImage::CGradientImage() : m_imageSet(1.0)
 {
     auto* image = new CImage;
     m_layer = image->layers.add(new CImageLayer);
-    m_imageSet.setImage(0, image);
+    // A set that could not take the image has deleted it, layer and all.
+    if (!m_imageSet.setImage(0, image))
+        m_layer = nullptr;
 }
 
 void CGradientImage::rowCoverage(int32_t height, uint8_t* coverage)

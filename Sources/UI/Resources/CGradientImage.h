@@ -32,7 +32,8 @@ public:
     static void rowCoverage(int32_t height, uint8_t* coverage);
 
     CImageSet& imageSet() { return m_imageSet; }
-    const CImageLayer& layer() const { return *m_layer; }
+    // Null only when memory ran out at construction.
+    const CImageLayer* layer() const { return m_layer; }
     int32_t builtHeight() const { return m_builtHeight; }
 
 private:

@@ -33,12 +33,12 @@ TEST(GradientImage, aBandIsMadeForTheHeightAndKeptForOnePixelChanges)
     CGradientImage gradient;
     EXPECT_EQ(gradient.builtHeight(), 0);
     ASSERT_NE(gradient.imageSet().image(0), nullptr);
-    EXPECT_EQ(&gradient.layer(), gradient.imageSet().image(0)->layers[0]);
+    EXPECT_EQ(gradient.layer(), gradient.imageSet().image(0)->layers[0]);
     EXPECT_TRUE(gradient.update(test::area(0, 0, 300, 100)));
     EXPECT_EQ(gradient.builtHeight(), 100);
-    EXPECT_EQ(gradient.layer().geometry.fullWidth, 32);
-    EXPECT_EQ(gradient.layer().geometry.fullHeight, 100);
-    EXPECT_EQ(gradient.layer().bytesPerPixel, 2);
+    EXPECT_EQ(gradient.layer()->geometry.fullWidth, 32);
+    EXPECT_EQ(gradient.layer()->geometry.fullHeight, 100);
+    EXPECT_EQ(gradient.layer()->bytesPerPixel, 2);
     EXPECT_FALSE(gradient.update(test::area(0, 0, 300, 101)));
     EXPECT_EQ(gradient.builtHeight(), 100);
     EXPECT_FALSE(gradient.update(test::area(0, 0, 300, 99.4)));
@@ -46,7 +46,7 @@ TEST(GradientImage, aBandIsMadeForTheHeightAndKeptForOnePixelChanges)
     EXPECT_EQ(gradient.builtHeight(), 102);
     EXPECT_TRUE(gradient.update(test::area(0, 0, 300, 800)));
     EXPECT_EQ(gradient.builtHeight(), 512);
-    EXPECT_EQ(gradient.layer().geometry.fullHeight, 512);
+    EXPECT_EQ(gradient.layer()->geometry.fullHeight, 512);
     // Heights that are no number or negative make an empty band.
     EXPECT_TRUE(gradient.update(test::area(0, 0, 300, std::nan(""))));
     EXPECT_EQ(gradient.builtHeight(), 0);
@@ -66,7 +66,7 @@ TEST(GradientImage, theBandDrawsAtTheBrightestShadeWithTheRowsCoverage)
     CColor white;
     for (int shade = 0; shade < CColor::kShades; ++shade)
         white.red[shade] = white.green[shade] = white.blue[shade] = static_cast<uint8_t>(shade);
-    bitmap.drawImageLayer(gradient.layer(), 0, 0, CRectI{0, 0, 32, 100}, white, 1.0);
+    bitmap.drawImageLayer(*gradient.layer(), 0, 0, CRectI{0, 0, 32, 100}, white, 1.0);
     EXPECT_EQ(bitmap.pixelAt(7, 0)[0], 0);
     EXPECT_EQ(bitmap.pixelAt(7, 50)[0], 255);
     EXPECT_EQ(bitmap.pixelAt(31, 25)[0], bitmap.pixelAt(0, 25)[0]);

@@ -106,7 +106,7 @@ protected:
         ASSERT_TRUE(gradient.update(test::area(1040, top, 160, 160)));
         const CRectI bandClip = test::rect(1040, top, 160, 160);
         for (int x = bandClip.x; x < bandClip.x + bandClip.width; x += CGradientImage::kWidth)
-            bitmap.drawImageLayer(gradient.layer(), x, top, bandClip, test::identityColor(), 0.8);
+            bitmap.drawImageLayer(*gradient.layer(), x, top, bandClip, test::identityColor(), 0.8);
         EXPECT_TRUE(changedIn(bitmap, bandClip, 0));
     }
 

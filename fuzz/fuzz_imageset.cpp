@@ -3,11 +3,14 @@
 // layer that loads must have code that reads inside itself: it is walked
 // whole and drawn into a small bitmap (clipped on every side, on the full
 // and the weighted paths), and what a set that loaded saves must load again.
+// The same bytes behind a font's version are read as a font, whose glyphs are
+// walked likewise and drawn as text of every code unit's low and high ends.
 
 #include "Core/CDataBlock.h"
 #include "Core/CError.h"
 #include "Core/CMemoryReader.h"
 #include "Graphics/CColor.h"
+#include "Graphics/CFont.h"
 #include "Graphics/CImageSet.h"
 #include "Graphics/CLinearBitmap.h"
 #include "Graphics/CRunLengthCode.h"
@@ -83,10 +86,26 @@ void loadBoth(const uint8_t* data, int32_t size)
     walkLayers(copied);
 }
 
+void loadAsFont(const uint8_t* data, int32_t size)
+{
+    std::vector<uint8_t> bytes{1, 0, 0, 0};
+    bytes.insert(bytes.end(), data, data + size);
+    CMemoryReader inPlace(bytes.data(), static_cast<int32_t>(bytes.size()));
+    CFont font(1.0);
+    delete font.load(inPlace);
+    walkLayers(font);
+    static CLinearBitmap bitmap;
+    if (!bitmap.pixels() && bitmap.resize(48, 40))
+        std::abort();
+    const char16_t text[] = {0, 32, 65, 0xFF, 0x3C6, 0xD800, 0xFFFF};
+    font.drawText(bitmap, text, 7, -3, 20, CRectI{2, 2, 40, 30}, CColor(), 1.0);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     loadBoth(data, static_cast<int32_t>(size));
+    loadAsFont(data, static_cast<int32_t>(size));
     return 0;
 }

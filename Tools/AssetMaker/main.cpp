@@ -7,10 +7,12 @@
 // folder of <Gfx>/Imagesets that has a set.txt (see CImageSetSource.h)
 // <output>/Imagesets/<name>.is, with the layers coded at the scales 0.8, 1.0
 // and 1.25, and from <Gfx>/Brushes/brushes.txt (see CBrushSource.h) the
-// brush set <output>/Brushes/brushes.bs. With --preview it also writes <Scheme>.png (the ramps) and
+// brush set <output>/Brushes/brushes.bs, and from <Gfx>/Fonts/fonts.txt (see
+// CFontSource.h) the fonts <output>/Fonts/<name>.fnt. With --preview it also writes <Scheme>.png (the ramps) and
 // <name>.png (a contact sheet) into that folder.
 
 #include "CBrushSource.h"
+#include "CFontSource.h"
 #include "CImageSetSource.h"
 #include "CPaletteSource.h"
 #include "CPreview.h"
@@ -19,6 +21,7 @@
 #include "Core/CDataSet.h"
 #include "Core/CError.h"
 #include "Graphics/CBrushSet.h"
+#include "Graphics/CFont.h"
 #include "Graphics/CImageSet.h"
 #include "Graphics/CPalette.h"
 
@@ -119,6 +122,23 @@ bool makeBrushes(const fs::path& gfx, const fs::path& output, std::string& messa
     return true;
 }
 
+bool makeFonts(const fs::path& gfx, const fs::path& output, std::string& message)
+{
+    fs::create_directories(output / "Fonts");
+    CFontSource source;
+    if (!source.read((gfx / "Fonts" / "fonts.txt").string(), message))
+        return false;
+    for (const CFontSource::Entry& entry : source.fonts) {
+        CFont font;
+        const fs::path path = output / "Fonts" / (entry.name + ".fnt");
+        if (!source.build(entry, font, message) || !writeDataSet(font, path, message))
+            return false;
+        std::printf("zul-assets: font %s, %zu glyphs, %ju bytes\n", entry.name.c_str(), source.codes.size(),
+                    static_cast<uintmax_t>(fs::file_size(path)));
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -133,7 +153,7 @@ int main(int argc, char** argv)
         if (!preview.empty())
             fs::create_directories(preview);
         if (makePalettes(argv[1], argv[2], preview, message) && makeImageSets(argv[1], argv[2], preview, message) &&
-            makeBrushes(argv[1], argv[2], message))
+            makeBrushes(argv[1], argv[2], message) && makeFonts(argv[1], argv[2], message))
             return 0;
     } catch (const fs::filesystem_error& error) {
         message = error.what();

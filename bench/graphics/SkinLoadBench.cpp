@@ -1,6 +1,6 @@
 // Loading the built-in skin, which the library does at start-up while a
-// host's plug-in scan waits: the five palettes, thirty image sets and the
-// brush set read from the embedded resources (image layers and brush stamps
+// host's plug-in scan waits: the five palettes, thirty image sets, the
+// brush set and the eleven fonts read from the embedded resources (image layers and brush stamps
 // referencing their bytes in place),
 // against a plain copy of the same bytes, in alternating batches of the same
 // rounds. The counters give the median time of each, their ratio, and the C
@@ -12,9 +12,12 @@
 #include "Core/CError.h"
 #include "Core/CResourceIndex.h"
 #include "Graphics/CBrushSet.h"
+#include "Graphics/CFont.h"
 #include "Graphics/CImageSet.h"
 #include "Graphics/CPalette.h"
 #include "Graphics/EmbeddedDataSet.h"
+#include "UI/Layout/CRectD.h"
+#include "UI/Resources/CGradientImage.h"
 
 #include "skinResources.h"
 
@@ -42,6 +45,8 @@ std::unique_ptr<CDataSet> newDataSet(const char* kind)
         return std::unique_ptr<CDataSet>(new CPalette);
     if (std::strcmp(kind, ".bs") == 0)
         return std::unique_ptr<CDataSet>(new CBrushSet(1.0));
+    if (std::strcmp(kind, ".fnt") == 0)
+        return std::unique_ptr<CDataSet>(new CFont(1.0));
     return std::unique_ptr<CDataSet>(new CImageSet(1.0));
 }
 
@@ -57,7 +62,7 @@ std::vector<SkinEntry> skinEntries()
     return entries;
 }
 
-// Loads every palette and image set and keeps them until the next load, as
+// Loads every data set and keeps them until the next load, as
 // the skin's resource objects keep theirs.
 class SkinLoader {
 public:
@@ -115,5 +120,36 @@ void BM_SkinLoad(benchmark::State& state)
 }
 
 BENCHMARK(BM_SkinLoad)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// The gradient overlay's band made again for a 512-pixel-high view (a window
+// resize), against a plain copy of the band's 32 x 512 pixels.
+void BM_GradientRebuild(benchmark::State& state)
+{
+    CGradientImage gradient;
+    CRectD empty, tall;
+    tall.height = 512;
+    std::vector<uint8_t> source(CGradientImage::kWidth * 512 * 4, 255), copy(source.size());
+    BatchTimer timer;
+    timer.add(
+        [&] {
+            gradient.update(empty);
+            if (!gradient.update(tall))
+                std::abort();
+        },
+        1);
+    timer.add(
+        [&] {
+            std::memcpy(copy.data(), source.data(), source.size());
+            benchmark::ClobberMemory();
+        },
+        1);
+    for (auto _ : state)
+        timer.round();
+    state.counters["rebuild_us"] = timer.median(0) / 1000.0;
+    state.counters["copy_us"] = timer.median(1) / 1000.0;
+    state.counters["ratio"] = timer.medianRatio(0, 1);
+}
+
+BENCHMARK(BM_GradientRebuild)->Iterations(400)->Unit(benchmark::kMicrosecond);
 
 } // namespace

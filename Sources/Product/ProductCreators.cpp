@@ -10,6 +10,7 @@
 #include "Audio/Wrapper/WrapperCreators.h"
 #include "Core/CCoreCreators.h"
 #include "UI/Params/UIParamsCreators.h"
+#include "UI/Resources/ResourcesCreators.h"
 #include "UI/Views/ViewsCreators.h"
 
 namespace zul {
@@ -18,7 +19,7 @@ const CCreatorRecord* const kProductCreatorTables[] = {kCoreCreators, kAudioCrea
                                                        kModuleCreators, kVizCollectorCreators, kWrapperCreators,
                                                        // The editors' interface.
                                                        kInterfaceCreators, kInterfaceClientCreators,
-                                                       // The editor's views and parameter layer.
-                                                       kViewsCreators, kUIParamsCreators, nullptr};
+                                                       // The editor's resources, views and parameter layer.
+                                                       kResourcesCreators, kViewsCreators, kUIParamsCreators, nullptr};
 
 } // namespace zul

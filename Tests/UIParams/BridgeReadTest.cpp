@@ -1,7 +1,7 @@
 #include "UIParams/UIParamsTestSupport.h"
 
-#include "Audio/Params/ParamRounding.h"
 #include "Core/CDataBlock.h"
+#include "Core/ParamRounding.h"
 
 namespace zul::uiparams_test {
 

@@ -1,7 +1,7 @@
 #include "Audio/Filters/ResampleCurve.h"
 
 #include "Audio/Filters/CCatmullRomTable.h"
-#include "Audio/Params/ParamRounding.h"
+#include "Core/ParamRounding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,10 +9,10 @@
 #include "Audio/Kernels/CTRVEKSignalKernels.h"
 #include "Audio/Modules/CFIRConvolverHolder.h"
 #include "Audio/Modules/CModFilterFIRDef.h"
-#include "Audio/Params/ParamRounding.h"
 #include "Audio/Processes/CAudioProcessTerminalBase.h"
 #include "Core/CError.h"
 #include "Core/CLog.h"
+#include "Core/ParamRounding.h"
 
 #include <algorithm>
 #include <cmath>

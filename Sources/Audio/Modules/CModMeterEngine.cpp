@@ -6,7 +6,7 @@
 #include "Audio/Kernels/CTRVEKMeterKernels.h"
 #include "Audio/Kernels/CTRVEKMeterState.h"
 #include "Audio/Modules/CModVizTiming.h"
-#include "Audio/Params/ParamRounding.h"
+#include "Core/ParamRounding.h"
 
 namespace zul {
 

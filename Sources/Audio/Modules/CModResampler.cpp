@@ -1,9 +1,9 @@
 #include "Audio/Modules/CModResampler.h"
 
 #include "Audio/Modules/CModResamplerDef.h"
-#include "Audio/Params/ParamRounding.h"
 #include "Audio/Processes/CAudioProcessParamRef.h"
 #include "Core/CError.h"
+#include "Core/ParamRounding.h"
 
 #include <algorithm>
 

@@ -9,9 +9,9 @@
 #include "Audio/Kernels/CTRVEKSpectrumKernels.h"
 #include "Audio/Kernels/CTRVEKWindowState.h"
 #include "Audio/Modules/CModVizTiming.h"
-#include "Audio/Params/ParamRounding.h"
 #include "Audio/Viz/CAudioVizDataSpectrum.h"
 #include "Audio/Viz/CAudioVizValuePool.h"
+#include "Core/ParamRounding.h"
 
 #include <cmath>
 #include <cstring>

@@ -8,11 +8,11 @@
 #include "Audio/Params/CAudioParamRegistryHooks.h"
 #include "Audio/Params/CAudioParamValueChange.h"
 #include "Audio/Params/CAudioParamValueRecorder.h"
-#include "Audio/Params/ParamRounding.h"
 #include "Core/CDataBlock.h"
 #include "Core/CError.h"
 #include "Core/CMemoryReader.h"
 #include "Core/CMemoryWriteBuffer.h"
+#include "Core/ParamRounding.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "Audio/Params/CAudioParamEvent.h"
 
-#include "Audio/Params/ParamRounding.h"
+#include "Core/ParamRounding.h"
 
 #include <cstring>
 

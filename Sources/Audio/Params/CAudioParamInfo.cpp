@@ -2,11 +2,11 @@
 
 #include "Audio/Params/CAudioParamConverter.h"
 #include "Audio/Params/CAudioParamStorage.h"
-#include "Audio/Params/ParamRounding.h"
 #include "Core/CError.h"
 #include "Core/CInputStream.h"
 #include "Core/CObject.h"
 #include "Core/COutputStream.h"
+#include "Core/ParamRounding.h"
 
 namespace zul {
 

@@ -12,9 +12,9 @@
 #include "Audio/Params/CAudioParamValueChange.h"
 #include "Audio/Params/CAudioPreset.h"
 #include "Audio/Params/CAudioPresetBank.h"
-#include "Audio/Params/ParamRounding.h"
 #include "Core/CError.h"
 #include "Core/CMemoryReader.h"
+#include "Core/ParamRounding.h"
 
 namespace zul {
 

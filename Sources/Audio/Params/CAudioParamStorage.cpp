@@ -2,13 +2,13 @@
 
 #include "Audio/Params/CAudioParamInfo.h"
 #include "Audio/Params/CAudioParamValueChange.h"
-#include "Audio/Params/ParamRounding.h"
 #include "Audio/Params/ParamStreamReading.h"
 #include "Core/Allocator.h"
 #include "Core/CError.h"
 #include "Core/CInputStream.h"
 #include "Core/CMemoryWriteBuffer.h"
 #include "Core/COutputStream.h"
+#include "Core/ParamRounding.h"
 
 #include <cstring>
 

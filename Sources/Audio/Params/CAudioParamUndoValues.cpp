@@ -2,8 +2,8 @@
 
 #include "Audio/Params/CAudioParamDataItem.h"
 #include "Audio/Params/CAudioParamStorage.h"
-#include "Audio/Params/ParamRounding.h"
 #include "Core/CDataBlock.h"
+#include "Core/ParamRounding.h"
 
 #include <cstring>
 

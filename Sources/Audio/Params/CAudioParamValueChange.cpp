@@ -2,11 +2,11 @@
 
 #include "Audio/Params/CAudioParamStorage.h"
 #include "Audio/Params/CAudioParamValueBuffer.h"
-#include "Audio/Params/ParamRounding.h"
 #include "Audio/Params/ParamStreamReading.h"
 #include "Core/CError.h"
 #include "Core/CInputStream.h"
 #include "Core/COutputStream.h"
+#include "Core/ParamRounding.h"
 
 namespace zul {
 

@@ -5,13 +5,13 @@
 #include "Audio/Kernels/CTRVEKContext.h"
 #include "Audio/Kernels/CTRVEKSignalKernels.h"
 #include "Audio/Params/CAudioParamEvent.h"
-#include "Audio/Params/ParamRounding.h"
 #include "Audio/Processes/CAudioProcessBase.h"
 #include "Audio/Processes/CAudioProcessChunkQueue.h"
 #include "Audio/Processes/CAudioProcessChunkRing.h"
 #include "Audio/Processes/CAudioProcessDelayItem.h"
 #include "Audio/Processes/CAudioProcessLink.h"
 #include "Audio/Processes/CAudioProcessPort.h"
+#include "Core/ParamRounding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,13 +3,13 @@
 
 #include "Audio/Params/CAudioParamCollector.h"
 #include "Audio/Params/CAudioParamRemapDef.h"
-#include "Audio/Params/ParamRounding.h"
 #include "Audio/Processes/CAudioProcessBase.h"
 #include "Audio/Processes/CAudioProcessDefBase.h"
 #include "Audio/Processes/CAudioProcessEnvironment.h"
 #include "Audio/Processes/CAudioProcessMB.h"
 #include "Audio/Processes/CAudioProcessStack.h"
 #include "Core/CError.h"
+#include "Core/ParamRounding.h"
 
 namespace zul {
 

@@ -1,10 +1,10 @@
 #include "Audio/Processes/CAudioProcessMB.h"
 
 #include "Audio/Params/CAudioParamEvent.h"
-#include "Audio/Params/ParamRounding.h"
 #include "Audio/Processes/CAudioProcessDefBase.h"
 #include "Audio/Processes/CAudioProcessPort.h"
 #include "Core/CError.h"
+#include "Core/ParamRounding.h"
 
 #include <algorithm>
 

@@ -3,7 +3,6 @@
 #include "Audio/Kernels/CTRVEKBufferHandle.h"
 #include "Audio/Kernels/CTRVEKContext.h"
 #include "Audio/Params/CAudioParamEvent.h"
-#include "Audio/Params/ParamRounding.h"
 #include "Audio/Processes/CAudioProcessChunkQueue.h"
 #include "Audio/Processes/CAudioProcessChunkRing.h"
 #include "Audio/Processes/CAudioProcessDefBase.h"
@@ -11,6 +10,7 @@
 #include "Audio/Processes/CAudioProcessPort.h"
 #include "Audio/Processes/CModNode.h"
 #include "Core/CError.h"
+#include "Core/ParamRounding.h"
 
 #include <algorithm>
 

@@ -5,11 +5,11 @@
 #include "Audio/Kernels/CTRVEKContext.h"
 #include "Audio/Kernels/CTRVEKCrossfadeState.h"
 #include "Audio/Kernels/CTRVEKSignalKernels.h"
-#include "Audio/Params/ParamRounding.h"
 #include "Audio/Processes/CAudioModule.h"
 #include "Audio/Processes/CAudioProcessDefBase.h"
 #include "Audio/Processes/CAudioProcessPort.h"
 #include "Audio/Processes/CAudioProcessTerminalBase.h"
+#include "Core/ParamRounding.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #include "Audio/Processes/CModProcessSwitch.h"
 
-#include "Audio/Params/ParamRounding.h"
 #include "Audio/Processes/CAudioProcessParamRef.h"
 #include "Audio/Processes/CModProcessSwitchDef.h"
 #include "Core/CError.h"
+#include "Core/ParamRounding.h"
 
 namespace zul {
 

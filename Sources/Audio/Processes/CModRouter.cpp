@@ -3,11 +3,11 @@
 #include "Audio/Kernels/CTRVEKBufferHandle.h"
 #include "Audio/Kernels/CTRVEKContext.h"
 #include "Audio/Kernels/CTRVEKSignalKernels.h"
-#include "Audio/Params/ParamRounding.h"
 #include "Audio/Processes/CAudioProcessDefBase.h"
 #include "Audio/Processes/CAudioProcessParamRef.h"
 #include "Audio/Processes/CAudioProcessPort.h"
 #include "Core/CError.h"
+#include "Core/ParamRounding.h"
 
 #include <algorithm>
 

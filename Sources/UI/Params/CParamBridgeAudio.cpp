@@ -3,11 +3,11 @@
 #include "Audio/InterfaceClient/CAudioInterfaceClient.h"
 #include "Audio/Params/CAudioParamConverter.h"
 #include "Audio/Params/CAudioParamValueChange.h"
-#include "Audio/Params/ParamRounding.h"
 #include "Core/CAttrMap.h"
 #include "Core/CClassInfo.h"
 #include "Core/CDataBlock.h"
 #include "Core/CError.h"
+#include "Core/ParamRounding.h"
 
 namespace zul {
 

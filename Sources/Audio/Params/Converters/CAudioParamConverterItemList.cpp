@@ -2,7 +2,7 @@
 
 #include "Audio/Params/CAudioParamInfo.h"
 #include "Audio/Params/Converters/ConverterMapping.h"
-#include "Audio/Params/ParamRounding.h"
+#include "Core/ParamRounding.h"
 
 namespace zul {
 

@@ -1,7 +1,7 @@
 #include "Audio/Params/Converters/CAudioParamConverterText.h"
 
 #include "Audio/Params/CAudioParamData.h"
-#include "Audio/Params/ParamRounding.h"
+#include "Core/ParamRounding.h"
 
 namespace zul {
 

@@ -23,7 +23,7 @@ class CAudioParamCollector;
 class CAudioParamRegistry;
 class CAudioProcessBase;
 class CAudioProcessDefBase;
-class CAudioProcessQueueList;
+struct CAudioProcessQueueList;
 class CDataBlock;
 class CAudioVizCollector;
 class CError;

@@ -244,8 +244,7 @@ private:
     void computeOwnRects(CRectD& total, CRectD& clip) const;
     CRectD spread(const CRectD& rect) const;
     CError* clipByUnclipLevel(CRectD& rect);
-    CError* clipByScrollableAncestors(CRectD& rect);
-    CError* clipByAncestors(CRectD& rect, int level);
+    CError* clipByAncestors(CRectD& rect, int level, bool scrollersOnly);
     void clipAgainstParent(CRectD& rect) const;
     void clipToWindow(CRectD& rect) const;
 

@@ -165,8 +165,8 @@ CError* CViewArea::clipByUnclipLevel(CRectD& rect)
         return nullptr;
     }
     if (m_unclipLevel == kUnclipToScrollers)
-        return ZUL_ERROR_PASS(clipByScrollableAncestors(rect), CString());
-    return ZUL_ERROR_PASS(clipByAncestors(rect, m_unclipLevel), CString());
+        return ZUL_ERROR_PASS(clipByAncestors(rect, 0, true), CString());
+    return ZUL_ERROR_PASS(clipByAncestors(rect, m_unclipLevel, false), CString());
 }
 
 void CViewArea::clipToWindow(CRectD& rect) const
@@ -177,30 +177,12 @@ void CViewArea::clipToWindow(CRectD& rect) const
     rect = window.isEmpty() ? CRectD() : rect.clampedInto(window);
 }
 
-// Both walks go up from this area; a parent still waiting in the changed
-// list is recomputed first, so that its stored rectangles are current.
-CError* CViewArea::clipByScrollableAncestors(CRectD& rect)
-{
-    for (CViewArea* walker = this; walker; walker = walker->m_parent) {
-        CViewArea* parent = walker->m_parent;
-        if (walker->m_placement == kWindowOverlay) {
-            clipToWindow(rect);
-            return nullptr;
-        }
-        if (!parent)
-            return nullptr;
-        if (parent->m_isPending)
-            if (CError* error = parent->recomputeRects())
-                return ZUL_ERROR_PASS(error, CString());
-        if (!parent->m_isVisible)
-            return nullptr;
-        if (parent->m_isScrollable)
-            walker->clipAgainstParent(rect);
-    }
-    return nullptr;
-}
-
-CError* CViewArea::clipByAncestors(CRectD& rect, int level)
+// The walk goes up from this area; a parent still waiting in the changed
+// list is recomputed first, so that its stored rectangles are current. With
+// scrollersOnly only scrollable ancestors clip and a hidden one ends the walk
+// as it is; otherwise the ancestors within the unclip level clip, and a hidden
+// one among them empties the rectangle.
+CError* CViewArea::clipByAncestors(CRectD& rect, int level, bool scrollersOnly)
 {
     for (CViewArea* walker = this; walker; walker = walker->m_parent, --level) {
         CViewArea* parent = walker->m_parent;
@@ -213,12 +195,13 @@ CError* CViewArea::clipByAncestors(CRectD& rect, int level)
         if (parent->m_isPending)
             if (CError* error = parent->recomputeRects())
                 return ZUL_ERROR_PASS(error, CString());
+        const bool clips = scrollersOnly ? parent->m_isScrollable : level < 1;
         if (!parent->m_isVisible) {
-            if (level < 1)
+            if (clips && !scrollersOnly)
                 rect = CRectD();
             return nullptr;
         }
-        if (level < 1)
+        if (clips)
             walker->clipAgainstParent(rect);
     }
     return nullptr;

@@ -169,7 +169,9 @@ const CColor* CPalette::getColor(const CString& name, double position) const
 
 // The position is not clamped: one outside 0..1 names a step that does not
 // exist. One that names no whole step at all (not a number, or beyond the
-// range of step numbers) is reported under the sequence's own name.
+// range of step numbers) is reported under the sequence's own name. A step is
+// a colour: it is looked up among the colours only, so damaged data whose
+// step names another sequence cannot chain lookups without end.
 const CColor* CPalette::sequenceStep(const CString& name, int32_t steps, double position) const
 {
     const double step = std::round((static_cast<double>(steps) - 1.0) * position);
@@ -178,7 +180,9 @@ const CColor* CPalette::sequenceStep(const CString& name, int32_t steps, double 
     CString stepName(name);
     stepName += "|";
     stepName += CString::fromInt64(static_cast<int64_t>(step));
-    return getColor(stepName, 0.0);
+    if (const ColorMap::Node* color = m_colors.find(stepName))
+        return color->value.get();
+    return notFound(stepName);
 }
 
 const CColor* CPalette::notFound(const CString& name) const

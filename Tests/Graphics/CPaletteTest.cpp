@@ -86,6 +86,22 @@ TEST(Palette, aColourBeatsASequenceAndTheLaterOfTwoNamesWins)
     EXPECT_EQ(palette.sequences().find(CString("X"))->value, 1);
 }
 
+// Damaged data: every step of "S" names a sequence in turn ("S|0", "S|0|0",
+// ...). A step is a colour, so the lookup ends at the first step; before, it
+// followed the chain to its end.
+TEST(Palette, aStepThatNamesASequenceIsNotFollowed)
+{
+    CPalette palette;
+    std::vector<std::pair<std::string, int>> sequences;
+    std::string name = "S";
+    for (int depth = 0; depth < 1000; ++depth, name += "|0")
+        sequences.push_back({name, 1});
+    ASSERT_OK(loadBytes(palette, storedPalette({{"Default", 1}}, sequences)));
+    test::LogLines log;
+    EXPECT_EQ(palette.getColor(CString("S"), 0.0), palette.defaultColor());
+    EXPECT_EQ(log.lines, std::vector<std::string>{"Color not found: 'S|0'"});
+}
+
 TEST(Palette, anotherVersionLoadsNoColours)
 {
     CPalette palette;

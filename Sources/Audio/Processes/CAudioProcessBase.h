@@ -123,7 +123,18 @@ public:
     void updateDelays(bool rateChanged);
     void runDelay(CAudioProcessDelayItem* item);
     void applyParamEvents();
-    bool consumeInputs();
+    // passOn false: the port's chunks are not written to its forwards (a
+    // step of the process behind the forward has taken them directly).
+    bool consumeInputs(bool passOn = true);
+    // Whether a step of this process may read its one input straight from
+    // the current chunks of feed, the port that forwards into it over link,
+    // instead of from its own queue: while the input cache holds and nothing
+    // is due (no event, timed flag, delay, new or finished link), and the
+    // caller knows that queue to be link's only one and empty, the chunks are
+    // what the queue would deliver, and a step reads them alike.
+    bool canTakeFeed(const CAudioProcessPort& feed, const CAudioProcessQueueList* link) const;
+    // A step of n samples begins on feed's current chunks (after canTakeFeed).
+    void takeFeed(const CAudioProcessPort& feed, int32_t n);
     // A reader that takes fewer samples than the step offers (the rest stays
     // queued for its next step) shortens the step before consumeInputs.
     void limitStep(int32_t count)

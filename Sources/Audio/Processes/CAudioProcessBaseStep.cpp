@@ -109,6 +109,31 @@ bool CAudioProcessBase::prepareInputs()
     return true;
 }
 
+bool CAudioProcessBase::canTakeFeed(const CAudioProcessPort& feed, const CAudioProcessQueueList* link) const
+{
+    if (!m_inputCacheValid || m_timedWork || m_inputChangeCount != 0 || m_discontinuityCount != 0 ||
+        m_delayItems.data()[0] || m_ports.count() != 1)
+        return false;
+    CAudioProcessLink* const* links = m_activeLinks.data();
+    const CAudioProcessPort& port = *m_ports[0];
+    if (!links[0] || links[1] || &links[0]->queueList != link || port.links.count() != 1 ||
+        port.channelCount != feed.channelCount)
+        return false;
+    for (int32_t k = 0; k < port.channelCount; ++k)
+        if (port.channels[k].channelId != feed.channels[k].channelId ||
+            port.channels[k].channelTag != feed.channels[k].channelTag)
+            return false;
+    return true;
+}
+
+void CAudioProcessBase::takeFeed(const CAudioProcessPort& feed, int32_t n)
+{
+    CAudioProcessPort& port = *m_ports[0];
+    for (int32_t k = 0; k < port.channelCount; ++k)
+        port.currentChunks[k] = feed.currentChunks[k];
+    m_stepCount = n;
+}
+
 bool CAudioProcessBase::gatherInputs()
 {
     m_stepCount = kNoStep;
@@ -491,12 +516,13 @@ void CAudioProcessBase::forwardChunks(CAudioProcessPort& port, int32_t n)
     }
 }
 
-bool CAudioProcessBase::consumeInputs()
+bool CAudioProcessBase::consumeInputs(bool passOn)
 {
     const int32_t n = m_stepCount;
     bool drained = true;
     for (CAudioProcessPort* port : m_ports) {
-        forwardChunks(*port, n);
+        if (passOn)
+            forwardChunks(*port, n);
         for (int32_t k = 0; k < port->channelCount; ++k) {
             CAudioProcessChannel& channel = port->channels[k];
             // Only a mixed channel's entry names its own record (compared first: no load).

@@ -37,6 +37,9 @@ public:
     void reset() override;
     void prepare() override;
     void processBlock() override;
+    // One step of n samples on the chunks that feed holds now, not queued
+    // (see canTakeFeed); false, having done nothing, when it cannot be taken.
+    bool runOnFeed(const CAudioProcessPort& feed, const CAudioProcessQueueList* link, int32_t n);
 
     // Writes the view of the parameter of that key to *view; an unknown key
     // (or one beyond a module's 32 marks) logs and writes null.
@@ -95,6 +98,8 @@ private:
     void poolModule(CAudioModule* module);
     void updateNow(CAudioModule& module);
     // ---- processing
+    // The modules, the crossfades and the outputs of one step of n samples.
+    void runStep(int32_t n);
     void runFade(CAudioModuleSlot& slot, int32_t n);
     void emitOutputs(int32_t n);
 

@@ -22,16 +22,29 @@ int32_t advanced(int32_t handle, int32_t samples)
 void CAudioProcessTerminalBase::processBlock()
 {
     while (prepareInputs()) {
-        const int32_t n = stepCount();
-        for (CAudioModule* const* module = m_runList.data(); m_runListCount > 0 && *module; ++module)
-            runModule(**module, n);
-        for (CAudioModuleSlot* slot : m_fadingSlots)
-            runFade(*slot, n);
-        emitOutputs(n);
-        advanceTime(n);
+        runStep(stepCount());
         if (consumeInputs())
             return;
     }
+}
+
+bool CAudioProcessTerminalBase::runOnFeed(const CAudioProcessPort& feed, const CAudioProcessQueueList* link, int32_t n)
+{
+    if (!canTakeFeed(feed, link))
+        return false;
+    takeFeed(feed, n);
+    runStep(n);
+    return true;
+}
+
+void CAudioProcessTerminalBase::runStep(int32_t n)
+{
+    for (CAudioModule* const* module = m_runList.data(); m_runListCount > 0 && *module; ++module)
+        runModule(**module, n);
+    for (CAudioModuleSlot* slot : m_fadingSlots)
+        runFade(*slot, n);
+    emitOutputs(n);
+    advanceTime(n);
 }
 
 void CAudioProcessTerminalBase::runFade(CAudioModuleSlot& slot, int32_t n)

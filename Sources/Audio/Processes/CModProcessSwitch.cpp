@@ -1,6 +1,11 @@
 #include "Audio/Processes/CModProcessSwitch.h"
 
+#include "Audio/Processes/CAudioProcessChunkQueue.h"
+#include "Audio/Processes/CAudioProcessForward.h"
 #include "Audio/Processes/CAudioProcessParamRef.h"
+#include "Audio/Processes/CAudioProcessPort.h"
+#include "Audio/Processes/CAudioProcessQueueList.h"
+#include "Audio/Processes/CAudioProcessTerminalBase.h"
 #include "Audio/Processes/CModProcessSwitchDef.h"
 #include "Core/CError.h"
 #include "Core/ParamRounding.h"
@@ -19,6 +24,7 @@ CModProcessSwitch::~CModProcessSwitch()
 
 void CModProcessSwitch::reset()
 {
+    m_idleFeedQueue = nullptr;
     CAudioProcessBase::reset();
     if (m_child)
         m_child->reset();
@@ -26,6 +32,7 @@ void CModProcessSwitch::reset()
 
 void CModProcessSwitch::disconnectAll()
 {
+    m_idleFeedQueue = nullptr;
     if (m_child)
         m_child->disconnectAll();
     CAudioProcessBase::disconnectAll();
@@ -53,6 +60,8 @@ void CModProcessSwitch::prepare()
 
 void CModProcessSwitch::dropChild()
 {
+    m_terminalChild = nullptr;
+    m_idleFeedQueue = nullptr;
     if (!m_child)
         return;
     unlinkOutput(0, m_child, 0);
@@ -83,6 +92,40 @@ void CModProcessSwitch::makeChild(int32_t index)
         return;
     CError::logAndDelete(linkOutput(0, m_child, 0));
     CError::logAndDelete(addChild(m_child));
+    m_terminalChild = dynamic_cast<CAudioProcessTerminalBase*>(m_child);
+}
+
+bool CModProcessSwitch::runChildOnFeed()
+{
+    const CAudioProcessPort* port = mainPort();
+    if (!m_idleFeedQueue || !port || port->forwardCount != 1)
+        return false;
+    const CAudioProcessForward& forward = port->forwards[0];
+    return forward.destination == m_child && isIdleFeed(forward) &&
+           m_terminalChild->runOnFeed(*port, forward.link, stepCount());
+}
+
+bool CModProcessSwitch::isIdleFeed(const CAudioProcessForward& forward) const
+{
+    // A queue opened anew may take the address of the idle one it replaced;
+    // the reader's start words tell them apart (a new queue restarts it).
+    const CAudioProcessQueueList& list = *forward.link;
+    return forward.currentQueue == m_idleFeedQueue && list.queues.count() == 1 &&
+           list.queues[0] == forward.currentQueue && list.startWord1 == 0 && list.startWord2 == 0;
+}
+
+void CModProcessSwitch::noteIdleFeed()
+{
+    m_idleFeedQueue = nullptr;
+    const CAudioProcessPort* port = mainPort();
+    if (!m_terminalChild || !port || port->forwardCount != 1)
+        return;
+    const CAudioProcessForward& forward = port->forwards[0];
+    if (forward.destination != m_child || !forward.currentQueue || !forward.currentQueue->everyRingEmpty())
+        return;
+    m_idleFeedQueue = forward.currentQueue;
+    if (!isIdleFeed(forward))
+        m_idleFeedQueue = nullptr;
 }
 
 void CModProcessSwitch::processBlock()
@@ -91,9 +134,15 @@ void CModProcessSwitch::processBlock()
         return;
     for (;;) {
         advanceTime(stepCount());
-        const bool drained = consumeInputs();
-        if (m_child)
-            m_child->processBlock();
+        bool drained;
+        if (runChildOnFeed()) {
+            drained = consumeInputs(false);
+        } else {
+            drained = consumeInputs();
+            if (m_child)
+                m_child->processBlock();
+            noteIdleFeed();
+        }
         if (drained || !prepareInputs())
             return;
     }

@@ -1,3 +1,4 @@
+#include "Audio/Processes/CModProcessSwitch.h"
 #include "StructureTest.h"
 
 #include <cmath>
@@ -258,6 +259,29 @@ TEST_F(Stack, AStackOfGainModulesScalesByEachBandsGain)
             from += n;
         }
     }
+}
+
+// A new input rate reaches every band's module, also where the band's own
+// queue stood idle and the queue opened after it took its place in memory.
+TEST_F(Stack, GainModulesTakeEveryNewInputRate)
+{
+    defineValues("plugin.count", {{3}});
+    defineValues("plugin.gains", {{2, 4, 5}});
+    defineValues("plugin.index", {{0, 0, 0}});
+    CAudioProcessStack* stack = stackBehindRouter("gain-bands", {0, 0});
+    ASSERT_NE(stack, nullptr);
+    for (const double rate : {44100.0, 88200.0, 44100.0}) {
+        m_graph->reopen(rate);
+        for (int32_t block = 0; block < 3; ++block)
+            m_graph->run(64);
+        for (int32_t level = 0; level < 3; ++level) {
+            const auto* band = dynamic_cast<const CModProcessSwitch*>(stack->instanceAt(0, level));
+            ASSERT_NE(band, nullptr);
+            ASSERT_NE(band->child(), nullptr);
+            EXPECT_EQ(band->child()->inputSampleRate(), rate) << level;
+        }
+    }
+    EXPECT_EQ(m_graph->received(1), scaled(1, 0, 9 * 64, 40.0));
 }
 
 } // namespace

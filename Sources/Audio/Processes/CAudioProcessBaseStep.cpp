@@ -109,28 +109,34 @@ bool CAudioProcessBase::prepareInputs()
     return true;
 }
 
-bool CAudioProcessBase::canTakeFeed(const CAudioProcessPort& feed, const CAudioProcessQueueList* link) const
+const CAudioProcessQueueList* CAudioProcessBase::soleInputQueues() const
 {
-    if (!m_inputCacheValid || m_timedWork || m_inputChangeCount != 0 || m_discontinuityCount != 0 ||
-        m_delayItems.data()[0] || m_ports.count() != 1)
-        return false;
+    if (!isQuiet() || m_ports.count() != 1 || m_ports[0]->links.count() != 1)
+        return nullptr;
     CAudioProcessLink* const* links = m_activeLinks.data();
-    const CAudioProcessPort& port = *m_ports[0];
-    if (!links[0] || links[1] || &links[0]->queueList != link || port.links.count() != 1 ||
-        port.channelCount != feed.channelCount)
+    return links[0] && !links[1] ? &links[0]->queueList : nullptr;
+}
+
+bool CAudioProcessBase::canTakeChunks(CAudioProcessChunkHead* const* chunks, int32_t count,
+                                      const CAudioProcessQueueList* link) const
+{
+    if (soleInputQueues() != link || !link)
         return false;
-    for (int32_t k = 0; k < port.channelCount; ++k)
-        if (port.channels[k].channelId != feed.channels[k].channelId ||
-            port.channels[k].channelTag != feed.channels[k].channelTag)
+    const CAudioProcessPort& port = *m_ports[0];
+    if (port.channelCount != count)
+        return false;
+    for (int32_t k = 0; k < count; ++k)
+        if (port.channels[k].channelId != chunks[k]->channelId ||
+            port.channels[k].channelTag != chunks[k]->channelTag || CTRVEKBufferHandle::isNone(chunks[k]->handle))
             return false;
     return true;
 }
 
-void CAudioProcessBase::takeFeed(const CAudioProcessPort& feed, int32_t n)
+void CAudioProcessBase::takeChunks(CAudioProcessChunkHead* const* chunks, int32_t n)
 {
     CAudioProcessPort& port = *m_ports[0];
     for (int32_t k = 0; k < port.channelCount; ++k)
-        port.currentChunks[k] = feed.currentChunks[k];
+        port.currentChunks[k] = chunks[k];
     m_stepCount = n;
 }
 

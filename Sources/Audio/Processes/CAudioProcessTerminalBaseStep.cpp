@@ -28,23 +28,34 @@ void CAudioProcessTerminalBase::processBlock()
     }
 }
 
-bool CAudioProcessTerminalBase::runOnFeed(const CAudioProcessPort& feed, const CAudioProcessQueueList* link, int32_t n)
+bool CAudioProcessTerminalBase::runOnChunks(CAudioProcessChunkHead* const* chunks, int32_t count,
+                                            const CAudioProcessQueueList* link, int32_t n, bool keep)
 {
-    if (!canTakeFeed(feed, link))
+    if (!canTakeChunks(chunks, count, link))
         return false;
-    takeFeed(feed, n);
-    runStep(n);
+    takeChunks(chunks, n);
+    runStep(n, keep);
     return true;
 }
 
-void CAudioProcessTerminalBase::runStep(int32_t n)
+void CAudioProcessTerminalBase::runStep(int32_t n, bool keep)
 {
     for (CAudioModule* const* module = m_runList.data(); m_runListCount > 0 && *module; ++module)
         runModule(**module, n);
     for (CAudioModuleSlot* slot : m_fadingSlots)
         runFade(*slot, n);
-    emitOutputs(n);
+    if (!keep)
+        emitOutputs(n);
     advanceTime(n);
+}
+
+void CAudioProcessTerminalBase::releaseKeptOutputs()
+{
+    for (int32_t i = 0; i < m_channelListCount; ++i) {
+        CAudioProcessChannel& entry = *m_channelList[i];
+        context()->releaseSlot(entry.handle);
+        entry.handle = CTRVEKBufferHandle::kNone;
+    }
 }
 
 void CAudioProcessTerminalBase::runFade(CAudioModuleSlot& slot, int32_t n)

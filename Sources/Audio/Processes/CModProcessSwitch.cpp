@@ -25,6 +25,7 @@ CModProcessSwitch::~CModProcessSwitch()
 void CModProcessSwitch::reset()
 {
     m_idleFeedQueue = nullptr;
+    m_idleInputQueue = nullptr;
     CAudioProcessBase::reset();
     if (m_child)
         m_child->reset();
@@ -33,6 +34,7 @@ void CModProcessSwitch::reset()
 void CModProcessSwitch::disconnectAll()
 {
     m_idleFeedQueue = nullptr;
+    m_idleInputQueue = nullptr;
     if (m_child)
         m_child->disconnectAll();
     CAudioProcessBase::disconnectAll();
@@ -97,21 +99,46 @@ void CModProcessSwitch::makeChild(int32_t index)
 
 bool CModProcessSwitch::runChildOnFeed()
 {
-    const CAudioProcessPort* port = mainPort();
+    CAudioProcessPort* port = mainPort();
     if (!m_idleFeedQueue || !port || port->forwardCount != 1)
         return false;
     const CAudioProcessForward& forward = port->forwards[0];
     return forward.destination == m_child && isIdleFeed(forward) &&
-           m_terminalChild->runOnFeed(*port, forward.link, stepCount());
+           m_terminalChild->runOnChunks(port->currentChunks, port->channelCount, forward.link, stepCount(), false);
+}
+
+bool CModProcessSwitch::isBegunOn(const CAudioProcessQueueList& list, const CAudioProcessChunkQueue* queue)
+{
+    return queue && list.queues.count() == 1 && list.queues[0] == queue && list.startWord1 == 0 && list.startWord2 == 0;
 }
 
 bool CModProcessSwitch::isIdleFeed(const CAudioProcessForward& forward) const
 {
-    // A queue opened anew may take the address of the idle one it replaced;
-    // the reader's start words tell them apart (a new queue restarts it).
-    const CAudioProcessQueueList& list = *forward.link;
-    return forward.currentQueue == m_idleFeedQueue && list.queues.count() == 1 &&
-           list.queues[0] == forward.currentQueue && list.startWord1 == 0 && list.startWord2 == 0;
+    return forward.currentQueue == m_idleFeedQueue && isBegunOn(*forward.link, m_idleFeedQueue);
+}
+
+bool CModProcessSwitch::runChained(CAudioProcessChunkHead* const* chunks, int32_t count, int32_t n, bool keep)
+{
+    const CAudioProcessQueueList* input = soleInputQueues();
+    const CAudioProcessPort* port = mainPort();
+    if (!m_idleFeedQueue || !input || !isBegunOn(*input, m_idleInputQueue) || port->forwardCount != 1)
+        return false;
+    const CAudioProcessForward& forward = port->forwards[0];
+    if (forward.destination != m_child || !isIdleFeed(forward) ||
+        !m_terminalChild->runOnChunks(chunks, count, forward.link, n, keep))
+        return false;
+    advanceTime(n);
+    return true;
+}
+
+bool CModProcessSwitch::noteIdleInput()
+{
+    m_idleInputQueue = nullptr;
+    const CAudioProcessQueueList* input = m_idleFeedQueue ? soleInputQueues() : nullptr;
+    const CAudioProcessChunkQueue* queue = input && input->queues.count() == 1 ? input->queues[0] : nullptr;
+    if (queue && isBegunOn(*input, queue) && queue->everyRingEmpty())
+        m_idleInputQueue = queue;
+    return m_idleInputQueue != nullptr;
 }
 
 void CModProcessSwitch::noteIdleFeed()

@@ -39,6 +39,19 @@ public:
     void bindParams() override;
 
     CAudioProcessBase* child() const { return m_child; }
+    // The child as a terminal, or null.
+    CAudioProcessTerminalBase* terminalChild() const { return m_terminalChild; }
+
+    // A step of n samples on chunks that would otherwise be queued on the
+    // switch's input, for a caller that runs switches in a chain: while that
+    // queue and the child's are idle and nothing is due for either, the
+    // child runs on the chunks directly (keep: its outputs stay with it, see
+    // CAudioProcessTerminalBase::runOnChunks) and the switch's time goes on.
+    // False, having done nothing, otherwise.
+    bool runChained(CAudioProcessChunkHead* const* chunks, int32_t count, int32_t n, bool keep);
+    // After a step through the switch's own queue: whether that queue and the
+    // child's are left idle, so that the next step can be chained.
+    bool noteIdleInput();
     int32_t currentIndex() const { return m_currentIndex; }
     const CString& childPath() const { return m_childPath; }
 
@@ -51,6 +64,9 @@ private:
     // (the forward's current queue, the link's only one, begun and empty).
     void noteIdleFeed();
     bool isIdleFeed(const CAudioProcessForward& forward) const;
+    // The queue list is begun on that queue, its only one (a queue opened
+    // anew at an idle one's address restarts the reader).
+    static bool isBegunOn(const CAudioProcessQueueList& list, const CAudioProcessChunkQueue* queue);
 
     const CAudioProcessParamRef* m_indexView = nullptr;
     uint32_t m_indexChangeFlags = 0;
@@ -61,6 +77,8 @@ private:
     CAudioProcessTerminalBase* m_terminalChild = nullptr;
     // The forward's queue while it is known to be idle, else null.
     const CAudioProcessChunkQueue* m_idleFeedQueue = nullptr;
+    // The switch's own input queue while it is known to be idle, else null.
+    const CAudioProcessChunkQueue* m_idleInputQueue = nullptr;
 };
 
 } // namespace zul

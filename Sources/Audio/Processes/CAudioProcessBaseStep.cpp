@@ -111,7 +111,8 @@ bool CAudioProcessBase::prepareInputs()
 
 const CAudioProcessQueueList* CAudioProcessBase::soleInputQueues() const
 {
-    if (!isQuiet() || m_ports.count() != 1 || m_ports[0]->links.count() != 1)
+    // With the cache valid the active links are every link of every port.
+    if (!isQuiet() || m_ports.count() != 1)
         return nullptr;
     CAudioProcessLink* const* links = m_activeLinks.data();
     return links[0] && !links[1] ? &links[0]->queueList : nullptr;

@@ -4,6 +4,7 @@
 #include "Graphics/CColor.h"
 #include "Graphics/CLinearBitmap.h"
 #include "UI/Resources/ResourcesCreators.h"
+#include "UI/Support/CSwatchView.h"
 #include "UI/Views/CRenderClock.h"
 #include "UI/Views/ViewsCreators.h"
 
@@ -160,6 +161,7 @@ void registerViewClasses()
         {"test:depth-view", &createObjectOf<CDepthView>, &CView::registerMembers},
         ZUL_CREATOR("test:event-probe", CEventProbe),
         ZUL_CREATOR("test:event-recorder", CEventRecorder),
+        {"test:swatch-view", &createObjectOf<CSwatchView>, &CView::registerMembers},
         {"test:fill-view", &createObjectOf<CFillView>, &CView::registerMembers},
         ZUL_CREATOR("test:probe", CProbe),
         ZUL_CREATOR_TABLE_END,

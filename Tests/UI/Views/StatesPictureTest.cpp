@@ -99,7 +99,6 @@ TEST_F(StatesPictureTest, RestMidMorphMidFadeAndHover)
     EXPECT_EQ(redOf("ui.root.one"), 120);
     EXPECT_FALSE(view("ui.root.two")->isLookFading);
     const uint8_t hot = redOf("ui.root.two");
-    EXPECT_GT(hot, redOf("ui.root.two") - 1);
     EXPECT_EQ(hot, redOf("ui.root.three") + (240 - 120) * 6 / 10);
 }
 

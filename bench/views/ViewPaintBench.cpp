@@ -2,8 +2,8 @@
 // 0 %, 10 % and 50 % of its views in a look fade or below full opacity,
 // against the same tree painted straight, in the same run; the closing lines
 // print the ratios of CPU time (steadier than wall time on a shared
-// machine; the pass runs on one thread). An idle pass is timed too: it resolves no colour and
-// paints no tile (its counters say so).
+// machine; the pass runs on one thread; see ViewTreeBench.cpp for main). An idle pass is timed too: it resolves no
+// colour and paints no tile (its counters say so).
 #include "Core/CCoreCreators.h"
 #include "Core/CCreatorRegistry.h"
 #include "Core/CError.h"
@@ -16,6 +16,7 @@
 #include "UI/Views/CDynamicPalette.h"
 #include "UI/Views/CWindowSharedData.h"
 #include "UI/Views/ViewsCreators.h"
+#include "ViewsBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,8 +34,6 @@ using Attrs = std::vector<std::pair<const char*, const char*>>;
 
 constexpr int kRows = 6;
 constexpr int kPerRow = 8;
-
-std::map<std::string, double> g_seconds;
 
 const CCreatorRecord kBenchCreators[] = {
     ZUL_CREATOR("test:headless-renderer", CHeadlessRenderer),
@@ -81,13 +80,13 @@ struct Window {
 
     Window()
     {
-        static bool registered = false;
-        if (!registered) {
-            registered = true;
+        // The building benchmarks may have registered the framework's tags.
+        if (!CCreatorRegistry::find(CString("core:object")))
             CError::logAndDelete(CCreatorRegistry::registerTable(kCoreCreators));
+        if (!CCreatorRegistry::find(CString("ui:view")))
             CError::logAndDelete(CCreatorRegistry::registerTable(kViewsCreators));
+        if (!CCreatorRegistry::find(CString("test:swatch-view")))
             CError::logAndDelete(CCreatorRegistry::registerTable(kBenchCreators));
-        }
         shared = new CObject;
         shared->makeRoot();
         CObject::setSharedRoot(shared);
@@ -205,29 +204,19 @@ BENCHMARK(BM_RepaintTranslucent10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RepaintTranslucent50)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IdlePass)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            g_seconds[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
-int main(int argc, char** argv)
+namespace zul::views_bench {
+
+void printPaintRatios()
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double straight = g_seconds["BM_RepaintStraight"];
+    std::map<std::string, double>& cpu = runTimes().cpu;
+    const double straight = cpu["BM_RepaintStraight"];
     for (const char* name : {"BM_RepaintFading10", "BM_RepaintFading50", "BM_RepaintTranslucent10",
                              "BM_RepaintTranslucent50", "BM_IdlePass"}) {
-        if (straight > 0 && g_seconds.count(name))
-            std::printf("%s against a straight full repaint: %.2f x the CPU time\n", name, g_seconds[name] / straight);
+        if (straight > 0 && cpu.count(name))
+            std::printf("%s against a straight full repaint: %.2f x the CPU time\n", name, cpu[name] / straight);
     }
-    benchmark::Shutdown();
-    return 0;
 }
+
+} // namespace zul::views_bench

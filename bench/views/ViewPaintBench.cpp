@@ -59,17 +59,6 @@ CObject* build(CObject& parent, const char* tag, const char* name, const Attrs& 
     return error ? nullptr : child;
 }
 
-CColor solid(uint8_t r, uint8_t g, uint8_t b)
-{
-    CColor color;
-    for (int i = 0; i < CColor::kShades; ++i) {
-        color.red[i] = r;
-        color.green[i] = g;
-        color.blue[i] = b;
-    }
-    return color;
-}
-
 // The window: a root with 6 rows of 8 panels, each panel with a knob.
 struct Window {
     CObject* shared = nullptr;
@@ -98,8 +87,10 @@ struct Window {
         auto* palette = dynamic_cast<CDynamicPalette*>(build(*ui, "ui:dynamic-palette", "palette", {}));
         renderer = dynamic_cast<CHeadlessRenderer*>(build(*ui, "test:headless-renderer", "window", {}));
         data->registerRenderer(renderer->fullName());
-        for (const auto& [name, color] : std::vector<std::pair<const char*, CColor>>{
-                 {"Panel", solid(120, 120, 120)}, {"Panel_A", solid(200, 90, 30)}, {"Root", solid(30, 30, 40)}})
+        for (const auto& [name, color] :
+             std::vector<std::pair<const char*, CColor>>{{"Panel", solidColor(120, 120, 120)},
+                                                         {"Panel_A", solidColor(200, 90, 30)},
+                                                         {"Root", solidColor(30, 30, 40)}})
             CError::logAndDelete(palette->setColor(CString(name), color));
         buildTree(*ui);
         renderer->setRootView(rootView);

@@ -464,8 +464,9 @@ bool CAudioProcessStack::runSwitchChain(int32_t n)
     for (const CAudioProcessStackFeed* feed = m_feeds.data(); feed->ring && count < CAudioProcessPort::kMaxChannels;
          ++feed)
         chunks[count++] = *feed->slot;
+    // Without channels there is no chunk to take, and a queued step would not run at all.
     const int32_t levels = m_switchChain.count();
-    if (!m_switchChain[0]->runChained(chunks, count, n, levels > 1))
+    if (count == 0 || !m_switchChain[0]->runChained(chunks, count, n, levels > 1))
         return false;
     for (int32_t k = 1; k < levels; ++k) {
         CAudioProcessTerminalBase& below = *m_switchChain[k - 1]->terminalChild();

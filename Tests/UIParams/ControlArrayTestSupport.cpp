@@ -1,0 +1,207 @@
+#include "UIParams/ControlArrayTestSupport.h"
+
+#include "Core/CCreatorRegistry.h"
+#include "Graphics/CColor.h"
+#include "Platform/CWindowSystem.h"
+#include "UI/Views/CWindowSharedData.h"
+
+namespace zul::uiparams_test {
+
+namespace {
+
+std::string stateOf(CAttrMap& attrs)
+{
+    CAttrValue* state = attrs.findValue(CString("state"));
+    const CString* name = state ? state->readString() : nullptr;
+    return name ? text(*name) : "";
+}
+
+CColor flatColor(uint8_t red, uint8_t green, uint8_t blue)
+{
+    CColor color;
+    for (int i = 0; i < CColor::kShades; ++i) {
+        color.red[i] = red;
+        color.green[i] = green;
+        color.blue[i] = blue;
+    }
+    return color;
+}
+
+CObject* addBuilt(CObject* parent, const CodeNode& node)
+{
+    CObject* built = nullptr;
+    EXPECT_EQ(firstLine(buildCodeNode(*parent, node, &built)), "") << node.name;
+    return built;
+}
+
+} // namespace
+
+CodeNode codeNode(const char* tag, const char* name, std::vector<std::pair<std::string, std::string>> attrs,
+                  std::vector<CodeNode> children)
+{
+    return CodeNode{tag, name, std::move(attrs), std::move(children)};
+}
+
+CError* CRoutingButton::onSetState(CAttrMap& attrs)
+{
+    states.insert(stateOf(attrs));
+    invalidate();
+    return nullptr;
+}
+
+CError* CRoutingButton::onUnsetState(CAttrMap& attrs)
+{
+    states.erase(stateOf(attrs));
+    invalidate();
+    return nullptr;
+}
+
+void CRoutingButton::draw()
+{
+    const bool disabled = isDisabled();
+    const bool error = hasState("error");
+    fillClip(0, disabled ? flatColor(120, 120, 120) : error ? flatColor(200, 50, 40) : flatColor(40, 150, 70), 255);
+    // The value as a band: one tenth of the clip per step, at most all of it.
+    const int32_t value = getAttrInt(CString("object-value"), 0);
+    const int band = addClip();
+    CRectD r = lastClip;
+    r.width = std::min(r.width, r.width * 0.1 * std::max(value, 0));
+    setClipRect(band, r);
+    fillClip(band,
+             disabled ? flatColor(170, 170, 170)
+             : error  ? flatColor(250, 140, 130)
+                      : flatColor(120, 220, 140),
+             255);
+    clearClipRect(band);
+}
+
+CError* CTestValueList::getListItems(int32_t listId, CStringList& out)
+{
+    ++fetches;
+    for (size_t i = 0; i < items.size(); ++i) {
+        recordItem(listId, int32_t(i), items[i].second);
+        out.add(CString(items[i].first.c_str()));
+    }
+    return nullptr;
+}
+
+CError* CTestValueList::setItems(std::vector<std::pair<std::string, int32_t>> newItems)
+{
+    items = std::move(newItems);
+    return notifyListUpdated();
+}
+
+void ControlArrayTest::SetUpTestSuite()
+{
+    UIParamsTest::SetUpTestSuite();
+    static const CCreatorRecord table[] = {
+        ZUL_CREATOR("test:headless-renderer", CHeadlessRenderer),
+        {"test:routing-button", &createObjectOf<CRoutingButton>, &CView::registerMembers},
+        ZUL_CREATOR("test:value-list", CTestValueList),
+        ZUL_CREATOR_TABLE_END,
+    };
+    static bool registered = false;
+    if (!registered) {
+        ASSERT_EQ(firstLine(CCreatorRegistry::registerTable(table)), "");
+    }
+    registered = true;
+}
+
+void ControlArrayTest::SetUp()
+{
+    UIParamsTest::SetUp();
+    buildWindow(ui);
+}
+
+void ControlArrayTest::buildWindow(CObject* editorUi)
+{
+    windowUi = editorUi;
+    sharedData =
+        dynamic_cast<CWindowSharedData*>(addBuilt(editorUi, codeNode("ui:window-shared-data", "window-shared-data")));
+    renderer = dynamic_cast<CHeadlessRenderer*>(addBuilt(editorUi, codeNode("test:headless-renderer", "window")));
+    ASSERT_NE(sharedData, nullptr);
+    ASSERT_NE(renderer, nullptr);
+    sharedData->registerRenderer(renderer->fullName());
+    titles = dynamic_cast<CValueList*>(
+        addBuilt(editorUi, codeNode("ui:value-list-manual", "titles",
+                                    {{"add-empty-value", "0"}, {"is-add-manual-items", "0"}, {"separator-char", ""}})));
+    values = dynamic_cast<CTestValueList*>(addBuilt(editorUi, codeNode("test:value-list", "values")));
+    rootView = dynamic_cast<CView*>(addBuilt(
+        editorUi, codeNode("ui:view", "root",
+                           {{"is-root-view", "1"}, {"window", "ui.window"}, {"width", "400"}, {"height", "40"}})));
+    ASSERT_NE(rootView, nullptr);
+    renderer->setRootView(rootView);
+    const CodeNode button = codeNode(
+        "test:routing-button", "", {{"placement", "inline"}, {"width", "48"}, {"height", "32"}, {"outer-border", "1"}},
+        {codeNode("ui:view", "title", {{"text", "IN{object-index-incr}"}, {"width", "0"}, {"height", "0"}}),
+         codeNode("ui:view", "value-title", {{"text", "{*/^ object-value-title}"}, {"width", "0"}, {"height", "0"}})});
+    CObject* templ = nullptr;
+    ASSERT_EQ(firstLine(editorUi->addChild(templ, CString("core:object"), CString("routing-button-template"), false)),
+              "");
+    templ->setDefinition(new CCodeDefinition("test:routing-button", button));
+    editorUi->addTemplate(CString("routing-button"), templ);
+}
+
+std::string ControlArrayTest::makeArray(std::vector<std::pair<std::string, std::string>> attrs,
+                                        std::vector<CodeNode> children)
+{
+    attrs.insert(attrs.begin(), {"width", "full"});
+    attrs.insert(attrs.begin(), {"height", "full"});
+    CObject* built = nullptr;
+    CError* error = buildCodeNode(*rootView, codeNode("ui:control-array", "array", std::move(attrs), children), &built);
+    array = dynamic_cast<CControlArray*>(built);
+    return firstLine(error);
+}
+
+CParamBridgeAudio* ControlArrayTest::elementsBridge(const char* name, const std::vector<double>& elementValues,
+                                                    double min, double max, std::vector<double> defaults)
+{
+    CParamBridgeAudio* bridge = makeBridge(name, (std::string("plugin.test.") + name).c_str());
+    if (!bridge)
+        return nullptr;
+    ParamDesc desc;
+    desc.min = min;
+    desc.max = max;
+    desc.defaults = std::move(defaults);
+    sendInfo(bridge->listenerId(), desc);
+    sendValues(bridge->listenerId(), 0, 0, elementValues, true, desc);
+    return bridge;
+}
+
+void ControlArrayTest::setTitles(const std::vector<std::string>& newTitles)
+{
+    CStringList items;
+    for (const std::string& title : newTitles)
+        items.add(CString(title.c_str()));
+    ASSERT_EQ(firstLine(titles->setItems(items)), "");
+}
+
+CRoutingButton* ControlArrayTest::button(int32_t index) const
+{
+    return dynamic_cast<CRoutingButton*>(array->object(index));
+}
+
+std::string ControlArrayTest::attr(CObject* object, const char* name) const
+{
+    CAttrValue* value = object ? object->attrs().findValue(CString(name)) : nullptr;
+    const CString* shown = value ? value->readString() : nullptr;
+    return shown ? text(*shown) : "<none>";
+}
+
+std::vector<std::string> ControlArrayTest::shownObjects() const
+{
+    std::vector<std::string> shown;
+    for (int32_t i = 0; i < array->objectCount(); ++i) {
+        CRoutingButton* b = button(i);
+        shown.push_back(attr(b, "object-title") + "|" + attr(b, "object-value") + "|" + attr(b, "object-value-title") +
+                        (b->hasState("error") ? "|e" : ""));
+    }
+    return shown;
+}
+
+void ControlArrayTest::pump()
+{
+    CWindowSystem::pumpMessages();
+}
+
+} // namespace zul::uiparams_test

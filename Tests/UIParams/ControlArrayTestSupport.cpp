@@ -100,11 +100,8 @@ void ControlArrayTest::SetUpTestSuite()
         ZUL_CREATOR("test:value-list", CTestValueList),
         ZUL_CREATOR_TABLE_END,
     };
-    static bool registered = false;
-    if (!registered) {
-        ASSERT_EQ(firstLine(CCreatorRegistry::registerTable(table)), "");
-    }
-    registered = true;
+    // Each suite starts the application anew, with its own registry.
+    ASSERT_EQ(firstLine(CCreatorRegistry::registerTable(table)), "");
 }
 
 void ControlArrayTest::SetUp()

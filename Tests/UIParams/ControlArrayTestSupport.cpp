@@ -3,6 +3,7 @@
 #include "Core/CCreatorRegistry.h"
 #include "Graphics/CColor.h"
 #include "Platform/CWindowSystem.h"
+#include "UI/Layout/CViewArea.h"
 #include "UI/Views/CWindowSharedData.h"
 
 namespace zul::uiparams_test {
@@ -61,18 +62,17 @@ void CRoutingButton::draw()
     const bool disabled = isDisabled();
     const bool error = hasState("error");
     fillClip(0, disabled ? flatColor(120, 120, 120) : error ? flatColor(200, 50, 40) : flatColor(40, 150, 70), 255);
-    // The value as a band: one tenth of the clip per step, at most all of it.
-    const int32_t value = getAttrInt(CString("object-value"), 0);
-    const int band = addClip();
-    CRectD r = lastClip;
-    r.width = std::min(r.width, r.width * 0.1 * std::max(value, 0));
-    setClipRect(band, r);
-    fillClip(band,
+    // The value as a band: one tenth of the width per step, at most all of it.
+    if (bandClip < 0)
+        bandClip = addClip();
+    const CRectD& total = area->total();
+    const int32_t value = std::min(std::max(getAttrInt(CString("object-value"), 0), 0), 10);
+    setClipRect(bandClip, CRectD{0, 0, total.width * 0.1 * value, total.height});
+    fillClip(bandClip,
              disabled ? flatColor(170, 170, 170)
              : error  ? flatColor(250, 140, 130)
                       : flatColor(120, 220, 140),
              255);
-    clearClipRect(band);
 }
 
 CError* CTestValueList::getListItems(int32_t listId, CStringList& out)
@@ -142,6 +142,7 @@ void ControlArrayTest::buildWindow(CObject* editorUi)
 std::string ControlArrayTest::makeArray(std::vector<std::pair<std::string, std::string>> attrs,
                                         std::vector<CodeNode> children)
 {
+    attrs.insert(attrs.begin(), {"placement", "full"});
     attrs.insert(attrs.begin(), {"width", "full"});
     attrs.insert(attrs.begin(), {"height", "full"});
     CObject* built = nullptr;

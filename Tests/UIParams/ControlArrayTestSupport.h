@@ -30,6 +30,7 @@ public:
     void draw() override;
     bool hasState(const char* name) const { return states.count(name) != 0; }
     std::set<std::string> states;
+    int bandClip = -1;
 };
 
 // Tag test:value-list: a dynamic list whose items (text and value) the test

@@ -300,14 +300,19 @@ CError* CControlArray::updateObjects()
         return ZUL_ERROR_PASS(error, fullName());
     if (m_ignoreInactiveValues && (!m_valuesParam || !m_valuesParam->isActive()))
         return nullptr;
+    // One fetch serves every object: the texts and the values recorded with
+    // them are the same for each, and a fetch per object would make the
+    // refresh grow with objects times items.
+    CStringList texts;
+    const bool listed = fetchValueTexts(texts, true, true);
     for (int32_t i = 0; i < m_objects.count(); ++i) {
-        if (CError* error = refreshObject(i))
+        if (CError* error = refreshObject(i, listed ? &texts : nullptr))
             return ZUL_ERROR_PASS(error, fullName());
     }
     return nullptr;
 }
 
-CError* CControlArray::refreshObject(int32_t index)
+CError* CControlArray::refreshObject(int32_t index, const CStringList* texts)
 {
     CView& object = *m_objects[index];
     const int32_t value = getObjectValue(index);
@@ -316,9 +321,8 @@ CError* CControlArray::refreshObject(int32_t index)
             return error;
     }
     CString title = kUnknownTitle;
-    CStringList texts;
-    if (fetchValueTexts(texts, true, true) && value >= 0 && value < texts.count())
-        title = setNAPrefix(*texts[value], true);
+    if (texts && value >= 0 && value < texts->count())
+        title = setNAPrefix(*(*texts)[value], true);
     if (CError* error = showError(object, title == kUnknownTitle, false))
         return error;
     return object.setAttrString(kObjectValueTitle, title, true);

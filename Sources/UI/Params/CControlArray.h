@@ -77,7 +77,7 @@ private:
     CError* growObjects(int32_t count);
     CError* createObject(int32_t index, const CStringList* titles, const CStringList* valueTitles);
     CError* shrinkObjects(int32_t count);
-    CError* refreshObject(int32_t index);
+    CError* refreshObject(int32_t index, const CStringList* texts);
     // The attributes a new object starts with; returns its value position.
     int32_t objectAttrs(int32_t index, const CStringList* titles, const CStringList* valueTitles, CAttrMap& attrs);
     // The view that shows an object's state: "object-state-path" of the

@@ -7,6 +7,17 @@
 
 namespace zul::uiparams_test {
 
+std::string addVizTimerTemplate(CObject& ui)
+{
+    CObject* timer = nullptr;
+    if (std::string error = firstLine(ui.addChild(timer, CString("core:object"), CString("timer"), false));
+        !error.empty())
+        return error;
+    timer->setDefinition(new CTimerTemplate);
+    ui.addTemplate(CString("viz-timer"), timer);
+    return "";
+}
+
 std::string EditorOnInstance::open()
 {
     wrapper = std::make_unique<signal_path::CTestWrapper>();
@@ -24,12 +35,8 @@ std::string EditorOnInstance::open()
     if (std::string error = firstLine(editor->addChild(ui, CString("ui:ui-event-bridge"), CString("ui"), false));
         !error.empty())
         return error;
-    CObject* timer = nullptr;
-    if (std::string error = firstLine(ui->addChild(timer, CString("core:object"), CString("timer"), false));
-        !error.empty())
+    if (std::string error = addVizTimerTemplate(*ui); !error.empty())
         return error;
-    timer->setDefinition(new CTimerTemplate);
-    ui->addTemplate(CString("viz-timer"), timer);
     const std::vector<std::tuple<const char*, const char*, std::vector<std::pair<const char*, std::string>>>> parts = {
         {"audio:interface-client-connector-vst",
          "interface-client-connector",

@@ -13,6 +13,10 @@
 
 namespace zul::uiparams_test {
 
+// The run-time template "viz-timer" that an exchange makes its timer from,
+// under an editor's "ui"; the error's text ("" when none).
+std::string addVizTimerTemplate(CObject& ui);
+
 class EditorOnInstance {
 public:
     // The instance started at 44.1 kHz in stereo, its editor opened; the

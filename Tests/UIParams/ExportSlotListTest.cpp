@@ -2,6 +2,7 @@
 
 #include "UI/Params/CDynListAudioExportSlots.h"
 #include "UI/Params/CVizExchange.h"
+#include "UIParams/EditorOnInstance.h"
 
 namespace zul::uiparams_test {
 
@@ -32,10 +33,7 @@ protected:
     void SetUp() override
     {
         UIParamsTest::SetUp();
-        CObject* templ = nullptr;
-        ASSERT_EQ(firstLine(ui->addChild(templ, CString("core:object"), CString("timer-template"), false)), "");
-        templ->setDefinition(new CTimerTemplate);
-        ui->addTemplate(CString("viz-timer"), templ);
+        ASSERT_EQ(addVizTimerTemplate(*ui), "");
         exchange = built<CVizExchange>(
             ui, "ui:viz-exchange", "viz-exchange",
             {{"interface-client", "ui.interface-client"}, {"viz-fps", "30"}, {"timer-tag", "viz-timer"}});

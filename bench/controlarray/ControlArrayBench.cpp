@@ -3,9 +3,9 @@
 // does), against one text fetch per object from a plain vector of the same
 // 49 texts; and the growth of 32 objects from their template and their
 // shrink (hidden, then destroyed through the event bridge), against making
-// and destroying 32 plain objects with the same attributes. Each iteration
-// times both sides on the thread's processor clock, so every ratio comes
-// from one run; the closing table gives them.
+// and destroying 32 plain objects with the same attributes. Both sides run
+// in alternating batches (BatchTimer), so every ratio is a median of ratios
+// measured side by side in one run; the closing table gives them.
 #include "Core/CCoreCreators.h"
 #include "Core/CCreatorRegistry.h"
 #include "Core/CDataBlock.h"
@@ -23,11 +23,11 @@
 #include "UI/Params/UIParamsCreators.h"
 #include "UI/Views/ViewsCreators.h"
 
+#include "BatchTimer.h"
 #include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,20 +42,6 @@ constexpr int kRefreshed = 48;
 constexpr int kGrown = 32;
 
 void quietLog(const CString&, void*) {}
-
-double threadNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
-}
-
-template <class Work> double timed(Work work)
-{
-    const double start = threadNs();
-    work();
-    return threadNs() - start;
-}
 
 // The objects' template: a plain view placed in the row.
 class CButtonTemplate : public CObjectDefinition {
@@ -103,18 +89,20 @@ struct Editor {
     CObject* ui = nullptr;
     CObject* rootView = nullptr;
 
-    Editor()
+    static CObject* newRoot(CNotifyServer* server)
     {
-        shared = new CObject;
-        shared->makeRoot();
-        shared->setNotifyServer(nullptr);
+        auto* made = new CObject;
+        made->makeRoot();
+        made->setNotifyServer(server);
+        return made;
+    }
+
+    Editor() : shared(newRoot(nullptr)), root(newRoot(new CNotifyServer))
+    {
         CObject::setSharedRoot(shared);
-        root = new CObject;
-        root->makeRoot();
-        root->setNotifyServer(new CNotifyServer);
         ui = buildNode(*root, "ui:ui-event-bridge", "ui", {});
         buildNode(*ui, "ui:window-shared-data", "window-shared-data", {});
-        nameSlots(buildNode(*ui, "core:object", "plain", {}));
+        nameSlots();
         CObject* list = buildNode(*ui, "ui:dynlist-audio-export-slots", "slots", {{"is-import", "0"}}, false);
         auto* slot = dynamic_cast<CUIParam*>(
             buildNode(*list, "ui:ui-param", "ui-param-export-slot",
@@ -129,7 +117,7 @@ struct Editor {
 
     // The exchange, made without a client, takes a names table as the
     // audio side's answer would bring it.
-    void nameSlots(CObject*)
+    void nameSlots()
     {
         CObject* made = nullptr;
         CError::logAndDelete(ui->addChild(made, CString("ui:viz-exchange"), CString("viz-exchange"), false));
@@ -191,22 +179,44 @@ void BM_Refresh(benchmark::State& state)
     std::vector<std::string> texts;
     for (int v = 0; v <= 48; ++v)
         texts.push_back(v % 4 == 1 ? std::to_string(v) + ": Kick (Main)" : std::to_string(v));
-    double refresh = 0.0, plain = 0.0;
-    for (auto _ : state) {
-        refresh += timed([&] { CError::logAndDelete(array->updateObjects()); });
-        plain += timed([&] {
+    BatchTimer timer;
+    timer.add([&] { CError::logAndDelete(array->updateObjects()); }, 1.0);
+    timer.add(
+        [&] {
             for (int i = 0; i < kRefreshed; ++i) {
                 std::string fetched = texts[size_t(i % 49)];
                 benchmark::DoNotOptimize(fetched);
             }
-        });
-    }
-    const double runs = double(state.iterations());
-    state.counters["refresh_ns"] = refresh / runs;
-    state.counters["plain_ns"] = plain / runs;
-    state.counters["ratio"] = plain > 0 ? refresh / plain : 0.0;
+        },
+        1.0);
+    for (auto _ : state)
+        timer.round();
+    state.counters["refresh_ns"] = timer.median(0);
+    state.counters["plain_ns"] = timer.median(1);
+    state.counters["ratio"] = timer.medianRatio(0, 1);
 }
 BENCHMARK(BM_Refresh)->Arg(kRefreshed);
+
+// The reference: 32 plain objects with the attributes an object gets, made
+// through their life cycle and destroyed.
+void makePlainObjects(CObject& parent)
+{
+    for (int i = 0; i < kGrown; ++i) {
+        const std::string index = std::to_string(i);
+        const std::string incr = std::to_string(i + 1);
+        buildNode(parent, "core:object", ("object" + index).c_str(),
+                  {{"placement", "inline"},
+                   {"width", "24"},
+                   {"object-index", index.c_str()},
+                   {"object-index-incr", incr.c_str()},
+                   {"object-title", "?"},
+                   {"object-value", "3"},
+                   {"object-value-title", "3"},
+                   {"object-value-list", "ui.slots"}});
+    }
+    while (parent.childCount() > 0)
+        parent.childAt(parent.childCount() - 1)->destroyTree();
+}
 
 void BM_GrowShrink(benchmark::State& state)
 {
@@ -216,36 +226,22 @@ void BM_GrowShrink(benchmark::State& state)
     CObject* plainParent = buildNode(*editor.ui, "core:object", "plain-parent", {});
     if (!array || !plainParent)
         state.SkipWithError("the array was not built");
-    double grow = 0.0, shrink = 0.0, plain = 0.0;
-    for (auto _ : state) {
-        grow += timed([&] { CError::logAndDelete(array->changeObjectCount(kGrown)); });
-        shrink += timed([&] {
+    BatchTimer timer;
+    timer.add([&] { CError::logAndDelete(array->changeObjectCount(kGrown)); }, 1.0);
+    timer.add(
+        [&] {
             CError::logAndDelete(array->changeObjectCount(0));
             CWindowSystem::pumpMessages();
-        });
-        plain += timed([&] {
-            for (int i = 0; i < kGrown; ++i) {
-                const std::string index = std::to_string(i);
-                const std::string incr = std::to_string(i + 1);
-                buildNode(*plainParent, "core:object", ("object" + index).c_str(),
-                          {{"placement", "inline"},
-                           {"width", "24"},
-                           {"object-index", index.c_str()},
-                           {"object-index-incr", incr.c_str()},
-                           {"object-title", "?"},
-                           {"object-value", "3"},
-                           {"object-value-title", "3"},
-                           {"object-value-list", "ui.slots"}});
-            }
-            while (plainParent->childCount() > 0)
-                plainParent->childAt(plainParent->childCount() - 1)->destroyTree();
-        });
-    }
-    const double runs = double(state.iterations());
-    state.counters["grow_ns"] = grow / runs;
-    state.counters["shrink_ns"] = shrink / runs;
-    state.counters["plain_ns"] = plain / runs;
-    state.counters["ratio"] = plain > 0 ? (grow + shrink) / plain : 0.0;
+        },
+        1.0);
+    timer.add([&] { makePlainObjects(*plainParent); }, 1.0);
+    for (auto _ : state)
+        timer.round();
+    state.counters["grow_ns"] = timer.median(0);
+    state.counters["shrink_ns"] = timer.median(1);
+    state.counters["plain_ns"] = timer.median(2);
+    state.counters["grow_ratio"] = timer.medianRatio(0, 2);
+    state.counters["shrink_ratio"] = timer.medianRatio(1, 2);
 }
 BENCHMARK(BM_GrowShrink)->Arg(kGrown);
 
@@ -263,7 +259,8 @@ int main(int argc, char** argv)
                       {{"grow", "grow_ns", "%12.0f"},
                        {"shrink", "shrink_ns", "%12.0f"},
                        {"plain", "plain_ns", "%12.0f"},
-                       {"ratio", "ratio", "%12.1f"}});
+                       {"grow/plain", "grow_ratio", "%12.1f"},
+                       {"shrink/plain", "shrink_ratio", "%12.1f"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -283,6 +283,10 @@ int32_t CControlArray::getObjectValue(int32_t index)
 
 CError* CControlArray::bindValueList()
 {
+    // An array without a value list names none; looking for one on every
+    // refresh would only fill the log.
+    if (!hasAttr(CString("object-value-list")))
+        return nullptr;
     if (m_valueList.owner()) {
         if (m_valueList.resolve())
             return nullptr;

@@ -99,13 +99,22 @@ TEST_F(ControlArrayEdit, aUniqueValueIsTakenFromTheElementThatHeldIt)
 
 // Attribute mode keeps the chosen item's value in the array's own
 // "object-value", shows that item on every object and hands the value and
-// its text to the message; a value no item has gives the empty text.
+// its text to the message and to the array's commands for "popup-result";
+// a value no item has gives the empty text.
 TEST_F(ControlArrayEdit, attributeModeKeepsTheValueAndNamesItsItem)
 {
     ASSERT_EQ(firstLine(values->setItems({{"---", 0}, {"Four", 4}, {"Nine", 9}})), "");
-    ASSERT_EQ(makeArray({kTag, kValues, {"object-count", "2"}, {"is-attr-mode", "1"}, {"object-value", "0"}}), "");
+    auto* recorder = built<CCommandRecorder>(ui, "test:command-recorder", "recorder");
+    ASSERT_EQ(makeArray({kTag, kValues, {"object-count", "2"}, {"is-attr-mode", "1"}, {"object-value", "0"}},
+                        {codeNode("ui:view-command", "chosen",
+                                  {{"on-event", "popup-result"},
+                                   {"run-event", "record"},
+                                   {"run-event-target", "/ui.recorder"},
+                                   {"run-event-forward-params", "object-value object-value-string"}})}),
+              "");
     CAttrMap attrs;
     ASSERT_EQ(firstLine(popup(array->object(0), 2, attrs)), "");
+    EXPECT_EQ(recorder->records, (Shown{"object-value=9 object-value-string=Nine"}));
     EXPECT_EQ(attr(array, "object-value"), "9");
     EXPECT_EQ(textAttr(attrs, "object-value"), "9");
     EXPECT_EQ(textAttr(attrs, "object-value-string"), "Nine");

@@ -152,10 +152,10 @@ TEST_F(ControlArrayTest, refreshesWaitForACompleteArrayAndActiveValues)
               "");
     const Shown created{"?|0|[N/A]---", "?|0|[N/A]---"};
     EXPECT_EQ(shownObjects(), created);
-    array->setState(CObject::kChildsInitialized);
+    array->CObject::setState(CObject::kChildsInitialized);
     ASSERT_EQ(firstLine(values->setItems({{"[N/A]---", 0}, {"A", 1}, {"B", 2}})), "");
     EXPECT_EQ(shownObjects(), created);
-    array->setState(CObject::kComplete);
+    array->CObject::setState(CObject::kComplete);
     ASSERT_EQ(firstLine(array->updateObjects()), "");
     EXPECT_EQ(shownObjects(), created);
     ParamDesc desc;

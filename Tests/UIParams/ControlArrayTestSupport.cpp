@@ -10,13 +10,6 @@ namespace zul::uiparams_test {
 
 namespace {
 
-std::string stateOf(CAttrMap& attrs)
-{
-    CAttrValue* state = attrs.findValue(CString("state"));
-    const CString* name = state ? state->readString() : nullptr;
-    return name ? text(*name) : "";
-}
-
 CColor flatColor(uint8_t red, uint8_t green, uint8_t blue)
 {
     CColor color;
@@ -43,36 +36,45 @@ CodeNode codeNode(const char* tag, const char* name, std::vector<std::pair<std::
     return CodeNode{tag, name, std::move(attrs), std::move(children)};
 }
 
-CError* CRoutingButton::onSetState(CAttrMap& attrs)
+// The button's own colours, also when disabled: the flat colours stand for
+// the palette's that a described button would take.
+void CRoutingButton::fill(int clipIndex, const CColor& color)
 {
-    states.insert(stateOf(attrs));
-    invalidate();
-    return nullptr;
-}
-
-CError* CRoutingButton::onUnsetState(CAttrMap& attrs)
-{
-    states.erase(stateOf(attrs));
-    invalidate();
-    return nullptr;
+    CRectI part;
+    if (clipPartOfTile(clipIndex, part))
+        paintTarget->fillRect(part, color, 255, drawOpacity);
 }
 
 void CRoutingButton::draw()
 {
     const bool disabled = isDisabled();
     const bool error = hasState("error");
-    fillClip(0, disabled ? flatColor(120, 120, 120) : error ? flatColor(200, 50, 40) : flatColor(40, 150, 70), 255);
+    fill(0, disabled ? flatColor(120, 120, 120) : error ? flatColor(200, 50, 40) : flatColor(40, 150, 70));
     // The value as a band: one tenth of the width per step, at most all of it.
     if (bandClip < 0)
         bandClip = addClip();
     const CRectD& total = area->total();
     const int32_t value = std::min(std::max(getAttrInt(CString("object-value"), 0), 0), 10);
     setClipRect(bandClip, CRectD{0, 0, total.width * 0.1 * value, total.height});
-    fillClip(bandClip,
-             disabled ? flatColor(170, 170, 170)
-             : error  ? flatColor(250, 140, 130)
-                      : flatColor(120, 220, 140),
-             255);
+    fill(bandClip, disabled ? flatColor(170, 170, 170) : error ? flatColor(250, 140, 130) : flatColor(120, 220, 140));
+}
+
+void CCommandRecorder::declareMembers(CClassInfo* info)
+{
+    CObject::declareMembers(info);
+    ZUL_MESSAGE_ATTRS_HANDLER(info, CCommandRecorder, "record", onRecord);
+}
+
+CError* CCommandRecorder::onRecord(CAttrMap& attrs)
+{
+    std::string record;
+    for (const char* name : {"object-value", "object-value-string"}) {
+        CAttrValue* value = attrs.findValue(CString(name));
+        const CString* shown = value ? value->readString() : nullptr;
+        record += std::string(record.empty() ? "" : " ") + name + "=" + (shown ? text(*shown) : "<none>");
+    }
+    records.push_back(record);
+    return nullptr;
 }
 
 CError* CTestValueList::getListItems(int32_t listId, CStringList& out)
@@ -97,6 +99,7 @@ void ControlArrayTest::SetUpTestSuite()
     static const CCreatorRecord table[] = {
         ZUL_CREATOR("test:headless-renderer", CHeadlessRenderer),
         {"test:routing-button", &createObjectOf<CRoutingButton>, &CView::registerMembers},
+        ZUL_CREATOR("test:command-recorder", CCommandRecorder),
         ZUL_CREATOR("test:value-list", CTestValueList),
         ZUL_CREATOR_TABLE_END,
     };
@@ -118,6 +121,7 @@ void ControlArrayTest::buildWindow(CObject* editorUi)
     renderer = dynamic_cast<CHeadlessRenderer*>(addBuilt(editorUi, codeNode("test:headless-renderer", "window")));
     ASSERT_NE(sharedData, nullptr);
     ASSERT_NE(renderer, nullptr);
+    ASSERT_NE(addBuilt(editorUi, codeNode("ui:dynamic-palette", "palette")), nullptr);
     sharedData->registerRenderer(renderer->fullName());
     titles = dynamic_cast<CValueList*>(
         addBuilt(editorUi, codeNode("ui:value-list-manual", "titles",

@@ -13,23 +13,20 @@
 #include "UI/Support/CHeadlessRenderer.h"
 #include "UIParams/UIParamsTestSupport.h"
 
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace zul::uiparams_test {
 
-// Tag test:routing-button: the object of the arrays under test. It keeps the
-// states it is given and paints itself by them: green, red for "error",
-// grey when disabled, a lighter band on the left whose width shows its value.
+// Tag test:routing-button: the object of the arrays under test. It paints
+// itself by its states: green, red for "error", grey when disabled, a
+// lighter band on the left whose width shows its value.
 class CRoutingButton : public CView {
 public:
-    CError* onSetState(CAttrMap& attrs) override;
-    CError* onUnsetState(CAttrMap& attrs) override;
     void draw() override;
-    bool hasState(const char* name) const { return states.count(name) != 0; }
-    std::set<std::string> states;
+    void fill(int clipIndex, const CColor& color);
+    bool hasState(const char* name) const { return isStateActive(CString(name)); }
     int bandClip = -1;
 };
 
@@ -41,6 +38,16 @@ public:
     CError* setItems(std::vector<std::pair<std::string, int32_t>> newItems);
     std::vector<std::pair<std::string, int32_t>> items;
     int fetches = 0;
+};
+
+// Tag test:command-recorder: the target of a description's commands; its
+// message "record" keeps what a command handed it, "name=text" per
+// attribute in name order.
+class CCommandRecorder : public CObject {
+public:
+    static void declareMembers(CClassInfo* info);
+    CError* onRecord(CAttrMap& attrs);
+    std::vector<std::string> records;
 };
 
 class ControlArrayTest : public UIParamsTest {

@@ -231,13 +231,8 @@ CView* CControlArray::stateView(CView& object)
 
 CError* CControlArray::showError(CView& object, bool isError, bool immediate)
 {
-    // The state message applies the definitions' durations; a new object
-    // has no look yet, so its first state shows at once either way.
-    static_cast<void>(immediate);
-    CAttrMap attrs;
-    attrs.findOrInsert("state")->setFromCString(kErrorState);
     CView* view = stateView(object);
-    return view->runEvent(CString(isError ? "set-state" : "unset-state"), attrs);
+    return isError ? view->setState(kErrorState, immediate) : view->unsetState(kErrorState, immediate);
 }
 
 // ---- values
@@ -451,6 +446,8 @@ CError* CControlArray::onPopupResult(CAttrMap& attrs)
         attrs.findOrInsert(kObjectValue)->setInt(value);
         attrs.findOrInsert("object-value-string")
             ->setFromCString(itemOr(&texts, valuePosition(value), CString::emptyString()));
+        if (CError* error = runCommands(CString("popup-result"), &attrs))
+            return ZUL_ERROR_PASS(error, fullName());
     }
     if (m_valuesParam)
         return ZUL_ERROR_PASS(writeParamValue(index, value), fullName());

@@ -102,6 +102,7 @@ struct Editor {
         CObject::setSharedRoot(shared);
         ui = buildNode(*root, "ui:ui-event-bridge", "ui", {});
         buildNode(*ui, "ui:window-shared-data", "window-shared-data", {});
+        buildNode(*ui, "ui:dynamic-palette", "palette", {});
         nameSlots();
         CObject* list = buildNode(*ui, "ui:dynlist-audio-export-slots", "slots", {{"is-import", "0"}}, false);
         auto* slot = dynamic_cast<CUIParam*>(

@@ -140,6 +140,25 @@ TEST_F(ControlArrayTest, valuesShowTheirItemsAndErrors)
     EXPECT_EQ(shownObjects(), (Shown{"?|0|---", "?|2|Y", "?|1|X", "?|3|Z"}));
 }
 
+// The state view an object names shows its error; the array tells once
+// that it is ready.
+TEST_F(ControlArrayTest, anObjectsStateViewShowsItsErrorAndTheArrayTellsItIsReady)
+{
+    CObject* templ = nullptr;
+    ASSERT_EQ(firstLine(ui->addChild(templ, CString("core:object"), CString("inner-template"), false)), "");
+    templ->setDefinition(new CCodeDefinition("test:routing-button",
+                                             codeNode("test:routing-button", "", {{"object-state-path", ".lamp"}},
+                                                      {codeNode("test:routing-button", "lamp", {{"width", "4"}})})));
+    ui->addTemplate(CString("inner"), templ);
+    probe->listenObject(CString("ui.root.array"), CString("control-array-ready"), CString("on-param-change"));
+    ASSERT_EQ(makeArray({{"object-tag", "inner"}, {"object-count", "1"}}), "");
+    EXPECT_EQ(probe->events.size(), 1u);
+    auto* lamp = dynamic_cast<CRoutingButton*>(button(0)->findChild(CString("lamp")));
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_TRUE(lamp->hasState("error"));
+    EXPECT_FALSE(button(0)->hasState("error"));
+}
+
 // Refreshes wait until the array is complete, and, when asked, while the
 // values parameter is inactive (which reads 0); attribute mode gives every
 // object the array's own value.

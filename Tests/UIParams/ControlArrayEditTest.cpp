@@ -227,6 +227,7 @@ TEST_F(ControlArrayOnInstance, togglesSwitchBetweenTheDefaultAndTheRememberedVal
     for (int32_t outside : {-1, 2, 1000000}) {
         ASSERT_EQ(firstLine(toggle(outside)), "");
         EXPECT_EQ(routed(), (std::vector<int>{1, 3}));
+        EXPECT_EQ(routing->getElementCount(-1), 2) << outside;
     }
 }
 

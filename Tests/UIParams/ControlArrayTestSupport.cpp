@@ -4,22 +4,12 @@
 #include "Graphics/CColor.h"
 #include "Platform/CWindowSystem.h"
 #include "UI/Layout/CViewArea.h"
+#include "UI/Support/CSwatchView.h"
 #include "UI/Views/CWindowSharedData.h"
 
 namespace zul::uiparams_test {
 
 namespace {
-
-CColor flatColor(uint8_t red, uint8_t green, uint8_t blue)
-{
-    CColor color;
-    for (int i = 0; i < CColor::kShades; ++i) {
-        color.red[i] = red;
-        color.green[i] = green;
-        color.blue[i] = blue;
-    }
-    return color;
-}
 
 CObject* addBuilt(CObject* parent, const CodeNode& node)
 {
@@ -49,14 +39,16 @@ void CRoutingButton::draw()
 {
     const bool disabled = isDisabled();
     const bool error = hasState("error");
-    fill(0, disabled ? flatColor(120, 120, 120) : error ? flatColor(200, 50, 40) : flatColor(40, 150, 70));
+    fill(0, disabled ? solidColor(120, 120, 120) : error ? solidColor(200, 50, 40) : solidColor(40, 150, 70));
     // The value as a band: one tenth of the width per step, at most all of it.
     if (bandClip < 0)
         bandClip = addClip();
     const CRectD& total = area->total();
     const int32_t value = std::min(std::max(getAttrInt(CString("object-value"), 0), 0), 10);
     setClipRect(bandClip, CRectD{0, 0, total.width * 0.1 * value, total.height});
-    fill(bandClip, disabled ? flatColor(170, 170, 170) : error ? flatColor(250, 140, 130) : flatColor(120, 220, 140));
+    fill(bandClip, disabled ? solidColor(170, 170, 170)
+                   : error  ? solidColor(250, 140, 130)
+                            : solidColor(120, 220, 140));
 }
 
 void CCommandRecorder::declareMembers(CClassInfo* info)

@@ -167,7 +167,7 @@ void CView::removeFromParent()
     CObject::removeFromParent();
 }
 
-// ---- resources and pop-ups: answered here until their parts exist
+// ---- resources: answered here until their parts exist
 
 CError* CView::attrBrushSet(CAttrValue&)
 {
@@ -201,42 +201,12 @@ CError* CView::attrPalette(CAttrValue&)
     return nullptr;
 }
 
-CError* CView::onCloseWindow()
-{
-    return nullptr;
-}
-
 CError* CView::onDynamicPaletteUpdated()
 {
     return nullptr;
 }
 
 CError* CView::onGradientTimer()
-{
-    return nullptr;
-}
-
-CError* CView::onPreCloseWindow(CAttrMap&)
-{
-    return nullptr;
-}
-
-CError* CView::onPopupClosed()
-{
-    return nullptr;
-}
-
-CError* CView::onPopupCreated(CAttrMap&)
-{
-    return nullptr;
-}
-
-CError* CView::onPopupToggle(CAttrMap&)
-{
-    return nullptr;
-}
-
-CError* CView::onPopupResult(CAttrMap&)
 {
     return nullptr;
 }

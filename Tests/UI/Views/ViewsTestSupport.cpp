@@ -97,6 +97,8 @@ void registerViewClasses()
     EXPECT_EQ(CCreatorRegistry::registerTable(testCreators), nullptr);
 }
 
+} // namespace
+
 CObject* addObject(CObject& parent, const char* tag, const char* name)
 {
     CObject* child = nullptr;
@@ -111,8 +113,6 @@ CObject* addObject(CObject& parent, const char* tag, const char* name)
     }
     return child;
 }
-
-} // namespace
 
 void ViewsTest::SetUp()
 {

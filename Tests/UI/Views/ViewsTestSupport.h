@@ -56,6 +56,9 @@ inline CodeNode node(const char* tag, const char* name, std::vector<std::pair<st
     return CodeNode{tag, name, std::move(attrs), std::move(children)};
 }
 
+// A child of tag through its whole life cycle, complete.
+CObject* addObject(CObject& parent, const char* tag, const char* name);
+
 // A root view of a window: is-root-view, window "ui.window".
 CodeNode rootNode(std::vector<std::pair<std::string, std::string>> attrs, std::vector<CodeNode> children = {},
                   const char* tag = "ui:view");

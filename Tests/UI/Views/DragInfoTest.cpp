@@ -165,4 +165,19 @@ TEST_F(DragInfoTest, AnEndedDragReturnsThePointerAndADestroyedOneLeavesTheList)
     EXPECT_EQ(m_sharedData->pointer().y, 500);
 }
 
+// Without the settings a drag still steps (without the shift factor) and
+// leaves the pointer where the user put it.
+TEST_F(DragInfoTest, WithoutSettingsTheDragStepsAndNeverMovesThePointer)
+{
+    m_settings->destroyTree();
+    CDragInfo drag;
+    drag.begin(m_knob, nullptr, false, false, true);
+    moveBy(drag, 10, -4, true);
+    EXPECT_EQ(drag.stepX, 10);
+    drag.restoreCursorPos();
+    drag.end();
+    EXPECT_EQ(m_sharedData->pointer().x, 510);
+    EXPECT_TRUE(logged("NULL pointer usage detected!"));
+}
+
 } // namespace zul::views_test

@@ -166,6 +166,8 @@ CError* CView::onPopupResult(CAttrMap& attrs)
 
 CError* CView::forwardPopupResult(CAttrMap& attrs)
 {
+    if (CError* error = runCommands(CString("popup-result"), &attrs))
+        return error;
     CString targetPath = getAttrStringCopy(CString("popup-result-target"));
     if (CObject* target = targetPath.isEmpty() ? nullptr : findObject(targetPath)) {
         CAttrMap forwarded(attrs);

@@ -184,20 +184,27 @@ TEST_F(PopupTest, CloseAnswersCarryTheQueueIdAndTheView)
 
 TEST_F(PopupTest, AResultTravelsTheTargetsOnceAndStopsAtACycle)
 {
-    ASSERT_EQ(build(windowRoot({node("ui:view", "a", {{"placement", "top"}, {"popup-result-target", "ui.root.b"}}),
-                                node("ui:view", "b", {{"placement", "top"}, {"popup-result-target", "ui.root.a"}}),
-                                node("ui:view", "c", {{"placement", "top"}})})),
-              "");
+    auto seen = [] {
+        return node("ui:view-command", "seen",
+                    {{"on-event", "popup-result"}, {"set-attr", "seen"}, {"set-attr-value", "yes"}});
+    };
+    ASSERT_EQ(
+        build(windowRoot({node("ui:view", "a", {{"placement", "top"}, {"popup-result-target", "ui.root.b"}}, {seen()}),
+                          node("ui:view", "b", {{"placement", "top"}, {"popup-result-target", "ui.root.a"}}),
+                          node("ui:view", "c", {{"placement", "top"}}, {seen()})})),
+        "");
     CAttrMap result = eventOf({{"value", "3"}});
     ASSERT_EQ(view("ui.root.a")->runEvent(CString("popup-result"), result), nullptr);
     EXPECT_TRUE(logged("Infinite loop caused by popup-result-target // ui.root.a"));
     EXPECT_EQ(std::count(m_window->messages.begin(), m_window->messages.end(), "popup-close"), 2);
+    EXPECT_EQ(textOf(view("ui.root.a")->getAttrStringCopy(CString("seen"))), "yes");
 
     m_window->messages.clear();
     CAttrMap fromItself = eventOf({{"source", "ui.root.c"}});
     ASSERT_EQ(view("ui.root.c")->runEvent(CString("popup-result"), fromItself), nullptr);
     EXPECT_TRUE(logged("Infinite loop caused by popup-result-target // ui.root.c"));
     EXPECT_TRUE(m_window->messages.empty());
+    EXPECT_EQ(textOf(view("ui.root.c")->getAttrStringCopy(CString("seen"), CString("no"))), "no");
 }
 
 } // namespace zul::views_test

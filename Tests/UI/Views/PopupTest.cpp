@@ -130,6 +130,15 @@ TEST_F(PopupTest, PopupsAreNumberedAcrossTheEditor)
     EXPECT_EQ(textOf(requests[1]->opener), "ui.root.spacer");
 }
 
+TEST_F(PopupTest, WithoutSharedDataNothingIsRequested)
+{
+    CView* view = opener("100");
+    m_sharedData->destroyTree();
+    m_sharedData = nullptr;
+    EXPECT_EQ(toggle(*view, {}), nullptr);
+    EXPECT_TRUE(logged("NULL pointer usage detected!"));
+}
+
 TEST_F(PopupTest, AToggleClosesOrReplacesTheRecordedPopup)
 {
     struct Row {

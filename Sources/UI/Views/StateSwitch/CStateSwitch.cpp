@@ -181,10 +181,8 @@ CError* CStateSwitch::applyStates(bool force)
             tag = entry->stateTag;
     }
     if (!tag.isEmpty() && tag != m_currentStateTag) {
-        if (m_inNotification) {
-            deferApplication();
+        if (m_inNotification && deferApplication())
             return nullptr;
-        }
         if (CError* error = setStateTag(tag))
             return ZUL_ERROR_PASS(error, fullName());
     }
@@ -195,17 +193,19 @@ CError* CStateSwitch::applyStates(bool force)
     return nullptr;
 }
 
-void CStateSwitch::deferApplication()
+// A tree without an event bridge has nothing to wait on and applies at once.
+bool CStateSwitch::deferApplication()
 {
     if (m_deferredPending)
-        return;
+        return true;
     uint32_t thread = 0;
     CObjectEventBridge* bridge = nullptr;
     if (!findEventBridge(thread, bridge))
-        return;
+        return false;
     m_deferredPending = true;
     CAttrMap attrs;
     runEventBridged(fullName(), kDeferredApplication, attrs);
+    return true;
 }
 
 CError* CStateSwitch::applyStateEntry(CStateEntry& entry)

@@ -81,7 +81,7 @@ private:
     bool checkCondition(const CCondition& condition);
     CError* applyAttributeSets(CStateEntry& entry);
     CError* rebuildTarget(int slot, const CString& tag);
-    void deferApplication();
+    bool deferApplication();
 
     CString m_defaultBridge;
     CStateEntry m_defaultEntry;

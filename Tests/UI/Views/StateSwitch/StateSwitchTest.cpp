@@ -66,6 +66,18 @@ TEST_F(StateSwitchTest, ValuesRoundHalfAwayFromZeroAndSaturate)
     EXPECT_FALSE(m_switch->checkExpression(*m_switch->entries()[0]));
 }
 
+// The parameters follow the switch's "element"; an offset adds to it.
+TEST_F(StateSwitchTest, TheSwitchsElementAndTheOffsetPickTheValue)
+{
+    ASSERT_EQ(buildSwitch({{"element", "2"}}, {{{"if", "a[1]=7"}}, {{"if", "a=7"}}}), "");
+    m_a->change(3, 7);
+    EXPECT_TRUE(m_switch->checkExpression(*m_switch->entries()[0]));
+    EXPECT_FALSE(m_switch->checkExpression(*m_switch->entries()[1]));
+    ASSERT_EQ(m_switch->setAttrString(CString("element"), CString("3"), true), nullptr);
+    EXPECT_FALSE(m_switch->checkExpression(*m_switch->entries()[0]));
+    EXPECT_TRUE(m_switch->checkExpression(*m_switch->entries()[1]));
+}
+
 TEST_F(StateSwitchTest, HoldingEntriesApplyInOrderAndTheDefaultWhenNoneHolds)
 {
     addPlain("panel");

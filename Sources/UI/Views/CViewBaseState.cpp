@@ -122,14 +122,16 @@ CError* CViewBaseState::onTimer()
 
 // A state naming an attribute that the view does not set gets the empty
 // text as its base: a morph then runs from or to 0 and other attributes are
-// emptied when the state ends. Such pairs are logged and kept.
+// emptied when the state ends. Such pairs are logged and kept. The look's
+// colour state and range start empty in every view and are not flagged.
 void CViewBaseState::registerState(const CString& name, CViewState* definition)
 {
     statesByName.set(name, definition);
     for (auto it = definition->attrs().begin(); it != definition->attrs().end(); ++it) {
         if (it.key() == "name" || it.key() == "state-name")
             continue;
-        if (!isDefinitionOnly(it.key()) && !attrs().findValue(it.key())) {
+        const bool isLook = it.key() == "color-state" || it.key() == "image-set-range";
+        if (!isDefinitionOnly(it.key()) && !isLook && !attrs().findValue(it.key())) {
             CString pair(name);
             pair.append("/");
             pair.append(it.key());

@@ -113,11 +113,11 @@ CError* CViewBaseState::runCommand(CViewCommand& command, CAttrMap* eventAttrs, 
         return nullptr;
     if (CError* error = runEventAction(command, eventAttrs))
         return error;
-    if (!commandStands(run.eventName, &command, run))
+    if (run.isViewDestroyed || !commandStands(run.eventName, &command, run))
         return nullptr;
     if (CError* error = stateActions(command, run))
         return error;
-    if (!commandStands(run.eventName, &command, run))
+    if (run.isViewDestroyed || !commandStands(run.eventName, &command, run))
         return nullptr;
     return attrActions(command, run);
 }
@@ -180,13 +180,13 @@ CError* CViewBaseState::stateActions(CViewCommand& command, CommandRun& run)
                 return ZUL_ERROR_PASS(error, context);
         }
     }
-    if (!unsetNames.isEmpty() && commandStands(run.eventName, &command, run)) {
+    if (!unsetNames.isEmpty() && !run.isViewDestroyed && commandStands(run.eventName, &command, run)) {
         if (auto* v = dynamic_cast<CViewBaseState*>(findObject(targetPath))) {
             if (CError* error = v->unsetState(unsetNames, false))
                 return ZUL_ERROR_PASS(error, context);
         }
     }
-    if (!toggled.isEmpty() && commandStands(run.eventName, &command, run)) {
+    if (!toggled.isEmpty() && !run.isViewDestroyed && commandStands(run.eventName, &command, run)) {
         if (auto* v = dynamic_cast<CViewBaseState*>(findObject(targetPath))) {
             if (CError* error = v->toggleState(toggled, false))
                 return ZUL_ERROR_PASS(error, context);
@@ -212,7 +212,7 @@ CError* CViewBaseState::attrActions(CViewCommand& command, CommandRun& run)
             v->refreshBaseValue(setName);
     }
     const CString toggleName = text(command, "toggle-attr");
-    if (!toggleName.isEmpty() && commandStands(run.eventName, &command, run)) {
+    if (!toggleName.isEmpty() && !run.isViewDestroyed && commandStands(run.eventName, &command, run)) {
         CObject* target = findObject(text(command, "toggle-attr-target"));
         target = target ? target : this;
         const bool wasSet = target->getAttrBool(toggleName, false);
@@ -224,7 +224,7 @@ CError* CViewBaseState::attrActions(CViewCommand& command, CommandRun& run)
             v->refreshBaseValue(toggleName);
     }
     const CString sharedPath = text(command, "reset-shared-attr");
-    if (sharedPath.isEmpty() || !commandStands(run.eventName, &command, run))
+    if (sharedPath.isEmpty() || (run.isViewDestroyed || !commandStands(run.eventName, &command, run)))
         return nullptr;
     auto* shared = dynamic_cast<CSharedAttribute*>(findObject(sharedPath));
     if (!shared)

@@ -12,6 +12,7 @@
 #include "UI/Params/UIParamsCreators.h"
 #include "UI/Resources/ResourcesCreators.h"
 #include "UI/UICreators.h"
+#include "UI/Views/StateSwitch/StateSwitchCreators.h"
 #include "UI/Views/ViewsCreators.h"
 
 namespace zul {
@@ -22,6 +23,7 @@ const CCreatorRecord* const kProductCreatorTables[] = {kCoreCreators, kAudioCrea
                                                        kInterfaceCreators, kInterfaceClientCreators,
                                                        // The editor's resources, views and parameter layer.
                                                        kResourcesCreators, kViewsCreators, kUIParamsCreators,
+                                                       kStateSwitchCreators,
                                                        // The window layer.
                                                        kUICreators, nullptr};
 

@@ -42,6 +42,11 @@ public:
     // nothing when the user cancelled or the dialog failed. The library
     // stays loaded while the dialog runs, even when the host lets it go.
     static std::vector<std::u16string> run(const FileDialogSpec& spec);
+
+    // Cancels the dialog that the owner window owns, as its Cancel button
+    // would (a programmatic close; tests use it from a timer). False when
+    // that window owns no dialog.
+    static bool cancelDialogOf(WindowHandle owner);
 };
 
 } // namespace zul

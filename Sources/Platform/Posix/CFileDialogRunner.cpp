@@ -17,4 +17,10 @@ std::vector<std::u16string> CFileDialogRunner::run(const FileDialogSpec& spec)
     return CStandInFileDialogs::instance().run(spec);
 }
 
+bool CFileDialogRunner::cancelDialogOf(WindowHandle)
+{
+    // The stand-in's dialogs answer at once and are never open.
+    return false;
+}
+
 } // namespace zul

@@ -164,7 +164,30 @@ std::vector<std::u16string> runFolderBrowser(const FileDialogSpec& spec)
     return names;
 }
 
+struct OwnedSearch {
+    HWND owner;
+    HWND found;
+};
+
+BOOL CALLBACK findOwned(HWND window, LPARAM data)
+{
+    auto* search = reinterpret_cast<OwnedSearch*>(data);
+    if (GetWindow(window, GW_OWNER) != search->owner)
+        return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
 } // namespace
+
+bool CFileDialogRunner::cancelDialogOf(WindowHandle owner)
+{
+    OwnedSearch search = {owner, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), &findOwned, reinterpret_cast<LPARAM>(&search));
+    if (!search.found)
+        return false;
+    return PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0) != 0;
+}
 
 WindowHandle CFileDialogRunner::createOwnerWindow(const char16_t* className, int32_t x, int32_t y)
 {

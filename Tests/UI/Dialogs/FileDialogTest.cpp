@@ -1,5 +1,6 @@
 #include "AppDataFolder.h"
 #include "Events/EventsTestSupport.h"
+#include "Platform/CFileDialogRunner.h"
 #include "UI/CFileDialog.h"
 
 #ifndef _WIN32
@@ -13,6 +14,7 @@
 namespace zul::events_test {
 namespace {
 
+#ifndef _WIN32
 using Attrs = std::map<std::string, std::string>;
 
 std::u16string u16(const std::string& text)
@@ -40,6 +42,8 @@ Attrs record(CAttrMap& attrs)
     seen.erase("listener-proc");
     return seen;
 }
+
+#endif
 
 CMap<CString, CString> filtersOf(std::vector<std::pair<const char*, const char*>> list)
 {
@@ -239,6 +243,69 @@ TEST_F(FileDialog, CancelUnknownIdInvalidModeAndClosedEditor)
     ASSERT_TRUE(pumpUntil([] { return CFileDialog::instance().pendingCount() == 0; }));
     CWindowSystem::pumpMessages();
     EXPECT_TRUE(results.empty());
+}
+
+#endif
+
+#ifdef _WIN32
+
+// The owner window of the first pending request, found and cancelled from a
+// timer while the real dialog's modal loop runs.
+struct CancelByTimer {
+    static WindowHandle& owner()
+    {
+        static WindowHandle window = nullptr;
+        return window;
+    }
+    static bool& cancelled()
+    {
+        static bool done = false;
+        return done;
+    }
+    static intptr_t ZUL_WINDOW_CALLBACK procedure(WindowHandle window, uint32_t message, uintptr_t wParam,
+                                                  intptr_t lParam)
+    {
+        if (message != CWindowSystem::kTimerMessage)
+            return CWindowSystem::defaultProcedure(window, message, wParam, lParam);
+        for (int32_t id = 1; id < 64 && !owner(); ++id)
+            owner() = CFileDialog::instance().getRequest(id).window;
+        if (owner() && CFileDialogRunner::cancelDialogOf(owner())) {
+            cancelled() = true;
+            CWindowSystem::killTimer(window, wParam);
+        }
+        return 0;
+    }
+};
+
+class FileDialogUnderWine : public EventTree {};
+
+TEST_F(FileDialogUnderWine, SaveDialogOpensAndATimerCancelsIt)
+{
+    ASSERT_EQ(firstLine(CFileDialog::instance().init(CString("Test Dialogs "))), "");
+    ASSERT_TRUE(CWindowSystem::registerClass(u"Test Dialogs Timer", &CancelByTimer::procedure));
+    WindowHandle timerWindow = CWindowSystem::createHiddenWindow(u"Test Dialogs Timer");
+    ASSERT_NE(timerWindow, nullptr);
+    ASSERT_NE(CWindowSystem::setTimer(timerWindow, 1, 200), 0u);
+
+    CProbe* view = probe("view");
+    CProbe* listener = probe("listener");
+    listen(listener, view, "file-chosen", "on-ping");
+    CFileDialogRequest made;
+    made.requester = view;
+    made.mode = CFileDialogOptions::kSave;
+    made.resultEvent = CString("file-chosen");
+    made.filters.set(CString("cbf"), CString("Compressed bank files"));
+    made.initialFileName = CString("foo");
+    ASSERT_EQ(firstLine(CFileDialog::createDialog(made)), "");
+    ASSERT_TRUE(pumpUntil([] { return CFileDialog::instance().pendingCount() == 0; }, 20000));
+    EXPECT_TRUE(CancelByTimer::cancelled());
+    ASSERT_NE(CancelByTimer::owner(), nullptr);
+    // The request's window went with the request.
+    EXPECT_FALSE(CWindowSystem::destroyWindow(CancelByTimer::owner()));
+    CWindowSystem::pumpMessages();
+    EXPECT_TRUE(CProbe::calls().empty());
+    CWindowSystem::destroyWindow(timerWindow);
+    CWindowSystem::unregisterClass(u"Test Dialogs Timer");
 }
 
 #endif

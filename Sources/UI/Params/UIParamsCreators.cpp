@@ -1,5 +1,6 @@
 #include "UI/Params/UIParamsCreators.h"
 
+#include "UI/Params/CDynListColorSwatch.h"
 #include "UI/Params/CDynListValueList.h"
 #include "UI/Params/CMinMax.h"
 #include "UI/Params/CParamBridgeAudio.h"
@@ -11,6 +12,7 @@
 namespace zul {
 
 const CCreatorRecord kUIParamsCreators[] = {
+    ZUL_CREATOR("ui:dynlist-color-swatch", CDynListColorSwatch),
     ZUL_CREATOR("ui:dynlist-value-list", CDynListValueList),
     ZUL_CREATOR("ui:min-max", CMinMax),
     ZUL_CREATOR("ui:param-bridge", CParamBridgeAudio),

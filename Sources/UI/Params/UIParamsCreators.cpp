@@ -1,6 +1,7 @@
 #include "UI/Params/UIParamsCreators.h"
 
 #include "UI/Params/CDynListColorSwatch.h"
+#include "UI/Params/CDynListPresets.h"
 #include "UI/Params/CDynListValueList.h"
 #include "UI/Params/CMinMax.h"
 #include "UI/Params/CParamBridgeAudio.h"
@@ -13,6 +14,7 @@ namespace zul {
 
 const CCreatorRecord kUIParamsCreators[] = {
     ZUL_CREATOR("ui:dynlist-color-swatch", CDynListColorSwatch),
+    ZUL_CREATOR("ui:dynlist-presets", CDynListPresets),
     ZUL_CREATOR("ui:dynlist-value-list", CDynListValueList),
     ZUL_CREATOR("ui:min-max", CMinMax),
     ZUL_CREATOR("ui:param-bridge", CParamBridgeAudio),

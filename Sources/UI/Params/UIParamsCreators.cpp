@@ -5,6 +5,7 @@
 #include "UI/Params/CDynListValueList.h"
 #include "UI/Params/CMinMax.h"
 #include "UI/Params/CParamBridgeAudio.h"
+#include "UI/Params/CParamGroupSelector.h"
 #include "UI/Params/CUIParam.h"
 #include "UI/Params/CUIParamConverter.h"
 #include "UI/Params/CValueList.h"
@@ -18,6 +19,7 @@ const CCreatorRecord kUIParamsCreators[] = {
     ZUL_CREATOR("ui:dynlist-value-list", CDynListValueList),
     ZUL_CREATOR("ui:min-max", CMinMax),
     ZUL_CREATOR("ui:param-bridge", CParamBridgeAudio),
+    ZUL_CREATOR("ui:param-group-selector", CParamGroupSelector),
     ZUL_CREATOR("ui:ui-param", CUIParam),
     ZUL_CREATOR("ui:ui-param-converter", CUIParamConverter),
     ZUL_CREATOR("ui:value-list-manual", CValueList),

@@ -9,6 +9,7 @@
 #include "Audio/VizCollector/VizCollectorCreators.h"
 #include "Audio/Wrapper/WrapperCreators.h"
 #include "Core/CCoreCreators.h"
+#include "UI/Controls/ControlsCreators.h"
 #include "UI/Params/UIParamsCreators.h"
 #include "UI/Resources/ResourcesCreators.h"
 #include "UI/Views/ViewsCreators.h"
@@ -20,6 +21,6 @@ const CCreatorRecord* const kProductCreatorTables[] = {kCoreCreators, kAudioCrea
                                                        // The editors' interface.
                                                        kInterfaceCreators, kInterfaceClientCreators,
                                                        // The editor's resources, views and parameter layer.
-                                                       kResourcesCreators, kViewsCreators, kUIParamsCreators, nullptr};
+                                                       kResourcesCreators, kViewsCreators, kUIParamsCreators, kControlsCreators, nullptr};
 
 } // namespace zul

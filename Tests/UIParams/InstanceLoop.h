@@ -84,6 +84,19 @@ protected:
         return dynamic_cast<CParamBridgeAudio*>(made);
     }
 
+    // A bridge "ui.<name>" on a parameter of the instance, with its
+    // definition and values arrived.
+    CParamBridgeAudio* realBridge(const char* name, const char* param)
+    {
+        CObject* made = nullptr;
+        EXPECT_EQ((build(editorUi, "ui:param-bridge", name,
+                         {{"interface-client", "ui.interface-client"}, {"param", param}}, &made)),
+                  "");
+        auto* bridge = dynamic_cast<CParamBridgeAudio*>(made);
+        EXPECT_TRUE(bridge && bridge->isActive()) << param;
+        return bridge && bridge->isActive() ? bridge : nullptr;
+    }
+
     void play(double seconds)
     {
         const int32_t frames = 512;

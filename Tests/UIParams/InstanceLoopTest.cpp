@@ -63,15 +63,8 @@ TEST_F(InstanceLoop, aBridgeFollowsTheRealParameterAndWritesShowAfterTheEcho)
 // group it changed.
 TEST_F(InstanceLoop, aDragOnABandGainIsOneNamedUndoStep)
 {
-    CObject* made = nullptr;
-    ASSERT_EQ(
-        build(editorUi, "ui:param-bridge", "gain-bridge",
-              {{"interface-client", "ui.interface-client"}, {"param", "plugin.modMain.modTavelEQ.eq-params.gain"}},
-              &made),
-        "");
-    auto* bridge = dynamic_cast<CParamBridgeAudio*>(made);
+    CParamBridgeAudio* bridge = realBridge("gain-bridge", "plugin.modMain.modTavelEQ.eq-params.gain");
     ASSERT_NE(bridge, nullptr);
-    ASSERT_TRUE(bridge->isActive());
     auto* owner = built<CTestParamOwner>(editorUi, "test:param-owner", "knob");
     auto* gain = built<CUIParam>(owner, "ui:ui-param", "gain", {{"bridge", "ui.gain-bridge"}, {"element", "1"}});
     ASSERT_NE(gain, nullptr);

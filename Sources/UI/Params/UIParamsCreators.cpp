@@ -9,6 +9,7 @@
 #include "UI/Params/CUIParam.h"
 #include "UI/Params/CUIParamConverter.h"
 #include "UI/Params/CValueList.h"
+#include "UI/Params/CValueListAudio.h"
 #include "UI/Params/CVizExchange.h"
 
 namespace zul {
@@ -22,6 +23,7 @@ const CCreatorRecord kUIParamsCreators[] = {
     ZUL_CREATOR("ui:param-group-selector", CParamGroupSelector),
     ZUL_CREATOR("ui:ui-param", CUIParam),
     ZUL_CREATOR("ui:ui-param-converter", CUIParamConverter),
+    ZUL_CREATOR("ui:value-list", CValueListAudio),
     ZUL_CREATOR("ui:value-list-manual", CValueList),
     ZUL_CREATOR("ui:viz-exchange", CVizExchange),
     ZUL_CREATOR_TABLE_END,

@@ -1,0 +1,102 @@
+#include "UIParams/AudioListsTestSupport.h"
+
+#include "Core/CAttrMap.h"
+#include "Core/CCreatorRegistry.h"
+
+#include <cmath>
+
+namespace zul::uiparams_test {
+
+void CListBridge::getValues(int group, int element, double* out)
+{
+    const auto own = groupValues.find(group);
+    if (element == 0 && own != groupValues.end())
+        out[0] = own->second;
+    else
+        out[0] = element >= 0 && element < int(values.size()) ? values[size_t(element)] : 0.0;
+}
+
+void CListBridge::getValueText(int, int element, int, CString& out, int style)
+{
+    stylesAsked.push_back(style);
+    out = CString(element >= 0 && element < int(texts.size()) ? texts[size_t(element)].c_str() : "");
+}
+
+CString& CListBridge::valueToText(CString& out, double value, int, int)
+{
+    const long index = std::lround(value - min);
+    return out = CString(index >= 0 && index < long(enumTexts.size()) ? enumTexts[size_t(index)].c_str() : "?");
+}
+
+CString& CListBridge::normToText(CString& out, double normalized, int, int style)
+{
+    stylesAsked.push_back(style);
+    return out = CString(("n" + std::to_string(int(std::lround(normalized * 100.0)))).c_str());
+}
+
+void CListBridge::changed()
+{
+    CAttrMap attrs;
+    attrs.findOrInsert("group")->setInt(0);
+    attrs.findOrInsert("element-offset")->setInt(0);
+    attrs.findOrInsert("element-count")->setInt(0);
+    EXPECT_EQ(firstLine(sendEvent(CString("param-change"), attrs, false)), "");
+}
+
+void addUIParamTemplate(CObject& parent)
+{
+    CObject* templ = nullptr;
+    ASSERT_EQ(firstLine(parent.addChild(templ, CString("core:object"), CString("uiparam-template"), false)), "");
+    templ->setDefinition(new CTagTemplate("ui:ui-param"));
+    parent.addTemplate(CString("uiparam"), templ);
+}
+
+void AudioListsTest::SetUpTestSuite()
+{
+    UIParamsTest::SetUpTestSuite();
+    static const CCreatorRecord table[] = {
+        ZUL_CREATOR("test:list-bridge", CListBridge),
+        ZUL_CREATOR_TABLE_END,
+    };
+    ASSERT_EQ(firstLine(CCreatorRegistry::registerTable(table)), "");
+}
+
+void AudioListsTest::SetUp()
+{
+    UIParamsTest::SetUp();
+    addUIParamTemplate(*ui);
+}
+
+CListBridge* AudioListsTest::makeListBridge(const char* name, std::vector<double> values,
+                                            std::vector<std::string> texts)
+{
+    auto* bridge = built<CListBridge>(ui, "test:list-bridge", name);
+    if (bridge) {
+        bridge->values = std::move(values);
+        bridge->texts = std::move(texts);
+    }
+    return bridge;
+}
+
+CValueListAudio* AudioListsTest::makeList(const char* name, const char* mode,
+                                          std::vector<std::pair<const char*, std::string>> attrs, std::string* error)
+{
+    attrs.insert(attrs.begin(), {{"mode", mode}, {"ui-param-tag", "uiparam"}});
+    CObject* made = nullptr;
+    const std::string line = build(ui, "ui:value-list", name, attrs, &made);
+    if (error)
+        *error = line;
+    else
+        EXPECT_EQ(line, "") << name;
+    return line.empty() ? dynamic_cast<CValueListAudio*>(made) : nullptr;
+}
+
+std::vector<std::string> AudioListsTest::items(const CValueList& list)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < list.texts().count(); ++i)
+        texts.push_back(text(*list.texts()[i]));
+    return texts;
+}
+
+} // namespace zul::uiparams_test

@@ -93,6 +93,11 @@ CValueListAudio* AudioListsTest::makeList(const char* name, const char* mode,
 
 std::vector<std::string> AudioListsTest::items(const CValueList& list)
 {
+    return itemTexts(list);
+}
+
+std::vector<std::string> itemTexts(const CValueList& list)
+{
     std::vector<std::string> texts;
     for (int i = 0; i < list.texts().count(); ++i)
         texts.push_back(text(*list.texts()[i]));

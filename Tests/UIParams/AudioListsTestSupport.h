@@ -57,6 +57,9 @@ protected:
     static std::vector<std::string> items(const CValueList& list);
 };
 
+// The item texts of a list.
+std::vector<std::string> itemTexts(const CValueList& list);
+
 // Adds the template "uiparam" (a plain ui:ui-param) to parent.
 void addUIParamTemplate(CObject& parent);
 

@@ -54,11 +54,11 @@ TEST_F(AudioListsTest, theCurrentGroupsNameFollowsTheSelectorAndActivity)
     EXPECT_EQ(items(*groups), Strings({"Main", "?", "Side", "?"}));
     // A parameter that turns inactive empties the list until it is back.
     names->active = false;
-    names->changed();
+    ASSERT_EQ(firstLine(names->changed()), "");
     EXPECT_EQ(items(*groups), Strings());
     EXPECT_FALSE(groups->isReady());
     names->active = true;
-    names->changed();
+    ASSERT_EQ(firstLine(names->changed()), "");
     EXPECT_EQ(items(*groups), Strings({"Main", "?", "Side", "?"}));
     // A "group-change" without "index" means no group.
     CAttrMap none;
@@ -171,6 +171,10 @@ TEST_F(AudioListsTest, parameterValuesAreTheElementTextsInTextStyleOne)
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(items(*list), Strings({"a", "", "c"}));
     EXPECT_EQ(value->stylesAsked.back(), 1);
+    // Every value change of the parameter regenerates the list.
+    value->texts[1] = "b";
+    ASSERT_EQ(firstLine(value->changed()), "");
+    EXPECT_EQ(items(*list), Strings({"a", "b", "c"}));
 }
 
 TEST_F(AudioListsTest, initFailsOnBadModesAMissingClientOrTemplate)

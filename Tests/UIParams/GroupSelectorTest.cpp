@@ -128,6 +128,11 @@ TEST_F(GroupSelectorTest, withoutAListTheClientsGroupCountBoundsTheRequest)
     client->handleGroupCount(8);
     EXPECT_EQ(selector->currentGroupIndex(), 5);
     EXPECT_EQ(takeChanges(), Ints({5}));
+    // "group-index" requests too; a value that is no number requests 0.
+    for (const auto& [value, group] : {std::pair{"3", 3}, {"x", 0}}) {
+        ASSERT_EQ(firstLine(selector->setAttrString(CString("group-index"), CString(value), true)), "");
+        EXPECT_EQ(selector->currentGroupIndex(), group) << value;
+    }
 }
 
 TEST_F(GroupSelectorTest, itsOwnParameterRequestsTheRoundedGroupAndShowsTheCurrentOne)

@@ -177,6 +177,19 @@ TEST_F(AudioListsTest, parameterValuesAreTheElementTextsInTextStyleOne)
     EXPECT_EQ(items(*list), Strings({"a", "b", "c"}));
 }
 
+TEST_F(AudioListsTest, theManualModeListsTheDescriptionsItemsOnce)
+{
+    for (const char* addManual : {"false", "true"}) {
+        const std::string name = std::string("manual-") + addManual;
+        CValueListAudio* list = makeList(name.c_str(), "manual", {{"is-add-manual-items", addManual}});
+        ASSERT_NE(list, nullptr);
+        for (const char* item : {"X", "Y"})
+            ASSERT_EQ(build(list, "ui:textview-p", item, {{"content", item}}), "");
+        ASSERT_EQ(firstLine(list->updateValues()), "");
+        EXPECT_EQ(items(*list), Strings({"X", "Y"})) << addManual;
+    }
+}
+
 TEST_F(AudioListsTest, initFailsOnBadModesAMissingClientOrTemplate)
 {
     std::string error;

@@ -265,9 +265,9 @@ void CValueListAudio::performRegisterUIParam(CUIParam* param)
     if (!slot)
         return;
     slot->value.param = param;
-    const bool active = param->isActive();
-    if (auto* again = m_params.find(id))
-        again->value.active = active;
+    // Reading the activity may report it back through setParamActive; the
+    // map's nodes stay in place meanwhile.
+    slot->value.active = param->isActive();
 }
 
 void CValueListAudio::performActivateUIParam(CUIParam* param)

@@ -128,6 +128,15 @@ TEST_F(GroupSelectorTest, withoutAListTheClientsGroupCountBoundsTheRequest)
     client->handleGroupCount(8);
     EXPECT_EQ(selector->currentGroupIndex(), 5);
     EXPECT_EQ(takeChanges(), Ints({5}));
+    // A UI parameter naming the selector starts in its group and follows it.
+    built<CTextBridge>(ui, "test:text-bridge", "text-bridge");
+    auto* owner = built<CTestParamOwner>(ui, "test:param-owner", "knob");
+    auto* param =
+        built<CUIParam>(owner, "ui:ui-param", "p", {{"bridge", "ui.text-bridge"}, {"group-selector", "ui.selector"}});
+    ASSERT_NE(param, nullptr);
+    EXPECT_EQ(param->currentGroup(), 5);
+    ASSERT_EQ(firstLine(selector->selectGroup(1)), "");
+    EXPECT_EQ(param->currentGroup(), 1);
     // "group-index" requests too; a value that is no number requests 0.
     for (const auto& [value, group] : {std::pair{"3", 3}, {"x", 0}}) {
         ASSERT_EQ(firstLine(selector->setAttrString(CString("group-index"), CString(value), true)), "");

@@ -202,6 +202,20 @@ protected:
         };
         ASSERT_EQ(firstLine(CCreatorRegistry::registerTable(table)), "");
     }
+
+    // Writes the first elements of a real bridge's group 0 as one change.
+    void write(const char* bridgePath, const std::vector<double>& values)
+    {
+        auto* bridge = dynamic_cast<CParamBridgeAudio*>(editorUi->findObject(CString(bridgePath)));
+        ASSERT_NE(bridge, nullptr) << bridgePath;
+        bridge->beginChange(0, false, -1, nullptr);
+        for (size_t e = 0; e < values.size(); ++e) {
+            CUIParamValue value;
+            value[0] = values[e];
+            bridge->setValue(0, int(e), value);
+        }
+        bridge->commitChange();
+    }
 };
 
 TEST_F(RoutingOnTheInstance, theLabelsFollowTheRealParameters)
@@ -234,14 +248,19 @@ TEST_F(RoutingOnTheInstance, theLabelsFollowTheRealParameters)
     realClient->getGroupName(first, 0);
     EXPECT_EQ(itemTexts(*lists[1]), Strings({text(first) + ";1"}));
     // Pairing the two channels on the instance relabels them.
-    auto* pairs = dynamic_cast<CParamBridgeAudio*>(editorUi->findObject(CString("ui.ms-pairs-bridge")));
-    pairs->beginChange(0, false, -1, nullptr);
-    CUIParamValue pair;
-    pair[0] = 1.0;
-    pairs->setValue(0, 0, pair);
-    pairs->setValue(0, 1, pair);
-    pairs->commitChange();
+    write("ui.ms-pairs-bridge", {1.0, 1.0});
     EXPECT_EQ(itemTexts(*lists[0]), Strings({"m(L & R)[SUP]A[/SUP]", "s(L & R)[SUP]B[/SUP]"}));
+    write("ui.ms-pairs-bridge", {0.0, 0.0});
+    // Channel 1 in group 1: a gap in group 0's letters, and a second group.
+    write("ui.grouping-bridge", {0.0, 1.0});
+    EXPECT_EQ(itemTexts(*lists[0]), Strings({"L[SUP]A[/SUP]"}));
+    CString second;
+    realClient->getGroupName(second, 1);
+    EXPECT_EQ(itemTexts(*lists[1]), Strings({text(first) + ";1", text(second) + ";2"}));
+    // Both inputs on channel 0.
+    write("ui.grouping-bridge", {0.0, 0.0});
+    write("ui.in-routing-bridge", {1.0, 1.0});
+    EXPECT_EQ(itemTexts(*lists[0]), Strings({"(L+R)[SUP]A[/SUP]"}));
 }
 
 } // namespace zul::uiparams_test

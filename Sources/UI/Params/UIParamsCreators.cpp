@@ -1,5 +1,7 @@
 #include "UI/Params/UIParamsCreators.h"
 
+#include "UI/Params/CControlArray.h"
+#include "UI/Params/CDynListAudioExportSlots.h"
 #include "UI/Params/CDynListColorSwatch.h"
 #include "UI/Params/CDynListPresets.h"
 #include "UI/Params/CDynListValueList.h"
@@ -15,6 +17,8 @@
 namespace zul {
 
 const CCreatorRecord kUIParamsCreators[] = {
+    ZUL_CREATOR("ui:control-array", CControlArray),
+    ZUL_CREATOR("ui:dynlist-audio-export-slots", CDynListAudioExportSlots),
     ZUL_CREATOR("ui:dynlist-color-swatch", CDynListColorSwatch),
     ZUL_CREATOR("ui:dynlist-presets", CDynListPresets),
     ZUL_CREATOR("ui:dynlist-value-list", CDynListValueList),

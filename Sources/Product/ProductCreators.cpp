@@ -12,6 +12,7 @@
 #include "UI/Controls/ControlsCreators.h"
 #include "UI/Params/UIParamsCreators.h"
 #include "UI/Resources/ResourcesCreators.h"
+#include "UI/Views/StateSwitch/StateSwitchCreators.h"
 #include "UI/Views/ViewsCreators.h"
 
 namespace zul {
@@ -21,6 +22,7 @@ const CCreatorRecord* const kProductCreatorTables[] = {kCoreCreators, kAudioCrea
                                                        // The editors' interface.
                                                        kInterfaceCreators, kInterfaceClientCreators,
                                                        // The editor's resources, views and parameter layer.
-                                                       kResourcesCreators, kViewsCreators, kUIParamsCreators, kControlsCreators, nullptr};
+                                                       kResourcesCreators, kViewsCreators, kUIParamsCreators,
+                                                       kStateSwitchCreators, kControlsCreators, nullptr};
 
 } // namespace zul

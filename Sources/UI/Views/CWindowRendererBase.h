@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/CObject.h"
+#include "Platform/CWindowSystem.h"
 
 namespace zul {
 
@@ -27,6 +28,11 @@ public:
 
     // The root view of the window; null before the window has content.
     virtual CView* rootView() const = 0;
+    // The system window; null before it is created (and in a headless
+    // window).
+    virtual WindowHandle windowHandle() const { return nullptr; }
+    // Reads the window's screen position anew into "actual-x" and "actual-y".
+    virtual CError* publishWindowPosition() { return nullptr; }
 
 private:
     double m_screenX = 0;

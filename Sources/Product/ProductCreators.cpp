@@ -12,6 +12,7 @@
 #include "UI/Controls/ControlsCreators.h"
 #include "UI/Params/UIParamsCreators.h"
 #include "UI/Resources/ResourcesCreators.h"
+#include "UI/UICreators.h"
 #include "UI/Views/StateSwitch/StateSwitchCreators.h"
 #include "UI/Views/ViewsCreators.h"
 
@@ -23,6 +24,8 @@ const CCreatorRecord* const kProductCreatorTables[] = {kCoreCreators, kAudioCrea
                                                        kInterfaceCreators, kInterfaceClientCreators,
                                                        // The editor's resources, views and parameter layer.
                                                        kResourcesCreators, kViewsCreators, kUIParamsCreators,
-                                                       kStateSwitchCreators, kControlsCreators, nullptr};
+                                                       kStateSwitchCreators, kControlsCreators,
+                                                       // The window layer.
+                                                       kUICreators, nullptr};
 
 } // namespace zul

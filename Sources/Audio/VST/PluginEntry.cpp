@@ -7,6 +7,7 @@
 #include "Platform/CModuleFile.h"
 #include "Product/ProductCreators.h"
 #include "ProductRuntime.h"
+#include "UI/CFileDialog.h"
 #include "UI/CWindowClass.h"
 #include "productResources.h"
 
@@ -24,7 +25,13 @@ CError* registerUIWindowClasses(const CString& prefix)
     return CWindowClass::instance().init(prefix);
 }
 
-const CApplicationParts::ClassRegistration kWindowClasses[] = {&registerUIWindowClasses, nullptr};
+CError* registerFileDialogClass(const CString& prefix)
+{
+    return CFileDialog::instance().init(prefix);
+}
+
+const CApplicationParts::ClassRegistration kWindowClasses[] = {&registerUIWindowClasses, &registerFileDialogClass,
+                                                               nullptr};
 
 CApplicationParts productParts()
 {

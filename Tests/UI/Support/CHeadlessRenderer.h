@@ -21,7 +21,9 @@ public:
     static void declareMembers(CClassInfo* info);
 
     CView* rootView() const override { return m_root; }
-    void setRootView(CView* root) { m_root = root; }
+    // Sizes the root's sector map to the root, as a real window does when
+    // it is created.
+    void setRootView(CView* root);
 
     CError* onUpdateWindowBounds();
     CError* onContentReady();
@@ -40,6 +42,7 @@ public:
 
 private:
     void markRedrawnSectors();
+    void resizeSectorMap();
     CError* paintDirtySectors();
     CLinearBitmap* tileFor(int column, int row);
 

@@ -93,6 +93,7 @@ void RendererTest::SetUp()
     m_ui = m_root->findObject(CString("ui"));
     ASSERT_EQ(build(node("ui:window-shared-data", "window-shared-data", {})), "");
     ASSERT_EQ(build(node("core:object", "global-settings", {{"builtin-refresh", "0"}})), "");
+    ASSERT_EQ(build(node("ui:dynamic-palette", "palette", {})), "");
     m_sharedData = dynamic_cast<CWindowSharedData*>(m_root->findObject(CString("ui.window-shared-data")));
     m_settings = m_root->findObject(CString("ui.global-settings"));
 }

@@ -2,10 +2,17 @@
 
 #include "Core/CTimerClass.h"
 #include "Graphics/CColor.h"
+#include "Platform/CGdiSurface.h"
+#include "Platform/CVisibleWindows.h"
 #include "UI/CWindowClass.h"
 #include "UI/Layout/CViewArea.h"
+#include "UI/Views/CRenderClock.h"
+#include "UI/Views/CSectorMap.h"
 #include "UI/Views/ViewsCreators.h"
+#include "UI/Windows/CLinearBitmapDC.h"
 #include "UI/Windows/WindowsCreators.h"
+
+#include <cstring>
 
 #ifndef _WIN32
 #include "Platform/Posix/CStandInWindows.h"
@@ -18,6 +25,24 @@ CError* CFillView::init()
     if (CError* error = CView::init())
         return error;
     m_rgb = static_cast<uint32_t>(std::stoul(textOf(getAttrStringCopy(CString("fill"), CString("0"))), nullptr, 16));
+    return nullptr;
+}
+
+bool CFillView::prepareDraw()
+{
+    ++prepares;
+    return !drawsNothing;
+}
+
+void CRenderProbe::declareMembers(CClassInfo* info)
+{
+    CObject::declareMembers(info);
+    ZUL_MESSAGE_HANDLER(info, CRenderProbe, "render-seen", onRender);
+}
+
+CError* CRenderProbe::onRender()
+{
+    seen.push_back(CRenderClock::now());
     return nullptr;
 }
 
@@ -51,13 +76,85 @@ CodeNode rendererNode(Attrs attrs, bool popupTimers, bool storeTimer)
     return node("ui:window-renderer", "window", std::move(attrs), std::move(timers));
 }
 
-CodeNode windowNode(const char* name, Attrs rootAttrs, Attrs rendererAttrs, std::vector<CodeNode> children)
+CodeNode windowNode(const char* name, Attrs rootAttrs, Attrs rendererAttrs, std::vector<CodeNode> children,
+                    const char* rootTag)
 {
     rootAttrs.insert(rootAttrs.begin(), {"is-root-view", "1"});
     const bool popup = std::find(rootAttrs.begin(), rootAttrs.end(),
                                  std::make_pair(std::string("is-popup-window"), std::string("1"))) != rootAttrs.end();
     children.insert(children.begin(), rendererNode(std::move(rendererAttrs), popup));
-    return node("ui:view", name, std::move(rootAttrs), std::move(children));
+    return node(rootTag, name, std::move(rootAttrs), std::move(children));
+}
+
+CodeNode placed(const char* name, int x, int y, int width, int height, const char* rgb, bool dynamic)
+{
+    return fill(name, {{"placement", "overlay"},
+                       {"alignment-h", "left"},
+                       {"alignment-v", "top"},
+                       {"outer-border", "L" + std::to_string(x) + " T" + std::to_string(y)},
+                       {"width", std::to_string(width)},
+                       {"height", std::to_string(height)},
+                       {"fill", rgb},
+                       {"is-dynamic", dynamic ? "1" : "0"}});
+}
+
+CodeNode sceneWindow(const char* name, Attrs rendererAttrs)
+{
+    return windowNode(
+        name, {{"width", "300"}, {"height", "200"}, {"window-alignment", "bottom"}, {"fill", "808080"}},
+        std::move(rendererAttrs),
+        {placed("panel", 20, 20, 60, 60, "CC3333", false), placed("meter", 200, 90, 20, 30, "33CC33", true)},
+        "test:fill-view");
+}
+
+bool composeTiles(CWindowRenderer& renderer, CLinearBitmap& composed)
+{
+    double width = 0, height = 0;
+    renderer.getContentSize(width, height);
+    CSectorMap& map = *renderer.sectorMap();
+    if (composed.resize(int32_t(width), int32_t(height)))
+        return false;
+    for (int32_t y = 0; y < composed.height(); ++y)
+        for (int32_t x = 0; x < composed.width(); ++x) {
+            const CSectorMap::Sector* sector = map.sector(x >> 7, y >> 7);
+            if (!sector || !sector->tile)
+                return false;
+            std::memcpy(composed.pixelAt(x, y), sector->tile->pixelAt(x & 127, y & 127), 4);
+        }
+    return true;
+}
+
+bool captureWindow(CWindowRenderer& renderer, CLinearBitmap& shot)
+{
+    WindowRect rect;
+    if (!CVisibleWindows::windowRect(renderer.window(), rect))
+        return false;
+    CLinearBitmapDC capture;
+    if (CError* error = capture.resize(rect.right - rect.left, rect.bottom - rect.top)) {
+        delete error;
+        return false;
+    }
+    DeviceContext screen = CGdiSurface::windowContext(nullptr);
+    const bool copied =
+        CGdiSurface::blit(capture.context(), 0, 0, capture.width(), capture.height(), screen, rect.left, rect.top);
+    CGdiSurface::releaseContext(nullptr, screen);
+    CGdiSurface::flush();
+    if (!copied || shot.resize(capture.width(), capture.height()))
+        return false;
+    shot.copyFrom(capture);
+    return true;
+}
+
+std::string firstDifference(const CLinearBitmap& a, const CLinearBitmap& b)
+{
+    if (a.width() != b.width() || a.height() != b.height())
+        return "sizes " + std::to_string(a.width()) + "x" + std::to_string(a.height()) + " and " +
+               std::to_string(b.width()) + "x" + std::to_string(b.height());
+    for (int32_t y = 0; y < a.height(); ++y)
+        for (int32_t x = 0; x < a.width(); ++x)
+            if (std::memcmp(a.pixelAt(x, y), b.pixelAt(x, y), 3) != 0)
+                return std::to_string(x) + "," + std::to_string(y);
+    return "";
 }
 
 namespace {
@@ -71,6 +168,7 @@ void registerClasses()
     static const CCreatorRecord testCreators[] = {
         {"test:fill-view", &createObjectOf<CFillView>, &CView::registerMembers},
         {"test:failing-mirror", &createObjectOf<CFailingMirror>, &CObject::declareMembers},
+        ZUL_CREATOR("test:render-probe", CRenderProbe),
         ZUL_CREATOR_TABLE_END,
     };
     EXPECT_EQ(CCreatorRegistry::registerTable(kViewsCreators), nullptr);

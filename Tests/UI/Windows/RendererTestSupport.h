@@ -19,15 +19,27 @@ namespace zul::windows_test {
 
 using Attrs = std::vector<std::pair<std::string, std::string>>;
 
-// Fills its visible clip with the colour of its "fill" (0xRRGGBB).
+// Fills its visible clip with the colour of its "fill" (0xRRGGBB); counts
+// its preparations and draws, and draws nothing while told so.
 class CFillView : public CView {
 public:
     CError* init() override;
+    bool prepareDraw() override;
     void draw() override;
+    int prepares = 0;
     int draws = 0;
+    bool drawsNothing = false;
 
 private:
     uint32_t m_rgb = 0;
+};
+
+// Notes the render clock whenever a renderer it listens to raises "render".
+class CRenderProbe : public CObject {
+public:
+    static void declareMembers(CClassInfo* info);
+    CError* onRender();
+    std::vector<double> seen;
 };
 
 // Fails every change of an attribute it mirrors.
@@ -50,7 +62,21 @@ inline CodeNode fill(const char* name, Attrs attrs, std::vector<CodeNode> childr
 // of pop-ups and stored positions when asked.
 CodeNode rendererNode(Attrs attrs, bool popupTimers = false, bool storeTimer = false);
 // A window's root view (is-root-view) with its renderer first.
-CodeNode windowNode(const char* name, Attrs rootAttrs, Attrs rendererAttrs, std::vector<CodeNode> children = {});
+CodeNode windowNode(const char* name, Attrs rootAttrs, Attrs rendererAttrs, std::vector<CodeNode> children = {},
+                    const char* rootTag = "ui:view");
+
+// A view at x, y of its parent's content, w x h, filled with rgb.
+CodeNode placed(const char* name, int x, int y, int width, int height, const char* rgb, bool dynamic);
+// A window 300 x 200 (3 x 2 sectors) on a grey background, with a static
+// panel and a dynamic meter in sector (1, 0).
+CodeNode sceneWindow(const char* name, Attrs rendererAttrs);
+// The renderer's tiles put together at the size of its content.
+bool composeTiles(CWindowRenderer& renderer, CLinearBitmap& composed);
+// The window's pixels as the screen shows them.
+bool captureWindow(CWindowRenderer& renderer, CLinearBitmap& shot);
+// "" when both have the same size and RGB values, else the first pixel that
+// differs.
+std::string firstDifference(const CLinearBitmap& a, const CLinearBitmap& b);
 
 class RendererTest : public ObjectTest {
 protected:

@@ -31,27 +31,23 @@ constexpr int kColumns = 25; // views of 64 x 30 in a 1600 x 1200 window
 
 std::map<std::string, double> g_seconds;
 
-CObject* buildNode(CObject& parent, const char* tag, const char* name,
+// One whole object: its attributes are set before init, as the tree builder
+// sets them; its children come afterwards.
+CObject* addObject(CObject& parent, const char* tag, const char* name,
                    const std::vector<std::pair<const char*, const char*>>& attrs)
 {
     CObject* child = nullptr;
     CError* error = parent.addChild(child, CString(tag), CString(name), false);
-    for (const auto& attr : attrs) {
+    for (size_t i = 0; !error && i < attrs.size(); ++i)
+        error = child->setAttrString(CString(attrs[i].first), CString(attrs[i].second), false);
+    for (auto step : {&CObject::init, &CObject::createChilds, &CObject::initChilds}) {
         if (!error)
-            error = child->setAttrString(CString(attr.first), CString(attr.second), false);
+            error = (child->*step)();
     }
     if (!error)
-        error = child->init();
-    if (!error)
-        error = child->createChilds();
+        child->setState(CObject::kComplete);
     CError::logAndDelete(error);
     return error ? nullptr : child;
-}
-
-void finish(CObject* object)
-{
-    CError::logAndDelete(object->initChilds());
-    object->setState(CObject::kComplete);
 }
 
 CRectD placeOf(int index, double shift)
@@ -81,16 +77,14 @@ struct Window {
         tree = new CObject;
         tree->makeRoot();
         tree->setNotifyServer(new zul::CNotifyServer);
-        CObject* ui = buildNode(*tree, "core:object", "ui", {});
+        CObject* ui = addObject(*tree, "core:object", "ui", {});
         root = dynamic_cast<CView*>(
-            buildNode(*ui, "ui:view", "root", {{"is-root-view", "1"}, {"width", "1600"}, {"height", "1200"}}));
+            addObject(*ui, "ui:view", "root", {{"is-root-view", "1"}, {"width", "1600"}, {"height", "1200"}}));
+        // The views' rectangles are set below, without a layout pass.
         for (int i = 0; i < count; ++i) {
-            auto* view = dynamic_cast<CView*>(buildNode(*root, "ui:view", "v", {{"width", "4"}, {"height", "4"}}));
-            finish(view);
-            view->zIndex = i % 7;
-            views.push_back(view);
+            views.push_back(dynamic_cast<CView*>(addObject(*root, "ui:view", "v", {})));
+            views.back()->zIndex = i % 7;
         }
-        finish(root);
         CError::logAndDelete(root->sectorMap->resize(root, 1600, 1200));
         for (int i = 0; i < count; ++i)
             move(i, placeOf(i, 0));
@@ -177,34 +171,32 @@ BENCHMARK(BM_MoveWithZOrderedScan)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HitTestSectorMap)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HitTestZOrderedScan)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
+// Keeps each benchmark's processor time (the median with repetitions): the
+// machine is shared, and the wall clock counts the others' work too.
+class TimeKeeper : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs)
-            g_seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            const bool isMedian = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Iteration || isMedian)
+                g_seconds[run.run_name.str()] = run.GetAdjustedCPUTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };
-
-// The median of repeated runs, else the one run.
-double secondsOf(const std::string& name)
-{
-    auto median = g_seconds.find(name + "_median");
-    return median != g_seconds.end() ? median->second : g_seconds[name];
-}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    TimeKeeper reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double moveMap = secondsOf("BM_MoveWithSectorMap");
-    const double moveScan = secondsOf("BM_MoveWithZOrderedScan");
-    const double hitMap = secondsOf("BM_HitTestSectorMap");
-    const double hitScan = secondsOf("BM_HitTestZOrderedScan");
+    const double moveMap = g_seconds["BM_MoveWithSectorMap"];
+    const double moveScan = g_seconds["BM_MoveWithZOrderedScan"];
+    const double hitMap = g_seconds["BM_HitTestSectorMap"];
+    const double hitScan = g_seconds["BM_HitTestZOrderedScan"];
     if (moveScan > 0 && hitMap > 0)
         std::printf("1,000 fractional moves: the sector map takes %.1f x the plain list's time; "
                     "hit test over 500 views: the z-ordered scan takes %.1f x the sector map's\n",

@@ -71,8 +71,8 @@ CError* CWindowRenderer::render()
     CRenderClock::set(CRenderTime::advance());
     if (CWindowSharedData* shared = m_windowSharedData.resolve()) {
         // Pointer movement is measured from pass to pass.
-        shared->pointer().dragX = shared->pointer().x;
-        shared->pointer().dragY = shared->pointer().y;
+        shared->pointer().previousX = shared->pointer().x;
+        shared->pointer().previousY = shared->pointer().y;
     }
     if (m_sectorMap->isResizing())
         return nullptr;

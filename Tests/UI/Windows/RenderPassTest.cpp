@@ -8,6 +8,7 @@
 #include "UI/Windows/CRenderTime.h"
 
 #include <cstring>
+#include <thread>
 
 #ifndef _WIN32
 #include "Platform/Posix/CStandInTimerDriver.h"
@@ -159,6 +160,26 @@ TEST_F(RenderPass, TheClockAdvancesAfterRenderFromZeroAndIsShared)
     ASSERT_EQ(linesOf(renderer("ui.second")->render()), std::vector<std::string>{});
     EXPECT_EQ(CRenderClock::now(), 0.35) << "one clock for every window";
     EXPECT_EQ(first->renderPassCount(), 2);
+}
+
+// Editors of two instances render on two threads: one origin, and the
+// views' clock follows the shared time.
+TEST_F(RenderPass, EditorsOnTwoThreadsShareOneClock)
+{
+    CRenderTime::restart();
+    CStandInTimerDriver::advance(40);
+    auto passes = [] {
+        for (int i = 0; i < 2000; ++i)
+            CRenderTime::advance();
+    };
+    std::thread other(passes);
+    passes();
+    other.join();
+    EXPECT_EQ(CRenderTime::seconds(), 0);
+    EXPECT_EQ(CRenderClock::now(), 0);
+    CStandInTimerDriver::advance(20);
+    EXPECT_EQ(CRenderTime::advance(), 0.02);
+    EXPECT_EQ(CRenderClock::now(), 0.02);
 }
 
 // A top-level window takes a new size at the next pass; the plug-in window

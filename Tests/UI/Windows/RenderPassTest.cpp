@@ -61,6 +61,7 @@ TEST_F(RenderPass, AFirstPassDrawsEverySectorAndInvalidatesIt)
     EXPECT_EQ(m_map->dirtyCount(), 0);
     // Each view prepares once in the pass, whatever the sectors it covers.
     EXPECT_EQ(fillView("panel")->prepares, 1);
+    EXPECT_EQ(dynamic_cast<CFillView*>(rootOf())->prepares, 1) << "the background covers all six sectors";
     clearCalls();
     ASSERT_EQ(linesOf(m_renderer->render()), std::vector<std::string>{});
     EXPECT_TRUE(calls("SetWindowPos").empty()) << "nothing changed, nothing moves";

@@ -11,6 +11,7 @@
 #include "Core/CCoreCreators.h"
 #include "UI/Params/UIParamsCreators.h"
 #include "UI/Resources/ResourcesCreators.h"
+#include "UI/Views/StateSwitch/StateSwitchCreators.h"
 #include "UI/Views/ViewsCreators.h"
 #include "UI/Windows/WindowsCreators.h"
 
@@ -22,6 +23,7 @@ const CCreatorRecord* const kProductCreatorTables[] = {kCoreCreators, kAudioCrea
                                                        kInterfaceCreators, kInterfaceClientCreators,
                                                        // The editor's resources, views and parameter layer.
                                                        kResourcesCreators, kViewsCreators, kUIParamsCreators,
+                                                       kStateSwitchCreators,
                                                        // The editor's windows.
                                                        kWindowsCreators, nullptr};
 

@@ -5,13 +5,19 @@
 #include "Graphics/CRectI.h"
 #include "UI/Views/CViewBase.h"
 #include "UI/Views/CViewClip.h"
+#include "UI/Views/CViewPoints.h"
 
 #include <cstdint>
 
 namespace zul {
 
+class CBrush;
+class CBrushSet;
 class CColor;
 class CColorSlotTable;
+class CImage;
+class CImageLayer;
+class CImageSet;
 class CLinearBitmap;
 class CWindowSharedData;
 
@@ -48,6 +54,9 @@ public:
     virtual CError* onPopupToggle(CAttrMap& attrs);
     virtual CError* onPopupResult(CAttrMap& attrs);
     virtual CError* onRequestViewAreaUpdates();
+    // Binds the palette that a root view's "palette" names; nothing in
+    // other views.
+    CError* updatePalette();
     // Draws the view's own pixels into the current tile; nothing here.
     virtual void draw() {}
     // Prepares drawing once per render pass.
@@ -75,8 +84,34 @@ public:
     bool clipPartOfTile(int index, CRectI& part) const;
     void invertClip(int index);
     void fillClip(int index, const CColor& color, int32_t shade);
+    // Image helpers: image numbers count from the start of the view's image
+    // range when useRange is set (the state's range before the view's own).
+    void drawImage(int32_t image, bool useRange, CPointI position, int clipIndex, double opacity, bool repeatX,
+                   bool repeatY);
+    void drawImageLayer(const CImageLayer& layer, CPointI position, int clipIndex, const CColor& color, double opacity,
+                        bool textColor);
+    // Alignment 0 centres, 1 puts the image at the right (bottom) edge, any
+    // other value at the left (top) edge of the clip's requested rectangle.
+    void getAlignedImageCoords(int32_t image, bool useRange, int32_t alignH, int32_t alignV, int clipIndex,
+                               CPointI& out);
+    void getImageSize(int32_t image, bool useRange, double& width, double& height);
+    void getImageColor(int32_t image, bool useRange, const CColor*& color, int32_t& shade);
+    // Curves in the main clip. With xAscending the points are one per pixel
+    // column and only those that can reach the tile are drawn.
+    void drawCurve(const CPointList& points, const CColor& color, int32_t shade, double opacity, bool xAscending,
+                   bool filled);
+    void strokeCurve(const CPointList& points, double opacity, const CColor& color, int32_t shade, bool xAscending);
+
     // Sets the paint context for one tile of the window.
     void beginTile(CLinearBitmap* target, int column, int row, const CRectI& tileClip);
+
+    // Painting into the window's tiles: prepareDraw at most once per render
+    // pass (pass numbers start at 1), then drawSector for each dirty sector
+    // the view is registered in. drawSector skips views too small or too
+    // transparent, paints through an opacity layer below 0.999 and
+    // cross-fades the shown and the target look while a look fade runs.
+    bool prepareDrawOnce(int32_t pass);
+    void drawSector(CLinearBitmap& tile, int32_t sectorIndex, const CRectI& tileClip);
 
     // For the sector map's hit test.
     bool isShownInWindow() const;
@@ -101,6 +136,7 @@ public:
     int32_t sectorHeight = 128;
     CRectI paintClip;
     bool drawDisabled = false;
+    bool preparedResult = false;
     bool isAutoRatio = false;
     bool isDebugInvertArea = false;
     bool isWindowDraggable = false;
@@ -111,14 +147,33 @@ public:
     CView* rootView = nullptr;
     CString stateImageRange;
     CString imageRange;
+    const CBrushSet* brushSet = nullptr;
+    const CBrush* brush = nullptr;
+    double brushWidth = 1.0;
+    const CImageSet* imageSet = nullptr;
+    bool isGradientAnimated = false;
+    double gradientStart = 0.0;
 
 private:
     CError* initColorSlotTable();
+    CError* initRootPalette();
+    void chooseBrush();
+    CError* setGradientOnChildren(bool animated);
+    void dirtyAllTables();
     void initOwnColorSlots();
     CError* updateClips(const CRectD& total, const CRectD& clip);
     CError* tellWindowBounds();
     CError* keepScrollRatios();
     void releaseColorSlotTable();
+    bool hasScratchFor(bool layered) const;
+    const CImage* findImage(int32_t image, bool useRange) const;
+    const CColor* layerColor(const CImageLayer& layer);
+    const CColor& drawingColor(const CColor& color, bool textColor);
+    bool visiblePoints(const CPointList& points, const CRectI& part, int32_t before, int32_t after, int32_t& first,
+                       int32_t& count) const;
+    void paintLooks();
+    void paintLook(const CViewLook& look);
+    void invertMainClipForDebug();
 };
 
 } // namespace zul

@@ -3,6 +3,9 @@
 #include "Core/CAttrMap.h"
 #include "Graphics/CColor.h"
 #include "Graphics/CLinearBitmap.h"
+#include "UI/Resources/ResourcesCreators.h"
+#include "UI/Support/CSwatchView.h"
+#include "UI/Views/CRenderClock.h"
 #include "UI/Views/ViewsCreators.h"
 
 namespace zul::views_test {
@@ -40,13 +43,64 @@ void CDepthView::draw()
         ++depth;
     static const uint8_t kShades[][3] = {{40, 40, 48}, {200, 60, 60}, {60, 170, 70}, {60, 90, 210}, {230, 200, 60}};
     const uint8_t* rgb = kShades[depth % 5];
-    CColor color;
-    for (int i = 0; i < CColor::kShades; ++i) {
-        color.red[i] = rgb[0];
-        color.green[i] = rgb[1];
-        color.blue[i] = rgb[2];
+    fillClip(0, solidColor(rgb[0], rgb[1], rgb[2]), 255);
+}
+
+std::map<std::string, std::string> textsOf(const CAttrMap& attrs)
+{
+    std::map<std::string, std::string> texts;
+    for (auto it = attrs.begin(); it != attrs.end(); ++it) {
+        CAttrValue value(it.value());
+        const CString* text = value.readString();
+        texts[textOf(it.key())] = text ? textOf(*text) : "";
     }
-    fillClip(0, color, 255);
+    return texts;
+}
+
+void CEventRecorder::declareMembers(CClassInfo* info)
+{
+    CObject::declareMembers(info);
+    ZUL_MESSAGE_ATTRS_HANDLER(info, CEventRecorder, "record", onRecord);
+    ZUL_MESSAGE_HANDLER(info, CEventRecorder, "fail", onFail);
+    ZUL_MESSAGE_HANDLER(info, CEventRecorder, "destroy", onDestroy);
+}
+
+CError* CEventRecorder::onRecord(CAttrMap& attrs)
+{
+    events.push_back(textsOf(attrs));
+    return nullptr;
+}
+
+CError* CEventRecorder::onFail()
+{
+    return ZUL_ERROR(fullName(), "@zulstr_test_fail Failed on purpose.");
+}
+
+CError* CEventRecorder::onDestroy()
+{
+    if (CObject* victim = findObject(getAttrStringCopy(CString("victim"))))
+        victim->destroyTree();
+    return nullptr;
+}
+
+CError* CQueueBridge::postEvent(const CAttrMap& attrs)
+{
+    posted.push_back(textsOf(attrs));
+    return nullptr;
+}
+
+bool CFillView::prepareDraw()
+{
+    ++prepares;
+    return prepareResult;
+}
+
+void CFillView::draw()
+{
+    ++draws;
+    ranges.push_back(textOf(stateImageRange));
+    const bool blue = stateImageRange == "blue";
+    fillClip(mainClipIndex, blue ? solidColor(0, 0, 255) : solidColor(255, 0, 0), 255);
 }
 
 void CEventProbe::declareMembers(CClassInfo* info)
@@ -89,13 +143,19 @@ void registerViewClasses()
         ZUL_CREATOR("test:toggle-view", CToggleView),
         {"test:depth-view", &createObjectOf<CDepthView>, &CView::registerMembers},
         ZUL_CREATOR("test:event-probe", CEventProbe),
+        ZUL_CREATOR("test:event-recorder", CEventRecorder),
+        {"test:swatch-view", &createObjectOf<CSwatchView>, &CView::registerMembers},
+        {"test:fill-view", &createObjectOf<CFillView>, &CView::registerMembers},
         ZUL_CREATOR("test:probe", CProbe),
         ZUL_CREATOR_TABLE_END,
     };
     EXPECT_EQ(CCreatorRegistry::registerTable(kCoreCreators), nullptr);
     EXPECT_EQ(CCreatorRegistry::registerTable(kViewsCreators), nullptr);
+    EXPECT_EQ(CCreatorRegistry::registerTable(kResourcesCreators), nullptr);
     EXPECT_EQ(CCreatorRegistry::registerTable(testCreators), nullptr);
 }
+
+} // namespace
 
 CObject* addObject(CObject& parent, const char* tag, const char* name)
 {
@@ -112,11 +172,11 @@ CObject* addObject(CObject& parent, const char* tag, const char* name)
     return child;
 }
 
-} // namespace
-
 void ViewsTest::SetUp()
 {
     registerViewClasses();
+    // Each test starts its own clock at 0.
+    CRenderClock::set(0);
     m_shared = new CObject;
     m_shared->makeRoot();
     m_shared->setNotifyServer(nullptr);
@@ -127,6 +187,8 @@ void ViewsTest::SetUp()
     m_ui = addObject(*m_root, "ui:ui-event-bridge", "ui");
     m_sharedData = dynamic_cast<CWindowSharedData*>(addObject(*m_ui, "ui:window-shared-data", "window-shared-data"));
     m_renderer = dynamic_cast<CHeadlessRenderer*>(addObject(*m_ui, "test:headless-renderer", "window"));
+    m_palette = dynamic_cast<CDynamicPalette*>(addObject(*m_ui, "ui:dynamic-palette", "palette"));
+    ASSERT_NE(m_palette, nullptr);
     ASSERT_NE(m_sharedData, nullptr);
     ASSERT_NE(m_renderer, nullptr);
     m_sharedData->registerRenderer(m_renderer->fullName());

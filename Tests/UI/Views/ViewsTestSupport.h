@@ -5,15 +5,20 @@
 // described in code under "ui", each built through its whole life cycle.
 
 #include "Core/CApplication.h"
+#include "Core/CObjectEventBridge.h"
+#include "Graphics/CColor.h"
 #include "Object/ObjectTestSupport.h"
 #include "UI/Layout/CViewArea.h"
 #include "UI/Layout/CViewAreaSolver.h"
 #include "UI/Support/CHeadlessRenderer.h"
+#include "UI/Support/CSwatchView.h"
+#include "UI/Views/CDynamicPalette.h"
 #include "UI/Views/CView.h"
 #include "UI/Views/CWindowSharedData.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,6 +44,39 @@ public:
     void draw() override;
 };
 
+// Fills its main clip blue when it draws with the image range "blue", red
+// otherwise, and counts what it is asked to do.
+class CFillView : public CView {
+public:
+    bool prepareDraw() override;
+    void draw() override;
+    int prepares = 0;
+    int draws = 0;
+    bool prepareResult = true;
+    std::vector<std::string> ranges;
+};
+
+// Records the events run on it with their attributes ("record"), fails
+// ("fail"), or destroys the object its "victim" attribute names ("destroy").
+class CEventRecorder : public CObject {
+public:
+    static void declareMembers(CClassInfo* info);
+    CError* onRecord(CAttrMap& attrs);
+    CError* onFail();
+    CError* onDestroy();
+    // Per event: attribute name to text.
+    std::vector<std::map<std::string, std::string>> events;
+};
+
+// An event bridge that keeps what is posted to it.
+class CQueueBridge : public CObjectEventBridge {
+public:
+    CError* postEvent(const CAttrMap& attrs) override;
+    std::vector<std::map<std::string, std::string>> posted;
+};
+
+std::map<std::string, std::string> textsOf(const CAttrMap& attrs);
+
 // Records every "view-area-update" and "update-scroller" of the views it
 // listens to.
 class CEventProbe : public CObject {
@@ -55,6 +93,9 @@ inline CodeNode node(const char* tag, const char* name, std::vector<std::pair<st
 {
     return CodeNode{tag, name, std::move(attrs), std::move(children)};
 }
+
+// A child object through its whole life cycle.
+CObject* addObject(CObject& parent, const char* tag, const char* name);
 
 // A root view of a window: is-root-view, window "ui.window".
 CodeNode rootNode(std::vector<std::pair<std::string, std::string>> attrs, std::vector<CodeNode> children = {},
@@ -82,6 +123,7 @@ protected:
     CObject* m_ui = nullptr;
     CWindowSharedData* m_sharedData = nullptr;
     CHeadlessRenderer* m_renderer = nullptr;
+    CDynamicPalette* m_palette = nullptr;
     std::vector<std::string> m_log;
 
 private:

@@ -11,6 +11,7 @@
 #include "Core/CCoreCreators.h"
 #include "UI/Params/UIParamsCreators.h"
 #include "UI/Resources/ResourcesCreators.h"
+#include "UI/Views/StateSwitch/StateSwitchCreators.h"
 #include "UI/Views/ViewsCreators.h"
 
 namespace zul {
@@ -20,6 +21,7 @@ const CCreatorRecord* const kProductCreatorTables[] = {kCoreCreators, kAudioCrea
                                                        // The editors' interface.
                                                        kInterfaceCreators, kInterfaceClientCreators,
                                                        // The editor's resources, views and parameter layer.
-                                                       kResourcesCreators, kViewsCreators, kUIParamsCreators, nullptr};
+                                                       kResourcesCreators, kViewsCreators, kUIParamsCreators,
+                                                       kStateSwitchCreators, nullptr};
 
 } // namespace zul

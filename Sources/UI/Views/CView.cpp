@@ -169,38 +169,6 @@ void CView::removeFromParent()
     CObject::removeFromParent();
 }
 
-// ---- window closing and pop-ups: answered here until their parts exist
-
-CError* CView::onCloseWindow()
-{
-    return nullptr;
-}
-
-CError* CView::onPreCloseWindow(CAttrMap&)
-{
-    return nullptr;
-}
-
-CError* CView::onPopupClosed()
-{
-    return nullptr;
-}
-
-CError* CView::onPopupCreated(CAttrMap&)
-{
-    return nullptr;
-}
-
-CError* CView::onPopupToggle(CAttrMap&)
-{
-    return nullptr;
-}
-
-CError* CView::onPopupResult(CAttrMap&)
-{
-    return nullptr;
-}
-
 CError* CView::onRequestViewAreaUpdates()
 {
     wantsViewAreaUpdates = true;

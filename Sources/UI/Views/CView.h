@@ -3,9 +3,11 @@
 #include "Core/CPtrArray.h"
 #include "Core/CTarget.h"
 #include "Graphics/CRectI.h"
+#include "Platform/CWindowSystem.h"
 #include "UI/Views/CViewBase.h"
 #include "UI/Views/CViewClip.h"
 #include "UI/Views/CViewPoints.h"
+#include "UI/Views/CWindowSharedData.h"
 
 #include <cstdint>
 
@@ -73,6 +75,22 @@ public:
     // has none.
     bool showErrorMessage(CError* error, const CString& title, bool showCopyButton);
     void showErrorText(const CString& text, const CString& title, bool showCopyButton);
+    // Answers the window closer's close request with the event's queue-id.
+    CError* answerCloseRequest(CAttrMap& attrs, bool confirm);
+
+    // The pointer and the window, for controls that drag. Screen pixels for
+    // the record and setCursorPos, view pixels for the others.
+    WindowHandle getWindowHandle();
+    bool getCursorPos(double& x, double& y, bool relativeToClip);
+    // Null (logged) when the window shared data cannot be found.
+    CWindowSharedData::PointerRecord* getWindowPointerRecord();
+    void setCursorPos(double x, double y, bool ignoreNextMove);
+    void setCursorPosInView(double x, double y, bool ignoreNextMove);
+    void setCursorVisible(bool visible);
+    // The process-wide ignore-next-move flag: true once, and cleared, for the
+    // pointer move the system reports after a program-made move.
+    static bool takeIgnoredPointerMove();
+    static bool isIgnoringNextPointerMove();
 
     // Clips beyond the main clip belong to the view class.
     int addClip();
@@ -141,6 +159,9 @@ public:
     bool isDebugInvertArea = false;
     bool isWindowDraggable = false;
     bool wantsViewAreaUpdates = false;
+    CString popupName;
+    bool isPopupOpen = false;
+    bool isForwardingPopupResult = false;
     CRectD lastClip;
     CRectD lastTotal;
     CView* parentView = nullptr;
@@ -165,6 +186,11 @@ private:
     CError* tellWindowBounds();
     CError* keepScrollRatios();
     void releaseColorSlotTable();
+    CObject* windowRenderer();
+    CError* requestPopup(CAttrMap& attrs, const CString& closedPopup);
+    void fillPopupPlacement(CAttrMap& popup, CAttrMap& event, CObject& renderer);
+    CError* forwardPopupResult(CAttrMap& attrs);
+    void movePointer(double x, double y, bool ignoreNextMove);
     bool hasScratchFor(bool layered) const;
     const CImage* findImage(int32_t image, bool useRange) const;
     const CColor* layerColor(const CImageLayer& layer);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Core/CArray.h"
+#include "Core/CAttrMap.h"
 #include "Core/CObject.h"
+#include "Core/CPtrArray.h"
 #include "Core/CStringList.h"
 #include "Core/CTarget.h"
 #include "Graphics/CLinearBitmap.h"
@@ -85,6 +87,23 @@ public:
     CView* keyFocusView() const;
     const CString& keyFocusWindow() const { return m_keyFocusWindow; }
 
+    // A pop-up window a view asked for: who opens it, from which template,
+    // under which name, with which attributes for its root, after which
+    // closing pop-up (waitFor, empty when none) and whether errors show.
+    struct PopupRequest {
+        CString opener;
+        CString tag;
+        CString name;
+        CAttrMap attrs;
+        CString waitFor;
+        bool showErrors = false;
+    };
+    // Queues the request for the window opener; so far the requests are
+    // kept in order for whoever opens them.
+    CError* openPopupWindow(const CString& opener, const CString& tag, const CString& name, const CAttrMap& attrs,
+                            const CString& waitFor, bool showErrors);
+    const CPtrArray<PopupRequest>& popupRequests() const { return m_popupRequests; }
+
     void setPressedView(const CString& fullName) { m_pressedView = fullName; }
     const CString& pressedView() const { return m_pressedView; }
     void setInterceptingView(const CString& fullName) { m_interceptingView = fullName; }
@@ -126,6 +145,7 @@ private:
     CLinearBitmap m_scratch[kScratchCount];
     CTarget<CWindowCloserBase*> m_windowCloser;
     CStringList m_windows;
+    CPtrArray<PopupRequest> m_popupRequests;
 };
 
 } // namespace zul

@@ -1,6 +1,8 @@
 #include "UI/Views/ViewsCreators.h"
 
 #include "UI/Views/CDynamicPalette.h"
+#include "UI/Views/CGlobalSettings.h"
+#include "UI/Views/CStyle.h"
 #include "UI/Views/CView.h"
 #include "UI/Views/CViewColorSlot.h"
 #include "UI/Views/CViewCommand.h"
@@ -11,7 +13,9 @@ namespace zul {
 
 const CCreatorRecord kViewsCreators[] = {
     ZUL_CREATOR("ui:dynamic-palette", CDynamicPalette),
+    ZUL_CREATOR("ui:global-settings", CGlobalSettings),
     ZUL_CREATOR("ui:knob-multichange-item", CView),
+    ZUL_CREATOR("ui:style", CStyle),
     ZUL_CREATOR("ui:view", CView),
     {"ui:view-color-slot", &createObjectOf<CViewColorSlot>, &CObject::declareMembers},
     {"ui:view-command", &createObjectOf<CViewCommand>, &CObject::declareMembers},

@@ -28,12 +28,10 @@ public:
 
     // The root view of the window; null before the window has content.
     virtual CView* rootView() const = 0;
-    // The system's window; null before it is created, and for a window
-    // without one (tests), which the hit test then finds by its screen
-    // rectangle.
+    // The system window; null before it is created (and in a headless
+    // window).
     virtual WindowHandle windowHandle() const { return nullptr; }
-    // Reads the window's screen position from the system into the screen
-    // rectangle and tells the tree.
+    // Reads the window's screen position anew into "actual-x" and "actual-y".
     virtual CError* publishWindowPosition() { return nullptr; }
 
 private:

@@ -87,12 +87,6 @@ public:
     CView* keyFocusView() const;
     const CString& keyFocusWindow() const { return m_keyFocusWindow; }
 
-    void setPressedView(const CString& fullName) { m_pressedView = fullName; }
-    const CString& pressedView() const { return m_pressedView; }
-    void setInterceptingView(const CString& fullName) { m_interceptingView = fullName; }
-    const CString& interceptingView() const { return m_interceptingView; }
-    int32_t capturedButton = kNoButton;
-
     // A pop-up window a view asked for: who opens it, from which template,
     // under which name, with which attributes for its root, after which
     // closing pop-up (waitFor, empty when none) and whether errors show.
@@ -109,6 +103,12 @@ public:
     CError* openPopupWindow(const CString& opener, const CString& tag, const CString& name, const CAttrMap& attrs,
                             const CString& waitFor, bool showErrors);
     const CPtrArray<PopupRequest>& popupRequests() const { return m_popupRequests; }
+
+    void setPressedView(const CString& fullName) { m_pressedView = fullName; }
+    const CString& pressedView() const { return m_pressedView; }
+    void setInterceptingView(const CString& fullName) { m_interceptingView = fullName; }
+    const CString& interceptingView() const { return m_interceptingView; }
+    int32_t capturedButton = kNoButton;
 
 private:
     CWindowRendererBase* rendererNamed(const CString& fullName) const;

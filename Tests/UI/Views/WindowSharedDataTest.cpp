@@ -79,7 +79,7 @@ public:
 };
 
 // Records the closing queue it is given.
-class CRecordingCloser : public CWindowCloserBase {
+class CQueueRecordingCloser : public CWindowCloserBase {
 public:
     int32_t createQueue(const CString& target) override
     {
@@ -113,7 +113,7 @@ protected:
     {
         static const CCreatorRecord creators[] = {
             {"test:recording-view", &createObjectOf<CRecordingView>, &CRecordingView::declareMembers},
-            ZUL_CREATOR("test:queue-recording-closer", CRecordingCloser),
+            ZUL_CREATOR("test:queue-recording-closer", CQueueRecordingCloser),
             ZUL_CREATOR_TABLE_END,
         };
         static bool registered = false;

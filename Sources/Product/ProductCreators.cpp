@@ -9,6 +9,7 @@
 #include "Audio/VizCollector/VizCollectorCreators.h"
 #include "Audio/Wrapper/WrapperCreators.h"
 #include "Core/CCoreCreators.h"
+#include "UI/Controls/ControlsCreators.h"
 #include "UI/Params/UIParamsCreators.h"
 #include "UI/Resources/ResourcesCreators.h"
 #include "UI/Views/StateSwitch/StateSwitchCreators.h"
@@ -23,7 +24,7 @@ const CCreatorRecord* const kProductCreatorTables[] = {kCoreCreators, kAudioCrea
                                                        kInterfaceCreators, kInterfaceClientCreators,
                                                        // The editor's resources, views and parameter layer.
                                                        kResourcesCreators, kViewsCreators, kUIParamsCreators,
-                                                       kStateSwitchCreators,
+                                                       kStateSwitchCreators, kControlsCreators,
                                                        // The editor's windows.
                                                        kWindowsCreators, nullptr};
 

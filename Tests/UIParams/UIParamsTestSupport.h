@@ -17,6 +17,7 @@
 #include "UI/Params/CParamGroupSource.h"
 #include "UI/Params/CUIParam.h"
 #include "UI/Params/CUIParamUpdateHandler.h"
+#include "UIParams/TestBridges.h"
 
 #include <gtest/gtest.h>
 
@@ -92,49 +93,6 @@ public:
     int32_t currentGroupIndex() const override { return current; }
     CError* select(int32_t group);
     int32_t current = 0;
-};
-
-// A bridge whose display text is whatever the test sets: for the numbers
-// read back from display texts. Active, one component, plain = 100 x normalized.
-class CTextBridge : public CParamBridge {
-public:
-    double normToValue(double normalized, int) override { return 100.0 * normalized; }
-    CString& normToText(CString& out, double, int, int) override { return out = CString(displayText.c_str()); }
-    double valueToNorm(double value, int) override { return value / 100.0; }
-    CString& valueToText(CString& out, double, int, int) override { return out = CString(displayText.c_str()); }
-    void copyGroup(int, int, int) override {}
-    void commitChange() override {}
-    void getNormalizedValues(int, int, double* out) override { out[0] = normalized; }
-    double getDefaultNormalized(int, int) override { return 0.0; }
-    double getDefaultValue(int, int) override { return 0.0; }
-    int getDefaultTextStyle() override { return 0; }
-    CString& getDefaultText(CString& out, int, int, int) override { return out; }
-    int getElementCount(int) override { return 1; }
-    int getComponentCount() override { return 1; }
-    bool isChanged() override { return false; }
-    double getMaxValue(int) override { return 100.0; }
-    double getMinValue(int) override { return 0.0; }
-    const CAudioParamInfo& getParamInfo() override { return info; }
-    void getValues(int, int, double* out) override { out[0] = 100.0 * normalized; }
-    void getValueText(int, int, int, CString& out, int) override { out = CString(displayText.c_str()); }
-    const CDataBlock& getDataItem(int, int, int) override { return empty; }
-    bool isActive() override { return active; }
-    bool isDiscrete() override { return false; }
-    bool isSingleGroup() override { return true; }
-    void reset(int, int, int, bool, bool) override {}
-    void setNormalizedValue(int, int, CUIParamValue) override {}
-    void setNormalizedValues(int, int, int, const CUIParamValue*, bool) override {}
-    void setValue(int, int, CUIParamValue) override {}
-    void setValueText(int, int, int, const CString&) override {}
-    void setDataItem(int, int, int, const CDataBlock&) override {}
-    void attachTransaction(int) override {}
-    void beginChange(int, bool, int, const CArray<int>*) override {}
-
-    std::string displayText;
-    double normalized = 0.0;
-    bool active = true;
-    CAudioParamInfo info;
-    CDataBlock empty{};
 };
 
 // Adds a child of tag under parent, sets attrs and runs init, createChilds

@@ -10,11 +10,11 @@
 #include "Core/CNotifyServer.h"
 #include "UI/Params/CValueList.h"
 
-#include "RatioReporter.h"
+#include "ListsTables.h"
+#include "ThreadTime.h"
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -70,21 +70,6 @@ CGeneratedList* makeList(CObject*& root)
     return list;
 }
 
-double threadNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
-}
-
-// Processor time of one call of work, in ns.
-template <class Work> double timed(Work work)
-{
-    const double start = threadNs();
-    work();
-    return threadNs() - start;
-}
-
 void BM_UnchangedRebuild(benchmark::State& state)
 {
     CLog::setObserver(&quietLog, nullptr);
@@ -118,16 +103,11 @@ BENCHMARK(BM_UnchangedRebuild)->Arg(kItems);
 
 } // namespace
 
-int main(int argc, char** argv)
+void addRebuildTable(RatioReporter& reporter)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
     reporter.addTable("BM_UnchangedRebuild", "unchanged rebuild against comparing two vectors of strings (ns)",
                       {{"rebuild", "rebuild_ns", "%12.0f"},
                        {"vectors", "vectors_ns", "%12.0f"},
                        {"collect", "collect_ns", "%12.0f"},
                        {"ratio", "ratio", "%12.1f"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
 }

@@ -103,4 +103,16 @@ void CDynList::clearListEntry(int32_t listId)
         entry->value.clear();
 }
 
+CString plainItemText(const CString& name)
+{
+    if (name.find('[') < 0 && name.find(']') < 0)
+        return name;
+    CString plain;
+    for (int i = 0; i < name.length(); ++i) {
+        const uint32_t unit = name.at(i);
+        plain.appendChar(unit == '[' ? '(' : unit == ']' ? ')' : unit);
+    }
+    return plain;
+}
+
 } // namespace zul

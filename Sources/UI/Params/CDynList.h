@@ -70,4 +70,11 @@ private:
     CMap<int32_t, ItemRecords> m_itemCache;
 };
 
+// A name from outside the description (a preset file, a bank, an input
+// name typed by the user) as an item text that shows as written. Text views
+// read every "[...]" that names a tag as markup and have no escape for '[',
+// and consumers take a leading "[N/A]" as the not-available mark, so each
+// '[' becomes '(' and each ']' becomes ')'; nothing else changes.
+CString plainItemText(const CString& name);
+
 } // namespace zul

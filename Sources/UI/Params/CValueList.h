@@ -53,6 +53,7 @@ public:
     // Leading items of the last rebuild that did not come from collectValues.
     int32_t manualCount() const { return m_manualCount; }
     int32_t maxCapacity() const { return m_maxCapacity; }
+    bool addsEmptyValue() const { return m_addEmptyValue; }
 
 private:
     void cutToCapacity(CStringList& collected) const;

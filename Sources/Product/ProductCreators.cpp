@@ -15,6 +15,7 @@
 #include "UI/UICreators.h"
 #include "UI/Views/StateSwitch/StateSwitchCreators.h"
 #include "UI/Views/ViewsCreators.h"
+#include "UI/Windows/WindowsCreators.h"
 
 namespace zul {
 
@@ -25,7 +26,7 @@ const CCreatorRecord* const kProductCreatorTables[] = {kCoreCreators, kAudioCrea
                                                        // The editor's resources, views and parameter layer.
                                                        kResourcesCreators, kViewsCreators, kUIParamsCreators,
                                                        kStateSwitchCreators, kControlsCreators,
-                                                       // The window layer.
-                                                       kUICreators, nullptr};
+                                                       // The window layer and the editor's windows.
+                                                       kUICreators, kWindowsCreators, nullptr};
 
 } // namespace zul

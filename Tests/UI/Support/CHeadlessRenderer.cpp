@@ -2,6 +2,7 @@
 
 #include "Core/CClassInfo.h"
 #include "Core/CError.h"
+#include "Platform/CVisibleWindows.h"
 #include "UI/Layout/CViewArea.h"
 #include "UI/Layout/CViewAreaSolver.h"
 #include "UI/Views/CRenderClock.h"
@@ -27,7 +28,30 @@ CError* CHeadlessRenderer::onUpdateWindowBounds()
         const CRectD& total = m_root->area->total();
         setScreenRect(screenX(), screenY(), total.width, total.height);
     }
+    resizeSectorMap();
     return nullptr;
+}
+
+CError* CHeadlessRenderer::publishWindowPosition()
+{
+    WindowRect rect;
+    if (m_window && CVisibleWindows::windowRect(m_window, rect))
+        setScreenRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    return nullptr;
+}
+
+void CHeadlessRenderer::setRootView(CView* root)
+{
+    m_root = root;
+    resizeSectorMap();
+}
+
+void CHeadlessRenderer::resizeSectorMap()
+{
+    if (m_root && m_root->area && m_root->sectorMap) {
+        const CRectD& total = m_root->area->total();
+        CError::logAndDelete(m_root->sectorMap->resize(m_root, total.width, total.height));
+    }
 }
 
 CError* CHeadlessRenderer::onContentReady()

@@ -49,7 +49,8 @@ constexpr VstInt32 kExpectedChannels = 2;
 // The host parameters of the product's description.
 constexpr VstInt32 kExpectedParams = 56;
 constexpr VstInt32 kExpectedUniqueId = 'T' << 24 | 'v' << 16 | 'E' << 8 | 'Q';
-constexpr VstInt32 kExpectedFlags = effFlagsCanReplacing | effFlagsProgramChunks | effFlagsCanDoubleReplacing;
+constexpr VstInt32 kExpectedFlags =
+    effFlagsHasEditor | effFlagsCanReplacing | effFlagsProgramChunks | effFlagsCanDoubleReplacing;
 
 // The version this host answers; 0 makes a host the library refuses.
 VstIntPtr g_hostVersion = kVstVersion;

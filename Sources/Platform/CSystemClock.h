@@ -9,6 +9,9 @@ class CSystemClock {
 public:
     // Milliseconds since an arbitrary start; wraps like the Win32 tick count.
     static uint32_t tickCount();
+    // Milliseconds since an arbitrary start, without wrapping. Natively the
+    // stand-in's virtual clock (CStandInTimerDriver), so that tests step time.
+    static uint64_t tickCount64();
     static uint32_t currentThreadId();
 };
 

@@ -29,15 +29,24 @@ struct PaintRecord {
 // (CStandInWindows::callLog).
 class CVisibleWindows {
 public:
-    static constexpr uint32_t kStylePopup = 0x80000000;   // WS_POPUP
-    static constexpr uint32_t kStyleChild = 0x40000000;   // WS_CHILD
-    static constexpr uint32_t kStyleVisible = 0x10000000; // WS_VISIBLE
+    static constexpr uint32_t kStylePopup = 0x80000000;        // WS_POPUP
+    static constexpr uint32_t kStyleChild = 0x40000000;        // WS_CHILD
+    static constexpr uint32_t kStyleVisible = 0x10000000;      // WS_VISIBLE
+    static constexpr uint32_t kStyleClipSiblings = 0x04000000; // WS_CLIPSIBLINGS
+    static constexpr uint32_t kExStyleToolWindow = 0x80;       // WS_EX_TOOLWINDOW
+    static constexpr int kShowNoActivate = 4;                  // SW_SHOWNOACTIVATE
+    static constexpr int kShow = 5;                            // SW_SHOW
 
     // A window of the class with the style, screen position and size
     // (client position for a child), parent or null; null on failure.
     static WindowHandle createWindow(const char16_t* className, const char16_t* title, uint32_t style,
                                      const WindowRect& rect, WindowHandle parent);
+    // createWindow with an extended style and no title (the caller sets it).
+    static WindowHandle createWindowEx(uint32_t exStyle, const char16_t* className, uint32_t style,
+                                       const WindowRect& rect, WindowHandle parent);
     static bool showWindow(WindowHandle window, bool show);
+    // ShowWindow with the system's command (kShow, kShowNoActivate).
+    static bool showWindowCommand(WindowHandle window, int command);
     static bool setTitle(WindowHandle window, const char16_t* title);
     // The title, cut to capacity - 1 characters and terminated; its length.
     static int title(WindowHandle window, char16_t* buffer, int capacity);
@@ -64,6 +73,10 @@ public:
     static WindowHandle windowFromPoint(int32_t x, int32_t y);
     // The work area (without task bars) of the monitor nearest the point.
     static bool monitorWorkArea(int32_t x, int32_t y, WindowRect& workArea);
+    // The work area of the monitor nearest a screen rectangle.
+    static bool monitorWorkAreaOfRect(const WindowRect& rect, WindowRect& workArea);
+    // The desktop window's rectangle.
+    static bool desktopRect(WindowRect& rect);
     static bool cursorPosition(int32_t& x, int32_t& y);
     static bool setCursorPosition(int32_t x, int32_t y);
     // Calls the window's procedure on this thread and returns its result.

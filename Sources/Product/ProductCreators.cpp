@@ -12,6 +12,7 @@
 #include "UI/Params/UIParamsCreators.h"
 #include "UI/Resources/ResourcesCreators.h"
 #include "UI/Views/ViewsCreators.h"
+#include "UI/Windows/WindowsCreators.h"
 
 namespace zul {
 
@@ -20,6 +21,8 @@ const CCreatorRecord* const kProductCreatorTables[] = {kCoreCreators, kAudioCrea
                                                        // The editors' interface.
                                                        kInterfaceCreators, kInterfaceClientCreators,
                                                        // The editor's resources, views and parameter layer.
-                                                       kResourcesCreators, kViewsCreators, kUIParamsCreators, nullptr};
+                                                       kResourcesCreators, kViewsCreators, kUIParamsCreators,
+                                                       // The editor's windows.
+                                                       kWindowsCreators, nullptr};
 
 } // namespace zul

@@ -27,6 +27,7 @@ public:
         // Visible windows only.
         std::u16string title;
         uint32_t style = 0;
+        uint32_t exStyle = 0;
         WindowHandle parent = nullptr;
         bool shown = false;
         WindowRect rect;

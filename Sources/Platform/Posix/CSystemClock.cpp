@@ -1,5 +1,7 @@
 #include "Platform/CSystemClock.h"
 
+#include "Platform/Posix/CStandInTimerDriver.h"
+
 #include <pthread.h>
 #include <sys/syscall.h>
 #include <time.h>
@@ -28,6 +30,11 @@ uint32_t CSystemClock::tickCount()
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000u +
                                  static_cast<uint64_t>(now.tv_nsec) / 1000000u);
+}
+
+uint64_t CSystemClock::tickCount64()
+{
+    return CStandInTimerDriver::now();
 }
 
 uint32_t CSystemClock::currentThreadId()

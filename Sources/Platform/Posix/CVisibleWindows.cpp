@@ -87,6 +87,32 @@ WindowHandle CVisibleWindows::createWindow(const char16_t* className, const char
     return handle;
 }
 
+WindowHandle CVisibleWindows::createWindowEx(uint32_t exStyle, const char16_t* className, uint32_t style,
+                                             const WindowRect& rect, WindowHandle parent)
+{
+    WindowHandle handle = createWindow(className, nullptr, style, rect, parent);
+    auto& state = CStandInWindows::instance();
+    Lock lock(state.lock);
+    if (handle) {
+        state.windows[handle].exStyle = exStyle;
+        state.log("CreateWindowExW " + hex(exStyle) + " " + hex(style), handle);
+    }
+    return handle;
+}
+
+bool CVisibleWindows::showWindowCommand(WindowHandle window, int command)
+{
+    auto& state = CStandInWindows::instance();
+    Lock lock(state.lock);
+    CStandInWindows::Window* found = windowOf(state, window);
+    if (!found)
+        return false;
+    const bool wasShown = found->shown;
+    found->shown = command != 0;
+    state.log("ShowWindow " + std::to_string(command), window);
+    return wasShown;
+}
+
 bool CVisibleWindows::showWindow(WindowHandle window, bool show)
 {
     auto& state = CStandInWindows::instance();
@@ -288,6 +314,43 @@ bool CVisibleWindows::monitorWorkArea(int32_t x, int32_t y, WindowRect& workArea
     }
     workArea = nearest->workArea;
     return true;
+}
+
+bool CVisibleWindows::monitorWorkAreaOfRect(const WindowRect& rect, WindowRect& workArea)
+{
+    auto& state = CStandInWindows::instance();
+    Lock lock(state.lock);
+    if (state.monitors.empty())
+        return false;
+    // The monitor sharing the most area with the rectangle, else the one
+    // nearest its centre, as MONITOR_DEFAULTTONEAREST picks.
+    const CStandInWindows::Monitor* best = nullptr;
+    int64_t bestArea = 0;
+    for (const auto& monitor : state.monitors) {
+        const int64_t w = std::min(rect.right, monitor.bounds.right) - std::max(rect.left, monitor.bounds.left);
+        const int64_t h = std::min(rect.bottom, monitor.bounds.bottom) - std::max(rect.top, monitor.bounds.top);
+        if (w > 0 && h > 0 && w * h > bestArea)
+            bestArea = w * h, best = &monitor;
+    }
+    if (!best) {
+        const int32_t cx = rect.left + (rect.right - rect.left) / 2, cy = rect.top + (rect.bottom - rect.top) / 2;
+        int64_t nearest = INT64_MAX;
+        for (const auto& monitor : state.monitors) {
+            const int64_t distance = distanceTo(monitor.bounds, cx, cy);
+            if (distance < nearest)
+                nearest = distance, best = &monitor;
+        }
+    }
+    workArea = best->workArea;
+    return true;
+}
+
+bool CVisibleWindows::desktopRect(WindowRect& rect)
+{
+    auto& state = CStandInWindows::instance();
+    Lock lock(state.lock);
+    rect = state.monitors.empty() ? WindowRect{} : state.monitors.front().bounds;
+    return !state.monitors.empty();
 }
 
 bool CVisibleWindows::cursorPosition(int32_t& x, int32_t& y)

@@ -4,8 +4,19 @@
 
 namespace zul {
 
-uint32_t CSystemClock::tickCount() { return GetTickCount(); }
+uint32_t CSystemClock::tickCount()
+{
+    return GetTickCount();
+}
 
-uint32_t CSystemClock::currentThreadId() { return GetCurrentThreadId(); }
+uint64_t CSystemClock::tickCount64()
+{
+    return GetTickCount64();
+}
+
+uint32_t CSystemClock::currentThreadId()
+{
+    return GetCurrentThreadId();
+}
 
 } // namespace zul

@@ -35,6 +35,19 @@ WindowHandle CVisibleWindows::createWindow(const char16_t* className, const char
                            static_cast<HINSTANCE>(CWindowSystem::moduleHandle()), nullptr);
 }
 
+WindowHandle CVisibleWindows::createWindowEx(uint32_t exStyle, const char16_t* className, uint32_t style,
+                                             const WindowRect& rect, WindowHandle parent)
+{
+    return CreateWindowExW(exStyle, wide(className), nullptr, style, rect.left, rect.top, rect.right - rect.left,
+                           rect.bottom - rect.top, parent, nullptr,
+                           static_cast<HINSTANCE>(CWindowSystem::moduleHandle()), nullptr);
+}
+
+bool CVisibleWindows::showWindowCommand(WindowHandle window, int command)
+{
+    return ShowWindow(window, command) != 0;
+}
+
 bool CVisibleWindows::showWindow(WindowHandle window, bool show)
 {
     return ShowWindow(window, show ? SW_SHOWNA : SW_HIDE) != 0;
@@ -133,6 +146,23 @@ bool CVisibleWindows::monitorWorkArea(int32_t x, int32_t y, WindowRect& workArea
         return false;
     workArea = {info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
     return true;
+}
+
+bool CVisibleWindows::monitorWorkAreaOfRect(const WindowRect& rect, WindowRect& workArea)
+{
+    RECT area{rect.left, rect.top, rect.right, rect.bottom};
+    HMONITOR monitor = MonitorFromRect(&area, MONITOR_DEFAULTTONEAREST);
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (!monitor || !GetMonitorInfoW(monitor, &info))
+        return false;
+    workArea = {info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
+    return true;
+}
+
+bool CVisibleWindows::desktopRect(WindowRect& rect)
+{
+    return GetWindowRect(GetDesktopWindow(), rectOf(rect)) != 0;
 }
 
 bool CVisibleWindows::cursorPosition(int32_t& x, int32_t& y)

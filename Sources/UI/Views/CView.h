@@ -78,6 +78,14 @@ public:
     // Sets the paint context for one tile of the window.
     void beginTile(CLinearBitmap* target, int column, int row, const CRectI& tileClip);
 
+    // Painting into the window's tiles: prepareDraw at most once per render
+    // pass (pass numbers start at 1), then drawSector for each dirty sector
+    // the view is registered in. drawSector skips views too small or too
+    // transparent, paints through an opacity layer below 0.999 and
+    // cross-fades the shown and the target look while a look fade runs.
+    bool prepareDrawOnce(int32_t pass);
+    void drawSector(CLinearBitmap& tile, int32_t sectorIndex, const CRectI& tileClip);
+
     // For the sector map's hit test.
     bool isShownInWindow() const;
     bool clipHolds(double x, double y) const;
@@ -101,6 +109,7 @@ public:
     int32_t sectorHeight = 128;
     CRectI paintClip;
     bool drawDisabled = false;
+    bool preparedResult = false;
     bool isAutoRatio = false;
     bool isDebugInvertArea = false;
     bool isWindowDraggable = false;
@@ -119,6 +128,10 @@ private:
     CError* tellWindowBounds();
     CError* keepScrollRatios();
     void releaseColorSlotTable();
+    bool hasScratchFor(bool layered) const;
+    void paintLooks();
+    void paintLook(const CViewLook& look);
+    void invertMainClipForDebug();
 };
 
 } // namespace zul

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UI/Views/CViewBasePlacement.h"
+#include "UI/Views/CViewLook.h"
 
 namespace zul {
 
@@ -18,6 +19,14 @@ public:
 
     // Applies the view's state definitions; none exist yet.
     CError* applyStates() { return nullptr; }
+
+    // The look fade that painting shows: the shown look at weight
+    // 1 - lookFade, the target look at weight lookFade.
+    bool isLookFading = false;
+    double lookFade = 0.0;
+    CViewLook shownLook;
+    CViewLook targetLook;
+    CViewLook queuedLook;
 };
 
 } // namespace zul

@@ -4,8 +4,12 @@
 #include "Core/CError.h"
 #include "UI/Layout/CViewArea.h"
 #include "UI/Layout/CViewAreaSolver.h"
+#include "UI/Views/CRenderClock.h"
 #include "UI/Views/CSectorMap.h"
 #include "UI/Views/CView.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace zul {
 
@@ -38,6 +42,7 @@ CError* CHeadlessRenderer::render()
     if (CError* error = sendEvent(CString("render"), false))
         return ZUL_ERROR_PASS(error, fullName());
     m_clock = m_fakeTicks;
+    CRenderClock::set(m_clock);
     if (!m_root || !m_root->area || !m_root->sectorMap)
         return nullptr;
     if (CError* error = m_root->area->update())
@@ -93,22 +98,56 @@ CError* CHeadlessRenderer::paintDirtySectors()
     CSectorMap& map = *m_root->sectorMap;
     for (int row = 0; row < map.rows(); ++row) {
         for (int column = 0; column < map.columns(); ++column) {
-            const CSectorMap::Sector* sector = map.sector(column, row);
-            CLinearBitmap* tile = sector->isDirty ? tileFor(column, row) : nullptr;
-            if (!tile)
-                continue;
-            std::fill(tile->pixels(), tile->pixels() + tile->height() * tile->width() * 4, uint8_t(0));
-            ++m_paintedSectors;
-            for (CView* view : sector->views) {
-                if (!view->isShownInWindow() || !view->prepareDraw())
-                    continue;
-                view->beginTile(tile, column, row, CRectI{0, 0, CViewClip::kSectorSize, CViewClip::kSectorSize});
-                view->draw();
-            }
+            if (map.sector(column, row)->isDirty)
+                paintSector(column, row);
         }
     }
     map.clearDirty();
     return nullptr;
+}
+
+// The draw list is taken before anything is drawn, in the sector's z order,
+// so that every view is prepared once per pass however many sectors it
+// covers.
+void CHeadlessRenderer::paintSector(int column, int row)
+{
+    CLinearBitmap* tile = tileFor(column, row);
+    if (!tile)
+        return;
+    CSectorMap& map = *m_root->sectorMap;
+    std::vector<CView*> drawList;
+    for (CView* view : map.sector(column, row)->views) {
+        if (view->isShownInWindow() && view->prepareDrawOnce(m_pass))
+            drawList.push_back(view);
+    }
+    std::fill(tile->pixels(), tile->pixels() + tile->height() * tile->width() * 4, uint8_t(0));
+    ++m_paintedSectors;
+    const CRectI tileClip{0, 0, CViewClip::kSectorSize, CViewClip::kSectorSize};
+    for (CView* view : drawList) {
+        view->drawSector(*tile, row * map.columns() + column, tileClip);
+        ++m_paintedViews;
+    }
+}
+
+bool CHeadlessRenderer::windowImage(CLinearBitmap& image) const
+{
+    if (!m_root || !m_root->area)
+        return false;
+    const CRectD& total = m_root->area->total();
+    const int width = int(total.width + 0.5);
+    const int height = int(total.height + 0.5);
+    if (CError* error = image.resize(width, height)) {
+        CError::logAndDelete(error);
+        return false;
+    }
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const CLinearBitmap* t = tile(x >> CViewClip::kSectorShift, y >> CViewClip::kSectorShift);
+            static const uint8_t kBlack[4] = {0, 0, 0, 255};
+            std::memcpy(image.pixelAt(x, y), t ? t->pixelAt(x & 127, y & 127) : kBlack, 4);
+        }
+    }
+    return true;
 }
 
 const CLinearBitmap* CHeadlessRenderer::tile(int column, int row) const

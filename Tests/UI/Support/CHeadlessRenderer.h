@@ -14,8 +14,10 @@ class CView;
 // Tag test:headless-renderer: the object of a window that has no window.
 // It records the messages views send it, numbers its render passes and
 // keeps its own render clock, which tests advance by hand. A pass raises
-// "render", runs the layout update, turns the redraw list into dirty
-// sectors and paints each dirty sector view by view into a tile bitmap.
+// "render", sets the render clock, runs the layout update, turns the redraw
+// list into dirty sectors and, for each dirty sector, lists the visible
+// views there that prepareDrawOnce accepts and lets each drawSector into the
+// sector's tile (cleared first). windowImage puts the tiles together.
 class CHeadlessRenderer : public CWindowRendererBase {
 public:
     static void declareMembers(CClassInfo* info);
@@ -35,12 +37,18 @@ public:
     // The tile of a sector as last painted; null when never painted.
     const CLinearBitmap* tile(int column, int row) const;
     int paintedSectors() const { return m_paintedSectors; }
+    // Views painted (drawSector calls) over all passes.
+    int paintedViews() const { return m_paintedViews; }
+    // The tiles as one picture of the window's width and height (the root
+    // view's Total rectangle); tiles never painted are black.
+    bool windowImage(CLinearBitmap& image) const;
 
     std::vector<std::string> messages;
 
 private:
     void markRedrawnSectors();
     CError* paintDirtySectors();
+    void paintSector(int column, int row);
     CLinearBitmap* tileFor(int column, int row);
 
     CView* m_root = nullptr;
@@ -48,6 +56,7 @@ private:
     double m_clock = 0;
     double m_fakeTicks = 0;
     int m_paintedSectors = 0;
+    int m_paintedViews = 0;
     int m_tileColumns = 0;
     std::vector<std::unique_ptr<CLinearBitmap>> m_tiles;
 };

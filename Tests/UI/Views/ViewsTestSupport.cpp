@@ -49,6 +49,31 @@ void CDepthView::draw()
     fillClip(0, color, 255);
 }
 
+CColor solidColor(uint8_t red, uint8_t green, uint8_t blue)
+{
+    CColor color;
+    for (int i = 0; i < CColor::kShades; ++i) {
+        color.red[i] = red;
+        color.green[i] = green;
+        color.blue[i] = blue;
+    }
+    return color;
+}
+
+bool CFillView::prepareDraw()
+{
+    ++prepares;
+    return prepareResult;
+}
+
+void CFillView::draw()
+{
+    ++draws;
+    ranges.push_back(textOf(stateImageRange));
+    const bool blue = stateImageRange == "blue";
+    fillClip(mainClipIndex, blue ? solidColor(0, 0, 255) : solidColor(255, 0, 0), 255);
+}
+
 void CEventProbe::declareMembers(CClassInfo* info)
 {
     CObject::declareMembers(info);
@@ -89,6 +114,7 @@ void registerViewClasses()
         ZUL_CREATOR("test:toggle-view", CToggleView),
         {"test:depth-view", &createObjectOf<CDepthView>, &CView::registerMembers},
         ZUL_CREATOR("test:event-probe", CEventProbe),
+        {"test:fill-view", &createObjectOf<CFillView>, &CView::registerMembers},
         ZUL_CREATOR("test:probe", CProbe),
         ZUL_CREATOR_TABLE_END,
     };

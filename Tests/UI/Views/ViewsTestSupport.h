@@ -5,6 +5,7 @@
 // described in code under "ui", each built through its whole life cycle.
 
 #include "Core/CApplication.h"
+#include "Graphics/CColor.h"
 #include "Object/ObjectTestSupport.h"
 #include "UI/Layout/CViewArea.h"
 #include "UI/Layout/CViewAreaSolver.h"
@@ -38,6 +39,21 @@ class CDepthView : public CView {
 public:
     void draw() override;
 };
+
+// Fills its main clip blue when it draws with the image range "blue", red
+// otherwise, and counts what it is asked to do.
+class CFillView : public CView {
+public:
+    bool prepareDraw() override;
+    void draw() override;
+    int prepares = 0;
+    int draws = 0;
+    bool prepareResult = true;
+    std::vector<std::string> ranges;
+};
+
+// An opaque colour of one value at every shade.
+CColor solidColor(uint8_t red, uint8_t green, uint8_t blue);
 
 // Records every "view-area-update" and "update-scroller" of the views it
 // listens to.

@@ -2,8 +2,12 @@
 #include "Core/CCreatorRegistry.h"
 #include "Core/CError.h"
 #include "Core/CObject.h"
+#include "Core/CResourceIndex.h"
 #include "UI/CEditorWindowTarget.h"
 #include "VSTTestSupport.h"
+#include "vstTestResources.h"
+
+#include <cstring>
 
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
@@ -67,6 +71,17 @@ const CCreatorRecord kEditorTestCreators[] = {
     ZUL_CREATOR_TABLE_END,
 };
 
+// The recording description in the editor's place.
+void useRecordingDescription()
+{
+    static CEmbeddedResource alias[] = {{nullptr, CAudioWrapperVSTEditor::kDescriptionName}, {nullptr, nullptr}};
+    for (const CEmbeddedResource* entry = vstTestResources; entry->record; ++entry)
+        if (std::strcmp(entry->name, "RecordingUserInterface.xml") == 0)
+            alias[0].record = entry->record;
+    ASSERT_NE(alias[0].record, nullptr);
+    ASSERT_TRUE(CResourceIndex::addTable(alias));
+}
+
 long long heapBytes()
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -84,6 +99,7 @@ protected:
         journal() = WindowJournal();
         startApplication();
         ASSERT_EQ(firstLine(CCreatorRegistry::registerTable(kEditorTestCreators)), "");
+        useRecordingDescription();
         effect = create();
         ASSERT_NE(effect, nullptr);
         editor = static_cast<CAudioWrapperVSTEditor*>(effectObject(effect)->editor());

@@ -189,11 +189,6 @@ void CWindowRenderer::getContentSize(double& width, double& height) const
     }
 }
 
-CError* CWindowRenderer::onContentReady()
-{
-    return ZUL_ERROR_PASS(createWindow(), fullName());
-}
-
 CError* CWindowRenderer::onConstrainWindow()
 {
     return ZUL_ERROR_PASS(constrainToMonitor(), fullName());
@@ -263,10 +258,6 @@ CError* CWindowRenderer::onMouseWheel(CAttrMap&)
     return nullptr;
 }
 CError* CWindowRenderer::onMouseXbutton(CAttrMap&)
-{
-    return nullptr;
-}
-CError* CWindowRenderer::onPerformCloseWindow()
 {
     return nullptr;
 }

@@ -94,6 +94,7 @@ const std::pair<const char*, const char*> kTagClasses[] = {
     {"ui:control-array", "CControlArray"},
     {"ui:control-surface", "CControlSurface"},
     {"ui:control-surface-layer", "CControlSurfaceLayer"},
+    {"ui:dynamic-palette", "CDynamicPalette"},
     {"ui:dynlist-audio-export-slots", "CDynListAudioExportSlots"},
     {"ui:dynlist-color-swatch", "CDynListColorSwatch"},
     {"ui:dynlist-presets", "CDynListPresets"},

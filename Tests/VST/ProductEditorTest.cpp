@@ -89,7 +89,7 @@ TEST_F(ProductEditorTest, TheEditorIsAChildOfTheHostsWindowOfItsRectangle)
 {
     {
         LogLines log;
-        ASSERT_EQ(dispatch(effEditOpen, host), 1);
+        ASSERT_EQ(dispatch(effEditOpen, host), 1) << (shownErrors.empty() ? "" : shownErrors[0]);
         EXPECT_EQ(log.lines, std::vector<std::string>{});
     }
     ASSERT_NE(renderer(), nullptr);

@@ -123,8 +123,10 @@ void runBuild(benchmark::State& state, const char* label, const char* tag, bool 
         state.PauseTiming();
         auto* editor = new Editor;
         CObject* ui = buildNode(*editor->root, CString("core:object"), CString("ui"), {});
-        if (isView)
+        if (isView) {
             finish(buildNode(*ui, CString("ui:window-shared-data"), CString("window-shared-data"), {}));
+            finish(buildNode(*ui, CString("ui:dynamic-palette"), CString("palette"), {}));
+        }
         zul::test::g_allocations = 0;
         zul::test::g_counting = true;
         state.ResumeTiming();

@@ -72,9 +72,11 @@ WindowHandle CVisibleWindows::createWindow(const char16_t* className, const char
         CStandInWindows::Window* owner = windowOf(state, parent);
         if (!owner)
             return nullptr;
-        // A child's position is relative to its parent's client area.
-        screen = {rect.left + owner->rect.left, rect.top + owner->rect.top, rect.right + owner->rect.left,
-                  rect.bottom + owner->rect.top};
+        // A child's position is relative to its parent's client area; an
+        // owned pop-up's is on the screen.
+        if (style & kStyleChild)
+            screen = {rect.left + owner->rect.left, rect.top + owner->rect.top, rect.right + owner->rect.left,
+                      rect.bottom + owner->rect.top};
     }
     WindowHandle handle = state.addWindow(className, found->second);
     CStandInWindows::Window& window = state.windows[handle];

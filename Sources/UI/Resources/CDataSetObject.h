@@ -16,6 +16,8 @@ template <class DataSet> class CDataSetObject : public CObject {
 public:
     // The loaded data set; null until a load succeeds.
     DataSet* dataSet() const { return m_dataSet.get(); }
+    // Takes a data set built in code (tools and tests make small ones).
+    void adoptDataSet(std::unique_ptr<DataSet> dataSet) { m_dataSet = std::move(dataSet); }
 
 protected:
     // A read-only object and an empty (or textless) value change nothing; a

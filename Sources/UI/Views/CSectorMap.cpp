@@ -1,5 +1,7 @@
 #include "UI/Views/CSectorMap.h"
 
+#include "Core/CError.h"
+#include "Core/CString.h"
 #include "UI/Views/CView.h"
 #include "UI/Views/CViewClip.h"
 
@@ -10,42 +12,119 @@ namespace zul {
 
 namespace {
 
-// 32,768 window pixels each way: far beyond any editor window; parts of a
-// rectangle past it are not registered.
-constexpr int kMaxGrid = 256;
+constexpr int kShift = CViewClip::kSectorShift;
+constexpr int kSize = CViewClip::kSectorSize;
+// 16,384 window pixels each way, beyond any screen; a larger size is cut
+// there, so a wild size cannot ask for millions of tiles.
+constexpr int kMaxGrid = 128;
+constexpr double kMaxPixel = double(kMaxGrid * kSize);
 
 double roundAway(double v)
 {
     return v >= 0 ? std::floor(v + 0.5) : -std::floor(0.5 - v);
 }
 
-int sectorOf(double pixel)
+// The sector of a pixel edge, 0 left of or above the window.
+int sectorOfPixel(double pixel)
 {
     if (!(pixel > 0))
         return 0;
-    double limited = std::min(pixel, double(kMaxGrid * CViewClip::kSectorSize));
-    return std::min(static_cast<int>(limited) >> CViewClip::kSectorShift, kMaxGrid - 1);
+    return static_cast<int>(std::min(pixel, kMaxPixel)) >> kShift;
+}
+
+int sectorCount(double length)
+{
+    const double pixels = roundAway(length);
+    if (!(pixels > 0))
+        return 1;
+    return std::min(static_cast<int>(std::min(pixels, kMaxPixel)) >> kShift, kMaxGrid - 1) + 1;
+}
+
+void unionInto(CRectD& dirty, const CRectD& r)
+{
+    if (dirty.isEmpty()) {
+        dirty = r;
+        return;
+    }
+    if (r.isEmpty())
+        return;
+    const double right = std::max(dirty.x + dirty.width, r.x + r.width);
+    const double bottom = std::max(dirty.y + dirty.height, r.y + r.height);
+    dirty.x = std::min(dirty.x, r.x);
+    dirty.y = std::min(dirty.y, r.y);
+    dirty.width = right - dirty.x;
+    dirty.height = bottom - dirty.y;
+}
+
+CLinearBitmap* plainTile()
+{
+    return new CLinearBitmap;
+}
+
+// Old indices of the kept sectors, renumbered for the new grid; the others
+// are dropped.
+void renumber(CArray<int32_t>& indices, int oldColumns, int columns, int rows)
+{
+    int kept = 0;
+    for (int32_t index : indices) {
+        const int c = index % oldColumns;
+        const int r = index / oldColumns;
+        if (c < columns - 1 && r < rows - 1)
+            indices[kept++] = c + r * columns;
+    }
+    indices.resize(kept);
 }
 
 } // namespace
 
+bool CSectorMap::Range::operator==(const Range& other) const
+{
+    return firstColumn == other.firstColumn && lastColumn == other.lastColumn && firstRow == other.firstRow &&
+           lastRow == other.lastRow;
+}
+
+bool CSectorMap::Range::holds(int column, int row) const
+{
+    return column >= firstColumn && column <= lastColumn && row >= firstRow && row <= lastRow;
+}
+
 CSectorMap::~CSectorMap()
+{
+    freeSectors();
+}
+
+void CSectorMap::freeSectors()
 {
     for (Sector* s : m_sectors)
         delete s;
+    m_sectors.clear();
+    m_dirtyList.clear();
+    pendingInvalidation.clear();
 }
 
-CSectorMap::Range CSectorMap::rangeOf(const CRectD& rect)
+// The first pixel is the one the left edge lies in and the last the one the
+// right edge ends in, so a sliver at a sector edge still finds its sector at
+// fractional UI scales.
+CSectorMap::Range CSectorMap::sectorRange(const CRectD& rect) const
 {
     Range range;
-    if (rect.isEmpty() || !(rect.x + rect.width > 0) || !(rect.y + rect.height > 0))
+    if (rect.isEmpty() || m_columns == 0 || m_rows == 0)
         return range;
-    range.firstColumn = sectorOf(rect.x);
-    range.firstRow = sectorOf(rect.y);
-    // The right and bottom edges belong to the next sector only past them.
-    range.lastColumn = sectorOf(std::ceil(rect.x + rect.width) - 1);
-    range.lastRow = sectorOf(std::ceil(rect.y + rect.height) - 1);
+    range.firstColumn = std::min(sectorOfPixel(std::floor(rect.x)), m_columns - 1);
+    range.firstRow = std::min(sectorOfPixel(std::floor(rect.y)), m_rows - 1);
+    range.lastColumn = std::min(sectorOfPixel(std::ceil(rect.x + rect.width) - 1), m_columns - 1);
+    range.lastRow = std::min(sectorOfPixel(std::ceil(rect.y + rect.height) - 1), m_rows - 1);
     return range;
+}
+
+void CSectorMap::getSectorRange(const CRectD& rect, int& firstColumn, int& lastColumn, int& firstRow,
+                                int& lastRow) const
+{
+    const Range range = sectorRange(rect);
+    firstColumn = range.firstColumn;
+    lastColumn = range.lastColumn;
+    firstRow = range.firstRow;
+    lastRow = range.lastRow;
 }
 
 const CSectorMap::Sector* CSectorMap::sector(int column, int row) const
@@ -60,116 +139,269 @@ CSectorMap::Sector* CSectorMap::sector(int column, int row)
     return const_cast<Sector*>(static_cast<const CSectorMap*>(this)->sector(column, row));
 }
 
-// Re-indexes the sectors when the grid grows; false without memory.
-bool CSectorMap::ensureGrid(int columns, int rows)
-{
-    columns = std::max(columns, m_columns);
-    rows = std::max(rows, m_rows);
-    if (columns == m_columns && rows == m_rows)
-        return true;
-    CArray<Sector*> grown;
-    if (!grown.resize(columns * rows))
-        return false;
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < columns; ++c)
-            grown[r * columns + c] = c < m_columns && r < m_rows ? m_sectors[r * m_columns + c] : new Sector;
-    }
-    m_sectors = static_cast<CArray<Sector*>&&>(grown);
-    m_columns = columns;
-    m_rows = rows;
-    return true;
-}
+// ---- views of a sector
 
-void CSectorMap::insertByZIndex(Sector& sector, CView* view)
+void CSectorMap::insertView(Sector& sector, CView* view)
 {
     int at = sector.views.count();
     while (at > 0 && sector.views[at - 1]->zIndex > view->zIndex)
         --at;
+    for (int i = at - 1; i >= 0 && sector.views[i]->zIndex == view->zIndex; --i) {
+        if (sector.views[i] == view)
+            return;
+    }
     sector.views.insertAt(at, view);
 }
 
-void CSectorMap::removeFromRange(CView* view, const Range& range, bool onlyRegistered)
+bool CSectorMap::removeView(Sector& sector, CView* view)
 {
-    for (int r = range.firstRow; r <= range.lastRow; ++r) {
-        for (int c = range.firstColumn; c <= range.lastColumn; ++c) {
-            Sector* s = sector(c, r);
-            int at = s ? s->views.indexOf(view) : -1;
-            if (!s || (onlyRegistered && at < 0))
-                continue;
-            s->isDirty = true;
-            if (at >= 0)
-                s->views.removeAt(at);
-        }
+    const int at = sector.views.indexOf(view);
+    if (at < 0)
+        return false;
+    sector.views.removeAt(at);
+    return true;
+}
+
+void CSectorMap::addViewTree(int column, int row, CView* view)
+{
+    if (sectorRange(view->lastClip).holds(column, row))
+        insertView(*m_sectors[column + row * m_columns], view);
+    for (int i = 0; i < view->childCount(); ++i) {
+        auto* child = dynamic_cast<CView*>(view->childAt(i));
+        if (child && child->parentView)
+            addViewTree(column, row, child);
     }
 }
 
-void CSectorMap::addToRange(CView* view, const Range& range)
+// A view that is not shown is passed over, unless it is the view asked
+// about: a static view that has just been hidden is still in the cached
+// background and must leave it.
+bool CSectorMap::isInSectorBackground(int index, const CView* view) const
 {
-    if (range.lastColumn < 0 || !ensureGrid(range.lastColumn + 1, range.lastRow + 1))
+    if (!view || view->isDynamic)
+        return false;
+    for (const CView* listed : m_sectors[index]->views) {
+        if (listed == view)
+            return true;
+        if (!listed->isShownInWindow())
+            continue;
+        if (listed->isDynamic)
+            return false;
+    }
+    return false;
+}
+
+// ---- marking
+
+void CSectorMap::appendDirty(int index)
+{
+    Sector* s = m_sectors[index];
+    if (s->isDirty)
         return;
-    for (int r = range.firstRow; r <= range.lastRow; ++r) {
-        for (int c = range.firstColumn; c <= range.lastColumn; ++c) {
-            Sector* s = sector(c, r);
-            s->isDirty = true;
-            if (s->views.indexOf(view) < 0)
-                insertByZIndex(*s, view);
-        }
-    }
+    s->isDirty = true;
+    m_dirtyList.add(index);
 }
 
-void CSectorMap::updateViewRect(CView* view, const CRectD& from, const CRectD& to)
+void CSectorMap::markSector(int index, const CRectD& rect, const CView* view, bool backgroundTest)
 {
-    removeFromRange(view, rangeOf(from), false);
-    addToRange(view, rangeOf(to));
+    Sector* s = m_sectors[index];
+    if (backgroundTest && isInSectorBackground(index, view))
+        s->isBackgroundValid = false;
+    else
+        unionInto(s->dirtyRect, rect);
+    appendDirty(index);
 }
 
-void CSectorMap::invalidateViewRect(CView* view, const CRectD& rect)
+void CSectorMap::invalidateRect(const CRectD& rect, CView* view)
 {
-    removeFromRange(view, rangeOf(rect), true);
-}
-
-CView* CSectorMap::getViewAt(double x, double y, bool)
-{
-    const double px = roundAway(x);
-    const double py = roundAway(y);
-    if (!(px >= 0) || !(py >= 0))
-        return nullptr;
-    const Sector* s = px < kMaxGrid * CViewClip::kSectorSize && py < kMaxGrid * CViewClip::kSectorSize
-                          ? sector(int(px) >> CViewClip::kSectorShift, int(py) >> CViewClip::kSectorShift)
-                          : nullptr;
-    if (!s)
-        return nullptr;
-    for (int i = s->views.count() - 1; i >= 0; --i) {
-        CView* view = s->views[i];
-        if (view->isShownInWindow() && view->clipHolds(px, py))
-            return view->hitTestTarget();
-    }
-    return nullptr;
-}
-
-void CSectorMap::markDirty(const CRectD& rect)
-{
-    const Range range = rangeOf(rect);
-    for (int r = range.firstRow; r <= range.lastRow; ++r) {
-        for (int c = range.firstColumn; c <= range.lastColumn; ++c) {
-            if (Sector* s = sector(c, r))
-                s->isDirty = true;
+    if (rect.isEmpty())
+        return;
+    const Range range = sectorRange(rect);
+    for (int c = range.firstColumn; c <= range.lastColumn; ++c) {
+        for (int r = range.firstRow; r <= range.lastRow; ++r) {
+            const int index = c + r * m_columns;
+            if (isInSectorBackground(index, view))
+                m_sectors[index]->isBackgroundValid = false;
+            unionInto(m_sectors[index]->dirtyRect, rect);
+            appendDirty(index);
         }
     }
 }
 
 void CSectorMap::clearDirty()
 {
-    for (Sector* s : m_sectors)
-        s->isDirty = false;
+    for (int32_t index : m_dirtyList) {
+        m_sectors[index]->isDirty = false;
+        m_sectors[index]->dirtyRect = CRectD();
+    }
+    m_dirtyList.clear();
 }
 
-int CSectorMap::dirtyCount() const
+// ---- registration
+
+void CSectorMap::updateViewRect(CView* view, const CRectD& from, const CRectD& to)
 {
-    int count = 0;
+    const Range before = sectorRange(from);
+    const Range after = sectorRange(to);
+    for (int c = before.firstColumn; c <= before.lastColumn; ++c) {
+        for (int r = before.firstRow; r <= before.lastRow; ++r)
+            markSector(c + r * m_columns, from, view, false);
+    }
+    if (before == after)
+        return;
+    for (int c = after.firstColumn; c <= after.lastColumn; ++c) {
+        for (int r = after.firstRow; r <= after.lastRow; ++r) {
+            if (!before.holds(c, r))
+                insertView(*m_sectors[c + r * m_columns], view);
+        }
+    }
+    for (int c = before.firstColumn; c <= before.lastColumn; ++c) {
+        for (int r = before.firstRow; r <= before.lastRow; ++r) {
+            const int index = c + r * m_columns;
+            if (after.holds(c, r) || m_sectors[index]->views.indexOf(view) < 0)
+                continue;
+            markSector(index, from, view, true);
+            removeView(*m_sectors[index], view);
+        }
+    }
+}
+
+void CSectorMap::invalidateViewRect(CView* view, const CRectD& rect)
+{
+    const Range range = sectorRange(rect);
+    for (int c = range.firstColumn; c <= range.lastColumn; ++c) {
+        for (int r = range.firstRow; r <= range.lastRow; ++r) {
+            const int index = c + r * m_columns;
+            if (m_sectors[index]->views.indexOf(view) < 0)
+                continue;
+            markSector(index, rect, view, true);
+            removeView(*m_sectors[index], view);
+        }
+    }
+}
+
+// ---- resize
+
+CError* CSectorMap::createSector(Sector*& made)
+{
+    made = new Sector;
+    made->tile = (m_tileFactory ? m_tileFactory : plainTile)();
+    CError* error = made->tile ? made->tile->resize(kSize, kSize) : nullptr;
+    if (!error)
+        error = made->backgroundCache.resize(kSize, kSize);
+    if (!error)
+        return nullptr;
+    delete made;
+    made = nullptr;
+    return ZUL_ERROR_PASS(error, CString());
+}
+
+// Every sector of the new grid that is not kept is made here, before the
+// grid changes, so a failure can leave the old grid untouched.
+CError* CSectorMap::createNewSectors(CArray<Sector*>& grid, int columns, int rows, CArray<int32_t>& created)
+{
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const bool kept = c < m_columns && r < m_rows && c < columns - 1 && r < rows - 1;
+            grid[c + r * columns] = nullptr;
+            if (kept)
+                continue;
+            if (CError* error = createSector(grid[c + r * columns])) {
+                for (int32_t index : created)
+                    delete grid[index];
+                return error;
+            }
+            created.add(c + r * columns);
+        }
+    }
+    return nullptr;
+}
+
+// Takes the kept sectors into the new grid and deletes the others. A kept
+// sector of the old last column or row listed the views clamped into it
+// from beyond the grid; its list is rebuilt, so no view stays listed where
+// its own range will never look again.
+void CSectorMap::adoptGrid(CArray<Sector*>& grid, int columns, int rows)
+{
+    for (int r = 0; r < m_rows; ++r) {
+        for (int c = 0; c < m_columns; ++c) {
+            Sector* old = m_sectors[c + r * m_columns];
+            if (c < columns - 1 && r < rows - 1) {
+                grid[c + r * columns] = old;
+                if (c == m_columns - 1 || r == m_rows - 1)
+                    old->views.clear();
+            } else {
+                delete old;
+            }
+        }
+    }
+    renumber(m_dirtyList, std::max(m_columns, 1), columns, rows);
+    renumber(pendingInvalidation, std::max(m_columns, 1), columns, rows);
+    m_sectors = static_cast<CArray<Sector*>&&>(grid);
+    m_columns = columns;
+    m_rows = rows;
+}
+
+CError* CSectorMap::resize(CView* root, double width, double height)
+{
+    const int columns = sectorCount(width);
+    const int rows = sectorCount(height);
+    if (columns == m_columns && rows == m_rows)
+        return nullptr;
+    m_isResizing = true;
+    const int oldColumns = m_columns;
+    const int oldRows = m_rows;
+    CArray<Sector*> grid;
+    CArray<int32_t> created;
+    if (!grid.resize(columns * rows)) {
+        m_isResizing = false;
+        return ZUL_ERROR(CString(), CString("Out of memory"));
+    }
+    if (CError* error = createNewSectors(grid, columns, rows, created)) {
+        m_isResizing = false;
+        return ZUL_ERROR_PASS(error, CString());
+    }
+    adoptGrid(grid, columns, rows);
     for (Sector* s : m_sectors)
-        count += s->isDirty ? 1 : 0;
-    return count;
+        s->isBackgroundValid = false;
+    for (int r = 0; root && r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const bool rebuilt = c < oldColumns && r < oldRows && (c == oldColumns - 1 || r == oldRows - 1);
+            if (rebuilt)
+                addViewTree(c, r, root);
+        }
+    }
+    for (int32_t index : created) {
+        if (root)
+            addViewTree(index % columns, index / columns, root);
+        appendDirty(index);
+    }
+    m_isResizing = false;
+    return nullptr;
+}
+
+// ---- hit test
+
+CView* CSectorMap::getViewAt(double x, double y, bool hintSearch)
+{
+    // Rounded, a point half a pixel left of or above the window is still
+    // in it; the sector is the one the unrounded point lies in, so that it
+    // lists every view whose clip can hold the point.
+    if (!(roundAway(x) >= 0) || !(roundAway(y) >= 0) || !(x < kMaxPixel) || !(y < kMaxPixel))
+        return nullptr;
+    const Sector* s = sector(sectorOfPixel(std::floor(x)), sectorOfPixel(std::floor(y)));
+    if (!s)
+        return nullptr;
+    CView* hit = nullptr;
+    for (int i = s->views.count() - 1; i >= 0 && !hit; --i) {
+        CView* view = s->views[i];
+        const bool decorative = view->isDecorative && !(hintSearch && !view->hint.isEmpty());
+        if (view->isShownInWindow() && !decorative && view->clipHolds(x, y))
+            hit = view;
+    }
+    while (hit && hintSearch && hit->hint.isEmpty())
+        hit = hit->parentView;
+    return hit ? hit->hitTestTarget() : nullptr;
 }
 
 } // namespace zul

@@ -2,24 +2,54 @@
 
 #include "Core/Allocator.h"
 #include "Core/CArray.h"
+#include "Graphics/CLinearBitmap.h"
 #include "UI/Layout/CRectD.h"
 
 #include <cstdint>
 
 namespace zul {
 
+class CError;
 class CView;
 
-// The window's grid of 128 x 128 pixel sectors (index = row x columns +
-// column), each listing the views whose Clip rectangle covers it, ordered
-// by z-index: drawing goes from low to high, and the view under a point is
-// the highest one whose clip holds it. The grid grows to cover every
-// rectangle registered in it. Owned by the window's root view.
+// A window's grid of 128 x 128 pixel sectors (index = column + row x
+// columns). Each sector has its tile (the back buffer piece the paint copies
+// to the window), a cache of its static background, the rectangle still to
+// be redrawn and the views whose Clip rectangle overlaps it, ordered by
+// z-index and, within one z-index, by registration: drawing walks them
+// forwards, the hit test backwards. The grid is sized by resize only; a
+// rectangle reaching past it ends in the last column or row. Owned by the
+// window's root view, used on the UI thread only.
 class CSectorMap : public CBlockAllocated {
 public:
     struct Sector : public CBlockAllocated {
+        Sector() = default;
+        ~Sector() { delete tile; }
+        Sector(const Sector&) = delete;
+        Sector& operator=(const Sector&) = delete;
+
+        CLinearBitmap* tile = nullptr; // owned; made by the map's tile factory
+        CRectD dirtyRect;
+        bool isBackgroundValid = false;
+        CLinearBitmap backgroundCache;
         CArray<CView*> views;
+        CArray<CView*> drawList;
+        // Listed in the map's dirty list.
         bool isDirty = false;
+    };
+
+    // Makes an empty tile; the window layer gives one whose pixels can be
+    // copied to a window.
+    using TileFactory = CLinearBitmap* (*)();
+
+    struct Range {
+        int firstColumn = 0;
+        int firstRow = 0;
+        int lastColumn = -1;
+        int lastRow = -1;
+        bool isEmpty() const { return lastColumn < firstColumn || lastRow < firstRow; }
+        bool operator==(const Range& other) const;
+        bool holds(int column, int row) const;
     };
 
     CSectorMap() = default;
@@ -27,44 +57,71 @@ public:
     CSectorMap(const CSectorMap&) = delete;
     CSectorMap& operator=(const CSectorMap&) = delete;
 
+    void setTileFactory(TileFactory factory) { m_tileFactory = factory; }
+
+    // The sectors a rectangle touches: every pixel it covers, in part or in
+    // whole, counts. Empty for an empty rectangle or grid.
+    Range sectorRange(const CRectD& rect) const;
+    void getSectorRange(const CRectD& rect, int& firstColumn, int& lastColumn, int& firstRow, int& lastRow) const;
+
+    // One sector more each way than the whole sectors of the size. Kept
+    // sectors lose their background cache; the new last column and row are
+    // made afresh, with the root's view tree registered, and marked dirty.
+    // A failure leaves the grid as it was.
+    CError* resize(CView* root, double width, double height);
     // Moves the view's registration from the sectors of from to those of
-    // to, marking every affected sector dirty.
+    // to; from is marked for redraw.
     void updateViewRect(CView* view, const CRectD& from, const CRectD& to);
-    // Marks dirty and leaves every sector of rect in which the view is
-    // registered.
+    // The view leaves the sectors of rect, which are marked for redraw.
     void invalidateViewRect(CView* view, const CRectD& rect);
-    // The topmost visible view whose clip holds the window point (rounded
-    // half away from zero), replaced by its redirect target when that
-    // resolves; null outside the grid.
-    CView* getViewAt(double x, double y, bool flag);
+    // Marks the sectors of rect for redraw of the view (null: no background
+    // test).
+    void invalidateRect(const CRectD& rect, CView* view);
+    // The topmost shown view whose clip holds the window point, or in a hint
+    // search the nearest view with a hint from there up; replaced by its
+    // redirect target when that resolves. Null outside the grid.
+    CView* getViewAt(double x, double y, bool hintSearch);
 
     int columns() const { return m_columns; }
     int rows() const { return m_rows; }
+    bool isResizing() const { return m_isResizing; }
     // Null outside the grid.
     const Sector* sector(int column, int row) const;
     Sector* sector(int column, int row);
-    // Marks every sector of rect dirty, whoever is registered there.
-    void markDirty(const CRectD& rect);
-    // Dirty flags are the renderer's to clear.
+    Sector* sectorAt(int index) { return m_sectors[index]; }
+    // Sector indices to draw next, each once, in the order first marked.
+    const CArray<int32_t>& dirtyList() const { return m_dirtyList; }
+    int dirtyCount() const { return m_dirtyList.count(); }
+    // Marks every sector of rect for redraw, whoever is registered there.
+    void markDirty(const CRectD& rect) { invalidateRect(rect, nullptr); }
+    // Empties the dirty list and the dirty rectangles of its sectors.
     void clearDirty();
-    int dirtyCount() const;
+    // Whether the view lies in the static background of the sector: below
+    // the first dynamic view of its z-order.
+    bool isInSectorBackground(int index, const CView* view) const;
+
+    // Sectors drawn by the current pass and still to be invalidated in the
+    // window; the render pass's own list.
+    CArray<int32_t> pendingInvalidation;
 
 private:
-    struct Range {
-        int firstColumn = 0;
-        int firstRow = 0;
-        int lastColumn = -1;
-        int lastRow = -1;
-    };
-    static Range rangeOf(const CRectD& rect);
-    bool ensureGrid(int columns, int rows);
-    void removeFromRange(CView* view, const Range& range, bool onlyRegistered);
-    void addToRange(CView* view, const Range& range);
-    static void insertByZIndex(Sector& sector, CView* view);
+    void markSector(int index, const CRectD& rect, const CView* view, bool backgroundTest);
+    void appendDirty(int index);
+    // Lists the view and its descendants in the sector their clips overlap.
+    void addViewTree(int column, int row, CView* view);
+    void freeSectors();
+    CError* createSector(Sector*& made);
+    CError* createNewSectors(CArray<Sector*>& grid, int columns, int rows, CArray<int32_t>& created);
+    void adoptGrid(CArray<Sector*>& grid, int columns, int rows);
+    static void insertView(Sector& sector, CView* view);
+    static bool removeView(Sector& sector, CView* view);
 
-    CArray<Sector*> m_sectors; // owned
+    TileFactory m_tileFactory = nullptr;
+    bool m_isResizing = false;
     int32_t m_columns = 0;
     int32_t m_rows = 0;
+    CArray<Sector*> m_sectors; // owned
+    CArray<int32_t> m_dirtyList;
 };
 
 } // namespace zul

@@ -71,6 +71,8 @@ CError* CView::init()
         if (!parentView)
             return ZUL_ERROR(fullName(), "@zulstr_CView_init_NoSectorMap Unable to find sector map.");
     } else {
+        if (CError* error = initRootPalette())
+            return ZUL_ERROR_PASS(error, fullName());
         isWindowDraggable = getAttrBool(CString("is-window-draggable"), true);
     }
     clips.add(new CViewClip(nullptr));
@@ -167,51 +169,9 @@ void CView::removeFromParent()
     CObject::removeFromParent();
 }
 
-// ---- resources and pop-ups: answered here until their parts exist
-
-CError* CView::attrBrushSet(CAttrValue&)
-{
-    return nullptr;
-}
-
-CError* CView::attrColor(CAttrValue&)
-{
-    return nullptr;
-}
-
-CError* CView::attrImageSet(CAttrValue&)
-{
-    return nullptr;
-}
-
-CError* CView::attrImageSetRange(CAttrValue& value)
-{
-    const CString* text = value.readString();
-    imageRange = text ? *text : CString();
-    return nullptr;
-}
-
-CError* CView::attrIsGradientAnimated(CAttrValue&)
-{
-    return nullptr;
-}
-
-CError* CView::attrPalette(CAttrValue&)
-{
-    return nullptr;
-}
+// ---- window closing and pop-ups: answered here until their parts exist
 
 CError* CView::onCloseWindow()
-{
-    return nullptr;
-}
-
-CError* CView::onDynamicPaletteUpdated()
-{
-    return nullptr;
-}
-
-CError* CView::onGradientTimer()
 {
     return nullptr;
 }

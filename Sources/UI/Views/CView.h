@@ -5,13 +5,19 @@
 #include "Graphics/CRectI.h"
 #include "UI/Views/CViewBase.h"
 #include "UI/Views/CViewClip.h"
+#include "UI/Views/CViewPoints.h"
 
 #include <cstdint>
 
 namespace zul {
 
+class CBrush;
+class CBrushSet;
 class CColor;
 class CColorSlotTable;
+class CImage;
+class CImageLayer;
+class CImageSet;
 class CLinearBitmap;
 class CWindowSharedData;
 
@@ -48,6 +54,9 @@ public:
     virtual CError* onPopupToggle(CAttrMap& attrs);
     virtual CError* onPopupResult(CAttrMap& attrs);
     virtual CError* onRequestViewAreaUpdates();
+    // Binds the palette that a root view's "palette" names; nothing in
+    // other views.
+    CError* updatePalette();
     // Draws the view's own pixels into the current tile; nothing here.
     virtual void draw() {}
     // Prepares drawing once per render pass.
@@ -75,6 +84,24 @@ public:
     bool clipPartOfTile(int index, CRectI& part) const;
     void invertClip(int index);
     void fillClip(int index, const CColor& color, int32_t shade);
+    // Image helpers: image numbers count from the start of the view's image
+    // range when useRange is set (the state's range before the view's own).
+    void drawImage(int32_t image, bool useRange, CPointI position, int clipIndex, double opacity, bool repeatX,
+                   bool repeatY);
+    void drawImageLayer(const CImageLayer& layer, CPointI position, int clipIndex, const CColor& color, double opacity,
+                        bool textColor);
+    // Alignment 0 centres, 1 puts the image at the right (bottom) edge, any
+    // other value at the left (top) edge of the clip's requested rectangle.
+    void getAlignedImageCoords(int32_t image, bool useRange, int32_t alignH, int32_t alignV, int clipIndex,
+                               CPointI& out);
+    void getImageSize(int32_t image, bool useRange, double& width, double& height);
+    void getImageColor(int32_t image, bool useRange, const CColor*& color, int32_t& shade);
+    // Curves in the main clip. With xAscending the points are one per pixel
+    // column and only those that can reach the tile are drawn.
+    void drawCurve(const CPointList& points, const CColor& color, int32_t shade, double opacity, bool xAscending,
+                   bool filled);
+    void strokeCurve(const CPointList& points, double opacity, const CColor& color, int32_t shade, bool xAscending);
+
     // Sets the paint context for one tile of the window.
     void beginTile(CLinearBitmap* target, int column, int row, const CRectI& tileClip);
 
@@ -120,15 +147,30 @@ public:
     CView* rootView = nullptr;
     CString stateImageRange;
     CString imageRange;
+    const CBrushSet* brushSet = nullptr;
+    const CBrush* brush = nullptr;
+    double brushWidth = 1.0;
+    const CImageSet* imageSet = nullptr;
+    bool isGradientAnimated = false;
+    double gradientStart = 0.0;
 
 private:
     CError* initColorSlotTable();
+    CError* initRootPalette();
+    void chooseBrush();
+    CError* setGradientOnChildren(bool animated);
+    void dirtyAllTables();
     void initOwnColorSlots();
     CError* updateClips(const CRectD& total, const CRectD& clip);
     CError* tellWindowBounds();
     CError* keepScrollRatios();
     void releaseColorSlotTable();
     bool hasScratchFor(bool layered) const;
+    const CImage* findImage(int32_t image, bool useRange) const;
+    const CColor* layerColor(const CImageLayer& layer);
+    const CColor& drawingColor(const CColor& color, bool textColor);
+    bool visiblePoints(const CPointList& points, const CRectI& part, int32_t before, int32_t after, int32_t& first,
+                       int32_t& count) const;
     void paintLooks();
     void paintLook(const CViewLook& look);
     void invertMainClipForDebug();

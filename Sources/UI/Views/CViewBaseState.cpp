@@ -20,6 +20,12 @@ CError* CViewBaseState::initChilds()
     return ZUL_ERROR_PASS(applyStates(), fullName());
 }
 
+CString CViewBaseState::rendererName()
+{
+    CString window = rootPlacement ? rootPlacement->getAttrStringCopy(CString("window")) : CString();
+    return window.isEmpty() ? window : resolveFullName(window);
+}
+
 CError* CViewBaseState::onSetState(CAttrMap&)
 {
     return nullptr;

@@ -20,6 +20,10 @@ public:
     // Applies the view's state definitions; none exist yet.
     CError* applyStates() { return nullptr; }
 
+    // The full name of the window renderer named by the root view's
+    // "window", whose "render" event drives the view's animations.
+    CString rendererName();
+
     // The look fade that painting shows: the shown look at weight
     // 1 - lookFade, the target look at weight lookFade.
     bool isLookFading = false;

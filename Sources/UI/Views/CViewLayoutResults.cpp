@@ -232,11 +232,13 @@ void CView::invertClip(int index)
         paintTarget->xorRect(part, 255, 255, 255, 64);
 }
 
+// A disabled view fills with the table's disabled colour.
 void CView::fillClip(int index, const CColor& color, int32_t shade)
 {
     CRectI part;
-    if (clipPartOfTile(index, part))
-        paintTarget->fillRect(part, color, shade, drawOpacity);
+    if (!clipPartOfTile(index, part))
+        return;
+    paintTarget->fillRect(part, drawingColor(color, false), shade, drawOpacity);
 }
 
 } // namespace zul

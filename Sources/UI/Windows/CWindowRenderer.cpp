@@ -5,6 +5,7 @@
 #include "Platform/CSystemClock.h"
 #include "Platform/CVisibleWindows.h"
 #include "UI/Layout/CViewArea.h"
+#include "UI/Views/CSectorMap.h"
 #include "UI/Views/CView.h"
 #include "UI/Views/CWindowSharedData.h"
 
@@ -69,6 +70,7 @@ CError* CWindowRenderer::init()
     m_sectorMap = m_rootView->sectorMap;
     if (!m_sectorMap)
         return ZUL_ERROR(fullName(), "@zulstr_CWindow_init_NoSectorMap Unable to find sector map.");
+    m_sectorMap->setTileFactory(&CWindowRenderer::makeTile);
     if (CError* error = registerWithSharedData())
         return ZUL_ERROR_PASS(error, fullName());
     if (CError* error = findEventBridgeOfThisThread())

@@ -13,6 +13,7 @@
 
 namespace zul {
 
+class CLinearBitmap;
 class CObjectEventBridge;
 class CSectorMap;
 class CView;
@@ -140,6 +141,8 @@ private:
     CError* openWindow(uint32_t style, WindowHandle parent, double width, double height);
     void connectTimers();
     CError* resizeSectorMap(double width, double height);
+    // The sector tiles of a window: bitmaps that can be copied to it.
+    static CLinearBitmap* makeTile();
     void moveWindow(double width, double height, uint32_t flags);
     CError* applyOpenerRules(const CString& alignment);
     CError* setPosition(double x, double y, bool setX, bool setY, bool immediate);

@@ -24,11 +24,15 @@ void setFlag(CAttrMap& attrs, const char* name, int32_t virtualKey)
 
 // The window opens once its views exist: created, drawn at once rather than
 // at the next timer tick, kept on its monitor, and told where the pointer
-// is, so that the view under a pointer that did not move learns of it.
+// is, so that the view under a pointer that did not move learns of it. A
+// window that cannot be made yet has nothing to draw or place; a later
+// "content-ready" opens it.
 CError* CWindowRenderer::onContentReady()
 {
     if (CError* error = createWindow())
         return ZUL_ERROR_PASS(error, fullName());
+    if (!isWindowCreated())
+        return nullptr;
     if (CError* error = render())
         return ZUL_ERROR_PASS(error, fullName());
     if (CError* error = constrainToMonitor())

@@ -65,9 +65,10 @@ CError* CWindowRenderer::applyWindowBounds(bool moveNow)
     return nullptr;
 }
 
+// A root view laid out below a pixel leaves the window as it is.
 void CWindowRenderer::moveWindow(double width, double height, uint32_t flags)
 {
-    if (!m_window)
+    if (!m_window || width < 1 || height < 1)
         return;
     const bool sizeOnly = flags == kSizeOnlyFlags;
     const int32_t left = sizeOnly ? 0 : roundHalfAway(m_x);

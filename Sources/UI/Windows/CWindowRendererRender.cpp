@@ -1,8 +1,59 @@
 #include "Core/CError.h"
+#include "Platform/CVisibleWindows.h"
+#include "UI/Layout/CViewArea.h"
+#include "UI/Layout/CViewAreaSolver.h"
+#include "UI/Views/CRenderClock.h"
+#include "UI/Views/CSectorMap.h"
+#include "UI/Views/CView.h"
+#include "UI/Views/CWindowSharedData.h"
+#include "UI/Windows/CLinearBitmapDC.h"
 #include "UI/Windows/CRenderTime.h"
 #include "UI/Windows/CWindowRenderer.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
 namespace zul {
+
+namespace {
+
+constexpr int32_t kSector = 128;
+
+int32_t clampToSector(double value)
+{
+    return static_cast<int32_t>(std::min<double>(kSector, std::max(0.0, value)));
+}
+
+// The part of a sector that a dirty rectangle touches, in sector pixels:
+// every pixel the rectangle covers in part, whatever its fractions.
+CRectI dirtyPartOfSector(const CRectD& dirty, int column, int row)
+{
+    const double x0 = column * kSector, y0 = row * kSector;
+    const double left = std::floor(dirty.x), top = std::floor(dirty.y);
+    const double right = std::max(left + std::floor(dirty.width) + 1, std::ceil(dirty.x + dirty.width));
+    const double bottom = std::max(top + std::floor(dirty.height) + 1, std::ceil(dirty.y + dirty.height));
+    const int32_t l = clampToSector(left - x0), t = clampToSector(top - y0);
+    return {l, t, clampToSector(right - x0) - l, clampToSector(bottom - y0) - t};
+}
+
+void clearRect(CLinearBitmap& tile, const CRectI& r)
+{
+    for (int32_t y = r.y; y < r.y + r.height; ++y)
+        std::memset(tile.pixelAt(r.x, y), 0, size_t(r.width) * 4);
+}
+
+} // namespace
+
+CLinearBitmap* CWindowRenderer::makeTile()
+{
+    return new CLinearBitmapDC;
+}
+
+CError* CWindowRenderer::resizeSectorMap(double width, double height)
+{
+    return ZUL_ERROR_PASS(m_sectorMap->resize(m_rootView, width, height), fullName());
+}
 
 CError* CWindowRenderer::onRenderTimer()
 {
@@ -16,23 +67,148 @@ CError* CWindowRenderer::render()
     ++m_renderPassCount;
     if (CError* error = sendEvent(CString("render"), false))
         return ZUL_ERROR_PASS(error, fullName());
-    CRenderTime::advance();
+    // Listeners of "render" saw the clock of the previous pass.
+    CRenderClock::set(CRenderTime::advance());
+    if (CWindowSharedData* shared = m_windowSharedData.resolve()) {
+        // Pointer movement is measured from pass to pass.
+        shared->pointer().dragX = shared->pointer().x;
+        shared->pointer().dragY = shared->pointer().y;
+    }
+    if (m_sectorMap->isResizing())
+        return nullptr;
+    if (m_sectorMap->pendingInvalidation.isEmpty()) {
+        if (CError* error = updateLayout())
+            return ZUL_ERROR_PASS(error, fullName());
+    }
+    const CArray<int32_t>& dirty = m_sectorMap->dirtyList();
+    for (int32_t index : dirty)
+        collectSectorViews(index);
+    for (int32_t index : dirty)
+        renderSector(index);
+    if (!m_isChildWindow && m_boundsPending) {
+        m_boundsPending = false;
+        double width = 0, height = 0;
+        getContentSize(width, height);
+        moveWindow(width, height, kMoveFlags);
+    }
+    invalidatePendingSectors();
+    m_sectorMap->clearDirty();
     return nullptr;
 }
 
 CError* CWindowRenderer::updateLayout()
 {
+    if (CError* error = m_rootView->area->update())
+        return ZUL_ERROR_PASS(ZUL_ERROR_PASS(error, m_rootView->fullName()), fullName());
+    CViewAreaList* list = m_rootView->area->store().takeRedraw();
+    if (!list)
+        return nullptr;
+    for (CViewArea* area : *list) {
+        auto* view = dynamic_cast<CView*>(area->owner());
+        if (!view)
+            continue;
+        if (view->isWholeInvalid || view->pendingRects.isEmpty()) {
+            m_sectorMap->invalidateRect(area->clip(), view);
+        } else {
+            for (const CRectD& r : view->pendingRects)
+                m_sectorMap->invalidateRect(r, view);
+        }
+        view->isWholeInvalid = false;
+        view->pendingRects.clear();
+    }
+    delete list;
     return nullptr;
 }
-void CWindowRenderer::collectSectorViews(int) {}
-void CWindowRenderer::renderSector(int) {}
-CError* CWindowRenderer::resizeSectorMap(double, double)
+
+void CWindowRenderer::collectSectorViews(int index)
 {
+    if (index < 0 || index >= m_sectorMap->columns() * m_sectorMap->rows())
+        return;
+    CSectorMap::Sector& sector = *m_sectorMap->sectorAt(index);
+    sector.drawList.clear();
+    for (CView* view : sector.views) {
+        if (view->isShownInWindow() && view->prepareDrawOnce(m_renderPassCount))
+            sector.drawList.add(view);
+    }
+}
+
+// Below the first dynamic view the sector is static: while its cache is
+// valid, a change restores the dirty part from the cache and draws only the
+// dynamic views and what lies above them. A sector that nothing draws in
+// any more is cleared, so no pixels of a view that left stay behind.
+void CWindowRenderer::renderSector(int index)
+{
+    if (index < 0 || index >= m_sectorMap->columns() * m_sectorMap->rows())
+        return;
+    CSectorMap::Sector& sector = *m_sectorMap->sectorAt(index);
+    CLinearBitmap& tile = *sector.tile;
+    const int column = index % m_sectorMap->columns(), row = index / m_sectorMap->columns();
+    CRectI clip{0, 0, kSector, kSector};
+    bool partial = false;
+    if (sector.isBackgroundValid) {
+        clip = dirtyPartOfSector(sector.dirtyRect, column, row);
+        tile.copyRect(sector.backgroundCache, clip);
+        partial = true;
+    } else if (sector.drawList.isEmpty()) {
+        clearRect(tile, clip);
+    }
+    for (CView* view : sector.drawList) {
+        if (view->isDynamic) {
+            if (!sector.isBackgroundValid) {
+                sector.backgroundCache.copyFrom(tile);
+                sector.isBackgroundValid = true;
+            }
+            partial = false;
+        } else if (partial) {
+            continue;
+        }
+        view->drawSector(tile, index, clip);
+    }
+    if (!sector.isBackgroundValid) {
+        sector.backgroundCache.copyFrom(tile);
+        sector.isBackgroundValid = true;
+    }
+    sector.dirtyRect = CRectD();
+    sector.drawList.clear();
+    m_sectorMap->pendingInvalidation.add(index);
+}
+
+void CWindowRenderer::invalidatePendingSectors()
+{
+    const int columns = m_sectorMap->columns();
+    for (int32_t index : m_sectorMap->pendingInvalidation) {
+        const int32_t x = (index % columns) * kSector, y = (index / columns) * kSector;
+        const WindowRect rect{x, y, x + kSector, y + kSector};
+        if (m_window)
+            CVisibleWindows::invalidate(m_window, &rect);
+    }
+    m_sectorMap->pendingInvalidation.clear();
+}
+
+CError* CWindowRenderer::onPaint(CAttrMap& attrs)
+{
+    if (m_sectorMap->isResizing())
+        return nullptr;
+    CRectD rect;
+    attrs.findOrInsert("x")->readDouble(rect.x);
+    attrs.findOrInsert("y")->readDouble(rect.y);
+    attrs.findOrInsert("width")->readDouble(rect.width);
+    attrs.findOrInsert("height")->readDouble(rect.height);
+    const CSectorMap::Range range = m_sectorMap->sectorRange(rect);
+    paintRange(range.firstColumn, range.lastColumn, range.firstRow, range.lastRow);
     return nullptr;
 }
-CError* CWindowRenderer::onPaint(CAttrMap&)
+
+void CWindowRenderer::paintRange(int firstColumn, int lastColumn, int firstRow, int lastRow)
 {
-    return nullptr;
+    for (int column = firstColumn; column <= lastColumn; ++column) {
+        for (int row = firstRow; row <= lastRow; ++row) {
+            const CSectorMap::Sector* sector = m_sectorMap->sector(column, row);
+            const auto* tile = sector ? dynamic_cast<const CLinearBitmapDC*>(sector->tile) : nullptr;
+            if (tile && tile->context() && m_paintContext)
+                tile->blit(m_paintContext, column * kSector, row * kSector);
+        }
+    }
 }
 
 } // namespace zul

@@ -27,7 +27,22 @@ CError* CHeadlessRenderer::onUpdateWindowBounds()
         const CRectD& total = m_root->area->total();
         setScreenRect(screenX(), screenY(), total.width, total.height);
     }
+    resizeSectorMap();
     return nullptr;
+}
+
+void CHeadlessRenderer::setRootView(CView* root)
+{
+    m_root = root;
+    resizeSectorMap();
+}
+
+void CHeadlessRenderer::resizeSectorMap()
+{
+    if (m_root && m_root->area && m_root->sectorMap) {
+        const CRectD& total = m_root->area->total();
+        CError::logAndDelete(m_root->sectorMap->resize(m_root, total.width, total.height));
+    }
 }
 
 CError* CHeadlessRenderer::onContentReady()

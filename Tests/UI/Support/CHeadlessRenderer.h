@@ -23,7 +23,9 @@ public:
     static void declareMembers(CClassInfo* info);
 
     CView* rootView() const override { return m_root; }
-    void setRootView(CView* root) { m_root = root; }
+    // Sizes the root's sector map to the root, as a real window does when
+    // it is created.
+    void setRootView(CView* root);
 
     CError* onUpdateWindowBounds();
     CError* onContentReady();
@@ -47,6 +49,7 @@ public:
 
 private:
     void markRedrawnSectors();
+    void resizeSectorMap();
     CError* paintDirtySectors();
     void paintSector(int column, int row);
     CLinearBitmap* tileFor(int column, int row);

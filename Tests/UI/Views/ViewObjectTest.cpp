@@ -61,8 +61,8 @@ TEST_F(ViewsTest, TheHitTestFollowsRedirectGetViewAt)
     EXPECT_EQ(map->getViewAt(300, 150, false), view("ui.root.a"));   // b redirects to a
     EXPECT_EQ(map->getViewAt(300.4, 4.5, false), view("ui.root.c")); // names nothing: itself
     EXPECT_EQ(map->getViewAt(-0.6, 10, false), nullptr);
-    // Half away from zero: -0.4 is column 0.
-    EXPECT_EQ(map->getViewAt(-0.4, 150, false), view("ui.root.a"));
+    // Half away from zero -0.4 is column 0, but the clips see it unrounded.
+    EXPECT_EQ(map->getViewAt(-0.4, 150, false), nullptr);
     m_renderer->setScreenRect(1000, 500, 400, 300);
     EXPECT_EQ(m_sharedData->getViewAtScreenPoint(1100, 650, false), view("ui.root.a"));
     EXPECT_EQ(m_sharedData->getViewAtScreenPoint(900, 650, false), nullptr);

@@ -3,6 +3,8 @@
 #include "Core/CAttrMap.h"
 #include "Graphics/CColor.h"
 #include "Graphics/CLinearBitmap.h"
+#include "UI/Resources/ResourcesCreators.h"
+#include "UI/Views/CRenderClock.h"
 #include "UI/Views/ViewsCreators.h"
 
 namespace zul::views_test {
@@ -120,8 +122,11 @@ void registerViewClasses()
     };
     EXPECT_EQ(CCreatorRegistry::registerTable(kCoreCreators), nullptr);
     EXPECT_EQ(CCreatorRegistry::registerTable(kViewsCreators), nullptr);
+    EXPECT_EQ(CCreatorRegistry::registerTable(kResourcesCreators), nullptr);
     EXPECT_EQ(CCreatorRegistry::registerTable(testCreators), nullptr);
 }
+
+} // namespace
 
 CObject* addObject(CObject& parent, const char* tag, const char* name)
 {
@@ -138,11 +143,11 @@ CObject* addObject(CObject& parent, const char* tag, const char* name)
     return child;
 }
 
-} // namespace
-
 void ViewsTest::SetUp()
 {
     registerViewClasses();
+    // Each test starts its own clock at 0.
+    CRenderClock::set(0);
     m_shared = new CObject;
     m_shared->makeRoot();
     m_shared->setNotifyServer(nullptr);
@@ -153,6 +158,8 @@ void ViewsTest::SetUp()
     m_ui = addObject(*m_root, "ui:ui-event-bridge", "ui");
     m_sharedData = dynamic_cast<CWindowSharedData*>(addObject(*m_ui, "ui:window-shared-data", "window-shared-data"));
     m_renderer = dynamic_cast<CHeadlessRenderer*>(addObject(*m_ui, "test:headless-renderer", "window"));
+    m_palette = dynamic_cast<CDynamicPalette*>(addObject(*m_ui, "ui:dynamic-palette", "palette"));
+    ASSERT_NE(m_palette, nullptr);
     ASSERT_NE(m_sharedData, nullptr);
     ASSERT_NE(m_renderer, nullptr);
     m_sharedData->registerRenderer(m_renderer->fullName());

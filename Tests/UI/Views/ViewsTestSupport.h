@@ -10,6 +10,7 @@
 #include "UI/Layout/CViewArea.h"
 #include "UI/Layout/CViewAreaSolver.h"
 #include "UI/Support/CHeadlessRenderer.h"
+#include "UI/Views/CDynamicPalette.h"
 #include "UI/Views/CView.h"
 #include "UI/Views/CWindowSharedData.h"
 
@@ -72,6 +73,9 @@ inline CodeNode node(const char* tag, const char* name, std::vector<std::pair<st
     return CodeNode{tag, name, std::move(attrs), std::move(children)};
 }
 
+// A child object through its whole life cycle.
+CObject* addObject(CObject& parent, const char* tag, const char* name);
+
 // A root view of a window: is-root-view, window "ui.window".
 CodeNode rootNode(std::vector<std::pair<std::string, std::string>> attrs, std::vector<CodeNode> children = {},
                   const char* tag = "ui:view");
@@ -98,6 +102,7 @@ protected:
     CObject* m_ui = nullptr;
     CWindowSharedData* m_sharedData = nullptr;
     CHeadlessRenderer* m_renderer = nullptr;
+    CDynamicPalette* m_palette = nullptr;
     std::vector<std::string> m_log;
 
 private:

@@ -11,6 +11,8 @@ namespace zul {
 
 class CHIDInfoUpdateHandler;
 class CView;
+class CWindowCloser;
+class CWindowRendererBase;
 
 // Tag ui:window-shared-data, found by views at "ui.window-shared-data": what
 // every window of one editor shares. The scratch bitmaps serve the tile
@@ -49,7 +51,24 @@ public:
     CError* setMouseOverView(CView* view);
     CView* mouseOverView() const { return m_mouseOver; }
 
+    // ---- the current pop-up and closing (CWindowSharedDataClosing.cpp)
+
+    // The editor's one current pop-up: the full names of the view that opened
+    // it and of its window's renderer (empty for null).
+    void setPopup(CObject* opener, CObject* popupWindow);
+    const CString& popupOpenerName() const { return m_popupOpener; }
+    const CString& popupWindowName() const { return m_popupWindow; }
+    CWindowRendererBase* getPopupWindow() const;
+    // Asks the window closer to close the renderer's window with every
+    // registered window inside it: their root views are queued modal windows
+    // first, then the others, each group newest first, and the queue starts.
+    CError* closeWindowsOf(CWindowRendererBase* renderer);
+
 private:
+    CError* queueWindowsInside(CWindowCloser& closer, int32_t queueId, const CString& rootName, bool modal);
+
+    CString m_popupOpener;
+    CString m_popupWindow;
     CLinearBitmap m_scratch[kScratchCount];
     PointerRecord m_pointer;
     CStringList m_renderers;

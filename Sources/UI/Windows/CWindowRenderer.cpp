@@ -211,14 +211,6 @@ CError* CWindowRenderer::onChangeKeyFocus(CAttrMap&)
 {
     return nullptr;
 }
-CError* CWindowRenderer::onCloseApp()
-{
-    return nullptr;
-}
-CError* CWindowRenderer::onCloseWindow()
-{
-    return nullptr;
-}
 CError* CWindowRenderer::onDeactivateTimer()
 {
     return nullptr;
@@ -260,14 +252,6 @@ CError* CWindowRenderer::onMouseWheel(CAttrMap&)
     return nullptr;
 }
 CError* CWindowRenderer::onMouseXbutton(CAttrMap&)
-{
-    return nullptr;
-}
-CError* CWindowRenderer::onPopupChanged(CAttrMap&)
-{
-    return nullptr;
-}
-CError* CWindowRenderer::onPopupClose()
 {
     return nullptr;
 }

@@ -130,6 +130,9 @@ public:
     CTimer* deactivateTimer() const { return m_deactivateTimer; }
 
 private:
+    // The pop-up's opener hears of the close; the record goes when it is
+    // this window's.
+    CError* tellPopupOpener();
     CError* readRootViewFlags();
     CError* registerWithSharedData();
     CError* findEventBridgeOfThisThread();

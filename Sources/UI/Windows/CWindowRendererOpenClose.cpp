@@ -20,6 +20,22 @@ void setFlag(CAttrMap& attrs, const char* name, int32_t virtualKey)
     attrs.findOrInsert(CString(name))->setBool(CKeyboardState::isDown(virtualKey));
 }
 
+CString stringOf(CAttrMap& attrs, const char* name)
+{
+    CAttrValue* value = attrs.findValue(CString(name));
+    const CString* text = value ? value->readString() : nullptr;
+    return text ? *text : CString();
+}
+
+CWindowRenderer* mainWindowOf(CWindowSharedData& shared)
+{
+    for (const CString* name : shared.renderers())
+        if (auto* renderer = dynamic_cast<CWindowRenderer*>(shared.findObject(*name));
+            renderer && renderer->isMainWindow())
+            return renderer;
+    return nullptr;
+}
+
 } // namespace
 
 // The window opens once its views exist: created, drawn at once rather than
@@ -46,13 +62,74 @@ CError* CWindowRenderer::onContentReady()
     return ZUL_ERROR_PASS(onMouseMove(attrs), fullName());
 }
 
+CError* CWindowRenderer::onPopupChanged(CAttrMap& attrs)
+{
+    CWindowSharedData* shared = m_windowSharedData.getTarget();
+    if (!shared)
+        return nullptr;
+    const CString openerPath = stringOf(attrs, "opener");
+    const CString popupPath = stringOf(attrs, "popup");
+    CObject* opener = openerPath.isEmpty() ? nullptr : findObject(openerPath);
+    CWindowRenderer* popupWindow = nullptr;
+    if (CObject* popup = popupPath.isEmpty() ? nullptr : findObject(popupPath))
+        popupWindow = dynamic_cast<CWindowRenderer*>(findObject(popup->getAttrStringCopy(CString("window"))));
+    shared->setPopup(opener, popupWindow);
+    return nullptr;
+}
+
+CError* CWindowRenderer::onCloseWindow()
+{
+    CWindowSharedData* shared = m_windowSharedData.getTarget();
+    return shared ? ZUL_ERROR_PASS(shared->closeWindowsOf(this), fullName()) : nullptr;
+}
+
+// Only a stand-alone main window closes with the application; the plug-in's
+// window inside the host's window stays until the host closes the editor.
+CError* CWindowRenderer::onCloseApp()
+{
+    CWindowSharedData* shared = m_windowSharedData.getTarget();
+    CWindowRenderer* main = shared ? mainWindowOf(*shared) : nullptr;
+    if (!main || main->isChildWindow())
+        return nullptr;
+    return ZUL_ERROR_PASS(main->runEvent(CString("close-window")), fullName());
+}
+
+CError* CWindowRenderer::onPopupClose()
+{
+    CWindowSharedData* shared = m_windowSharedData.getTarget();
+    CWindowRendererBase* popup = shared ? shared->getPopupWindow() : nullptr;
+    return popup ? ZUL_ERROR_PASS(popup->runEvent(CString("close-window")), fullName()) : nullptr;
+}
+
 // The window goes now; its tree goes later, through the event bridge, so
 // nothing of the closing window is used after this handler returns.
 CError* CWindowRenderer::onPerformCloseWindow()
 {
+    if (m_isPopupWindow) {
+        if (CError* error = tellPopupOpener())
+            return ZUL_ERROR_PASS(error, fullName());
+    }
     destroyWindow(true);
     if (m_rootView)
         m_rootView->releaseBridged();
+    return nullptr;
+}
+
+// A pop-up tells the view that opened it, and clears the current pop-up
+// record only when the record is its own: a pop-up that a newer one has
+// replaced leaves the newer one's opener and record alone.
+CError* CWindowRenderer::tellPopupOpener()
+{
+    CWindowSharedData* shared = m_windowSharedData.getTarget();
+    if (!shared || !m_rootView)
+        return nullptr;
+    const CString openerName = m_rootView->getAttrStringCopy(CString("opener"));
+    if (CObject* opener = openerName.isEmpty() ? nullptr : shared->findObject(openerName)) {
+        if (CError* error = opener->runEvent(CString("popup-closed")))
+            return error;
+    }
+    if (shared->popupWindowName() == fullName())
+        shared->setPopup(nullptr, nullptr);
     return nullptr;
 }
 

@@ -9,6 +9,8 @@
 #include "Platform/Posix/CStandInGdi.h"
 #include "Platform/Posix/CStandInWindows.h"
 #include "UI/CWindowClass.h"
+#include "UI/Views/CSectorMap.h"
+#include "UI/Views/CView.h"
 #include "UI/Windows/CWindowRenderer.h"
 #include "VSTTestSupport.h"
 
@@ -122,6 +124,44 @@ TEST_F(ProductEditorTest, TheEditorIsAChildOfTheHostsWindowOfItsRectangle)
     dispatch(effEditClose);
     std::lock_guard<std::mutex> locked(CStandInWindows::instance().lock);
     EXPECT_EQ(CStandInWindows::instance().windows.count(window), 0u);
+}
+
+// As the window resizer sizes the plug-in's window: the root view takes the
+// new size and the renderer is told it is a window size.
+TEST_F(ProductEditorTest, AResizeThroughTheRootViewSizesAndDrawsTheWholeWindow)
+{
+    ASSERT_EQ(dispatch(effEditOpen, host), 1);
+    CWindowRenderer* made = renderer();
+    CView* root = made->rootView();
+    ASSERT_EQ(firstLine(root->setAttrString(CString("width"), CString("900"), true)), "");
+    ASSERT_EQ(firstLine(root->setAttrString(CString("height"), CString("700"), true)), "");
+    {
+        std::lock_guard<std::mutex> locked(CStandInWindows::instance().lock);
+        CStandInWindows::instance().callLog.clear();
+    }
+    CAttrMap attrs;
+    attrs.findOrInsert(CString("is-winsize"))->setBool(true);
+    ASSERT_EQ(firstLine(made->runEvent(CString("update-window-bounds"), attrs)), "");
+    WindowRect placed;
+    ASSERT_TRUE(CVisibleWindows::windowRect(made->window(), placed));
+    EXPECT_EQ(placed.left, 100);
+    EXPECT_EQ(placed.top, 50);
+    EXPECT_EQ(placed.right - placed.left, 900);
+    EXPECT_EQ(placed.bottom - placed.top, 700);
+    {
+        std::lock_guard<std::mutex> locked(CStandInWindows::instance().lock);
+        EXPECT_EQ(CStandInWindows::instance().callLog,
+                  std::vector<std::string>{"SetWindowPos 0x716 " +
+                                           std::to_string(reinterpret_cast<uintptr_t>(made->window()))});
+    }
+    // Every sector of the larger window has been drawn.
+    CSectorMap& map = *made->sectorMap();
+    EXPECT_EQ(map.columns(), 8);
+    EXPECT_EQ(map.rows(), 6);
+    for (int row = 0; row < map.rows(); ++row)
+        for (int column = 0; column < map.columns(); ++column)
+            EXPECT_NE(map.sector(column, row)->tile, nullptr) << column << ", " << row;
+    EXPECT_EQ(map.dirtyCount(), 0);
 }
 
 TEST_F(ProductEditorTest, OpenCloseCyclesGiveBackWhatTheyTook)

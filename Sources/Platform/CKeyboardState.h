@@ -15,6 +15,9 @@ public:
     // GetKeyState: the top bit (negative result) while the key is down.
     static int16_t keyState(int32_t virtualKey);
     static bool isDown(int32_t virtualKey) { return keyState(virtualKey) < 0; }
+    // GetAsyncKeyState: the key as it is now, not as the thread's messages
+    // have seen it; the top bit while it is down.
+    static int16_t asyncKeyState(int32_t virtualKey);
     // GetKeyboardState into a table of kKeyCount bytes.
     static bool keyboardState(uint8_t* states);
     // ToUnicode: the number of characters written, 0 for none, negative for

@@ -17,6 +17,12 @@ int16_t CKeyboardState::keyState(int32_t virtualKey)
     return virtualKey >= 0 && virtualKey < kKeyCount ? state.keyStates[virtualKey] : 0;
 }
 
+// The stand-in has one scripted keyboard for both views of it.
+int16_t CKeyboardState::asyncKeyState(int32_t virtualKey)
+{
+    return keyState(virtualKey);
+}
+
 bool CKeyboardState::keyboardState(uint8_t* states)
 {
     auto& state = CStandInWindows::instance();

@@ -9,6 +9,11 @@ int16_t CKeyboardState::keyState(int32_t virtualKey)
     return GetKeyState(virtualKey);
 }
 
+int16_t CKeyboardState::asyncKeyState(int32_t virtualKey)
+{
+    return GetAsyncKeyState(virtualKey);
+}
+
 bool CKeyboardState::keyboardState(uint8_t* states)
 {
     return GetKeyboardState(states) != 0;

@@ -2,6 +2,6 @@
 
 namespace zul {
 
-double CRenderClock::s_now = 0.0;
+std::atomic<double> CRenderClock::s_now{0.0};
 
 } // namespace zul

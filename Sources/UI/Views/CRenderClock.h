@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 namespace zul {
 
 // The process-wide render clock: seconds counted from the first render pass,
@@ -8,11 +10,12 @@ namespace zul {
 // timer, so that they step with the frames a window actually paints.
 class CRenderClock {
 public:
-    static double now() { return s_now; }
-    static void set(double seconds) { s_now = seconds; }
+    // Atomic: editors of several instances may render on different threads.
+    static double now() { return s_now.load(std::memory_order_relaxed); }
+    static void set(double seconds) { s_now.store(seconds, std::memory_order_relaxed); }
 
 private:
-    static double s_now;
+    static std::atomic<double> s_now;
 };
 
 } // namespace zul

@@ -56,6 +56,13 @@ void unionInto(CRectD& dirty, const CRectD& r)
     dirty.height = bottom - dirty.y;
 }
 
+// A sector of the old grid goes on in the new one unless the new grid's last
+// column or row takes its place, or it lies outside.
+bool isKept(int column, int row, int oldColumns, int oldRows, int columns, int rows)
+{
+    return column < oldColumns && row < oldRows && column < columns - 1 && row < rows - 1;
+}
+
 CLinearBitmap* plainTile()
 {
     return new CLinearBitmap;
@@ -63,13 +70,13 @@ CLinearBitmap* plainTile()
 
 // Old indices of the kept sectors, renumbered for the new grid; the others
 // are dropped.
-void renumber(CArray<int32_t>& indices, int oldColumns, int columns, int rows)
+void renumber(CArray<int32_t>& indices, int oldColumns, int oldRows, int columns, int rows)
 {
     int kept = 0;
     for (int32_t index : indices) {
         const int c = index % oldColumns;
         const int r = index / oldColumns;
-        if (c < columns - 1 && r < rows - 1)
+        if (isKept(c, r, oldColumns, oldRows, columns, rows))
             indices[kept++] = c + r * columns;
     }
     indices.resize(kept);
@@ -302,9 +309,8 @@ CError* CSectorMap::createNewSectors(CArray<Sector*>& grid, int columns, int row
 {
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
-            const bool kept = c < m_columns && r < m_rows && c < columns - 1 && r < rows - 1;
             grid[c + r * columns] = nullptr;
-            if (kept)
+            if (isKept(c, r, m_columns, m_rows, columns, rows))
                 continue;
             if (CError* error = createSector(grid[c + r * columns])) {
                 for (int32_t index : created)
@@ -326,7 +332,7 @@ void CSectorMap::adoptGrid(CArray<Sector*>& grid, int columns, int rows)
     for (int r = 0; r < m_rows; ++r) {
         for (int c = 0; c < m_columns; ++c) {
             Sector* old = m_sectors[c + r * m_columns];
-            if (c < columns - 1 && r < rows - 1) {
+            if (isKept(c, r, m_columns, m_rows, columns, rows)) {
                 grid[c + r * columns] = old;
                 if (c == m_columns - 1 || r == m_rows - 1)
                     old->views.clear();
@@ -335,8 +341,8 @@ void CSectorMap::adoptGrid(CArray<Sector*>& grid, int columns, int rows)
             }
         }
     }
-    renumber(m_dirtyList, std::max(m_columns, 1), columns, rows);
-    renumber(pendingInvalidation, std::max(m_columns, 1), columns, rows);
+    renumber(m_dirtyList, std::max(m_columns, 1), m_rows, columns, rows);
+    renumber(pendingInvalidation, std::max(m_columns, 1), m_rows, columns, rows);
     m_sectors = static_cast<CArray<Sector*>&&>(grid);
     m_columns = columns;
     m_rows = rows;
@@ -366,8 +372,8 @@ CError* CSectorMap::resize(CView* root, double width, double height)
         s->isBackgroundValid = false;
     for (int r = 0; root && r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
-            const bool rebuilt = c < oldColumns && r < oldRows && (c == oldColumns - 1 || r == oldRows - 1);
-            if (rebuilt)
+            const bool wasEdge = c == oldColumns - 1 || r == oldRows - 1;
+            if (wasEdge && isKept(c, r, oldColumns, oldRows, columns, rows))
                 addViewTree(c, r, root);
         }
     }

@@ -33,7 +33,34 @@ void CViewBaseCtlEvents::registerMembers(CClassInfo* info)
 
 CError* CViewBaseCtlEvents::init()
 {
-    return ZUL_ERROR_PASS(CViewBaseState::init(), fullName());
+    if (CError* error = CViewBaseState::init())
+        return ZUL_ERROR_PASS(error, fullName());
+    isClickThrough = getAttrBool(CString("is-click-through"), false);
+    isFocusable = getAttrBool(CString("is-focusable"), false);
+    isIntercepting = getAttrBool(CString("is-intercepting"), false);
+    isInterceptingAllowChilds = getAttrBool(CString("is-intercepting-allow-childs"), false);
+    return nullptr;
+}
+
+CError* CViewBaseCtlEvents::sendFocusLost()
+{
+    CString window = rootPlacement ? rootPlacement->getAttrStringCopy(CString("window")) : CString();
+    CObject* renderer = window.isEmpty() ? nullptr : findObject(window);
+    return renderer ? ZUL_ERROR_PASS(renderer->runEvent(CString("focus-lost")), fullName()) : nullptr;
+}
+
+// The hover state follows only a successful run of the bound commands.
+CError* CViewBaseCtlEvents::runThenState(const char* eventName, bool setHover)
+{
+    if (CError* error = runCommands(CString(eventName), nullptr))
+        return ZUL_ERROR_PASS(error, fullName());
+    CError* error = setHover ? setState(CString("hover"), false) : unsetState(CString("hover"), false);
+    return ZUL_ERROR_PASS(error, fullName());
+}
+
+CError* CViewBaseCtlEvents::runWith(const char* eventName, CAttrMap* attrs)
+{
+    return ZUL_ERROR_PASS(runCommands(CString(eventName), attrs), fullName());
 }
 
 CError* CViewBaseCtlEvents::attrIsClickThrough(CAttrValue& value)
@@ -65,22 +92,22 @@ CError* CViewBaseCtlEvents::onKeyRelease(CAttrMap&)
 
 CError* CViewBaseCtlEvents::onMouseCancel()
 {
-    return nullptr;
+    return runWith("mouse-cancel", nullptr);
 }
 
 CError* CViewBaseCtlEvents::onMouseCancelR()
 {
-    return nullptr;
+    return runWith("mouse-cancel-r", nullptr);
 }
 
 CError* CViewBaseCtlEvents::onMouseEnter()
 {
-    return nullptr;
+    return runThenState("mouse-enter", true);
 }
 
 CError* CViewBaseCtlEvents::onMouseExit()
 {
-    return nullptr;
+    return runThenState("mouse-exit", false);
 }
 
 CError* CViewBaseCtlEvents::onMouseTopExit()
@@ -88,29 +115,29 @@ CError* CViewBaseCtlEvents::onMouseTopExit()
     return nullptr;
 }
 
-CError* CViewBaseCtlEvents::onMouseMove(CAttrMap&)
+CError* CViewBaseCtlEvents::onMouseMove(CAttrMap& attrs)
 {
-    return nullptr;
+    return runWith("mouse-move", &attrs);
 }
 
-CError* CViewBaseCtlEvents::onMousePress(CAttrMap&)
+CError* CViewBaseCtlEvents::onMousePress(CAttrMap& attrs)
 {
-    return nullptr;
+    return runWith("mouse-press", &attrs);
 }
 
-CError* CViewBaseCtlEvents::onMousePressR(CAttrMap&)
+CError* CViewBaseCtlEvents::onMousePressR(CAttrMap& attrs)
 {
-    return nullptr;
+    return runWith("mouse-press-r", &attrs);
 }
 
-CError* CViewBaseCtlEvents::onMouseRelease(CAttrMap&)
+CError* CViewBaseCtlEvents::onMouseRelease(CAttrMap& attrs)
 {
-    return nullptr;
+    return runWith("mouse-release", &attrs);
 }
 
-CError* CViewBaseCtlEvents::onMouseReleaseR(CAttrMap&)
+CError* CViewBaseCtlEvents::onMouseReleaseR(CAttrMap& attrs)
 {
-    return nullptr;
+    return runWith("mouse-release-r", &attrs);
 }
 
 CError* CViewBaseCtlEvents::onMouseWheel(CAttrMap&)

@@ -5,8 +5,10 @@
 namespace zul {
 
 // The input part of every view: the control events the window sends. The
-// base answers each with success; the commands bound to them and the hover
-// state come with the command machinery.
+// base runs the commands bound to the mouse events and keeps the state
+// "hover" (set on enter, cleared on exit); the other events do nothing here.
+// The four flags tell the window how to route mouse input and whether the
+// view may take the keyboard focus.
 class CViewBaseCtlEvents : public CViewBaseState {
 public:
     // Declares the placement, state and input names every view answers to.
@@ -33,7 +35,17 @@ public:
     virtual CError* onMouseXbuttonPress(CAttrMap& attrs);
     virtual CError* onMouseXbuttonRelease(CAttrMap& attrs);
 
-    bool isClickThrough = false;
+    // Hands the keyboard focus back to the window ("focus-lost").
+    CError* sendFocusLost();
+
+    bool isClickThrough = true;
+    bool isFocusable = false;
+    bool isIntercepting = false;
+    bool isInterceptingAllowChilds = false;
+
+private:
+    CError* runThenState(const char* eventName, bool setHover);
+    CError* runWith(const char* eventName, CAttrMap* attrs);
 };
 
 } // namespace zul

@@ -4,6 +4,7 @@
 #include "Core/CMap.h"
 #include "Core/CObject.h"
 #include "Core/CStringList.h"
+#include "UI/Views/CWindowCloserBase.h"
 
 #include <cstdint>
 
@@ -28,18 +29,18 @@ struct CWindowCloseQueue {
 // confirmed, the target gets "perform-close-window". A denial ends the
 // queue and closes nothing. Answers run nested inside the question, so a
 // queue is always looked up again by id after an event.
-class CWindowCloser : public CObject {
+class CWindowCloser : public CWindowCloserBase {
 public:
     static void declareMembers(CClassInfo* info);
 
     // A new, empty queue for target (a full name); ids count from 1 and are
     // never reused.
-    int32_t createQueue(const CString& target);
+    int32_t createQueue(const CString& target) override;
     // Adds a root view by full name; one already in the queue is asked once.
-    void addQueueWindow(int32_t queueId, const CString& window);
+    void addQueueWindow(int32_t queueId, const CString& window) override;
     // Asks every root view of the queue; a queue without windows completes
     // here.
-    CError* startQueue(int32_t queueId);
+    CError* startQueue(int32_t queueId) override;
 
     virtual CError* onConfirmCloseWindow(CAttrMap& attrs);
     virtual CError* onDenyCloseWindow(CAttrMap& attrs);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/CObject.h"
+#include "Platform/CWindowSystem.h"
 
 namespace zul {
 
@@ -27,6 +28,13 @@ public:
 
     // The root view of the window; null before the window has content.
     virtual CView* rootView() const = 0;
+    // The system's window; null before it is created, and for a window
+    // without one (tests), which the hit test then finds by its screen
+    // rectangle.
+    virtual WindowHandle windowHandle() const { return nullptr; }
+    // Reads the window's screen position from the system into the screen
+    // rectangle and tells the tree.
+    virtual CError* publishWindowPosition() { return nullptr; }
 
 private:
     double m_screenX = 0;

@@ -3,76 +3,129 @@
 #include "Core/CArray.h"
 #include "Core/CObject.h"
 #include "Core/CStringList.h"
+#include "Core/CTarget.h"
 #include "Graphics/CLinearBitmap.h"
+#include "Platform/CWindowSystem.h"
+#include "UI/Views/CHIDInfo.h"
 
 #include <cstdint>
 
 namespace zul {
 
-class CHIDInfoUpdateHandler;
 class CView;
-class CWindowCloser;
+class CWindowCloserBase;
 class CWindowRendererBase;
 
-// Tag ui:window-shared-data, found by views at "ui.window-shared-data": what
-// every window of one editor shares. The scratch bitmaps serve the tile
-// painter of every view; the pointer record follows the pointer in screen
-// pixels; the renderers of the open windows are listed by full name so that
-// a screen point can be traced to the view under it.
+// Tag ui:window-shared-data, found by views and renderers at
+// "ui.window-shared-data": what every window of one editor shares. It knows
+// the registered windows (renderers by full name, in registration order),
+// the main window, the current pop-up and the window of the last click,
+// decides which windows a modal window blocks, finds the view under a screen
+// point across the windows, and holds the editor-wide pointer state, the
+// hover chain, the hint and the key focus. Every view and window is
+// remembered by full name and looked up at each use, so one that has gone
+// is simply not found. UI thread only.
 class CWindowSharedData : public CObject {
 public:
     enum Scratch { kOpacityLayer, kShownLook, kTargetLook, kScratchCount };
+    static constexpr int32_t kNoButton = '?';
 
-    struct PointerRecord {
-        double x = 0;
-        double y = 0;
-        double dragX = 0;
-        double dragY = 0;
-        CArray<CHIDInfoUpdateHandler*> activeDrags;
-        bool isPointerVisible = true;
-    };
+    using PointerRecord = CHIDInfo;
 
     static void declareMembers(CClassInfo* info);
+    CError* initChilds() override;
+    virtual CError* attrIsShowHints(CAttrValue& value);
 
     CLinearBitmap* scratchBitmap(int which) { return &m_scratch[which]; }
-    PointerRecord& pointer() { return m_pointer; }
+    CHIDInfo& pointer() { return m_hid; }
     int32_t popupCounter = 0;
 
-    // The open windows' renderers, each once.
+    // ---- windows
+    // A renderer may register twice; each registration changes the blocking.
+    CError* registerWindow(CWindowRendererBase* renderer);
+    // The first registration of the renderer goes; the keyboard hook goes
+    // with its window.
+    CError* unregisterWindow(CWindowRendererBase* renderer);
+    CError* updateModalBlocking();
     void registerRenderer(const CString& fullName);
     void unregisterRenderer(const CString& fullName);
-    const CStringList& renderers() const { return m_renderers; }
-
-    // The view under a screen point: the registered window holding it, then
-    // that window's sector map. Null over no registered window.
-    CView* getViewAtScreenPoint(double x, double y, bool flag);
-    // The view under the pointer (hover): "mouse-exit" to the one before,
-    // "mouse-enter" to the new one.
-    CError* setMouseOverView(CView* view);
-    CView* mouseOverView() const { return m_mouseOver; }
-
-    // ---- the current pop-up and closing (CWindowSharedDataClosing.cpp)
-
-    // The editor's one current pop-up: the full names of the view that opened
-    // it and of its window's renderer (empty for null).
-    void setPopup(CObject* opener, CObject* popupWindow);
-    const CString& popupOpenerName() const { return m_popupOpener; }
-    const CString& popupWindowName() const { return m_popupWindow; }
+    const CStringList& renderers() const { return m_windows; }
+    void setMainWindow(CWindowRendererBase* renderer);
+    CWindowRendererBase* getMainWindow() const;
+    void setPopup(CView* opener, CWindowRendererBase* popup);
     CWindowRendererBase* getPopupWindow() const;
-    // Asks the window closer to close the renderer's window with every
-    // registered window inside it: their root views are queued modal windows
-    // first, then the others, each group newest first, and the queue starts.
+    CView* getPopupRootView() const;
+    const CString& popupOpenerView() const { return m_popupOpenerView; }
+    void setClickWindow(CWindowRendererBase* renderer);
+    CWindowRendererBase* getClickWindow() const;
+
+    // The view under a screen point: the registered window the system finds
+    // there, then that window's sector map. Null over no registered window.
+    CView* getViewAtScreenPoint(double x, double y, bool hintSearch);
+    // Asks every window inside the renderer's window, the renderer's own
+    // included, whether it may close: modal ones first, each kind from the
+    // newest window to the oldest.
     CError* closeWindowsOf(CWindowRendererBase* renderer);
 
-private:
-    CError* queueWindowsInside(CWindowCloser& closer, int32_t queueId, const CString& rootName, bool modal);
+    // ---- hover, hints and key focus (CWindowSharedDataFocus.cpp)
+    // The view under the pointer: "mouse-exit" to the views that left the
+    // chain of it and its ancestors, "mouse-enter" to the enabled ones that
+    // joined it, "mouse-top-exit" to the new chain's ancestors. A change
+    // asked for while one is delivered follows it, with the last view asked.
+    CError* setMouseOverView(CView* view);
+    CView* mouseOverView() const;
+    const CStringList& hoverChain() const { return m_hoverChain; }
+    // The hint of the view (or its nearest ancestor with one) as "title" of
+    // the window status object of the renderer's window.
+    CError* setHintView(CView* view, CWindowRendererBase* renderer);
+    // Moves the key focus and the keyboard hook with it; a view that cannot
+    // take the focus leaves none. Asked again from its own events, it does
+    // nothing.
+    CError* setKeyFocusView(CWindowRendererBase* renderer, CView* view, bool isTab);
+    CView* keyFocusView() const;
+    const CString& keyFocusWindow() const { return m_keyFocusWindow; }
 
-    CString m_popupOpener;
+    void setPressedView(const CString& fullName) { m_pressedView = fullName; }
+    const CString& pressedView() const { return m_pressedView; }
+    void setInterceptingView(const CString& fullName) { m_interceptingView = fullName; }
+    const CString& interceptingView() const { return m_interceptingView; }
+    int32_t capturedButton = kNoButton;
+
+private:
+    CWindowRendererBase* rendererNamed(const CString& fullName) const;
+    CView* viewNamed(const CString& fullName) const;
+    CError* resolveWindows(CArray<CWindowRendererBase*>& renderers) const;
+    CError* setBlocked(CArray<CWindowRendererBase*>& renderers, CView* modalRoot);
+    void queueWindowsInside(CWindowCloserBase* closer, int32_t queue, CArray<CWindowRendererBase*>& renderers,
+                            CView* windowRoot, bool modal);
+    bool windowHolds(CWindowRendererBase* renderer, WindowHandle found, double x, double y) const;
+    bool isRegistered(const CString& fullName) const;
+    CError* deliverHover(CView* view);
+    CError* sendHoverEvents(const CStringList& exits, const CStringList& enters);
+    CError* findWindowStatus(CWindowRendererBase* renderer, CObject*& status);
+    CError* moveKeyFocus(CWindowRendererBase* renderer, CView* view, bool isTab);
+    CError* passed(CError* error);
+
+    CString m_pressedView;
+    CString m_keyFocusView;
+    CString m_keyFocusWindow;
+    CHIDInfo m_hid;
+    CString m_hintView;
+    CStringList m_hoverChain;
+    CString m_interceptingView;
+    bool m_isHoverBusy = false;
+    bool m_isHoverPending = false;
+    bool m_isKeyFocusBusy = false;
+    bool m_isShowHints = true;
+    CString m_hintWindow;
+    CString m_mainWindow;
+    CString m_popupOpenerView;
     CString m_popupWindow;
+    CString m_pendingHoverView;
+    CString m_clickWindow;
     CLinearBitmap m_scratch[kScratchCount];
-    PointerRecord m_pointer;
-    CStringList m_renderers;
-    CView* m_mouseOver = nullptr;
+    CTarget<CWindowCloserBase*> m_windowCloser;
+    CStringList m_windows;
 };
 
 } // namespace zul

@@ -3,6 +3,8 @@
 #include "UI/Views/CDynamicPalette.h"
 #include "UI/Views/CView.h"
 #include "UI/Views/CViewColorSlot.h"
+#include "UI/Views/CViewCommand.h"
+#include "UI/Views/CViewState.h"
 #include "UI/Views/CWindowCloser.h"
 #include "UI/Views/CWindowSharedData.h"
 
@@ -13,6 +15,8 @@ const CCreatorRecord kViewsCreators[] = {
     ZUL_CREATOR("ui:knob-multichange-item", CView),
     ZUL_CREATOR("ui:view", CView),
     {"ui:view-color-slot", &createObjectOf<CViewColorSlot>, &CObject::declareMembers},
+    {"ui:view-command", &createObjectOf<CViewCommand>, &CObject::declareMembers},
+    {"ui:view-state", &createObjectOf<CViewState>, &CObject::declareMembers},
     ZUL_CREATOR("ui:window-closer", CWindowCloser),
     ZUL_CREATOR("ui:window-shared-data", CWindowSharedData),
     ZUL_CREATOR_TABLE_END,

@@ -2,6 +2,7 @@
 
 #include "Platform/CCriticalSection.h"
 #include "Platform/CSystemClock.h"
+#include "UI/Views/CRenderClock.h"
 
 #include <cstdint>
 
@@ -35,6 +36,9 @@ double CRenderTime::advance()
         clock.origin = now;
     }
     clock.seconds = static_cast<double>(now - clock.origin) / 1000.0;
+    // Set under the lock, so that the views' clock never goes back when
+    // two editors' passes cross.
+    CRenderClock::set(clock.seconds);
     return clock.seconds;
 }
 

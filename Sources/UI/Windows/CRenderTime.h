@@ -10,7 +10,7 @@ namespace zul {
 class CRenderTime {
 public:
     // Takes the current time; the first call of the process makes it the
-    // origin. Returns the new value.
+    // origin. Sets the views' render clock and returns the new value.
     static double advance();
     // The value of the last advance; 0 before the first.
     static double seconds();

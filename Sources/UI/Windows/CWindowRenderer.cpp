@@ -83,9 +83,8 @@ CError* CWindowRenderer::init()
 CError* CWindowRenderer::registerWithSharedData()
 {
     m_windowSharedData.bindPath(this, CString("ui.window-shared-data"), CString(), nullptr);
-    if (CWindowSharedData* shared = m_windowSharedData.getTarget())
-        shared->registerRenderer(fullName());
-    return nullptr;
+    CWindowSharedData* shared = m_windowSharedData.getTarget();
+    return shared ? shared->registerWindow(this) : nullptr;
 }
 
 CError* CWindowRenderer::findEventBridgeOfThisThread()
@@ -111,6 +110,12 @@ CError* CWindowRenderer::readRootViewFlags()
 {
     m_isHelperWindow = m_rootView->getAttrBool(CString("is-helper-window"), false);
     m_isPopupWindow = m_rootView->getAttrBool(CString("is-popup-window"), false);
+    if (m_isPopupWindow) {
+        const CString opener = m_rootView->getAttrStringCopy(CString("opener"));
+        auto* openerView = opener.isEmpty() ? nullptr : dynamic_cast<CView*>(findObject(opener));
+        if (CWindowSharedData* shared = m_windowSharedData.resolve())
+            shared->setPopup(openerView, this);
+    }
     m_isWindowPositionStored = m_rootView->getAttrBool(CString("is-window-position-stored"), false);
     m_isWindowPositionStoredGlobally = m_rootView->getAttrBool(CString("is-window-position-stored-globally"), false);
     return nullptr;
@@ -118,7 +123,14 @@ CError* CWindowRenderer::readRootViewFlags()
 
 CError* CWindowRenderer::createChilds()
 {
-    return ZUL_ERROR_PASS(CObject::createChilds(), fullName());
+    if (CError* error = CObject::createChilds())
+        return ZUL_ERROR_PASS(error, fullName());
+    if (m_isMainWindow) {
+        // Reports a missing shared data itself; the children still come.
+        if (CWindowSharedData* shared = m_windowSharedData.getTarget())
+            shared->setMainWindow(this);
+    }
+    return nullptr;
 }
 
 CError* CWindowRenderer::initChilds()
@@ -151,7 +163,7 @@ CError* CWindowRenderer::findTimer(CTimer*& timer, const char* path)
 void CWindowRenderer::removeFromParent()
 {
     if (CWindowSharedData* shared = m_windowSharedData.resolve())
-        shared->unregisterRenderer(fullName());
+        CError::logAndDelete(shared->unregisterWindow(this));
     destroyWindow(false);
     CObject::removeFromParent();
 }
@@ -180,6 +192,28 @@ CError* CWindowRenderer::runWindowEvent(const CString& name, CAttrMap* attrs)
     if (!attrs)
         return runEvent(name);
     return runEvent(name, *attrs);
+}
+
+CWindowEventTarget* CWindowRenderer::popupWindow()
+{
+    CWindowSharedData* shared = m_windowSharedData.resolve();
+    return shared ? dynamic_cast<CWindowRenderer*>(shared->getPopupWindow()) : nullptr;
+}
+
+bool CWindowRenderer::keepsFocusWith(WindowHandle gainingFocus)
+{
+    CWindowSharedData* shared = m_windowSharedData.resolve();
+    if (!shared)
+        return false;
+    auto* clicked = dynamic_cast<CWindowRenderer*>(shared->getClickWindow());
+    if (clicked && clicked->isHelperWindow())
+        return true;
+    for (const CString* name : shared->renderers()) {
+        auto* other = dynamic_cast<CWindowRenderer*>(findObject(*name));
+        if (other && other->isHelperWindow() && gainingFocus && other->topLevelWindow() == gainingFocus)
+            return true;
+    }
+    return false;
 }
 
 void CWindowRenderer::getContentSize(double& width, double& height) const

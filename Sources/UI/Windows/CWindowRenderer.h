@@ -86,7 +86,7 @@ public:
     void collectSectorViews(int index);
     void renderSector(int index);
     CError* applyWindowBounds(bool moveNow);
-    CError* publishWindowPosition();
+    CError* publishWindowPosition() override;
     CError* alignWindow();
     CError* constrainToMonitor();
     // A stored position replaces the aligned one; none is stored yet.
@@ -99,6 +99,7 @@ public:
     void getContentSize(double& width, double& height) const;
 
     CView* rootView() const override { return m_rootView; }
+    WindowHandle windowHandle() const override { return m_window; }
 
     // CWindowEventTarget, for the window procedure.
     CError* runWindowEvent(const CString& name, CAttrMap* attrs) override;
@@ -106,8 +107,9 @@ public:
     void setTrackingLeave(bool tracking) override { m_leaveTracking = tracking; }
     void contentSize(double& width, double& height) const override { getContentSize(width, height); }
     void setPaintContext(DeviceContext context) override { m_paintContext = context; }
-    CWindowEventTarget* popupWindow() override { return nullptr; }
-    bool keepsFocusWith(WindowHandle) override { return false; }
+    CWindowEventTarget* popupWindow() override;
+    bool keepsFocusWith(WindowHandle gainingFocus) override;
+    bool isHelperWindow() const { return m_isHelperWindow; }
 
     WindowHandle window() const { return m_window; }
     WindowHandle topLevelWindow() const { return m_topLevelWindow; }
@@ -140,6 +142,7 @@ private:
     CError* findTimer(CTimer*& timer, const char* path);
     bool isBuiltinRefreshOn();
     CError* findEnclosingWindow(CWindowRenderer*& enclosing);
+    CError* dropKeyFocusForPopup();
     CError* chooseStyleAndParent(uint32_t& style, WindowHandle& parent);
     CError* openWindow(uint32_t style, WindowHandle parent, double width, double height);
     void connectTimers();

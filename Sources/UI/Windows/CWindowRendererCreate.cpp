@@ -2,6 +2,7 @@
 #include "Platform/CVisibleWindows.h"
 #include "UI/CWindowClass.h"
 #include "UI/Views/CView.h"
+#include "UI/Views/CWindowSharedData.h"
 #include "UI/Windows/CWindowRenderer.h"
 #include "UI/Windows/WindowGeometry.h"
 
@@ -17,6 +18,8 @@ CError* CWindowRenderer::createWindow()
         return nullptr;
     if (m_windowCreated)
         return ZUL_ERROR_PASS(applyWindowBounds(false), fullName());
+    if (CError* error = dropKeyFocusForPopup())
+        return ZUL_ERROR_PASS(error, fullName());
     if (CError* error = alignWindow())
         return ZUL_ERROR_PASS(error, fullName());
     if (CError* error = restoreWindowPosition())
@@ -28,6 +31,13 @@ CError* CWindowRenderer::createWindow()
     if (CError* error = chooseStyleAndParent(style, parent))
         return error;
     return openWindow(style, parent, width, height);
+}
+
+// The view that had the key focus loses it before a pop-up is shown.
+CError* CWindowRenderer::dropKeyFocusForPopup()
+{
+    CWindowSharedData* shared = m_isPopupWindow ? m_windowSharedData.resolve() : nullptr;
+    return shared ? shared->setKeyFocusView(nullptr, nullptr, false) : nullptr;
 }
 
 CError* CWindowRenderer::chooseStyleAndParent(uint32_t& style, WindowHandle& parent)

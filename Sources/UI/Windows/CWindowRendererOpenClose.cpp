@@ -27,15 +27,6 @@ CString stringOf(CAttrMap& attrs, const char* name)
     return text ? *text : CString();
 }
 
-CWindowRenderer* mainWindowOf(CWindowSharedData& shared)
-{
-    for (const CString* name : shared.renderers())
-        if (auto* renderer = dynamic_cast<CWindowRenderer*>(shared.findObject(*name));
-            renderer && renderer->isMainWindow())
-            return renderer;
-    return nullptr;
-}
-
 } // namespace
 
 // The window opens once its views exist: created, drawn at once rather than
@@ -69,7 +60,7 @@ CError* CWindowRenderer::onPopupChanged(CAttrMap& attrs)
         return nullptr;
     const CString openerPath = stringOf(attrs, "opener");
     const CString popupPath = stringOf(attrs, "popup");
-    CObject* opener = openerPath.isEmpty() ? nullptr : findObject(openerPath);
+    auto* opener = openerPath.isEmpty() ? nullptr : dynamic_cast<CView*>(findObject(openerPath));
     CWindowRenderer* popupWindow = nullptr;
     if (CObject* popup = popupPath.isEmpty() ? nullptr : findObject(popupPath))
         popupWindow = dynamic_cast<CWindowRenderer*>(findObject(popup->getAttrStringCopy(CString("window"))));
@@ -88,7 +79,7 @@ CError* CWindowRenderer::onCloseWindow()
 CError* CWindowRenderer::onCloseApp()
 {
     CWindowSharedData* shared = m_windowSharedData.getTarget();
-    CWindowRenderer* main = shared ? mainWindowOf(*shared) : nullptr;
+    auto* main = shared ? dynamic_cast<CWindowRenderer*>(shared->getMainWindow()) : nullptr;
     if (!main || main->isChildWindow())
         return nullptr;
     return ZUL_ERROR_PASS(main->runEvent(CString("close-window")), fullName());
@@ -128,7 +119,7 @@ CError* CWindowRenderer::tellPopupOpener()
         if (CError* error = opener->runEvent(CString("popup-closed")))
             return error;
     }
-    if (shared->popupWindowName() == fullName())
+    if (shared->getPopupWindow() == this)
         shared->setPopup(nullptr, nullptr);
     return nullptr;
 }

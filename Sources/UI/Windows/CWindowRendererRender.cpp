@@ -2,7 +2,6 @@
 #include "Platform/CVisibleWindows.h"
 #include "UI/Layout/CViewArea.h"
 #include "UI/Layout/CViewAreaSolver.h"
-#include "UI/Views/CRenderClock.h"
 #include "UI/Views/CSectorMap.h"
 #include "UI/Views/CView.h"
 #include "UI/Views/CWindowSharedData.h"
@@ -68,11 +67,11 @@ CError* CWindowRenderer::render()
     if (CError* error = sendEvent(CString("render"), false))
         return ZUL_ERROR_PASS(error, fullName());
     // Listeners of "render" saw the clock of the previous pass.
-    CRenderClock::set(CRenderTime::advance());
+    CRenderTime::advance();
     if (CWindowSharedData* shared = m_windowSharedData.resolve()) {
         // Pointer movement is measured from pass to pass.
-        shared->pointer().dragX = shared->pointer().x;
-        shared->pointer().dragY = shared->pointer().y;
+        shared->pointer().previousX = shared->pointer().x;
+        shared->pointer().previousY = shared->pointer().y;
     }
     if (m_sectorMap->isResizing())
         return nullptr;

@@ -2,6 +2,7 @@
 
 #include "Core/CClassInfo.h"
 #include "Core/CError.h"
+#include "Platform/CVisibleWindows.h"
 #include "UI/Layout/CViewArea.h"
 #include "UI/Layout/CViewAreaSolver.h"
 #include "UI/Views/CRenderClock.h"
@@ -28,6 +29,14 @@ CError* CHeadlessRenderer::onUpdateWindowBounds()
         setScreenRect(screenX(), screenY(), total.width, total.height);
     }
     resizeSectorMap();
+    return nullptr;
+}
+
+CError* CHeadlessRenderer::publishWindowPosition()
+{
+    WindowRect rect;
+    if (m_window && CVisibleWindows::windowRect(m_window, rect))
+        setScreenRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
     return nullptr;
 }
 

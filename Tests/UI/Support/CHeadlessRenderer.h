@@ -23,6 +23,11 @@ public:
     static void declareMembers(CClassInfo* info);
 
     CView* rootView() const override { return m_root; }
+    // A window of the stand-in system to stand for this one, or null.
+    WindowHandle windowHandle() const override { return m_window; }
+    void setWindowHandle(WindowHandle window) { m_window = window; }
+    // Takes the stand-in window's screen rectangle.
+    CError* publishWindowPosition() override;
     // Sizes the root's sector map to the root, as a real window does when
     // it is created.
     void setRootView(CView* root);
@@ -55,6 +60,7 @@ private:
     CLinearBitmap* tileFor(int column, int row);
 
     CView* m_root = nullptr;
+    WindowHandle m_window = nullptr;
     int m_pass = 0;
     double m_clock = 0;
     double m_fakeTicks = 0;

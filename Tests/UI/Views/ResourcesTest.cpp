@@ -244,6 +244,42 @@ TEST_F(ResourcesTest, ImagesRepeatAcrossTheTileFromTheirRange)
     EXPECT_EQ(tile.pixelAt(3, 21)[2], 0);
 }
 
+TEST_F(ResourcesTest, ARootViewWithoutPaletteNeedsTheDynamicPalette)
+{
+    m_palette->destroyTree();
+    EXPECT_EQ(buildWindow({}), "Unable to find object 'ui.palette' ('ui.palette')");
+}
+
+// One point per pixel column: a tile draws only the points over it.
+TEST_F(ResourcesTest, CurvesDrawThePointsOverTheTileAndStrokesNeedABrush)
+{
+    ASSERT_EQ(buildWindow({{"palette", "test"}}), "");
+    CView* v = view("ui.root.v");
+    std::vector<CPointD> points;
+    for (int x = 0; x < 256; ++x)
+        points.push_back(CPointD{double(x), 40.0});
+    CLinearBitmap tile;
+    ASSERT_EQ(tile.resize(128, 128), nullptr);
+    std::fill(tile.pixels(), tile.pixels() + 128 * 128 * 4, uint8_t(0));
+    v->beginTile(&tile, 1, 0, CRectI{0, 0, 128, 128});
+    const CColor white = solidColor(255, 255, 255);
+    v->drawCurve(CPointList{points.data(), int32_t(points.size())}, white, 255, 1.0, true, false);
+    for (int x : {0, 64, 127})
+        EXPECT_EQ(tile.pixelAt(x, 40)[0], 255) << x;
+    EXPECT_EQ(tile.pixelAt(64, 41)[0], 0);
+    v->drawCurve(CPointList{points.data() + 200, 56}, white, 255, 1.0, true, true);
+    EXPECT_EQ(tile.pixelAt(100, 127)[0], 255);
+    EXPECT_EQ(tile.pixelAt(50, 127)[0], 0);
+    std::fill(tile.pixels(), tile.pixels() + 128 * 128 * 4, uint8_t(0));
+    v->strokeCurve(CPointList{points.data(), int32_t(points.size())}, 1.0, white, 255, true);
+    EXPECT_EQ(tile.pixelAt(64, 40)[0], 0);
+    const CColor* color = nullptr;
+    int32_t shade = -1;
+    v->getImageColor(0, true, color, shade);
+    EXPECT_EQ(color, nullptr);
+    EXPECT_EQ(shade, 0);
+}
+
 TEST_F(ResourcesTest, ADisabledViewFillsWithTheDisabledColour)
 {
     ASSERT_EQ(buildWindow({{"palette", "test"}}, {{"is-disabled", "1"}}), "");

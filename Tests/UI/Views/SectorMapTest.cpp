@@ -190,8 +190,10 @@ TEST_F(SectorMapTest, AResizeThatAddsAColumnListsTheViewsOfTheNewSectors)
     for (int i = 0; i < 35; ++i)
         map->sectorAt(i)->isBackgroundValid = true;
     map->clearDirty();
+    map->invalidateRect(CRectD{400, 300, 10, 10}, nullptr); // sector (3, 2), index 17
     ASSERT_EQ(map->resize(root, 1000, 600), nullptr);
     ASSERT_EQ(map->columns(), 8);
+    EXPECT_EQ(map->dirtyList()[0], 3 + 2 * 8) << "a kept sector keeps its mark under its new index";
     EXPECT_TRUE(lists(map->sector(7, 0), a));
     EXPECT_FALSE(lists(map->sector(6, 0), a));
     EXPECT_TRUE(lists(map->sector(6, 0), root));
@@ -199,8 +201,12 @@ TEST_F(SectorMapTest, AResizeThatAddsAColumnListsTheViewsOfTheNewSectors)
     for (int i = 0; i < 40; ++i)
         EXPECT_FALSE(map->sectorAt(i)->isBackgroundValid) << i;
     // The new last column and row.
-    EXPECT_EQ(map->dirtyCount(), 5 + 7);
+    EXPECT_EQ(map->dirtyCount(), 1 + 5 + 7);
     EXPECT_EQ(map->getViewAt(910, 15, false), a);
+    ASSERT_EQ(map->resize(root, 200, 200), nullptr);
+    for (int32_t index : map->dirtyList())
+        EXPECT_LT(index, 4);
+    EXPECT_EQ(map->dirtyCount(), 3);
 }
 
 // A view clamped into the last column of a small grid must not stay listed

@@ -4,6 +4,7 @@
 #include "Graphics/CColor.h"
 #include "Graphics/CLinearBitmap.h"
 #include "UI/Resources/ResourcesCreators.h"
+#include "UI/Support/CSwatchView.h"
 #include "UI/Views/CRenderClock.h"
 #include "UI/Views/ViewsCreators.h"
 
@@ -62,6 +63,49 @@ CColor solidColor(uint8_t red, uint8_t green, uint8_t blue)
     return color;
 }
 
+std::map<std::string, std::string> textsOf(const CAttrMap& attrs)
+{
+    std::map<std::string, std::string> texts;
+    for (auto it = attrs.begin(); it != attrs.end(); ++it) {
+        CAttrValue value(it.value());
+        const CString* text = value.readString();
+        texts[textOf(it.key())] = text ? textOf(*text) : "";
+    }
+    return texts;
+}
+
+void CEventRecorder::declareMembers(CClassInfo* info)
+{
+    CObject::declareMembers(info);
+    ZUL_MESSAGE_ATTRS_HANDLER(info, CEventRecorder, "record", onRecord);
+    ZUL_MESSAGE_HANDLER(info, CEventRecorder, "fail", onFail);
+    ZUL_MESSAGE_HANDLER(info, CEventRecorder, "destroy", onDestroy);
+}
+
+CError* CEventRecorder::onRecord(CAttrMap& attrs)
+{
+    events.push_back(textsOf(attrs));
+    return nullptr;
+}
+
+CError* CEventRecorder::onFail()
+{
+    return ZUL_ERROR(fullName(), "@zulstr_test_fail Failed on purpose.");
+}
+
+CError* CEventRecorder::onDestroy()
+{
+    if (CObject* victim = findObject(getAttrStringCopy(CString("victim"))))
+        victim->destroyTree();
+    return nullptr;
+}
+
+CError* CQueueBridge::postEvent(const CAttrMap& attrs)
+{
+    posted.push_back(textsOf(attrs));
+    return nullptr;
+}
+
 bool CFillView::prepareDraw()
 {
     ++prepares;
@@ -116,6 +160,8 @@ void registerViewClasses()
         ZUL_CREATOR("test:toggle-view", CToggleView),
         {"test:depth-view", &createObjectOf<CDepthView>, &CView::registerMembers},
         ZUL_CREATOR("test:event-probe", CEventProbe),
+        ZUL_CREATOR("test:event-recorder", CEventRecorder),
+        {"test:swatch-view", &createObjectOf<CSwatchView>, &CView::registerMembers},
         {"test:fill-view", &createObjectOf<CFillView>, &CView::registerMembers},
         ZUL_CREATOR("test:probe", CProbe),
         ZUL_CREATOR_TABLE_END,

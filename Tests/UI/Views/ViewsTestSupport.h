@@ -5,6 +5,7 @@
 // described in code under "ui", each built through its whole life cycle.
 
 #include "Core/CApplication.h"
+#include "Core/CObjectEventBridge.h"
 #include "Graphics/CColor.h"
 #include "Object/ObjectTestSupport.h"
 #include "UI/Layout/CViewArea.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,27 @@ public:
     bool prepareResult = true;
     std::vector<std::string> ranges;
 };
+
+// Records the events run on it with their attributes ("record"), fails
+// ("fail"), or destroys the object its "victim" attribute names ("destroy").
+class CEventRecorder : public CObject {
+public:
+    static void declareMembers(CClassInfo* info);
+    CError* onRecord(CAttrMap& attrs);
+    CError* onFail();
+    CError* onDestroy();
+    // Per event: attribute name to text.
+    std::vector<std::map<std::string, std::string>> events;
+};
+
+// An event bridge that keeps what is posted to it.
+class CQueueBridge : public CObjectEventBridge {
+public:
+    CError* postEvent(const CAttrMap& attrs) override;
+    std::vector<std::map<std::string, std::string>> posted;
+};
+
+std::map<std::string, std::string> textsOf(const CAttrMap& attrs);
 
 // An opaque colour of one value at every shade.
 CColor solidColor(uint8_t red, uint8_t green, uint8_t blue);

@@ -8,6 +8,7 @@
 #include "UI/Windows/CRenderTime.h"
 
 #include <cstring>
+#include <thread>
 
 #ifndef _WIN32
 #include "Platform/Posix/CStandInTimerDriver.h"
@@ -60,6 +61,7 @@ TEST_F(RenderPass, AFirstPassDrawsEverySectorAndInvalidatesIt)
     EXPECT_EQ(m_map->dirtyCount(), 0);
     // Each view prepares once in the pass, whatever the sectors it covers.
     EXPECT_EQ(fillView("panel")->prepares, 1);
+    EXPECT_EQ(dynamic_cast<CFillView*>(rootOf())->prepares, 1) << "the background covers all six sectors";
     clearCalls();
     ASSERT_EQ(linesOf(m_renderer->render()), std::vector<std::string>{});
     EXPECT_TRUE(calls("SetWindowPos").empty()) << "nothing changed, nothing moves";
@@ -159,6 +161,26 @@ TEST_F(RenderPass, TheClockAdvancesAfterRenderFromZeroAndIsShared)
     ASSERT_EQ(linesOf(renderer("ui.second")->render()), std::vector<std::string>{});
     EXPECT_EQ(CRenderClock::now(), 0.35) << "one clock for every window";
     EXPECT_EQ(first->renderPassCount(), 2);
+}
+
+// Editors of two instances render on two threads: one origin, and the
+// views' clock follows the shared time.
+TEST_F(RenderPass, EditorsOnTwoThreadsShareOneClock)
+{
+    CRenderTime::restart();
+    CStandInTimerDriver::advance(40);
+    auto passes = [] {
+        for (int i = 0; i < 2000; ++i)
+            CRenderTime::advance();
+    };
+    std::thread other(passes);
+    passes();
+    other.join();
+    EXPECT_EQ(CRenderTime::seconds(), 0);
+    EXPECT_EQ(CRenderClock::now(), 0);
+    CStandInTimerDriver::advance(20);
+    EXPECT_EQ(CRenderTime::advance(), 0.02);
+    EXPECT_EQ(CRenderClock::now(), 0.02);
 }
 
 // A top-level window takes a new size at the next pass; the plug-in window

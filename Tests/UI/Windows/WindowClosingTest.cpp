@@ -67,6 +67,11 @@ protected:
         std::vector<std::string> lines = linesOf(renderer(rendererRoot)->runEvent(CString("popup-changed"), attrs));
         return lines.empty() ? "" : lines[0];
     }
+    std::string popupWindow() const
+    {
+        CWindowRendererBase* popup = m_sharedData->getPopupWindow();
+        return popup ? textOf(popup->fullName()) : "";
+    }
     static bool exists(WindowHandle window)
     {
         WindowRect rect;
@@ -147,19 +152,19 @@ TEST_F(WindowClosing, PopupsKeepTheirOwnOpenerAndRecord)
               "");
 
     EXPECT_EQ(popupChanged("ui.main", "", "ui.main.first"), "");
-    EXPECT_EQ(textOf(m_sharedData->popupOpenerName()), "");
-    EXPECT_EQ(textOf(m_sharedData->popupWindowName()), "ui.main.first.window");
+    EXPECT_EQ(textOf(m_sharedData->popupOpenerView()), "");
+    EXPECT_EQ(popupWindow(), "ui.main.first.window");
     EXPECT_EQ(popupChanged("ui.main", "ui.main", "ui.global-settings"), "");
     EXPECT_TRUE(logged("attr not found: window (string) // ui.global-settings"));
-    EXPECT_EQ(textOf(m_sharedData->popupOpenerName()), "ui.main");
-    EXPECT_EQ(textOf(m_sharedData->popupWindowName()), "");
+    EXPECT_EQ(textOf(m_sharedData->popupOpenerView()), "ui.main");
+    EXPECT_EQ(popupWindow(), "");
 
     // The second pop-up replaces the first as the current one; closing the
     // first tells its own opener and keeps the second's record.
     EXPECT_EQ(popupChanged("ui.main", "ui.main.first", "ui.main.second"), "");
     EXPECT_EQ(run("ui.main.first", "close-window"), "");
     EXPECT_EQ(heard(), (std::vector<std::string>{"asked ui.main.first", "popup-closed ui.main"}));
-    EXPECT_EQ(textOf(m_sharedData->popupWindowName()), "ui.main.second.window");
+    EXPECT_EQ(popupWindow(), "ui.main.second.window");
     CWindowSystem::pumpMessages();
     ASSERT_EQ(m_root->findObject(CString("ui.main.first")), nullptr);
 
@@ -170,8 +175,8 @@ TEST_F(WindowClosing, PopupsKeepTheirOwnOpenerAndRecord)
     EXPECT_EQ(run("ui.main", "popup-close"), "");
     EXPECT_EQ(heard(), std::vector<std::string>{"asked ui.main.second"});
     EXPECT_FALSE(exists(second));
-    EXPECT_EQ(textOf(m_sharedData->popupWindowName()), "");
-    EXPECT_EQ(textOf(m_sharedData->popupOpenerName()), "");
+    EXPECT_EQ(popupWindow(), "");
+    EXPECT_EQ(textOf(m_sharedData->popupOpenerView()), "");
 }
 
 TEST_F(WindowClosing, DestroyingTheWindowTwiceDoesNothingTheSecondTime)

@@ -106,6 +106,20 @@ TEST_F(WindowPlacement, EachAlignmentRulePlacesTheWindow)
     }
 }
 
+TEST_F(WindowPlacement, APopupTakesTheKeyFocusAwayBeforeItIsShown)
+{
+    buildMain();
+    ASSERT_EQ(build(fill("field", {{"is-focusable", "1"}, {"width", "50"}, {"height", "20"}}), "ui.main"), "");
+    EXPECT_EQ(linesOf(m_sharedData->setKeyFocusView(renderer("ui.main"), view("ui.main.field"), false)),
+              std::vector<std::string>{});
+    ASSERT_EQ(m_sharedData->keyFocusView(), view("ui.main.field"));
+    ASSERT_EQ(open({{"window-alignment", "bottom"}, {"constrain-y", "-1"}}, 200, 200, false), "");
+    EXPECT_EQ(m_sharedData->keyFocusView(), view("ui.main.field")) << "a secondary window leaves it";
+    view("ui.main.opener.inner")->destroyTree();
+    ASSERT_EQ(open({{"window-alignment", "bottom"}, {"constrain-y", "-1"}}), "");
+    EXPECT_EQ(m_sharedData->keyFocusView(), nullptr);
+}
+
 TEST_F(WindowPlacement, AnUnknownOrMissingAlignmentIsAnError)
 {
     buildMain();

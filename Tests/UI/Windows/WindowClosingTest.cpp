@@ -33,6 +33,25 @@ public:
     }
 };
 
+// A renderer that keeps the pointer maps it is given.
+class CRecordingRenderer : public CWindowRenderer {
+public:
+    CError* onMouseMove(CAttrMap& attrs) override
+    {
+        moves.push_back({attrs.findOrInsert("x")->doubleForm(), attrs.findOrInsert("y")->doubleForm()});
+        return nullptr;
+    }
+    CError* onMouseWheel(CAttrMap& attrs) override
+    {
+        wheelSteps.push_back(attrs.findOrInsert("delta")->intForm());
+        wheelFlags = attrs.findValue(CString("is-button-l")) && attrs.findValue(CString("is-shift"));
+        return nullptr;
+    }
+    std::vector<std::pair<double, double>> moves;
+    std::vector<int32_t> wheelSteps;
+    bool wheelFlags = false;
+};
+
 class WindowClosing : public RendererTest {
 protected:
     void SetUp() override
@@ -41,8 +60,10 @@ protected:
         static bool registered = false;
         if (!registered) {
             registered = true;
-            static const CCreatorRecord creators[] = {ZUL_CREATOR("test:closing-view", CClosingView),
-                                                      ZUL_CREATOR_TABLE_END};
+            static const CCreatorRecord creators[] = {
+                ZUL_CREATOR("test:closing-view", CClosingView),
+                {"test:recording-renderer", &createObjectOf<CRecordingRenderer>, &CWindowRenderer::declareMembers},
+                ZUL_CREATOR_TABLE_END};
             ASSERT_EQ(CCreatorRegistry::registerTable(creators), nullptr);
         }
         heard().clear();
@@ -93,6 +114,28 @@ TEST_F(WindowClosing, ContentReadyOpensAndDrawsOnlyAWindowThatCanBeMade)
     EXPECT_EQ(early->renderPassCount(), 1);
     EXPECT_EQ(run("ui.early", "content-ready"), "");
     EXPECT_EQ(early->renderPassCount(), 2) << "an open window is drawn again";
+}
+
+// The new window's views learn where the pointer is, as if it had moved; the
+// host's wheel is a step of -1 below zero and +1 otherwise, with the stored
+// pointer and the buttons and modifiers of now.
+TEST_F(WindowClosing, OpeningReplaysThePointerAndTheHostsWheelIsAStep)
+{
+    m_sharedData->pointer().x = 150;
+    m_sharedData->pointer().y = 120;
+    CodeNode recording = rendererNode({{"is-main-window", "true"}});
+    recording.tag = "test:recording-renderer";
+    ASSERT_EQ(build(node("ui:view", "main",
+                         {{"is-root-view", "1"}, {"width", "300"}, {"height", "200"}, {"window-alignment", "bottom"}},
+                         {recording})),
+              "");
+    auto* made = dynamic_cast<CRecordingRenderer*>(renderer("ui.main"));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->moves, (std::vector<std::pair<double, double>>{{150, 120}}));
+    EXPECT_EQ(made->onEditorWheel(true), 1);
+    EXPECT_EQ(made->onEditorWheel(false), 1);
+    EXPECT_EQ(made->wheelSteps, (std::vector<int32_t>{-1, 1}));
+    EXPECT_TRUE(made->wheelFlags);
 }
 
 // The closing window and every window inside it are asked, modal windows

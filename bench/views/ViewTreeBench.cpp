@@ -9,6 +9,7 @@
 #include "Core/CObject.h"
 #include "HeapCallCounter.h"
 #include "UI/Views/ViewsCreators.h"
+#include "ViewsBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,7 +30,6 @@ using Attrs = std::vector<std::pair<CString, CString>>;
 constexpr int kPanels = 40;
 constexpr int kPerPanel = 49; // 1 + 40 x (1 + 49) = 2,001 views
 
-std::map<std::string, double> g_seconds;
 std::map<std::string, double> g_heapPerObject;
 
 struct Editor {
@@ -110,8 +110,10 @@ void registerOnce()
     if (done)
         return;
     done = true;
-    CError::logAndDelete(zul::CCreatorRegistry::registerTable(zul::kCoreCreators));
-    CError::logAndDelete(zul::CCreatorRegistry::registerTable(zul::kViewsCreators));
+    if (!zul::CCreatorRegistry::find(CString("core:object")))
+        CError::logAndDelete(zul::CCreatorRegistry::registerTable(zul::kCoreCreators));
+    if (!zul::CCreatorRegistry::find(CString("ui:view")))
+        CError::logAndDelete(zul::CCreatorRegistry::registerTable(zul::kViewsCreators));
 }
 
 void runBuild(benchmark::State& state, const char* label, const char* tag, bool isView)
@@ -158,25 +160,34 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs)
-            g_seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            zul::views_bench::runTimes().real[run.benchmark_name()] = run.GetAdjustedRealTime();
+            zul::views_bench::runTimes().cpu[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };
 
 } // namespace
 
+zul::views_bench::RunTimes& zul::views_bench::runTimes()
+{
+    static RunTimes times;
+    return times;
+}
+
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    double views = g_seconds["BM_BuildViews"];
-    double plain = g_seconds["BM_BuildPlainObjects"];
+    double views = zul::views_bench::runTimes().real["BM_BuildViews"];
+    double plain = zul::views_bench::runTimes().real["BM_BuildPlainObjects"];
     if (plain > 0)
         std::printf("2,001 views against 2,001 plain objects: %.2f x the time; heap calls per view %.1f, per "
                     "plain object %.1f\n",
                     views / plain, g_heapPerObject["views"], g_heapPerObject["plain"]);
+    zul::views_bench::printPaintRatios();
     benchmark::Shutdown();
     return 0;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Graphics/CColor.h"
 #include "UI/Views/CView.h"
+
+#include <cstdint>
 
 namespace zul {
 
@@ -12,5 +15,8 @@ class CSwatchView : public CView {
 public:
     void draw() override;
 };
+
+// An opaque colour of one value at every shade, as tests and previews use.
+CColor solidColor(uint8_t red, uint8_t green, uint8_t blue);
 
 } // namespace zul

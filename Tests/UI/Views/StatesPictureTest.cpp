@@ -2,6 +2,7 @@
 
 #include "Graphics/CLinearBitmap.h"
 #include "Support/PngWriter.h"
+#include "UI/Views/CColorSlotTable.h"
 #include "UI/Views/CViewBaseState.h"
 
 namespace zul::views_test {
@@ -100,6 +101,12 @@ TEST_F(StatesPictureTest, RestMidMorphMidFadeAndHover)
     EXPECT_FALSE(view("ui.root.two")->isLookFading);
     const uint8_t hot = redOf("ui.root.two");
     EXPECT_EQ(hot, redOf("ui.root.three") + (240 - 120) * 6 / 10);
+    // At rest again: a pass resolves no colour and paints no tile.
+    const int64_t resolutions = CColorSlotTable::resolutionCount();
+    const int painted = m_renderer->paintedSectors();
+    ASSERT_EQ(m_renderer->render(), nullptr);
+    EXPECT_EQ(CColorSlotTable::resolutionCount(), resolutions);
+    EXPECT_EQ(m_renderer->paintedSectors(), painted);
 }
 
 } // namespace zul::views_test

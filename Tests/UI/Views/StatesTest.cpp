@@ -104,6 +104,10 @@ TEST_F(StatesTest, ColourStatesJoinInNameOrderAndASlashStartsAfresh)
         EXPECT_EQ(textOf(v->shownLook.colorState), row.colorState) << row.states;
     }
     EXPECT_EQ(textOf(v->shownLook.names), "hover");
+    // Two names in one application, repeated spaces ignored.
+    ASSERT_EQ(v->setState(CString("hover  pushed"), true), nullptr);
+    EXPECT_EQ(textOf(v->shownLook.names), "hover pushed");
+    EXPECT_EQ(v->activeStates.count(), 2);
 }
 
 TEST_F(StatesTest, AZeroDurationWritesTheTargetAtOnceAndEndsAtTheNextRenderPastIt)

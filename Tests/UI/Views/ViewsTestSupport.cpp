@@ -43,24 +43,7 @@ void CDepthView::draw()
         ++depth;
     static const uint8_t kShades[][3] = {{40, 40, 48}, {200, 60, 60}, {60, 170, 70}, {60, 90, 210}, {230, 200, 60}};
     const uint8_t* rgb = kShades[depth % 5];
-    CColor color;
-    for (int i = 0; i < CColor::kShades; ++i) {
-        color.red[i] = rgb[0];
-        color.green[i] = rgb[1];
-        color.blue[i] = rgb[2];
-    }
-    fillClip(0, color, 255);
-}
-
-CColor solidColor(uint8_t red, uint8_t green, uint8_t blue)
-{
-    CColor color;
-    for (int i = 0; i < CColor::kShades; ++i) {
-        color.red[i] = red;
-        color.green[i] = green;
-        color.blue[i] = blue;
-    }
-    return color;
+    fillClip(0, solidColor(rgb[0], rgb[1], rgb[2]), 255);
 }
 
 std::map<std::string, std::string> textsOf(const CAttrMap& attrs)

@@ -11,6 +11,7 @@
 #include "UI/Layout/CViewArea.h"
 #include "UI/Layout/CViewAreaSolver.h"
 #include "UI/Support/CHeadlessRenderer.h"
+#include "UI/Support/CSwatchView.h"
 #include "UI/Views/CDynamicPalette.h"
 #include "UI/Views/CView.h"
 #include "UI/Views/CWindowSharedData.h"
@@ -75,9 +76,6 @@ public:
 };
 
 std::map<std::string, std::string> textsOf(const CAttrMap& attrs);
-
-// An opaque colour of one value at every shade.
-CColor solidColor(uint8_t red, uint8_t green, uint8_t blue);
 
 // Records every "view-area-update" and "update-scroller" of the views it
 // listens to.

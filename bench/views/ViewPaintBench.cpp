@@ -2,8 +2,8 @@
 // 0 %, 10 % and 50 % of its views in a look fade or below full opacity,
 // against the same tree painted straight, in the same run; the closing lines
 // print the ratios of CPU time (steadier than wall time on a shared
-// machine; the pass runs on one thread). An idle pass is timed too: it resolves no colour and
-// paints no tile (its counters say so).
+// machine; the pass runs on one thread; see ViewTreeBench.cpp for main). An idle pass is timed too: it resolves no
+// colour and paints no tile (its counters say so).
 #include "Core/CCoreCreators.h"
 #include "Core/CCreatorRegistry.h"
 #include "Core/CError.h"
@@ -16,6 +16,7 @@
 #include "UI/Views/CDynamicPalette.h"
 #include "UI/Views/CWindowSharedData.h"
 #include "UI/Views/ViewsCreators.h"
+#include "ViewsBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,8 +34,6 @@ using Attrs = std::vector<std::pair<const char*, const char*>>;
 
 constexpr int kRows = 6;
 constexpr int kPerRow = 8;
-
-std::map<std::string, double> g_seconds;
 
 const CCreatorRecord kBenchCreators[] = {
     ZUL_CREATOR("test:headless-renderer", CHeadlessRenderer),
@@ -60,17 +59,6 @@ CObject* build(CObject& parent, const char* tag, const char* name, const Attrs& 
     return error ? nullptr : child;
 }
 
-CColor solid(uint8_t r, uint8_t g, uint8_t b)
-{
-    CColor color;
-    for (int i = 0; i < CColor::kShades; ++i) {
-        color.red[i] = r;
-        color.green[i] = g;
-        color.blue[i] = b;
-    }
-    return color;
-}
-
 // The window: a root with 6 rows of 8 panels, each panel with a knob.
 struct Window {
     CObject* shared = nullptr;
@@ -81,13 +69,13 @@ struct Window {
 
     Window()
     {
-        static bool registered = false;
-        if (!registered) {
-            registered = true;
+        // The building benchmarks may have registered the framework's tags.
+        if (!CCreatorRegistry::find(CString("core:object")))
             CError::logAndDelete(CCreatorRegistry::registerTable(kCoreCreators));
+        if (!CCreatorRegistry::find(CString("ui:view")))
             CError::logAndDelete(CCreatorRegistry::registerTable(kViewsCreators));
+        if (!CCreatorRegistry::find(CString("test:swatch-view")))
             CError::logAndDelete(CCreatorRegistry::registerTable(kBenchCreators));
-        }
         shared = new CObject;
         shared->makeRoot();
         CObject::setSharedRoot(shared);
@@ -99,8 +87,10 @@ struct Window {
         auto* palette = dynamic_cast<CDynamicPalette*>(build(*ui, "ui:dynamic-palette", "palette", {}));
         renderer = dynamic_cast<CHeadlessRenderer*>(build(*ui, "test:headless-renderer", "window", {}));
         data->registerRenderer(renderer->fullName());
-        for (const auto& [name, color] : std::vector<std::pair<const char*, CColor>>{
-                 {"Panel", solid(120, 120, 120)}, {"Panel_A", solid(200, 90, 30)}, {"Root", solid(30, 30, 40)}})
+        for (const auto& [name, color] :
+             std::vector<std::pair<const char*, CColor>>{{"Panel", solidColor(120, 120, 120)},
+                                                         {"Panel_A", solidColor(200, 90, 30)},
+                                                         {"Root", solidColor(30, 30, 40)}})
             CError::logAndDelete(palette->setColor(CString(name), color));
         buildTree(*ui);
         renderer->setRootView(rootView);
@@ -205,29 +195,19 @@ BENCHMARK(BM_RepaintTranslucent10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RepaintTranslucent50)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IdlePass)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            g_seconds[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
-int main(int argc, char** argv)
+namespace zul::views_bench {
+
+void printPaintRatios()
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double straight = g_seconds["BM_RepaintStraight"];
+    std::map<std::string, double>& cpu = runTimes().cpu;
+    const double straight = cpu["BM_RepaintStraight"];
     for (const char* name : {"BM_RepaintFading10", "BM_RepaintFading50", "BM_RepaintTranslucent10",
                              "BM_RepaintTranslucent50", "BM_IdlePass"}) {
-        if (straight > 0 && g_seconds.count(name))
-            std::printf("%s against a straight full repaint: %.2f x the CPU time\n", name, g_seconds[name] / straight);
+        if (straight > 0 && cpu.count(name))
+            std::printf("%s against a straight full repaint: %.2f x the CPU time\n", name, cpu[name] / straight);
     }
-    benchmark::Shutdown();
-    return 0;
 }
+
+} // namespace zul::views_bench

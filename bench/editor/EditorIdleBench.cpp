@@ -18,7 +18,7 @@
 #include "Platform/CVisibleWindows.h"
 #include "Platform/CWindowSystem.h"
 #include "Platform/Posix/CStandInTimerDriver.h"
-#include "Product/ProductCreators.h"
+#include "ProductApplication.h"
 #include "UI/CWindowClass.h"
 #include "UI/Windows/CWindowRenderer.h"
 #include "editorBenchResources.h"
@@ -77,11 +77,7 @@ private:
         const CString root(m_folder.string().c_str());
         CLocalData::instance().setRoots(root, CString());
         CGlobalData::instance().setRoots(root, CString());
-        CApplicationParts parts;
-        parts.creatorTables = kProductCreatorTables;
-        parts.resources = editorBenchResources;
-        CApplication::setParts(parts);
-        m_holder = std::make_unique<CApplicationHolder>();
+        m_holder = test::startProductApplication(editorBenchResources);
         delete m_holder->takeError();
         delete CWindowClass::instance().init(CString("Bench Editor "));
         window = CVisibleWindows::createWindow(CWindowClass::instance().uiWindowClassName().chars16(), u"Host",

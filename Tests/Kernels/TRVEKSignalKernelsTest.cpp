@@ -252,19 +252,26 @@ TEST(TRVEKSignalKernels, AntiDenormalNoiseFollowsItsSeedSequence)
         return s;
     }());
 
-    r.at<uint32_t>(seed) = 12345;
-    r.run(CTRVEKSignalKernels::denorm, 64, 0, {out, seed, in});
+    // Seeds are taken in groups: counts around and between the groups' ends
+    // follow the one-step sequence too, and each job goes on where the last ended.
     uint32_t s = 12345;
+    r.at<uint32_t>(seed) = s;
     int positives = 0;
-    for (size_t i = 0; i < 64; ++i) {
-        s = s * 30013u + 30011u;
-        const bool up = (s & 0x800000u) != 0;
-        positives += up;
-        EXPECT_EQ(r.read(out, 64)[i], up ? (0.25 - 1e-11) + 8388608.0 * 2.38418579101563e-18 : 0.25 - 1e-11);
-        EXPECT_NEAR(r.read(out, 64)[i], up ? 0.25 + 1e-11 : 0.25 - 1e-11, 1e-15);
+    for (const int32_t count : {1, 7, 8, 13, 64}) {
+        r.run(CTRVEKSignalKernels::denorm, count, 0, {out, seed, in});
+        const std::vector<double> samples = r.read(out, count);
+        for (int32_t i = 0; i < count; ++i) {
+            s = s * 30013u + 30011u;
+            const bool up = (s & 0x800000u) != 0;
+            positives += up;
+            EXPECT_EQ(samples[i], up ? (0.25 - 1e-11) + 8388608.0 * 2.38418579101563e-18 : 0.25 - 1e-11)
+                << count << " samples, sample " << i;
+            EXPECT_NEAR(samples[i], up ? 0.25 + 1e-11 : 0.25 - 1e-11, 1e-15);
+        }
+        EXPECT_EQ(r.at<uint32_t>(seed), s) << count << " samples";
     }
     EXPECT_GT(positives, 0);
-    EXPECT_LT(positives, 64);
+    EXPECT_LT(positives, 93);
 }
 
 TEST(TRVEKSignalKernels, CrossfadeWeightsFollowARaisedCosineAcrossJobs)

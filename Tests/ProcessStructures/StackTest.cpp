@@ -1,3 +1,4 @@
+#include "Audio/Processes/CModProcessSwitch.h"
 #include "StructureTest.h"
 
 #include <cmath>
@@ -234,7 +235,9 @@ TEST_F(Stack, AStackOfSwitchesRunsEachBandsChoice)
     EXPECT_EQ(TestGainProcess::liveCount, 3);
 }
 
-// The same with the gain module as the bands' first kind.
+// The same with the gain module as the bands' first kind: unchanged bands
+// pass blocks of any length on at once, and a band that changes kind and
+// back goes on with the right gain.
 TEST_F(Stack, AStackOfGainModulesScalesByEachBandsGain)
 {
     defineValues("plugin.count", {{3}});
@@ -242,12 +245,43 @@ TEST_F(Stack, AStackOfGainModulesScalesByEachBandsGain)
     CAudioParam* index = defineValues("plugin.index", {{0, 0, 0}});
     CAudioProcessStack* stack = stackBehindRouter("gain-bands", {0, 0});
     ASSERT_NE(stack, nullptr);
-    m_graph->run(64);
-    EXPECT_EQ(m_graph->received(0), scaled(0, 0, 64, 40.0));
-    EXPECT_EQ(m_graph->received(1), scaled(1, 0, 64, 40.0));
-    setValues(index, 0, {0, 1, 0}, stack->processTime());
-    m_graph->run(64);
-    EXPECT_EQ(m_graph->received(0, 64), scaled(0, 64, 64, 30.0));
+    const struct {
+        std::vector<double> kinds;
+        double gain;
+    } phases[] = {{{0, 0, 0}, 40.0}, {{0, 1, 0}, 30.0}, {{0, 0, 0}, 40.0}};
+    int32_t from = 0;
+    for (const auto& phase : phases) {
+        setValues(index, 0, phase.kinds, stack->processTime());
+        for (const int32_t n : {64, 1, 7, 3, 200}) {
+            m_graph->run(n);
+            for (int32_t c = 0; c < 2; ++c)
+                EXPECT_EQ(m_graph->received(c, from), scaled(c, from, n, phase.gain)) << phase.gain << " " << n;
+            from += n;
+        }
+    }
+}
+
+// A new input rate reaches every band's module, also where the band's own
+// queue stood idle and the queue opened after it took its place in memory.
+TEST_F(Stack, GainModulesTakeEveryNewInputRate)
+{
+    defineValues("plugin.count", {{3}});
+    defineValues("plugin.gains", {{2, 4, 5}});
+    defineValues("plugin.index", {{0, 0, 0}});
+    CAudioProcessStack* stack = stackBehindRouter("gain-bands", {0, 0});
+    ASSERT_NE(stack, nullptr);
+    for (const double rate : {44100.0, 88200.0, 44100.0}) {
+        m_graph->reopen(rate);
+        for (int32_t block = 0; block < 3; ++block)
+            m_graph->run(64);
+        for (int32_t level = 0; level < 3; ++level) {
+            const auto* band = dynamic_cast<const CModProcessSwitch*>(stack->instanceAt(0, level));
+            ASSERT_NE(band, nullptr);
+            ASSERT_NE(band->child(), nullptr);
+            EXPECT_EQ(band->child()->inputSampleRate(), rate) << level;
+        }
+    }
+    EXPECT_EQ(m_graph->received(1), scaled(1, 0, 9 * 64, 40.0));
 }
 
 } // namespace

@@ -104,6 +104,8 @@ protected:
         }
         int32_t fed() const { return m_fed; }
         SinkProcess& sink() { return m_sink; }
+        // The feed goes on in a new queue of that rate.
+        void reopen(double rate) { m_feeder.reopen(m_channels, rate); }
 
     private:
         CAudioProcessBase* next(size_t i) const

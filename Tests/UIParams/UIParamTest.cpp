@@ -2,6 +2,7 @@
 
 #include "Core/CAttrMap.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -155,6 +156,10 @@ TEST_F(UIParamFixture, changesOfAnotherGroupAreIgnoredUnlessAsked)
     owner->calls.clear();
     sendValues(bridge->listenerId(), 2, 4, {1.0, 2.0}, false);
     sendValues(bridge->listenerId(), 0, 0, {5.0}, true);
+    // The two parameters hear one change in the notify server's order of
+    // listeners, which is no order of theirs.
+    ASSERT_EQ(owner->calls.size(), 3u);
+    std::sort(owner->calls.begin() + 1, owner->calls.end());
     EXPECT_EQ(owner->calls, (std::vector<std::string>{"update every 4 2", "update current 0 0", "update every 0 0"}));
 }
 

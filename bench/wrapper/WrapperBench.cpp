@@ -14,11 +14,11 @@
 
 #include "../fft/BatchTimer.h"
 #include "../fft/RatioReporter.h"
+#include "BenchRunners.h"
 #include "CBenchVSTHost.h"
 #include "EqualizerSettings.h"
 #include "PeerEqualizer.h"
 
-#include "Audio/Kernels/CTRVEKBiquadCascadeKernels.h"
 #include "Audio/Processes/CAudioProcess.h"
 #include "Audio/VST/CAudioWrapperVST.h"
 #include "Audio/VST/VSTOpcodes.h"
@@ -41,6 +41,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace zul;
@@ -399,28 +400,34 @@ void silenceAfterBurst(benchmark::State& state, bool denormalNoise)
                    "x");
 }
 
-// ZUL_BENCH_LANES=sse2|avx times the biquad cascades as on a processor
-// without the wider vector units this one may have.
-void chooseLaneRunner()
-{
-    const char* lanes = std::getenv("ZUL_BENCH_LANES");
-    if (!lanes)
-        return;
-    const std::string name(lanes);
-    if (name == "sse2")
-        CTRVEKBiquadCascadeKernels::setVariant(CTRVEKBiquadCascadeKernels::kVariantSse2);
-    else if (name == "avx")
-        CTRVEKBiquadCascadeKernels::setVariant(CTRVEKBiquadCascadeKernels::kVariantAvx);
-    std::printf("biquad lane runner: %s\n", name.c_str());
-}
+// The tables, headed by the processor and the runners they were timed on.
+class WrapperReporter : public RatioReporter {
+public:
+    explicit WrapperReporter(std::string heading) : m_heading(std::move(heading)) {}
+    void Finalize() override
+    {
+        std::printf("\n%s", m_heading.c_str());
+        RatioReporter::Finalize();
+    }
+
+private:
+    std::string m_heading;
+};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    chooseLaneRunner();
-    RatioReporter reporter;
+    std::string error;
+    if (!chooseRunners(error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    const std::string heading = "processor: " + processorModel() + "\n" + runnerSummary();
+    benchmark::AddCustomContext("processor", processorModel());
+    std::printf("%s", heading.c_str());
+    WrapperReporter reporter(heading);
     const std::vector<RatioReporter::Column> columns = {{"ours us", "ours_us", "%12.2f"},
                                                         {"peer us", "peer_us", "%12.2f"},
                                                         {"ratio", "ratio", "%12.3f"},

@@ -61,6 +61,16 @@ public:
     const CTRVEKKernel* laneKernel() const { return m_laneKernel; }
 
 private:
+    // What every step reads comes first: the pairing with the next channel's
+    // module, the lane kernel and block, and the head of the stage states.
+    // Set by the module before this one in the run list when it ran both in
+    // one job at the process time m_pairedAt.
+    bool m_pairedStep = false;
+    double m_pairedAt = 0.0;
+    // With a lane kernel: the slot that holds every stage's state.
+    const CTRVEKKernel* m_laneKernel = nullptr;
+    int32_t m_laneBlock = CTRVEKBufferHandle::kNone;
+    CArray<CModFilterIIRStageState, 8> m_states;
     CAudioModuleValue m_indexParam;
     CAudioModuleValue m_vectorParams[kMaxVector];
     int32_t m_vectorKeys[kMaxVector] = {};
@@ -72,10 +82,6 @@ private:
     int32_t m_genIndex = 0;
     double m_paramVector[kMaxVector] = {};
     CAudioFilterStageList m_stages;
-    CArray<CModFilterIIRStageState, 8> m_states;
-    // With a lane kernel: the slot that holds every stage's state.
-    const CTRVEKKernel* m_laneKernel = nullptr;
-    int32_t m_laneBlock = CTRVEKBufferHandle::kNone;
 
     bool vectorChanged() const;
     bool readVector(double* values) const;
@@ -90,11 +96,6 @@ private:
     void runSetUp(const CModFilterIIRStageState& state, const CTRVEKKernel& kernel);
     CModFilterIIRModule* pairPartner() const;
     void passFurtherChannels(int32_t first);
-
-    // Set by the module before this one in the run list when it ran both in
-    // one job at the process time m_pairedAt.
-    bool m_pairedStep = false;
-    double m_pairedAt = 0.0;
 };
 
 } // namespace zul

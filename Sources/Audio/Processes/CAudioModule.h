@@ -103,9 +103,17 @@ private:
     void markAllChanged();
     void clearUpdateMarks();
 
+    // What a step reads comes first and together (a graph step is bound by
+    // memory latency): the owner, the context, the channel count and the
+    // first channels' input cells and outputs.
     CAudioProcessTerminalBase* m_owner = nullptr;
-    const CString* m_ownerName = nullptr;
     CTRVEKContext* m_context = nullptr;
+    int32_t m_channelCount = 0;
+    // -1: as many as the channels.
+    int32_t m_outputCount = -1;
+    CAudioProcessChunkHead* const* m_inputCells[kMaxChannels] = {};
+    CAudioProcessChannel m_channels[kMaxChannels];
+    const CString* m_ownerName = nullptr;
     const CAudioProcessDefBase* m_definition = nullptr;
     CAudioProcessEnvironment* m_environment = nullptr;
     int32_t m_groupIndex = 0;
@@ -115,11 +123,6 @@ private:
     bool m_channelsValid = false;
     bool m_fullUpdate = false;
     bool m_needsUpdate = false;
-    CAudioProcessChunkHead* const* m_inputCells[kMaxChannels] = {};
-    int32_t m_channelCount = 0;
-    // -1: as many as the channels.
-    int32_t m_outputCount = -1;
-    CAudioProcessChannel m_channels[kMaxChannels];
     int32_t m_assignedChannelCount = 0;
     double m_rateAtAssignment = 0.0;
     int32_t m_latencyAtAssignment = 0;

@@ -123,7 +123,28 @@ public:
     void updateDelays(bool rateChanged);
     void runDelay(CAudioProcessDelayItem* item);
     void applyParamEvents();
-    bool consumeInputs();
+    // passOn false: the port's chunks are not written to its forwards (a
+    // step of the process behind the forward has taken them directly).
+    bool consumeInputs(bool passOn = true);
+    // Whether a step of this process may read its one input straight from
+    // chunks (one per channel, in its port's channel order) that would
+    // otherwise be queued on link, instead of from its own queue: while the
+    // input cache holds and nothing is due (no event, timed flag, delay, new
+    // or finished link), and the caller knows that queue to be link's only
+    // one and empty, the chunks are what the queue would deliver, and a step
+    // reads them alike.
+    bool canTakeChunks(CAudioProcessChunkHead* const* chunks, int32_t count, const CAudioProcessQueueList* link) const;
+    // A step of n samples begins on those chunks (after canTakeChunks).
+    void takeChunks(CAudioProcessChunkHead* const* chunks, int32_t n);
+    // Nothing is due at the next step: the input cache holds, and no event,
+    // timed flag, delay, new or finished link waits.
+    bool isQuiet() const
+    {
+        return m_inputCacheValid && !m_timedWork && m_inputChangeCount == 0 && m_discontinuityCount == 0 &&
+               !m_delayItems.data()[0];
+    }
+    // The queues of the one active link of a quiet process, else null.
+    const CAudioProcessQueueList* soleInputQueues() const;
     // A reader that takes fewer samples than the step offers (the rest stays
     // queued for its next step) shortens the step before consumeInputs.
     void limitStep(int32_t count)

@@ -52,6 +52,14 @@ bool CAudioProcessChunkQueue::everyRingPending() const
     return true;
 }
 
+bool CAudioProcessChunkQueue::everyRingEmpty() const
+{
+    for (int32_t i = 0; i < ringCount; ++i)
+        if (!rings[i]->isEmpty())
+            return false;
+    return true;
+}
+
 void CAudioProcessChunkQueue::releaseAll()
 {
     for (int32_t i = ringCount - 1; i >= 0; --i)

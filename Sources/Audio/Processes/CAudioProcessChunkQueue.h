@@ -34,6 +34,8 @@ public:
     }
     // True when every ring holds a pending chunk (and there is one).
     bool everyRingPending() const;
+    // True when no ring holds a pending chunk.
+    bool everyRingEmpty() const;
     void releaseAll();
 
     // Ordered so that a step's reader (first ring on, by the rings' next) and

@@ -8,7 +8,9 @@
 #include "Audio/Processes/CAudioProcessDefBase.h"
 #include "Audio/Processes/CAudioProcessLink.h"
 #include "Audio/Processes/CAudioProcessPort.h"
+#include "Audio/Processes/CAudioProcessTerminalBase.h"
 #include "Audio/Processes/CModNode.h"
+#include "Audio/Processes/CModProcessSwitch.h"
 #include "Core/CError.h"
 #include "Core/ParamRounding.h"
 
@@ -77,6 +79,7 @@ void CAudioProcessStack::prepare()
         syncRecord(*record);
     rebuildRunList();
     rebuildFeeds();
+    rebuildSwitchChain();
 }
 
 void CAudioProcessStack::syncGroups()
@@ -436,6 +439,62 @@ void CAudioProcessStack::rebuildRunList()
                 m_runList.add(instance->process);
 }
 
+void CAudioProcessStack::rebuildSwitchChain()
+{
+    m_switchChain.clear();
+    m_chainIdle = false;
+    if (m_groups.count() != 1 || portCount() != 1)
+        return;
+    for (const CAudioProcessStackLevel* level : m_groups[0]->levels) {
+        auto* band =
+            level->columns.count() == 1 ? dynamic_cast<CModProcessSwitch*>(level->columns[0]->process) : nullptr;
+        if (!band || !m_switchChain.add(band)) {
+            m_switchChain.clear();
+            return;
+        }
+    }
+}
+
+bool CAudioProcessStack::runSwitchChain(int32_t n)
+{
+    if (!m_chainIdle)
+        return false;
+    CAudioProcessChunkHead* chunks[CAudioProcessPort::kMaxChannels];
+    int32_t count = 0;
+    for (const CAudioProcessStackFeed* feed = m_feeds.data(); feed->ring && count < CAudioProcessPort::kMaxChannels;
+         ++feed)
+        chunks[count++] = *feed->slot;
+    // Without channels there is no chunk to take, and a queued step would not run at all.
+    const int32_t levels = m_switchChain.count();
+    if (count == 0 || !m_switchChain[0]->runChained(chunks, count, n, levels > 1))
+        return false;
+    for (int32_t k = 1; k < levels; ++k) {
+        CAudioProcessTerminalBase& below = *m_switchChain[k - 1]->terminalChild();
+        count = std::min(below.outputChunkCount(), int32_t(CAudioProcessPort::kMaxChannels));
+        for (int32_t i = 0; i < count; ++i)
+            chunks[i] = below.outputChunk(i);
+        if (!m_switchChain[k]->runChained(chunks, count, n, k + 1 < levels)) {
+            // From here on the levels read their queues.
+            below.emitKeptOutputs();
+            for (int32_t j = k; j < levels; ++j)
+                m_switchChain[j]->processBlock();
+            noteChainIdle(k);
+            return true;
+        }
+        below.releaseKeptOutputs();
+    }
+    return true;
+}
+
+void CAudioProcessStack::noteChainIdle(int32_t first)
+{
+    for (int32_t j = first; j < m_switchChain.count(); ++j) {
+        const bool idle = m_switchChain[j]->noteIdleInput();
+        if (j == 0)
+            m_chainIdle = idle;
+    }
+}
+
 void CAudioProcessStack::rebuildFeeds()
 {
     m_feeds.clear();
@@ -481,15 +540,18 @@ void CAudioProcessStack::processBlock()
     CTRVEKContext& ctx = *context();
     for (;;) {
         const int32_t n = stepCount();
-        for (const CAudioProcessStackFeed* feed = m_feeds.data(); feed->ring; ++feed) {
-            const int32_t handle = (*feed->slot)->handle;
-            if (CTRVEKBufferHandle::isNone(handle))
-                continue;
-            ctx.addRef(handle);
-            feed->ring->push(ctx, handle, n);
+        if (!runSwitchChain(n)) {
+            for (const CAudioProcessStackFeed* feed = m_feeds.data(); feed->ring; ++feed) {
+                const int32_t handle = (*feed->slot)->handle;
+                if (CTRVEKBufferHandle::isNone(handle))
+                    continue;
+                ctx.addRef(handle);
+                feed->ring->push(ctx, handle, n);
+            }
+            for (CAudioProcessBase* process : m_runList)
+                process->processBlock();
+            noteChainIdle(0);
         }
-        for (CAudioProcessBase* process : m_runList)
-            process->processBlock();
         advanceTime(n);
         if (consumeInputs() || !prepareInputs())
             return;

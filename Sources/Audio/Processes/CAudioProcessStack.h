@@ -11,6 +11,8 @@
 
 namespace zul {
 
+class CModProcessSwitch;
+
 // Runs copies of its definition in series: for every channel group on its
 // main port a chain of as many instances as the stack parameter asks for
 // that group (one without a stack parameter). Instance i of a chain has
@@ -23,6 +25,13 @@ namespace zul {
 // the top levels, and a group that leaves the main port loses its chain. A
 // group whose count rounds to 0 passes its channels through unchanged, as a
 // stack with no chain at all does.
+//
+// A single chain of switches (the bands of an equalizer on one channel
+// group) runs as a chain where it can: while a level's queues are idle and
+// nothing is due for it, its terminal child takes the level below's outputs
+// directly, unqueued (see CModProcessSwitch::runChained); the first level
+// that cannot take them gets them queued, and it and the levels above it run
+// their steps as usual.
 class CAudioProcessStack : public CAudioProcessContainer {
 public:
     static constexpr int32_t kMaxGroups = 8;
@@ -66,6 +75,14 @@ private:
     void deleteRecord(int32_t index);
     void rebuildFeeds();
     void rebuildRunList();
+    // The levels of a single chain of switches, or nothing.
+    void rebuildSwitchChain();
+    // One step of n samples through the switch chain, unqueued from level 0
+    // on as far as the levels take it; false when level 0 does not (nothing done).
+    bool runSwitchChain(int32_t n);
+    // After levels first and above took a queued step: which of them the next
+    // step can reach through the chain (it starts only where level 0 is idle).
+    void noteChainIdle(int32_t first);
 
     // ---- instances
     CAudioProcessStackInstance* makeInstance(const CAudioProcessStackGroup& record, int32_t level);
@@ -83,6 +100,9 @@ private:
     CPtrArray<CAudioProcessStackGroup, 4> m_groups;
     int32_t m_groupMap[kMaxGroups];
     CArray<CAudioProcessStackFeed, 4> m_feeds;
+    CArray<CModProcessSwitch*, 8> m_switchChain;
+    // Level 0 of the switch chain was left idle by the last step.
+    bool m_chainIdle = false;
 };
 
 } // namespace zul

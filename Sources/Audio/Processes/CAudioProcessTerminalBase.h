@@ -37,6 +37,19 @@ public:
     void reset() override;
     void prepare() override;
     void processBlock() override;
+    // One step of n samples on chunks that would be queued on link (see
+    // canTakeChunks); false, having done nothing, when they cannot be taken.
+    // keep: the outputs stay in outputChunks() for the caller, not emitted.
+    bool runOnChunks(CAudioProcessChunkHead* const* chunks, int32_t count, const CAudioProcessQueueList* link,
+                     int32_t n, bool keep);
+    // The outputs a kept step left, in output channel order (their handles
+    // hold the step's buffers, kNone where a channel made none); count() of them.
+    int32_t outputChunkCount() const { return m_channelListCount; }
+    CAudioProcessChunkHead* outputChunk(int32_t index) const { return m_channelList[index]; }
+    // What a kept step left goes out as a step's outputs do after all.
+    void emitKeptOutputs() { emitOutputs(stepCount()); }
+    // What a kept step left is released (its reader has read it).
+    void releaseKeptOutputs();
 
     // Writes the view of the parameter of that key to *view; an unknown key
     // (or one beyond a module's 32 marks) logs and writes null.
@@ -95,6 +108,8 @@ private:
     void poolModule(CAudioModule* module);
     void updateNow(CAudioModule& module);
     // ---- processing
+    // The modules, the crossfades and (unless kept) the outputs of one step of n samples.
+    void runStep(int32_t n, bool keep = false);
     void runFade(CAudioModuleSlot& slot, int32_t n);
     void emitOutputs(int32_t n);
 

@@ -22,15 +22,39 @@ int32_t advanced(int32_t handle, int32_t samples)
 void CAudioProcessTerminalBase::processBlock()
 {
     while (prepareInputs()) {
-        const int32_t n = stepCount();
-        for (CAudioModule* const* module = m_runList.data(); m_runListCount > 0 && *module; ++module)
-            runModule(**module, n);
-        for (CAudioModuleSlot* slot : m_fadingSlots)
-            runFade(*slot, n);
-        emitOutputs(n);
-        advanceTime(n);
+        runStep(stepCount());
         if (consumeInputs())
             return;
+    }
+}
+
+bool CAudioProcessTerminalBase::runOnChunks(CAudioProcessChunkHead* const* chunks, int32_t count,
+                                            const CAudioProcessQueueList* link, int32_t n, bool keep)
+{
+    if (!canTakeChunks(chunks, count, link))
+        return false;
+    takeChunks(chunks, n);
+    runStep(n, keep);
+    return true;
+}
+
+void CAudioProcessTerminalBase::runStep(int32_t n, bool keep)
+{
+    for (CAudioModule* const* module = m_runList.data(); m_runListCount > 0 && *module; ++module)
+        runModule(**module, n);
+    for (CAudioModuleSlot* slot : m_fadingSlots)
+        runFade(*slot, n);
+    if (!keep)
+        emitOutputs(n);
+    advanceTime(n);
+}
+
+void CAudioProcessTerminalBase::releaseKeptOutputs()
+{
+    for (int32_t i = 0; i < m_channelListCount; ++i) {
+        CAudioProcessChannel& entry = *m_channelList[i];
+        context()->releaseSlot(entry.handle);
+        entry.handle = CTRVEKBufferHandle::kNone;
     }
 }
 

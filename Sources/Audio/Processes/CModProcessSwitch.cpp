@@ -1,6 +1,11 @@
 #include "Audio/Processes/CModProcessSwitch.h"
 
+#include "Audio/Processes/CAudioProcessChunkQueue.h"
+#include "Audio/Processes/CAudioProcessForward.h"
 #include "Audio/Processes/CAudioProcessParamRef.h"
+#include "Audio/Processes/CAudioProcessPort.h"
+#include "Audio/Processes/CAudioProcessQueueList.h"
+#include "Audio/Processes/CAudioProcessTerminalBase.h"
 #include "Audio/Processes/CModProcessSwitchDef.h"
 #include "Core/CError.h"
 #include "Core/ParamRounding.h"
@@ -19,6 +24,8 @@ CModProcessSwitch::~CModProcessSwitch()
 
 void CModProcessSwitch::reset()
 {
+    m_idleFeedQueue = nullptr;
+    m_idleInputQueue = nullptr;
     CAudioProcessBase::reset();
     if (m_child)
         m_child->reset();
@@ -26,6 +33,8 @@ void CModProcessSwitch::reset()
 
 void CModProcessSwitch::disconnectAll()
 {
+    m_idleFeedQueue = nullptr;
+    m_idleInputQueue = nullptr;
     if (m_child)
         m_child->disconnectAll();
     CAudioProcessBase::disconnectAll();
@@ -53,6 +62,8 @@ void CModProcessSwitch::prepare()
 
 void CModProcessSwitch::dropChild()
 {
+    m_terminalChild = nullptr;
+    m_idleFeedQueue = nullptr;
     if (!m_child)
         return;
     unlinkOutput(0, m_child, 0);
@@ -83,6 +94,65 @@ void CModProcessSwitch::makeChild(int32_t index)
         return;
     CError::logAndDelete(linkOutput(0, m_child, 0));
     CError::logAndDelete(addChild(m_child));
+    m_terminalChild = dynamic_cast<CAudioProcessTerminalBase*>(m_child);
+}
+
+bool CModProcessSwitch::runChildOnFeed()
+{
+    CAudioProcessPort* port = mainPort();
+    if (!m_idleFeedQueue || !port || port->forwardCount != 1)
+        return false;
+    const CAudioProcessForward& forward = port->forwards[0];
+    return forward.destination == m_child && isIdleFeed(forward) &&
+           m_terminalChild->runOnChunks(port->currentChunks, port->channelCount, forward.link, stepCount(), false);
+}
+
+bool CModProcessSwitch::isBegunOn(const CAudioProcessQueueList& list, const CAudioProcessChunkQueue* queue)
+{
+    return queue && list.queues.count() == 1 && list.queues[0] == queue && list.startWord1 == 0 && list.startWord2 == 0;
+}
+
+bool CModProcessSwitch::isIdleFeed(const CAudioProcessForward& forward) const
+{
+    return forward.currentQueue == m_idleFeedQueue && isBegunOn(*forward.link, m_idleFeedQueue);
+}
+
+bool CModProcessSwitch::runChained(CAudioProcessChunkHead* const* chunks, int32_t count, int32_t n, bool keep)
+{
+    const CAudioProcessQueueList* input = soleInputQueues();
+    const CAudioProcessPort* port = mainPort();
+    if (!m_idleFeedQueue || !input || !isBegunOn(*input, m_idleInputQueue) || port->forwardCount != 1)
+        return false;
+    const CAudioProcessForward& forward = port->forwards[0];
+    if (forward.destination != m_child || !isIdleFeed(forward) ||
+        !m_terminalChild->runOnChunks(chunks, count, forward.link, n, keep))
+        return false;
+    advanceTime(n);
+    return true;
+}
+
+bool CModProcessSwitch::noteIdleInput()
+{
+    m_idleInputQueue = nullptr;
+    const CAudioProcessQueueList* input = m_idleFeedQueue ? soleInputQueues() : nullptr;
+    const CAudioProcessChunkQueue* queue = input && input->queues.count() == 1 ? input->queues[0] : nullptr;
+    if (queue && isBegunOn(*input, queue) && queue->everyRingEmpty())
+        m_idleInputQueue = queue;
+    return m_idleInputQueue != nullptr;
+}
+
+void CModProcessSwitch::noteIdleFeed()
+{
+    m_idleFeedQueue = nullptr;
+    const CAudioProcessPort* port = mainPort();
+    if (!m_terminalChild || !port || port->forwardCount != 1)
+        return;
+    const CAudioProcessForward& forward = port->forwards[0];
+    if (forward.destination != m_child || !forward.currentQueue || !forward.currentQueue->everyRingEmpty())
+        return;
+    m_idleFeedQueue = forward.currentQueue;
+    if (!isIdleFeed(forward))
+        m_idleFeedQueue = nullptr;
 }
 
 void CModProcessSwitch::processBlock()
@@ -91,9 +161,15 @@ void CModProcessSwitch::processBlock()
         return;
     for (;;) {
         advanceTime(stepCount());
-        const bool drained = consumeInputs();
-        if (m_child)
-            m_child->processBlock();
+        bool drained;
+        if (runChildOnFeed()) {
+            drained = consumeInputs(false);
+        } else {
+            drained = consumeInputs();
+            if (m_child)
+                m_child->processBlock();
+            noteIdleFeed();
+        }
         if (drained || !prepareInputs())
             return;
     }

@@ -7,6 +7,9 @@
 
 namespace zul {
 
+class CAudioProcessChunkQueue;
+struct CAudioProcessForward;
+class CAudioProcessTerminalBase;
 struct CAudioProcessParamRef;
 
 // Runs one child process at a time, made from the alternative of its
@@ -15,6 +18,12 @@ struct CAudioProcessParamRef;
 // switch's connections; without a child the input passes straight through.
 // A change of the rounded index replaces the child at the start of a step;
 // nothing is crossfaded, and the old child's state goes with it.
+//
+// A child that runs modules itself (a terminal, as a static band is) takes
+// a step's chunks straight from the switch's port while its own queue is
+// known to be empty and nothing else is due for it (see canTakeFeed), so an
+// unchanged band passes its samples on without queueing them twice; any
+// other step, and every step of any other child, goes through its queue.
 class CModProcessSwitch : public CAudioProcessBase {
 public:
     // The index before any event: no child has been made.
@@ -30,18 +39,46 @@ public:
     void bindParams() override;
 
     CAudioProcessBase* child() const { return m_child; }
+    // The child as a terminal, or null.
+    CAudioProcessTerminalBase* terminalChild() const { return m_terminalChild; }
+
+    // A step of n samples on chunks that would otherwise be queued on the
+    // switch's input, for a caller that runs switches in a chain: while that
+    // queue and the child's are idle and nothing is due for either, the
+    // child runs on the chunks directly (keep: its outputs stay with it, see
+    // CAudioProcessTerminalBase::runOnChunks) and the switch's time goes on.
+    // False, having done nothing, otherwise.
+    bool runChained(CAudioProcessChunkHead* const* chunks, int32_t count, int32_t n, bool keep);
+    // After a step through the switch's own queue: whether that queue and the
+    // child's are left idle, so that the next step can be chained.
+    bool noteIdleInput();
     int32_t currentIndex() const { return m_currentIndex; }
     const CString& childPath() const { return m_childPath; }
 
 private:
     void dropChild();
     void makeChild(int32_t index);
+    // The child's step on the port's chunks, when the child's queue is idle and it takes them.
+    bool runChildOnFeed();
+    // After a step through the child's queue: whether the queue is left idle
+    // (the forward's current queue, the link's only one, begun and empty).
+    void noteIdleFeed();
+    bool isIdleFeed(const CAudioProcessForward& forward) const;
+    // The queue list is begun on that queue, its only one (a queue opened
+    // anew at an idle one's address restarts the reader).
+    static bool isBegunOn(const CAudioProcessQueueList& list, const CAudioProcessChunkQueue* queue);
 
     const CAudioProcessParamRef* m_indexView = nullptr;
     uint32_t m_indexChangeFlags = 0;
     int32_t m_currentIndex = kNoIndex;
     CString m_childPath;
     CAudioProcessBase* m_child = nullptr;
+    // The child as a terminal, or null.
+    CAudioProcessTerminalBase* m_terminalChild = nullptr;
+    // The forward's queue while it is known to be idle, else null.
+    const CAudioProcessChunkQueue* m_idleFeedQueue = nullptr;
+    // The switch's own input queue while it is known to be idle, else null.
+    const CAudioProcessChunkQueue* m_idleInputQueue = nullptr;
 };
 
 } // namespace zul

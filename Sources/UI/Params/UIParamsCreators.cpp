@@ -1,5 +1,7 @@
 #include "UI/Params/UIParamsCreators.h"
 
+#include "UI/Params/CControlArray.h"
+#include "UI/Params/CDynListAudioExportSlots.h"
 #include "UI/Params/CDynListValueList.h"
 #include "UI/Params/CMinMax.h"
 #include "UI/Params/CParamBridgeAudio.h"
@@ -11,6 +13,8 @@
 namespace zul {
 
 const CCreatorRecord kUIParamsCreators[] = {
+    ZUL_CREATOR("ui:control-array", CControlArray),
+    ZUL_CREATOR("ui:dynlist-audio-export-slots", CDynListAudioExportSlots),
     ZUL_CREATOR("ui:dynlist-value-list", CDynListValueList),
     ZUL_CREATOR("ui:min-max", CMinMax),
     ZUL_CREATOR("ui:param-bridge", CParamBridgeAudio),

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+// What a figure of this benchmark depends on besides the code: the processor
+// and the vector runners that the kernels chose on it, so that tables from
+// two machines, or from two runners on one, can be told apart.
+
+// The processor's brand string as it reports it ("unknown" where it has none).
+std::string processorModel();
+
+// ZUL_BENCH_LANES=sse2|avx|avx512 forces the biquad cascades onto that runner
+// and the envelope onto the widest pipeline at or below it, as on a
+// processor without the wider vector units. False (and nothing forced) when
+// the value names a runner this processor lacks or none known.
+bool chooseRunners(std::string& error);
+
+// One line per kernel family: which runner runs it in this process.
+std::string runnerSummary();

@@ -73,7 +73,8 @@ TEST_F(VSTTest, TheHostGetsTheProductsEffect)
     ASSERT_NE(effect, nullptr);
     EXPECT_TRUE(shownErrors.empty());
     EXPECT_EQ(effect->magic, kEffectMagic);
-    EXPECT_EQ(effect->flags, effFlagsCanReplacing | effFlagsProgramChunks | effFlagsCanDoubleReplacing);
+    EXPECT_EQ(effect->flags,
+              effFlagsHasEditor | effFlagsCanReplacing | effFlagsProgramChunks | effFlagsCanDoubleReplacing);
     EXPECT_EQ(effect->uniqueID, 'T' << 24 | 'v' << 16 | 'E' << 8 | 'Q');
     EXPECT_EQ(effect->version, 1);
     EXPECT_EQ(effect->numInputs, 2);
@@ -201,7 +202,8 @@ TEST_F(VSTTest, WithoutAnApplicationEveryInstanceFails)
     EXPECT_EQ(shownErrors[0], "No application object created.");
 }
 
-// The host operations wait for ready; sizing without an editor answers 1.
+// The host operations wait for ready, all but sizing; sizing without an
+// editor answers 1 and asks nothing.
 TEST_F(VSTTest, HostCallbacksWaitUntilTheInstanceIsReady)
 {
     startApplication();
@@ -220,6 +222,11 @@ TEST_F(VSTTest, HostCallbacksWaitUntilTheInstanceIsReady)
     object->automate(3, 0.5);
     object->beginEdit(3);
     object->updateDisplay();
+    EXPECT_TRUE(fakeHost().requests.empty());
+    EXPECT_EQ(object->sizeWindow(300, 200), 1);
+    EXPECT_EQ(fakeHost().requests, std::vector<VstInt32>{audioMasterSizeWindow});
+    object->setEditor(nullptr);
+    fakeHost().requests.clear();
     EXPECT_EQ(object->sizeWindow(300, 200), 1);
     EXPECT_TRUE(fakeHost().requests.empty());
     closeEffect(effect);

@@ -173,7 +173,7 @@ TEST_F(HostEffectTest, VendorRequestsConvertParameterTexts)
     EXPECT_EQ(dispatch(effVendorSpecific, effGetParamDisplay, freq, nullptr, 0.0f), 0);
     EXPECT_EQ(request(12345, freq, "keep", 0.0f), 0);
     EXPECT_EQ(std::string(buffer), "keep");
-    // The editor's wheel, without an editor.
+    // The editor's wheel while the editor is closed.
     EXPECT_EQ(request(0x73744341, 0x57686565, "", 1.0f), 0);
 }
 

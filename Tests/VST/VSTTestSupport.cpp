@@ -52,7 +52,7 @@ VstIntPtr answerText(const char* answer, void* ptr)
 
 } // namespace
 
-VstIntPtr ZUL_VSTCALL fakeHostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float)
+VstIntPtr ZUL_VSTCALL fakeHostCallback(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float)
 {
     FakeHost& host = fakeHost();
     host.requests.push_back(opcode);
@@ -65,6 +65,9 @@ VstIntPtr ZUL_VSTCALL fakeHostCallback(AEffect*, VstInt32 opcode, VstInt32, VstI
         return answerText(host.vendor, ptr);
     case audioMasterGetCurrentProcessLevel:
         return host.processLevel;
+    case audioMasterSizeWindow:
+        host.windowSizes.emplace_back(index, value);
+        return 1;
     default:
         return 0;
     }

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zul::vst_test {
@@ -39,6 +40,8 @@ struct FakeHost {
     // Answered to the process-level question.
     VstIntPtr processLevel = 0;
     std::vector<VstInt32> requests;
+    // The sizes asked for by audioMasterSizeWindow, which is answered 1.
+    std::vector<std::pair<VstInt32, VstIntPtr>> windowSizes;
     int count(VstInt32 opcode) const;
 };
 

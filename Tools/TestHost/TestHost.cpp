@@ -10,7 +10,7 @@
 //   TestHost --leaks <count> <plug-in.dll>
 //   TestHost --impulse <plug-in.dll>
 //   TestHost --render <plug-in.dll> <in.wav> <out.wav> [settings]
-//   and the modes of Modes.h
+//   and the modes of Modes.h and EditorMode.h
 //
 // --impulse checks that an impulse comes out at the latency the effect
 // announces; --render plays a WAV file through the effect (Render.h).
@@ -25,7 +25,9 @@
 
 #include "Audio/VST/VSTEffect.h"
 #include "Audio/VST/VSTOpcodes.h"
+#include "EditorMode.h"
 #include "Modes.h"
+#include "ProcessFigures.h"
 #include "Render.h"
 
 #include <windows.h>
@@ -49,7 +51,8 @@ constexpr VstInt32 kExpectedChannels = 2;
 // The host parameters of the product's description.
 constexpr VstInt32 kExpectedParams = 56;
 constexpr VstInt32 kExpectedUniqueId = 'T' << 24 | 'v' << 16 | 'E' << 8 | 'Q';
-constexpr VstInt32 kExpectedFlags = effFlagsCanReplacing | effFlagsProgramChunks | effFlagsCanDoubleReplacing;
+constexpr VstInt32 kExpectedFlags =
+    effFlagsHasEditor | effFlagsCanReplacing | effFlagsProgramChunks | effFlagsCanDoubleReplacing;
 
 // The version this host answers; 0 makes a host the library refuses.
 VstIntPtr g_hostVersion = kVstVersion;
@@ -152,74 +155,6 @@ int reload(const std::string& library, int count)
     return 0;
 }
 
-// Thread-local slots still free: taken until none is left, then given back.
-int freeTlsSlots()
-{
-    std::vector<DWORD> taken;
-    for (DWORD slot; (slot = TlsAlloc()) != TLS_OUT_OF_INDEXES;)
-        taken.push_back(slot);
-    for (DWORD slot : taken)
-        TlsFree(slot);
-    return static_cast<int>(taken.size());
-}
-
-int handleCount()
-{
-    DWORD count = 0;
-    return GetProcessHandleCount(GetCurrentProcess(), &count) ? static_cast<int>(count) : -1;
-}
-
-// Handles found by asking for every handle value in turn: the count the
-// system reports is not kept by every Windows layer (wine answers 0).
-int probedHandleCount()
-{
-    constexpr uintptr_t kHighestProbed = 1u << 18;
-    int count = 0;
-    for (uintptr_t value = 4; value <= kHighestProbed; value += 4) {
-        DWORD flags = 0;
-        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags))
-            ++count;
-    }
-    return count;
-}
-
-// Bytes in use on every heap of the process (the C runtime's included).
-long long heapBytesInUse()
-{
-    std::vector<HANDLE> heaps(64);
-    DWORD count = GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data());
-    if (count > heaps.size())
-        return -1;
-    long long bytes = 0;
-    for (DWORD i = 0; i < count; ++i) {
-        if (!HeapLock(heaps[i]))
-            continue;
-        PROCESS_HEAP_ENTRY entry = {};
-        while (HeapWalk(heaps[i], &entry))
-            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY)
-                bytes += entry.cbData;
-        HeapUnlock(heaps[i]);
-    }
-    return bytes;
-}
-
-struct ProcessFigures {
-    int tlsSlots;
-    int handles;
-    int probedHandles;
-    long long heapBytes;
-};
-
-ProcessFigures figures()
-{
-    return {freeTlsSlots(), handleCount(), probedHandleCount(), heapBytesInUse()};
-}
-
-// The loader and the runtime may keep a little for the process on the first
-// loads (caches, lazily made tables); what the library takes per load would
-// add up to far more over the measured loads.
-constexpr long long kHeapSlackBytes = 64 * 1024;
-
 int leaks(const std::string& library, int count)
 {
     std::string problem;
@@ -228,11 +163,11 @@ int leaks(const std::string& library, int count)
     for (int i = 0; i < 2; ++i)
         if (!cycle(library, true, problem))
             return fail(problem);
-    const ProcessFigures before = figures();
+    const testhost::ProcessFigures before = testhost::figures();
     for (int i = 0; i < count; ++i)
         if (!cycle(library, true, problem))
             return fail("load " + std::to_string(i + 1) + ": " + problem);
-    const ProcessFigures after = figures();
+    const testhost::ProcessFigures after = testhost::figures();
     std::printf("TestHost: after %d loads: free thread-local slots %d -> %d, handles %d -> %d (probed %d -> %d), "
                 "heap bytes %lld -> %lld\n",
                 count, before.tlsSlots, after.tlsSlots, before.handles, after.handles, before.probedHandles,
@@ -241,7 +176,7 @@ int leaks(const std::string& library, int count)
         return fail("loading and unloading takes thread-local slots");
     if (before.handles < 0 || after.handles != before.handles || after.probedHandles != before.probedHandles)
         return fail("loading and unloading leaves handles open");
-    if (before.heapBytes < 0 || after.heapBytes - before.heapBytes > kHeapSlackBytes)
+    if (before.heapBytes < 0 || after.heapBytes - before.heapBytes > testhost::kHeapSlackBytes)
         return fail("loading and unloading leaves heap memory behind");
     return 0;
 }
@@ -257,7 +192,7 @@ int main(int argc, char** argv)
     if (argc == 3 && std::string(argv[1]) == "--impulse")
         return testhost::impulseAtLatency(argv[2]);
     int exitCode = 0;
-    if (testhost::runMode(argc, argv, exitCode))
+    if (testhost::runMode(argc, argv, exitCode) || testhost::runEditorMode(argc, argv, exitCode))
         return exitCode;
     if (argc == 4) {
         const std::string mode = argv[1];

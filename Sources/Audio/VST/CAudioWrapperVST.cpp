@@ -1,6 +1,7 @@
 #include "Audio/VST/CAudioWrapperVST.h"
 
 #include "Audio/Params/CAudioParamRegistry.h"
+#include "Audio/VST/CAudioWrapperVSTEditor.h"
 #include "Audio/VST/VSTOpcodes.h"
 #include "Audio/VST/VSTSpeakers.h"
 #include "Audio/Wrapper/CAudioExtParamList.h"
@@ -20,6 +21,9 @@ CAudioWrapperVST::CAudioWrapperVST(audioMasterCallback host) : CVSTEffectBase(ho
 
 CAudioWrapperVST::~CAudioWrapperVST()
 {
+    // The editor's tree talks to the instance: it goes first.
+    if (editor())
+        editor()->close();
     releaseArrangement(inputArrangement);
     releaseArrangement(outputArrangement);
     delete callLock;
@@ -65,6 +69,7 @@ CError* CAudioWrapperVST::init()
     createCallLock();
     setFocusOnClick(isFocusOnClickVendor(hostVendor));
     announceToHost();
+    createEditor();
     updateChannelNames();
     start();
     return nullptr;
@@ -101,6 +106,12 @@ void CAudioWrapperVST::announceToHost()
     reportedOutputs = intChannelCount;
     setNumInputs(reportedInputs);
     setNumOutputs(reportedOutputs);
+}
+
+void CAudioWrapperVST::createEditor()
+{
+    ERect rect{0, 0, static_cast<VstInt16>(windowHeight), static_cast<VstInt16>(windowWidth)};
+    setEditor(new CAudioWrapperVSTEditor(this, rect, root));
 }
 
 bool CAudioWrapperVST::isTwoChannelHost(VstInt32 hostVersion, bool force2ch, const CString& hostProduct)
@@ -143,10 +154,16 @@ void CAudioWrapperVST::endEdit(int32_t hostIndex)
         callHost(audioMasterEndEdit, hostIndex);
 }
 
-// Without an editor there is no window to size.
-int32_t CAudioWrapperVST::sizeWindow(int32_t, int32_t)
+// Without an editor there is no window to size. The host is asked even
+// before the instance is ready: the size comes from a parameter that a
+// chunk may set at any time.
+int32_t CAudioWrapperVST::sizeWindow(int32_t width, int32_t height)
 {
-    return 1;
+    auto* editorObject = static_cast<CAudioWrapperVSTEditor*>(editor());
+    if (!editorObject)
+        return 1;
+    editorObject->setSize(width, height);
+    return callHost(audioMasterSizeWindow, width, height) != 0 ? 1 : 0;
 }
 
 } // namespace zul

@@ -108,6 +108,7 @@ private:
     void askHostIdentity();
     void createCallLock();
     void announceToHost();
+    void createEditor();
     // The host's offline state, passed on when it changed.
     void checkOffline();
     void readHostTime();

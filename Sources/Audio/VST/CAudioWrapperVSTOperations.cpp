@@ -1,5 +1,6 @@
 #include "Audio/Params/CAudioParamRegistry.h"
 #include "Audio/VST/CAudioWrapperVST.h"
+#include "Audio/VST/CVSTEditorBase.h"
 #include "Audio/VST/VSTEvents.h"
 #include "Audio/VST/VSTOpcodes.h"
 #include "Audio/VST/VSTSpeakers.h"
@@ -277,9 +278,8 @@ VstInt32 CAudioWrapperVST::canDo(const char* text)
 
 VstIntPtr CAudioWrapperVST::vendorSpecific(VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {
-    // Until the effect has an editor, the wheel has nothing to move.
     if (index == kVendorEditorIndex)
-        return 0;
+        return value == kVendorWheelValue && editor() && editor()->onWheel(opt) ? 1 : 0;
     if (index == effString2Parameter && ptr)
         return textToValueForHost(value, static_cast<char*>(ptr));
     if (index == effGetParamDisplay && ptr)

@@ -1,5 +1,7 @@
 #include "Audio/VST/CVSTEffectBase.h"
 
+#include "Audio/VST/CVSTEditorBase.h"
+#include "Audio/VST/VSTEditorRect.h"
 #include "Audio/VST/VSTOpcodes.h"
 #include "Audio/VST/VSTSpeakers.h"
 #include "Core/CString.h"
@@ -88,11 +90,23 @@ CVSTEffectBase::CVSTEffectBase(audioMasterCallback host, VstInt32 programCount, 
     m_effect.processDoubleReplacing = &processDoubleToEffect;
 }
 
-CVSTEffectBase::~CVSTEffectBase() = default;
+CVSTEffectBase::~CVSTEffectBase()
+{
+    delete m_editor;
+}
+
+void CVSTEffectBase::setEditor(CVSTEditorBase* editor)
+{
+    delete m_editor;
+    m_editor = editor;
+    setFlag(effFlagsHasEditor, editor != nullptr);
+}
 
 VstIntPtr CVSTEffectBase::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {
     if (VstIntPtr answer = 0; dispatchText(opcode, index, value, ptr, answer))
+        return answer;
+    if (VstIntPtr answer = 0; dispatchEditor(opcode, ptr, answer))
         return answer;
     switch (opcode) {
     case effClose:
@@ -152,6 +166,32 @@ VstIntPtr CVSTEffectBase::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr 
         return kVstVersion;
     default:
         return 0;
+    }
+}
+
+// The editor's requests; without an editor each answers 0.
+bool CVSTEffectBase::dispatchEditor(VstInt32 opcode, void* ptr, VstIntPtr& answer)
+{
+    answer = 0;
+    switch (opcode) {
+    case effEditGetRect:
+        if (m_editor && ptr)
+            answer = m_editor->getRect(static_cast<ERect**>(ptr)) ? 1 : 0;
+        return true;
+    case effEditOpen:
+        if (m_editor)
+            answer = m_editor->open(ptr) ? 1 : 0;
+        return true;
+    case effEditClose:
+        if (m_editor)
+            m_editor->close();
+        return true;
+    case effEditIdle:
+        if (m_editor)
+            m_editor->idle();
+        return true;
+    default:
+        return false;
     }
 }
 

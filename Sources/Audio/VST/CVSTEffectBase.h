@@ -9,6 +9,7 @@ class CString;
 
 namespace zul::vst {
 
+class CVSTEditorBase;
 struct VstEvents;
 struct VstSpeakerArrangement;
 
@@ -105,6 +106,10 @@ public:
     void programsAreChunks(bool on) { setFlag(effFlagsProgramChunks, on); }
     void canProcessReplacing(bool on) { setFlag(effFlagsCanReplacing, on); }
     void canDoubleReplacing(bool on) { setFlag(effFlagsCanDoubleReplacing, on); }
+    // Takes the editor (deleted with the effect) and tells the host there is
+    // one.
+    void setEditor(CVSTEditorBase* editor);
+    CVSTEditorBase* editor() const { return m_editor; }
 
     audioMasterCallback host() const { return m_host; }
     float sampleRate() const { return m_sampleRate; }
@@ -116,6 +121,8 @@ public:
 private:
     // True when opcode is one of them; answer is then the reply.
     bool dispatchText(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, VstIntPtr& answer);
+    // True when opcode is one of the editor's requests; answer is the reply.
+    bool dispatchEditor(VstInt32 opcode, void* ptr, VstIntPtr& answer);
 
     AEffect m_effect;
     audioMasterCallback m_host;
@@ -124,6 +131,7 @@ private:
     VstInt32 m_programCount;
     VstInt32 m_parameterCount;
     VstInt32 m_currentProgram = 0;
+    CVSTEditorBase* m_editor = nullptr;
 };
 
 } // namespace zul::vst

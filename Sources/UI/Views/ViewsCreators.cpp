@@ -7,6 +7,7 @@
 #include "UI/Views/CViewColorSlot.h"
 #include "UI/Views/CViewCommand.h"
 #include "UI/Views/CViewState.h"
+#include "UI/Views/CWindowCloser.h"
 #include "UI/Views/CWindowSharedData.h"
 
 namespace zul {
@@ -20,6 +21,7 @@ const CCreatorRecord kViewsCreators[] = {
     {"ui:view-color-slot", &createObjectOf<CViewColorSlot>, &CObject::declareMembers},
     {"ui:view-command", &createObjectOf<CViewCommand>, &CObject::declareMembers},
     {"ui:view-state", &createObjectOf<CViewState>, &CObject::declareMembers},
+    ZUL_CREATOR("ui:window-closer", CWindowCloser),
     ZUL_CREATOR("ui:window-shared-data", CWindowSharedData),
     ZUL_CREATOR_TABLE_END,
 };

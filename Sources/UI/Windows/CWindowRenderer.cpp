@@ -225,11 +225,6 @@ void CWindowRenderer::getContentSize(double& width, double& height) const
     }
 }
 
-CError* CWindowRenderer::onContentReady()
-{
-    return ZUL_ERROR_PASS(createWindow(), fullName());
-}
-
 CError* CWindowRenderer::onConstrainWindow()
 {
     return ZUL_ERROR_PASS(constrainToMonitor(), fullName());
@@ -247,14 +242,6 @@ CError* CWindowRenderer::onAutoClickTimer()
     return nullptr;
 }
 CError* CWindowRenderer::onChangeKeyFocus(CAttrMap&)
-{
-    return nullptr;
-}
-CError* CWindowRenderer::onCloseApp()
-{
-    return nullptr;
-}
-CError* CWindowRenderer::onCloseWindow()
 {
     return nullptr;
 }
@@ -299,18 +286,6 @@ CError* CWindowRenderer::onMouseWheel(CAttrMap&)
     return nullptr;
 }
 CError* CWindowRenderer::onMouseXbutton(CAttrMap&)
-{
-    return nullptr;
-}
-CError* CWindowRenderer::onPerformCloseWindow()
-{
-    return nullptr;
-}
-CError* CWindowRenderer::onPopupChanged(CAttrMap&)
-{
-    return nullptr;
-}
-CError* CWindowRenderer::onPopupClose()
 {
     return nullptr;
 }

@@ -5,6 +5,7 @@
 #include "Core/CTimer.h"
 #include "Platform/CGdiSurface.h"
 #include "Platform/CWindowSystem.h"
+#include "UI/CEditorWindowTarget.h"
 #include "UI/CWindowEventTarget.h"
 #include "UI/Views/CWindowRendererBase.h"
 
@@ -24,7 +25,7 @@ class CWindowSharedData;
 // its attributes and the layout, runs the render passes that draw the dirty
 // sectors into their tiles, and copies the tiles to the window on paint. The
 // window procedure reaches it through the window's user data.
-class CWindowRenderer : public CWindowRendererBase, public CWindowEventTarget {
+class CWindowRenderer : public CWindowRendererBase, public CWindowEventTarget, public CEditorWindowTarget {
 public:
     // SWP_NOSENDCHANGING | SWP_NOOWNERZORDER | SWP_NOCOPYBITS |
     // SWP_NOACTIVATE | SWP_NOZORDER, and SWP_NOMOVE for a size-only change.
@@ -91,7 +92,10 @@ public:
     // A stored position replaces the aligned one; none is stored yet.
     CError* restoreWindowPosition();
     // The host's idle call, for the plug-in's main window.
-    void onEditorIdle();
+    void onEditorIdle() override;
+    // The host's wheel call: a "mouse-wheel" of -1 or +1 on this renderer;
+    // always 1.
+    int32_t onEditorWheel(bool negative) override;
     void getContentSize(double& width, double& height) const;
 
     CView* rootView() const override { return m_rootView; }
@@ -128,6 +132,9 @@ public:
     CTimer* deactivateTimer() const { return m_deactivateTimer; }
 
 private:
+    // The pop-up's opener hears of the close; the record goes when it is
+    // this window's.
+    CError* tellPopupOpener();
     CError* readRootViewFlags();
     CError* registerWithSharedData();
     CError* findEventBridgeOfThisThread();

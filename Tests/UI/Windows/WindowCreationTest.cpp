@@ -150,7 +150,7 @@ TEST_F(WindowCreation, NoWindowBelowOnePixelAndNeverASecondOne)
     EXPECT_EQ(linesOf(made->runEvent(CString("content-ready"))), std::vector<std::string>{});
     EXPECT_EQ(made->window(), first);
     EXPECT_EQ(calls("CreateWindowExW").size(), 1u);
-    EXPECT_TRUE(made->isBoundsPending()) << "the move waits for the next pass";
+    EXPECT_FALSE(made->isBoundsPending()) << "content-ready draws at once, and the pass makes the move";
 }
 
 // x 10.5 comes from centring on an opener one pixel wider than the window,

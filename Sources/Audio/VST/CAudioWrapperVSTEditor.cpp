@@ -1,0 +1,126 @@
+#include "Audio/VST/CAudioWrapperVSTEditor.h"
+
+#include "Core/Allocator.h"
+#include "Core/CApplication.h"
+#include "Core/CCompiledTreeBuilder.h"
+#include "Core/CError.h"
+#include "Core/CObject.h"
+#include "Core/CSystem.h"
+#include "UI/CEditorWindowTarget.h"
+
+namespace zul {
+
+using namespace vst;
+
+namespace {
+
+constexpr const char* kPluginTech = "VST PlugIn Technology by Steinberg";
+
+} // namespace
+
+CAudioWrapperVSTEditor::CAudioWrapperVSTEditor(CVSTEffectBase* effect, const ERect& rect, CObject* audioRoot)
+    : CVSTEditorBase(effect), m_rect(rect), m_audioRoot(audioRoot)
+{
+}
+
+CAudioWrapperVSTEditor::~CAudioWrapperVSTEditor()
+{
+    destroyUserInterface();
+}
+
+void* CAudioWrapperVSTEditor::operator new(size_t size) noexcept
+{
+    return CBlockAllocated::operator new(size);
+}
+
+void CAudioWrapperVSTEditor::operator delete(void* block) noexcept
+{
+    CBlockAllocated::operator delete(block);
+}
+
+bool CAudioWrapperVSTEditor::getRect(ERect** rect)
+{
+    *rect = &m_rect;
+    return true;
+}
+
+void CAudioWrapperVSTEditor::setSize(int32_t width, int32_t height)
+{
+    m_rect.right = static_cast<VstInt16>(width);
+    m_rect.bottom = static_cast<VstInt16>(height);
+}
+
+bool CAudioWrapperVSTEditor::open(void* parentWindow)
+{
+    if (m_uiRoot)
+        return false;
+    systemWindow = parentWindow;
+    if (buildUserInterface())
+        return true;
+    // A window that did not open is no open editor.
+    systemWindow = nullptr;
+    return false;
+}
+
+bool CAudioWrapperVSTEditor::buildUserInterface()
+{
+    CApplication* application = CApplication::instance();
+    CObject* root = nullptr;
+    CError* error = application ? application->initRootObject(&root, CString())
+                                : ZUL_ERROR(CString(), "@zulstr_CAudioWrapperVSTEditor_open No application object.");
+    if (error) {
+        CSystem::showError(error);
+        return false;
+    }
+    m_uiRoot = root;
+    setRootVariables();
+    if (CError* built = CCompiledTreeBuilder::createFromResource(*m_uiRoot, CString(kDescriptionName), false)) {
+        CSystem::showError(ZUL_ERROR_PASS(built, CString()));
+        destroyUserInterface();
+        return false;
+    }
+    m_renderer = dynamic_cast<CEditorWindowTarget*>(m_uiRoot->findObject(CString(kRendererPath)));
+    if (!m_renderer) {
+        destroyUserInterface();
+        return false;
+    }
+    return true;
+}
+
+// The tree reads these while it is built: the client connector finds the
+// instance through PluginRootPtrVar, the main window its parent through
+// ParentWindow. A failure here shows up later, where they are read.
+void CAudioWrapperVSTEditor::setRootVariables()
+{
+    CError::logAndDelete(m_uiRoot->setAttrPtr(CString("PluginRootPtrVar"), &m_audioRoot, true));
+    CError::logAndDelete(m_uiRoot->setAttrPtr(CString("ParentWindow"), systemWindow, true));
+    CError::logAndDelete(m_uiRoot->setAttrString(CString("plugin-tech"), CString(kPluginTech), true));
+}
+
+void CAudioWrapperVSTEditor::close()
+{
+    destroyUserInterface();
+    systemWindow = nullptr;
+}
+
+void CAudioWrapperVSTEditor::destroyUserInterface()
+{
+    CObject* root = m_uiRoot;
+    m_uiRoot = nullptr;
+    m_renderer = nullptr;
+    if (root)
+        root->destroyTree();
+}
+
+void CAudioWrapperVSTEditor::idle()
+{
+    if (m_renderer)
+        m_renderer->onEditorIdle();
+}
+
+VstInt32 CAudioWrapperVSTEditor::onWheel(float distance)
+{
+    return m_renderer ? m_renderer->onEditorWheel(distance < 0.0f) : 0;
+}
+
+} // namespace zul

@@ -1,0 +1,187 @@
+// The product's editor in the stand-in window system; under wine the test
+// host opens it in real windows.
+#ifndef _WIN32
+
+#include "Audio/VST/CAudioWrapperVSTEditor.h"
+#include "Core/CObject.h"
+#include "Platform/CVisibleWindows.h"
+#include "Platform/CWindowSystem.h"
+#include "Platform/Posix/CStandInGdi.h"
+#include "Platform/Posix/CStandInWindows.h"
+#include "UI/CWindowClass.h"
+#include "UI/Views/CSectorMap.h"
+#include "UI/Views/CView.h"
+#include "UI/Windows/CWindowRenderer.h"
+#include "VSTTestSupport.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+namespace zul::vst_test {
+namespace {
+
+// What the editor leaves in the stand-in window system and the heap.
+struct Footprint {
+    size_t windows = 0;
+    int contexts = 0;
+    int sections = 0;
+    long long heap = -1;
+    bool operator==(const Footprint& other) const
+    {
+        return windows == other.windows && contexts == other.contexts && sections == other.sections &&
+               heap == other.heap;
+    }
+};
+
+Footprint footprint()
+{
+    Footprint now;
+    {
+        std::lock_guard<std::mutex> locked(CStandInWindows::instance().lock);
+        // The stand-in's call log grows with every call; it is no part of
+        // what the editor holds.
+        std::vector<std::string>().swap(CStandInWindows::instance().callLog);
+        now.windows = CStandInWindows::instance().windows.size();
+    }
+    now.contexts = CStandInGdi::instance().liveContexts();
+    now.sections = CStandInGdi::instance().liveSections();
+#if defined(__SANITIZE_ADDRESS__)
+    now.heap = static_cast<long long>(__sanitizer_get_current_allocated_bytes());
+#endif
+    return now;
+}
+
+// The product's editor description in a host window of the stand-in window
+// system.
+class ProductEditorTest : public VSTTest {
+protected:
+    void SetUp() override
+    {
+        VSTTest::SetUp();
+        startApplication();
+        ASSERT_EQ(firstLine(CWindowClass::instance().init(CString("Test Editor "))), "");
+        const WindowRect rect{100, 50, 1100, 850};
+        host = CVisibleWindows::createWindow(CWindowClass::instance().uiWindowClassName().chars16(), u"Host",
+                                             CVisibleWindows::kStylePopup, rect, nullptr);
+        ASSERT_NE(host, nullptr);
+        effect = create();
+        ASSERT_NE(effect, nullptr);
+        editor = static_cast<CAudioWrapperVSTEditor*>(effectObject(effect)->editor());
+    }
+    void TearDown() override
+    {
+        if (effect)
+            closeEffect(effect);
+        CWindowSystem::destroyWindow(host);
+        VSTTest::TearDown();
+    }
+    VstIntPtr dispatch(VstInt32 opcode, void* ptr = nullptr)
+    {
+        return effect->dispatcher(effect, opcode, 0, 0, ptr, 0.0f);
+    }
+    CWindowRenderer* renderer() const { return dynamic_cast<CWindowRenderer*>(editor->renderer()); }
+
+    WindowHandle host = nullptr;
+    AEffect* effect = nullptr;
+    CAudioWrapperVSTEditor* editor = nullptr;
+};
+
+TEST_F(ProductEditorTest, TheEditorIsAChildOfTheHostsWindowOfItsRectangle)
+{
+    {
+        LogLines log;
+        ASSERT_EQ(dispatch(effEditOpen, host), 1) << (shownErrors.empty() ? "" : shownErrors[0]);
+        EXPECT_EQ(log.lines, std::vector<std::string>{});
+    }
+    ASSERT_NE(renderer(), nullptr);
+    const WindowHandle window = renderer()->window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(renderer()->isChildWindow());
+    EXPECT_EQ(renderer()->topLevelWindow(), host);
+    {
+        std::lock_guard<std::mutex> locked(CStandInWindows::instance().lock);
+        const CStandInWindows::Window& made = CStandInWindows::instance().windows.at(window);
+        EXPECT_EQ(made.style, CVisibleWindows::kStyleChild | CVisibleWindows::kStyleClipSiblings);
+        EXPECT_EQ(made.parent, host);
+        EXPECT_TRUE(made.shown);
+    }
+    WindowRect placed;
+    ASSERT_TRUE(CVisibleWindows::windowRect(window, placed));
+    ERect* size = nullptr;
+    ASSERT_EQ(effect->dispatcher(effect, effEditGetRect, 0, 0, &size, 0.0f), 1);
+    EXPECT_EQ(placed.left, 100);
+    EXPECT_EQ(placed.top, 50);
+    EXPECT_EQ(placed.right - placed.left, size->right);
+    EXPECT_EQ(placed.bottom - placed.top, size->bottom);
+    // Opening drew the window once; the host's idle calls do not draw while
+    // the render timer does.
+    EXPECT_EQ(renderer()->renderPassCount(), 1);
+    dispatch(effEditIdle);
+    EXPECT_EQ(renderer()->renderPassCount(), 1);
+    EXPECT_EQ(effect->dispatcher(effect, effVendorSpecific, 0x73744341, 0x57686565, nullptr, -1.0f), 1);
+
+    dispatch(effEditClose);
+    std::lock_guard<std::mutex> locked(CStandInWindows::instance().lock);
+    EXPECT_EQ(CStandInWindows::instance().windows.count(window), 0u);
+}
+
+// As the window resizer sizes the plug-in's window: the root view takes the
+// new size and the renderer is told it is a window size.
+TEST_F(ProductEditorTest, AResizeThroughTheRootViewSizesAndDrawsTheWholeWindow)
+{
+    ASSERT_EQ(dispatch(effEditOpen, host), 1);
+    CWindowRenderer* made = renderer();
+    CView* root = made->rootView();
+    ASSERT_EQ(firstLine(root->setAttrString(CString("width"), CString("900"), true)), "");
+    ASSERT_EQ(firstLine(root->setAttrString(CString("height"), CString("700"), true)), "");
+    {
+        std::lock_guard<std::mutex> locked(CStandInWindows::instance().lock);
+        CStandInWindows::instance().callLog.clear();
+    }
+    CAttrMap attrs;
+    attrs.findOrInsert(CString("is-winsize"))->setBool(true);
+    ASSERT_EQ(firstLine(made->runEvent(CString("update-window-bounds"), attrs)), "");
+    WindowRect placed;
+    ASSERT_TRUE(CVisibleWindows::windowRect(made->window(), placed));
+    EXPECT_EQ(placed.left, 100);
+    EXPECT_EQ(placed.top, 50);
+    EXPECT_EQ(placed.right - placed.left, 900);
+    EXPECT_EQ(placed.bottom - placed.top, 700);
+    {
+        std::lock_guard<std::mutex> locked(CStandInWindows::instance().lock);
+        EXPECT_EQ(CStandInWindows::instance().callLog,
+                  std::vector<std::string>{"SetWindowPos 0x716 " +
+                                           std::to_string(reinterpret_cast<uintptr_t>(made->window()))});
+    }
+    // Every sector of the larger window has been drawn.
+    CSectorMap& map = *made->sectorMap();
+    EXPECT_EQ(map.columns(), 8);
+    EXPECT_EQ(map.rows(), 6);
+    for (int row = 0; row < map.rows(); ++row)
+        for (int column = 0; column < map.columns(); ++column)
+            EXPECT_NE(map.sector(column, row)->tile, nullptr) << column << ", " << row;
+    EXPECT_EQ(map.dirtyCount(), 0);
+}
+
+TEST_F(ProductEditorTest, OpenCloseCyclesGiveBackWhatTheyTook)
+{
+    ASSERT_EQ(dispatch(effEditOpen, host), 1);
+    dispatch(effEditClose);
+    const Footprint before = footprint();
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_EQ(dispatch(effEditOpen, host), 1);
+        dispatch(effEditIdle);
+        dispatch(effEditClose);
+    }
+    const Footprint after = footprint();
+    EXPECT_EQ(after.windows, before.windows);
+    EXPECT_EQ(after.contexts, before.contexts);
+    EXPECT_EQ(after.sections, before.sections);
+    EXPECT_EQ(after.heap, before.heap);
+}
+
+} // namespace
+} // namespace zul::vst_test
+
+#endif

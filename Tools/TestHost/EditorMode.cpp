@@ -1,0 +1,434 @@
+#include "EditorMode.h"
+
+#include "Audio/VST/VSTEditorRect.h"
+#include "Audio/VST/VSTEffect.h"
+#include "Audio/VST/VSTOpcodes.h"
+#include "Core/CError.h"
+#include "Graphics/CLinearBitmap.h"
+#include "ProcessFigures.h"
+#include "Render.h"
+#include "Support/PngWriter.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace testhost {
+
+namespace {
+
+using namespace zul::vst;
+
+constexpr VstInt32 kVendorEditorIndex = 0x73744341; // 'stCA'
+constexpr VstIntPtr kVendorWheelValue = 0x57686565; // 'Whee'
+constexpr DWORD kIdleIntervalMs = 33;
+const wchar_t kHostClassName[] = L"TavelEQTestHostWindow";
+
+struct Capture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels; // blue, green, red, unused; top row first
+};
+
+struct EditorFigures {
+    ProcessFigures process;
+    DWORD gdiObjects;
+    DWORD userObjects;
+    int threadWindows;
+};
+
+class EditorCheck {
+public:
+    EditorCheck(AEffect* effect, HWND host) : m_effect(effect), m_host(host) {}
+
+    VstIntPtr dispatch(VstInt32 opcode, void* ptr = nullptr)
+    {
+        return m_effect->dispatcher(m_effect, opcode, 0, 0, ptr, 0.0f);
+    }
+    VstIntPtr wheel(float distance)
+    {
+        return m_effect->dispatcher(m_effect, effVendorSpecific, kVendorEditorIndex, kVendorWheelValue, nullptr,
+                                    distance);
+    }
+    HWND child() const { return GetWindow(m_host, GW_CHILD); }
+    // The effect is gone: the loop runs on without idle calls.
+    void forgetEffect() { m_effect = nullptr; }
+
+    // Runs the host's loop for a while, with idle calls; false when a quit
+    // message came.
+    bool pump(DWORD milliseconds)
+    {
+        const DWORD start = GetTickCount();
+        DWORD lastIdle = start - kIdleIntervalMs;
+        while (GetTickCount() - start < milliseconds) {
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                if (message.message == WM_QUIT)
+                    return false;
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
+            if (m_effect && GetTickCount() - lastIdle >= kIdleIntervalMs) {
+                lastIdle = GetTickCount();
+                dispatch(effEditIdle);
+            }
+            Sleep(1);
+        }
+        return true;
+    }
+
+    std::string checkClosedCalls()
+    {
+        dispatch(effEditIdle);
+        if (wheel(-1.0f) != 0 || wheel(1.0f) != 0)
+            return "the closed editor took a wheel step";
+        return "";
+    }
+
+    std::string checkOpenWindow(const ERect& rect);
+    std::string checkWheel();
+    std::string checkCaptures(const std::string& outPath);
+    std::string checkClose();
+    std::string checkCycles(int count);
+
+private:
+    AEffect* m_effect;
+    HWND m_host;
+};
+
+LRESULT CALLBACK hostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// A top-level window at the screen's top-left corner, white where nothing
+// paints, that does not draw over its children.
+HWND makeHostWindow(int width, int height)
+{
+    WNDCLASSEXW windowClass = {};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = &hostWindowProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    windowClass.lpszClassName = kHostClassName;
+    RegisterClassExW(&windowClass);
+    return CreateWindowExW(0, kHostClassName, L"TavelEQ TestHost", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, width,
+                           height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
+// A 32-bit top-down section of the window's size in a memory context.
+struct MemorySurface {
+    HDC context = nullptr;
+    HBITMAP section = nullptr;
+    HGDIOBJ previous = nullptr;
+    void* bits = nullptr;
+
+    bool make(int width, int height)
+    {
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        context = CreateCompatibleDC(nullptr);
+        section = context ? CreateDIBSection(context, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+        if (!section || !bits)
+            return false;
+        previous = SelectObject(context, section);
+        return true;
+    }
+    void take(Capture& capture, int width, int height) const
+    {
+        GdiFlush();
+        capture.width = width;
+        capture.height = height;
+        const auto* first = static_cast<const uint32_t*>(bits);
+        capture.pixels.assign(first, first + static_cast<size_t>(width) * height);
+    }
+    ~MemorySurface()
+    {
+        if (previous)
+            SelectObject(context, previous);
+        if (section)
+            DeleteObject(section);
+        if (context)
+            DeleteDC(context);
+    }
+};
+
+bool windowSize(HWND window, RECT& screen, int& width, int& height)
+{
+    if (!GetWindowRect(window, &screen))
+        return false;
+    width = screen.right - screen.left;
+    height = screen.bottom - screen.top;
+    return width > 0 && height > 0;
+}
+
+// What the screen shows where the window is.
+bool captureScreen(HWND window, Capture& capture)
+{
+    RECT screen;
+    int width = 0, height = 0;
+    MemorySurface surface;
+    if (!windowSize(window, screen, width, height) || !surface.make(width, height))
+        return false;
+    HDC screenContext = GetDC(nullptr);
+    const bool copied = BitBlt(surface.context, 0, 0, width, height, screenContext, screen.left, screen.top, SRCCOPY);
+    ReleaseDC(nullptr, screenContext);
+    surface.take(capture, width, height);
+    return copied;
+}
+
+// What the window paints into a context of the caller's, the whole window
+// made invalid first. The context starts magenta, which the editor never
+// paints, so that a pixel it leaves shows.
+bool capturePaint(HWND window, Capture& capture)
+{
+    RECT screen;
+    int width = 0, height = 0;
+    MemorySurface surface;
+    if (!windowSize(window, screen, width, height) || !surface.make(width, height))
+        return false;
+    std::vector<uint32_t> magenta(static_cast<size_t>(width) * height, 0x00FF00FF);
+    std::memcpy(surface.bits, magenta.data(), magenta.size() * 4);
+    InvalidateRect(window, nullptr, FALSE);
+    SendMessageW(window, WM_PAINT, reinterpret_cast<WPARAM>(surface.context), 0);
+    surface.take(capture, width, height);
+    return true;
+}
+
+bool writePng(const Capture& capture, const std::string& path)
+{
+    zul::CLinearBitmap bitmap;
+    if (zul::CError* error = bitmap.resize(capture.width, capture.height)) {
+        delete error;
+        return false;
+    }
+    for (int y = 0; y < capture.height; ++y)
+        std::memcpy(bitmap.pixelAt(0, y), capture.pixels.data() + static_cast<size_t>(y) * capture.width,
+                    static_cast<size_t>(capture.width) * 4);
+    return zul::test::PngWriter::write(bitmap, path);
+}
+
+std::string pathBesides(const std::string& path, const std::string& suffix)
+{
+    const size_t dot = path.rfind('.');
+    const std::string stem = dot == std::string::npos ? path : path.substr(0, dot);
+    return stem + suffix + ".png";
+}
+
+std::string hexOf(uint32_t colour)
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "#%06X", static_cast<unsigned>(colour & 0xFFFFFF));
+    return text;
+}
+
+// The first pixel whose colour differs from the top-left one, or -1.
+long firstOtherPixel(const Capture& capture)
+{
+    const uint32_t colour = capture.pixels.empty() ? 0 : capture.pixels[0] & 0xFFFFFF;
+    for (size_t i = 0; i < capture.pixels.size(); ++i)
+        if ((capture.pixels[i] & 0xFFFFFF) != colour)
+            return static_cast<long>(i);
+    return -1;
+}
+
+BOOL CALLBACK countWindow(HWND, LPARAM counter)
+{
+    ++*reinterpret_cast<int*>(counter);
+    return TRUE;
+}
+
+EditorFigures editorFigures()
+{
+    int threadWindows = 0;
+    EnumThreadWindows(GetCurrentThreadId(), &countWindow, reinterpret_cast<LPARAM>(&threadWindows));
+    return {figures(), GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS),
+            GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), threadWindows};
+}
+
+std::string EditorCheck::checkOpenWindow(const ERect& rect)
+{
+    if (dispatch(effEditOpen, m_host) != 1)
+        return "the editor did not open";
+    if (dispatch(effEditOpen, m_host) != 0)
+        return "a second open was not refused";
+    const HWND editor = child();
+    if (!editor)
+        return "the open editor has no window in the host's window";
+    if (!(GetWindowLongW(editor, GWL_STYLE) & WS_CHILD) || GetParent(editor) != m_host)
+        return "the editor's window is no child of the host's window";
+    RECT placed;
+    GetWindowRect(editor, &placed);
+    MapWindowPoints(nullptr, m_host, reinterpret_cast<POINT*>(&placed), 2);
+    if (placed.left != 0 || placed.top != 0 || placed.right != rect.right || placed.bottom != rect.bottom)
+        return "the editor's window is at " + std::to_string(placed.left) + ", " + std::to_string(placed.top) + " of " +
+               std::to_string(placed.right - placed.left) + " x " + std::to_string(placed.bottom - placed.top);
+    return pump(500) ? "" : "the open editor ended the host's loop";
+}
+
+std::string EditorCheck::checkWheel()
+{
+    if (wheel(-1.0f) != 1 || wheel(0.0f) != 1 || wheel(2.0f) != 1)
+        return "the open editor did not take the wheel";
+    return pump(100) ? "" : "a wheel step ended the host's loop";
+}
+
+std::string EditorCheck::checkCaptures(const std::string& outPath)
+{
+    Capture screen, painted;
+    if (!captureScreen(child(), screen) || !capturePaint(child(), painted))
+        return "the editor's window could not be captured";
+    const std::string paintPath = pathBesides(outPath, "-paint");
+    if (!writePng(screen, outPath) || !writePng(painted, paintPath))
+        return "cannot write " + outPath + " and " + paintPath;
+    std::printf("TestHost: the editor's window, %d x %d, captured as %s and %s\n", screen.width, screen.height,
+                outPath.c_str(), paintPath.c_str());
+    if (screen.pixels.size() != painted.pixels.size())
+        return "the two captures differ in size";
+    for (size_t i = 0; i < screen.pixels.size(); ++i)
+        if ((screen.pixels[i] & 0xFFFFFF) != (painted.pixels[i] & 0xFFFFFF))
+            return "the screen shows " + hexOf(screen.pixels[i]) + " where the paint gave " + hexOf(painted.pixels[i]) +
+                   " (pixel " + std::to_string(i % screen.width) + ", " + std::to_string(i / screen.width) + ")";
+    if (const long other = firstOtherPixel(screen); other >= 0)
+        return "the editor is not of one colour: " + hexOf(screen.pixels[0]) + " and " +
+               hexOf(screen.pixels[static_cast<size_t>(other)]);
+    std::printf("TestHost: the editor is painted whole in %s\n", hexOf(screen.pixels[0]).c_str());
+    return "";
+}
+
+std::string EditorCheck::checkClose()
+{
+    dispatch(effEditClose);
+    if (child())
+        return "the closed editor left its window";
+    if (!pump(200))
+        return "closing the editor ended the host's loop";
+    if (std::string problem = checkClosedCalls(); !problem.empty())
+        return problem;
+    if (dispatch(effEditOpen, m_host) != 1 || !child())
+        return "the editor did not open again";
+    dispatch(effEditClose);
+    return child() ? "the reopened editor left its window" : "";
+}
+
+std::string EditorCheck::checkCycles(int count)
+{
+    // What the process keeps once: the first editor's classes, caches and
+    // the runtime's lazily made state.
+    for (int i = 0; i < 2; ++i) {
+        dispatch(effEditOpen, m_host);
+        pump(50);
+        dispatch(effEditClose);
+    }
+    pump(50);
+    const EditorFigures before = editorFigures();
+    for (int i = 0; i < count; ++i) {
+        if (dispatch(effEditOpen, m_host) != 1)
+            return "open " + std::to_string(i + 1) + " failed";
+        pump(20);
+        dispatch(effEditClose);
+    }
+    pump(50);
+    const EditorFigures after = editorFigures();
+    std::printf("TestHost: after %d opens: free thread-local slots %d -> %d, handles %d -> %d (probed %d -> %d), "
+                "GDI objects %lu -> %lu, window objects %lu -> %lu, thread windows %d -> %d, heap bytes %lld -> "
+                "%lld\n",
+                count, before.process.tlsSlots, after.process.tlsSlots, before.process.handles, after.process.handles,
+                before.process.probedHandles, after.process.probedHandles, before.gdiObjects, after.gdiObjects,
+                before.userObjects, after.userObjects, before.threadWindows, after.threadWindows,
+                before.process.heapBytes, after.process.heapBytes);
+    if (after.process.tlsSlots != before.process.tlsSlots)
+        return "opening and closing the editor takes thread-local slots";
+    if (after.process.handles != before.process.handles || after.process.probedHandles != before.process.probedHandles)
+        return "opening and closing the editor leaves handles open";
+    if (after.gdiObjects != before.gdiObjects || after.userObjects != before.userObjects)
+        return "opening and closing the editor leaves GDI or window objects";
+    if (after.threadWindows != before.threadWindows)
+        return "opening and closing the editor leaves windows";
+    if (before.process.heapBytes < 0 || after.process.heapBytes - before.process.heapBytes > kHeapSlackBytes)
+        return "opening and closing the editor leaves heap memory behind";
+    return "";
+}
+
+int fail(const std::string& message)
+{
+    std::fprintf(stderr, "TestHost: %s\n", message.c_str());
+    return 1;
+}
+
+int runEditor(const std::string& library, const std::string& outPath, int width, int height, int cycles)
+{
+    HMODULE module = nullptr;
+    std::string problem;
+    AEffect* effect = openEffect(library, module, problem);
+    if (!effect)
+        return fail(problem);
+    const HWND host = makeHostWindow(width, height);
+    EditorCheck check(effect, host);
+    ERect* rect = nullptr;
+    if (!host)
+        problem = "cannot make the host's window";
+    else if (!(effect->flags & effFlagsHasEditor))
+        problem = "the effect has no editor";
+    else if (check.dispatch(effEditGetRect, &rect) != 1 || !rect || rect->top != 0 || rect->left != 0)
+        problem = "the effect answers no editor rectangle at 0, 0";
+    if (problem.empty())
+        problem = check.checkClosedCalls();
+    if (problem.empty())
+        problem = check.checkOpenWindow(*rect);
+    if (problem.empty())
+        problem = check.checkWheel();
+    if (problem.empty())
+        problem = check.checkCaptures(outPath);
+    if (problem.empty())
+        problem = check.checkClose();
+    if (problem.empty() && cycles > 0)
+        problem = check.checkCycles(cycles);
+    check.dispatch(effEditClose);
+    closeEffect(effect, module);
+    check.forgetEffect();
+    // Nothing the editor posted may arrive once the library is gone.
+    if (host) {
+        check.pump(100);
+        DestroyWindow(host);
+    }
+    if (!problem.empty())
+        return fail(problem);
+    std::printf("TestHost: the editor opened, painted, closed and opened again in the host's window\n");
+    return 0;
+}
+
+} // namespace
+
+bool runEditorMode(int argc, char** argv, int& exitCode)
+{
+    if (argc < 4 || std::string(argv[1]) != "--editor")
+        return false;
+    int width = 1000, height = 800, cycles = 0;
+    for (int i = 4; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--size" && i + 2 < argc) {
+            width = std::atoi(argv[++i]);
+            height = std::atoi(argv[++i]);
+        } else if (option == "--cycles" && i + 1 < argc) {
+            cycles = std::atoi(argv[++i]);
+        } else {
+            exitCode = fail("usage: TestHost --editor <plug-in.dll> <out.png> [--size W H] [--cycles N]");
+            return true;
+        }
+    }
+    exitCode = runEditor(argv[2], argv[3], width, height, cycles);
+    return true;
+}
+
+} // namespace testhost

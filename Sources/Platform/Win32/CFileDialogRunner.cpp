@@ -18,6 +18,24 @@ const wchar_t* wide(const char16_t* text)
     return reinterpret_cast<const wchar_t*>(text);
 }
 
+// The common dialogs are loaded for the one dialog that runs, not imported:
+// a host loads and unloads the plug-in many times, and a library loaded with
+// it each time costs load time and, under some systems, a handle that its
+// unload does not give back.
+using FileDialogFunction = BOOL(WINAPI*)(LPOPENFILENAMEW);
+
+BOOL runCommonDialog(const char* functionName, OPENFILENAMEW& request)
+{
+    HMODULE library = LoadLibraryW(L"comdlg32.dll");
+    if (!library)
+        return FALSE;
+    BOOL chosen = FALSE;
+    if (FARPROC found = GetProcAddress(library, functionName))
+        chosen = reinterpret_cast<FileDialogFunction>(reinterpret_cast<void*>(found))(&request);
+    FreeLibrary(library);
+    return chosen;
+}
+
 HMODULE moduleOfThisCode()
 {
     HMODULE found = nullptr;
@@ -120,14 +138,14 @@ std::vector<std::u16string> runFileDialog(const FileDialogSpec& spec)
     BOOL chosen = FALSE;
     if (spec.mode == FileDialogSpec::kSave) {
         request.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
-        chosen = GetSaveFileNameW(&request);
+        chosen = runCommonDialog("GetSaveFileNameW", request);
     } else {
         request.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
         if (spec.multiSelect) {
             request.Flags |= OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_ENABLEHOOK | OFN_ENABLESIZING;
             request.lpfnHook = &growSelectionHook;
         }
-        chosen = GetOpenFileNameW(&request);
+        chosen = runCommonDialog("GetOpenFileNameW", request);
     }
     std::vector<std::u16string> names;
     if (chosen)
@@ -160,7 +178,9 @@ std::vector<std::u16string> runFolderBrowser(const FileDialogSpec& spec)
     // has no name to report and counts as no choice.
     if (SHGetPathFromIDListW(item, wide(path)) && path[0])
         names.emplace_back(path);
-    CoTaskMemFree(item);
+    // The shell's own release of an item list, so the plug-in needs no COM
+    // library for one call.
+    ILFree(item);
     return names;
 }
 

@@ -28,16 +28,6 @@ CAudioWrapperVSTEditor::~CAudioWrapperVSTEditor()
     destroyUserInterface();
 }
 
-void* CAudioWrapperVSTEditor::operator new(size_t size) noexcept
-{
-    return CBlockAllocated::operator new(size);
-}
-
-void CAudioWrapperVSTEditor::operator delete(void* block) noexcept
-{
-    CBlockAllocated::operator delete(block);
-}
-
 bool CAudioWrapperVSTEditor::getRect(ERect** rect)
 {
     *rect = &m_rect;

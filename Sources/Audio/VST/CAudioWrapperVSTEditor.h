@@ -2,6 +2,7 @@
 
 #include "Audio/VST/CVSTEditorBase.h"
 #include "Audio/VST/VSTEditorRect.h"
+#include "Core/Allocator.h"
 
 namespace zul {
 
@@ -16,16 +17,13 @@ class CString;
 // tree, and with it the editor's windows. The host's idle and wheel calls go
 // to the renderer of the main window. Everything runs on the host's UI
 // thread.
-class CAudioWrapperVSTEditor : public vst::CVSTEditorBase {
+class CAudioWrapperVSTEditor : public vst::CVSTEditorBase, public CBlockAllocated {
 public:
     static constexpr const char* kDescriptionName = "UserInterface.xml";
     static constexpr const char* kRendererPath = "ui.main-window.window-renderer";
 
     CAudioWrapperVSTEditor(vst::CVSTEffectBase* effect, const vst::ERect& rect, CObject* audioRoot);
     ~CAudioWrapperVSTEditor() override;
-
-    static void* operator new(size_t size) noexcept;
-    static void operator delete(void* block) noexcept;
 
     bool getRect(vst::ERect** rect) override;
     bool open(void* parentWindow) override;

@@ -1,4 +1,5 @@
 #include "Platform/CFileDialogRunner.h"
+#include "Platform/CWindowSystem.h"
 
 #include <windows.h>
 
@@ -36,12 +37,9 @@ BOOL runCommonDialog(const char* functionName, OPENFILENAMEW& request)
     return chosen;
 }
 
-HMODULE moduleOfThisCode()
+HINSTANCE moduleOfThisCode()
 {
-    HMODULE found = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&moduleOfThisCode), &found);
-    return found;
+    return static_cast<HINSTANCE>(CWindowSystem::moduleHandle());
 }
 
 DWORD WINAPI releaseModuleThread(void* module)

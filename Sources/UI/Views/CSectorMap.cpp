@@ -19,11 +19,6 @@ constexpr int kSize = CViewClip::kSectorSize;
 constexpr int kMaxGrid = 128;
 constexpr double kMaxPixel = double(kMaxGrid * kSize);
 
-double roundAway(double v)
-{
-    return v >= 0 ? std::floor(v + 0.5) : -std::floor(0.5 - v);
-}
-
 // The sector of a pixel edge, 0 left of or above the window.
 int sectorOfPixel(double pixel)
 {
@@ -34,7 +29,7 @@ int sectorOfPixel(double pixel)
 
 int sectorCount(double length)
 {
-    const double pixels = roundAway(length);
+    const double pixels = roundHalfAwayFromZero(length);
     if (!(pixels > 0))
         return 1;
     return std::min(static_cast<int>(std::min(pixels, kMaxPixel)) >> kShift, kMaxGrid - 1) + 1;
@@ -393,7 +388,7 @@ CView* CSectorMap::getViewAt(double x, double y, bool hintSearch)
     // Rounded, a point half a pixel left of or above the window is still
     // in it; the sector is the one the unrounded point lies in, so that it
     // lists every view whose clip can hold the point.
-    if (!(roundAway(x) >= 0) || !(roundAway(y) >= 0) || !(x < kMaxPixel) || !(y < kMaxPixel))
+    if (!(roundHalfAwayFromZero(x) >= 0) || !(roundHalfAwayFromZero(y) >= 0) || !(x < kMaxPixel) || !(y < kMaxPixel))
         return nullptr;
     const Sector* s = sector(sectorOfPixel(std::floor(x)), sectorOfPixel(std::floor(y)));
     if (!s)

@@ -4,6 +4,7 @@
 #include "Core/CAttrValue.h"
 #include "Core/CError.h"
 #include "Core/CLog.h"
+#include "Core/CString.h"
 #include "Core/CStringList.h"
 #include "UI/Layout/CViewArea.h"
 #include "UI/Layout/CViewAreaSolver.h"
@@ -15,11 +16,6 @@
 namespace zul {
 
 namespace {
-
-double roundAway(double v)
-{
-    return v >= 0 ? std::floor(v + 0.5) : -std::floor(0.5 - v);
-}
 
 int32_t saturatedInt(int64_t v)
 {
@@ -217,7 +213,7 @@ void CViewBasePlacement::parseBorder(const CString& text, double& left, double& 
         if (scale)
             value *= uiScale();
         if (round)
-            value = roundAway(value);
+            value = roundHalfAwayFromZero(value);
         bool any = sides[0] || sides[1] || sides[2] || sides[3];
         for (int side = 0; side < 4; ++side) {
             if (any && !sides[side])

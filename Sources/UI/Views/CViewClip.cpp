@@ -1,16 +1,13 @@
 #include "UI/Views/CViewClip.h"
 
+#include "Core/CString.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace zul {
 
 namespace {
-
-double roundAway(double v)
-{
-    return v >= 0 ? std::floor(v + 0.5) : -std::floor(0.5 - v);
-}
 
 int32_t clampInt(int32_t v, int32_t low, int32_t high)
 {
@@ -25,8 +22,8 @@ constexpr double kEdgeLimit = 1 << 24;
 
 int32_t CViewClip::pixelEdge(double v)
 {
-    double tenth = roundAway(10.0 * v) * 0.1;
-    double edge = roundAway(tenth);
+    double tenth = roundHalfAwayFromZero(10.0 * v) * 0.1;
+    double edge = roundHalfAwayFromZero(tenth);
     if (!(edge > -kEdgeLimit))
         return static_cast<int32_t>(-kEdgeLimit);
     return static_cast<int32_t>(std::min(edge, kEdgeLimit));

@@ -14,8 +14,6 @@ namespace zul {
 
 namespace {
 
-// A brush farther than this from the asked width is never chosen.
-constexpr double kNoBrushDistance = 99999;
 constexpr double kPi = 3.14159265358979323846;
 
 // The data set of the resource object an attribute names; an empty name
@@ -62,15 +60,7 @@ CError* CView::attrBrushSet(CAttrValue&)
 // The nearest brush; of equally near ones the first.
 void CView::chooseBrush()
 {
-    brush = nullptr;
-    double best = kNoBrushDistance;
-    for (int i = 0; brushSet && i < brushSet->brushes.count(); ++i) {
-        const double distance = std::fabs(brushSet->brushes[i]->width - brushWidth);
-        if (distance < best) {
-            best = distance;
-            brush = brushSet->brushes[i];
-        }
-    }
+    brush = brushSet ? brushSet->findNearestBrush(brushWidth) : nullptr;
 }
 
 CError* CView::attrImageSet(CAttrValue&)

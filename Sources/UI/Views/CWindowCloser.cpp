@@ -153,10 +153,6 @@ CError* CWindowCloser::onDenyCloseWindow(CAttrMap& attrs)
     CString window;
     readAnswer(attrs, queueId, window);
     setWindowAnswer(queueId, window, false);
-    if (isQueueDenied(queueId)) {
-        m_queues.erase(queueId);
-        return nullptr;
-    }
     return ZUL_ERROR_PASS(checkQueue(queueId), fullName());
 }
 

@@ -4,6 +4,7 @@
 #include "UI/Layout/CViewAreaSolver.h"
 #include "UI/Views/CSectorMap.h"
 #include "UI/Views/CView.h"
+#include "UI/Views/CViewClip.h"
 #include "UI/Views/CWindowSharedData.h"
 #include "UI/Windows/CLinearBitmapDC.h"
 #include "UI/Windows/CRenderTime.h"
@@ -17,7 +18,7 @@ namespace zul {
 
 namespace {
 
-constexpr int32_t kSector = 128;
+constexpr int32_t kSector = CViewClip::kSectorSize;
 
 int32_t clampToSector(double value)
 {

@@ -131,6 +131,11 @@ public:
     CTimer* autoClickTimer() const { return m_autoClickTimer; }
     CTimer* deactivateTimer() const { return m_deactivateTimer; }
 
+    // "focus-lost" drops the key focus only once the render clock is past
+    // this (seconds): 0, so after the first pass; a view that hands the
+    // keyboard away on purpose sets it a little ahead.
+    double focusLostGuardTime = 0;
+
 private:
     // The pop-up's opener hears of the close; the record goes when it is
     // this window's.

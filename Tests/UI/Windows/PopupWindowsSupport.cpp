@@ -24,13 +24,8 @@ std::string firstLineOf(CError* error)
 
 Attrs popupRootAttrs()
 {
-    return {{"is-root-view", "1"},
-            {"is-popup-window", "1"},
-            {"width", "120"},
-            {"height", "80"},
-            {"palette", ""},
-            {"window-alignment", "bottom"},
-            {"is-modal-window", "false"}};
+    return {{"is-root-view", "1"},          {"is-popup-window", "1"},     {"width", "120"},   {"height", "80"},
+            {"window-alignment", "bottom"}, {"is-modal-window", "false"}, {"fill", "3366CC"}, {"constrain-y", "-1"}};
 }
 
 } // namespace
@@ -104,19 +99,27 @@ void PopupWindows::SetUp()
     // plain timer class, so that the opener's template check finds it.
     addCodeTemplate(*m_ui, "core:timer", "core:timer", {});
     CodeNode popupRenderer = rendererNode({{"popup-deactivated", "false"}, {"deactivate-fps", "30"}}, true);
-    addCodeTemplate(*m_ui, "test-popup", "test:noting-view", node("", "", popupRootAttrs(), {popupRenderer}));
+    addCodeTemplate(*m_ui, "test-popup", "test:noting-view",
+                    node("", "", popupRootAttrs(), {popupRenderer, placed("item", 10, 10, 100, 20, "E0E040", false)}));
     addCodeTemplate(*m_ui, "test-plain", "core:object", {});
     auto child = [](const char* name, Attrs extra) {
-        extra.insert(extra.end(), {{"placement", "top"}, {"height", "20"}, {"width", "100"}});
+        extra.insert(extra.end(), {{"placement", "top"}, {"height", "20"}, {"width", "100"}, {"fill", "CC3333"}});
         return node("test:noting-view", name, std::move(extra));
     };
-    CodeNode main = windowNode(
-        "main", {{"width", "300"}, {"height", "200"}, {"window-alignment", "bottom"}, {"is-modal-window", "false"}},
-        {{"is-main-window", "true"}, {"popup-deactivated", "false"}},
-        {child("button", {{"win-error-message-tag", "test-popup"}}), child("other", {}),
-         child("field", {{"is-focusable", "1"}})},
-        "test:noting-view");
+    CodeNode main = windowNode("main",
+                               {{"width", "300"},
+                                {"height", "200"},
+                                {"window-alignment", "bottom"},
+                                {"is-modal-window", "false"},
+                                {"fill", "808080"}},
+                               {{"is-main-window", "true"}, {"popup-deactivated", "false"}},
+                               {child("button", {{"win-error-message-tag", "test-popup"}}), child("other", {}),
+                                child("field", {{"is-focusable", "1"}})},
+                               "test:noting-view");
     main.children[0].tag = "test:noting-renderer";
+    m_host = makeHost();
+    if (m_host)
+        m_root->setAttrPtr(CString("ParentWindow"), m_host, false);
     ASSERT_EQ(build(main), "");
     ASSERT_TRUE(renderer("ui.main")->isWindowCreated());
 }
@@ -125,6 +128,8 @@ void PopupWindows::TearDown()
 {
     CRenderClock::set(m_savedClock);
     RendererTest::TearDown();
+    if (m_host)
+        CWindowSystem::destroyWindow(m_host);
 }
 
 std::string PopupWindows::toggle(const std::string& viewPath, const char* tag, Attrs extra)
@@ -166,6 +171,7 @@ std::string PopupWindows::secondaryWindow(const char* name, const char* parentPa
 {
     Attrs attrs = popupRootAttrs();
     attrs[1].second = "0";
+    attrs[attrs.size() - 2].second = "40A040";
     attrs.erase(attrs.begin());
     return build(windowNode(name, attrs, {}, {}, "test:noting-view"), parentPath);
 }

@@ -16,9 +16,10 @@ namespace zul::windows_test {
 
 std::vector<std::string>& heard();
 
-// A view that notes its pop-up events, confirms or denies every close as
-// told, and fails "popup-created" while told so.
-class CNotingView : public CView {
+// A view that fills itself with its "fill", notes its pop-up events,
+// confirms or denies every close as told, and fails "popup-created" while
+// told so.
+class CNotingView : public CFillView {
 public:
     static void declareMembers(CClassInfo* info) { CView::registerMembers(info); }
     CError* onPopupCreated(CAttrMap& attrs) override;
@@ -39,6 +40,9 @@ class PopupWindows : public RendererTest {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Before the main window is built: a host window for it to sit in, or
+    // none for a stand-alone main window.
+    virtual WindowHandle makeHost() { return nullptr; }
 
     // Runs "popup-toggle" with that "popup-tag" on the view; the first error
     // line.
@@ -55,6 +59,7 @@ protected:
     std::string secondaryWindow(const char* name, const char* parentPath);
 
     CWindowOpener* m_opener = nullptr;
+    WindowHandle m_host = nullptr;
     double m_savedClock = 0;
 };
 

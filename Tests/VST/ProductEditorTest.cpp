@@ -4,6 +4,7 @@
 
 #include "Audio/VST/CAudioWrapperVSTEditor.h"
 #include "Core/CObject.h"
+#include "Core/CTimer.h"
 #include "Platform/CVisibleWindows.h"
 #include "Platform/CWindowSystem.h"
 #include "Platform/Posix/CStandInGdi.h"
@@ -11,6 +12,7 @@
 #include "UI/CWindowClass.h"
 #include "UI/Views/CSectorMap.h"
 #include "UI/Views/CView.h"
+#include "UI/Views/CWindowOpener.h"
 #include "UI/Windows/CWindowRenderer.h"
 #include "VSTTestSupport.h"
 
@@ -179,6 +181,29 @@ TEST_F(ProductEditorTest, OpenCloseCyclesGiveBackWhatTheyTook)
     EXPECT_EQ(after.contexts, before.contexts);
     EXPECT_EQ(after.sections, before.sections);
     EXPECT_EQ(after.heap, before.heap);
+}
+
+// The description's opener makes its update timer by the timer's run-time
+// template; a request still waiting when the editor closes is never made.
+TEST_F(ProductEditorTest, TheEditorsWindowOpenerWaitsOnItsOwnTimer)
+{
+    ASSERT_EQ(dispatch(effEditOpen, host), 1);
+    CWindowRenderer* made = renderer();
+    auto* opener = dynamic_cast<CWindowOpener*>(made->findObject(CString("ui.window-shared-data.window-opener")));
+    ASSERT_NE(opener, nullptr);
+    {
+        LogLines log;
+        CAttrMap attrs;
+        EXPECT_EQ(opener->openPopupWindow(made->rootView()->fullName(), CString("core:object"), CString("waiting"),
+                                          attrs, made->fullName(), false),
+                  nullptr);
+        ASSERT_NE(opener->timer(), nullptr);
+        EXPECT_NEAR(opener->timer()->period(), 1.0 / 15, 1e-12);
+        EXPECT_EQ(log.lines, std::vector<std::string>{});
+    }
+    LogLines log;
+    dispatch(effEditClose);
+    EXPECT_EQ(log.lines, std::vector<std::string>{});
 }
 
 } // namespace

@@ -1,3 +1,7 @@
+// Portable logic on the stand-in's virtual clock and fake windows; under
+// wine real windows would add their own activation changes, and the real
+// pop-up road is PopupScreenTest's.
+#ifndef _WIN32
 #include "Platform/CKeyboardHook.h"
 #include "Platform/CWindowSystem.h"
 #include "PopupWindowsSupport.h"
@@ -92,7 +96,7 @@ TEST_F(WindowActivation, OnlyTheCurrentPopupIsMarked)
     ASSERT_EQ(toggle("ui.main.other", "test-popup"), "");
     ASSERT_EQ(popupWindow(), "ui.main.other.popup-2.window");
     EXPECT_EQ(run(kPopup, "deactivate-window"), "");
-    EXPECT_EQ(mark(), "false");
+    EXPECT_FALSE(renderer(kPopup)->getAttrBool(CString("popup-deactivated"), true));
     EXPECT_EQ(deactivateTick(), "");
     EXPECT_TRUE(renderer(kPopup)->isWindowCreated());
 }
@@ -169,7 +173,7 @@ TEST_F(WindowActivation, WithoutSharedDataNothingChanges)
     CRenderClock::set(5);
     for (const char* event : {"activate-window", "deactivate-window", "focus-lost"})
         EXPECT_EQ(run(kPopup, event), "") << event;
-    EXPECT_EQ(mark(), "false");
+    EXPECT_FALSE(renderer(kPopup)->getAttrBool(CString("popup-deactivated"), true));
     EXPECT_TRUE(heard().empty());
     EXPECT_TRUE(logged("NULL pointer usage detected!"));
     EXPECT_TRUE(logged("Owner: ui.main.button.popup-1.window"));
@@ -177,3 +181,4 @@ TEST_F(WindowActivation, WithoutSharedDataNothingChanges)
 
 } // namespace
 } // namespace zul::windows_test
+#endif

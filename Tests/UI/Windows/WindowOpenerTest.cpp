@@ -1,3 +1,7 @@
+// Portable logic on the stand-in's virtual clock and fake windows; under
+// wine real windows would add their own activation changes, and the real
+// pop-up road is PopupScreenTest's.
+#ifndef _WIN32
 #include "Core/CTimer.h"
 #include "Platform/CWindowSystem.h"
 #include "PopupWindowsSupport.h"
@@ -226,3 +230,4 @@ TEST_F(WindowOpener, AShownFailureOpensTheErrorPopupInTheSamePass)
 
 } // namespace
 } // namespace zul::windows_test
+#endif

@@ -185,6 +185,29 @@ TEST_F(WindowOpener, DestroyingTheOpenerMakesNoneOfItsPendingPopups)
     EXPECT_TRUE(logged("NULL pointer usage detected!"));
 }
 
+// Without its attributes the opener logs each one it reads and takes the
+// defaults: a wait of 0 s and a timer of no template, whose failure is
+// returned while the request stays for the next one to look at.
+TEST_F(WindowOpener, AnOpenerWithoutItsAttributesLogsThemAndKeepsTheRequest)
+{
+    ASSERT_EQ(build(node("ui:window-opener", "bare", {}), "ui.window-shared-data"), "");
+    auto* bare = dynamic_cast<CWindowOpener*>(m_root->findObject(CString("ui.window-shared-data.bare")));
+    ASSERT_NE(bare, nullptr);
+    ASSERT_EQ(blocker(), "");
+    CAttrMap attrs;
+    std::vector<std::string> lines = linesOf(bare->openPopupWindow(CString("ui.main.button"), CString("test-plain"),
+                                                                   CString("p"), attrs, CString("ui.blocker"), false));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "Run-time template '' does not exist.");
+    EXPECT_EQ(bare->requests().count(), 1);
+    EXPECT_EQ(bare->requests()[0]->waitTimeout, 0.0);
+    EXPECT_EQ(bare->timer(), nullptr);
+    for (const char* line : {"attr not found: wait-timeout (double) // ui.window-shared-data.bare",
+                             "attr not found: update-fps (int) // ui.window-shared-data.bare",
+                             "attr not found: timer-tag (string) // ui.window-shared-data.bare"})
+        EXPECT_EQ(loggedCount(line), 1) << line;
+}
+
 // A request that fails goes with one log line and holds up nothing after it;
 // one whose pop-up exists is not made again when its announcement fails.
 TEST_F(WindowOpener, AFailingRequestIsDroppedOnceAndBlocksNoOther)

@@ -1,6 +1,7 @@
 #include "Audio/Processes/CModProcessSwitch.h"
 
 #include "Audio/Processes/CAudioProcessChunkQueue.h"
+#include "Audio/Processes/CAudioProcessDefBase.h"
 #include "Audio/Processes/CAudioProcessForward.h"
 #include "Audio/Processes/CAudioProcessParamRef.h"
 #include "Audio/Processes/CAudioProcessPort.h"
@@ -84,12 +85,10 @@ void CModProcessSwitch::makeChild(int32_t index)
     m_childPath.append(item->name);
     // A child that fails its init is dropped, as a composite drops one: the
     // switch then passes its input through rather than run a half-made child.
-    if (CError* error = item->definition->createProcess(&m_child, m_childPath, environment(), processTime(),
-                                                        groupIndex(), elementIndex(), false, isGroupBound(), false)) {
-        CError::logAndDelete(error);
-        delete m_child;
-        m_child = nullptr;
-    }
+    CAudioProcessDefBase::dropFailedProcess(item->definition->createProcess(&m_child, m_childPath, environment(),
+                                                                            processTime(), groupIndex(), elementIndex(),
+                                                                            false, isGroupBound(), false),
+                                            m_child);
     if (!m_child)
         return;
     CError::logAndDelete(linkOutput(0, m_child, 0));

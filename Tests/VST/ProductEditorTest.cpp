@@ -4,7 +4,6 @@
 
 #include "Audio/VST/CAudioWrapperVSTEditor.h"
 #include "Core/CObject.h"
-#include "Core/CTimer.h"
 #include "Platform/CVisibleWindows.h"
 #include "Platform/CWindowSystem.h"
 #include "Platform/Posix/CStandInGdi.h"
@@ -12,7 +11,7 @@
 #include "UI/CWindowClass.h"
 #include "UI/Views/CSectorMap.h"
 #include "UI/Views/CView.h"
-#include "UI/Views/CWindowOpener.h"
+#include "UI/Views/CWindowSharedData.h"
 #include "UI/Windows/CWindowRenderer.h"
 #include "VSTTestSupport.h"
 
@@ -189,16 +188,17 @@ TEST_F(ProductEditorTest, TheEditorsWindowOpenerWaitsOnItsOwnTimer)
 {
     ASSERT_EQ(dispatch(effEditOpen, host), 1);
     CWindowRenderer* made = renderer();
-    auto* opener = dynamic_cast<CWindowOpener*>(made->findObject(CString("ui.window-shared-data.window-opener")));
-    ASSERT_NE(opener, nullptr);
+    auto* shared = dynamic_cast<CWindowSharedData*>(made->findObject(CString("ui.window-shared-data")));
+    ASSERT_NE(shared, nullptr);
     {
         LogLines log;
         CAttrMap attrs;
-        EXPECT_EQ(opener->openPopupWindow(made->rootView()->fullName(), CString("core:object"), CString("waiting"),
+        EXPECT_EQ(shared->openPopupWindow(made->rootView()->fullName(), CString("core:object"), CString("waiting"),
                                           attrs, made->fullName(), false),
                   nullptr);
-        ASSERT_NE(opener->timer(), nullptr);
-        EXPECT_NEAR(opener->timer()->period(), 1.0 / 15, 1e-12);
+        CObject* timer = made->findObject(CString("ui.window-shared-data.window-opener.update-timer"));
+        ASSERT_NE(timer, nullptr);
+        EXPECT_EQ(timer->getAttrInt(CString("fps"), 0), 15);
         EXPECT_EQ(log.lines, std::vector<std::string>{});
     }
     LogLines log;

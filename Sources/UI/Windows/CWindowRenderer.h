@@ -111,12 +111,6 @@ public:
     bool keepsFocusWith(WindowHandle gainingFocus) override;
     bool isHelperWindow() const { return m_isHelperWindow; }
 
-    // ---- activation and focus (CWindowRendererActivation.cpp)
-    // "focus-lost" drops the key focus only once the render clock is past
-    // this (seconds): 0, so after the first pass; a view that hands the
-    // keyboard away on purpose sets it a little ahead.
-    double focusLostGuardTime = 0;
-
     WindowHandle window() const { return m_window; }
     WindowHandle topLevelWindow() const { return m_topLevelWindow; }
     bool isWindowCreated() const { return m_windowCreated; }
@@ -136,6 +130,11 @@ public:
     CTimer* renderTimer() const { return m_renderTimer; }
     CTimer* autoClickTimer() const { return m_autoClickTimer; }
     CTimer* deactivateTimer() const { return m_deactivateTimer; }
+
+    // "focus-lost" drops the key focus only once the render clock is past
+    // this (seconds): 0, so after the first pass; a view that hands the
+    // keyboard away on purpose sets it a little ahead.
+    double focusLostGuardTime = 0;
 
 private:
     // The pop-up's opener hears of the close; the record goes when it is

@@ -7,6 +7,7 @@
 #include "Core/CString.h"
 #include "Core/CTimer.h"
 #include "UI/Layout/CViewArea.h"
+#include "UI/Params/CParamBridge.h"
 #include "UI/Params/CUIParam.h"
 #include "UI/Views/CView.h"
 
@@ -204,15 +205,25 @@ CError* CWindowResizer::updateWindow()
 }
 
 // Not rounded: a limit that is not a whole number of unscaled units reaches
-// the parameter as a fraction, and the echo snaps it once more.
+// the parameter as a fraction, and the echo snaps it once more. Width and
+// height go in one write: written one by one, the instance (and the host it
+// asks) would see a size that is half old, and a host that answers the first
+// half with a size of its own would have it overwritten by the second.
 void CWindowResizer::writeBack(double width, double height)
 {
     CUIParam* param = activeSizeParam();
     if (!param)
         return;
     const double scale = uiScale();
-    param->setValue(0, CUIParamValue{{width / scale, 0, 0, 0}}, -1);
-    param->setValue(1, CUIParamValue{{height / scale, 0, 0, 0}}, -1);
+    CParamBridge* bridge = param->bridge();
+    if (!bridge) {
+        param->setValue(0, CUIParamValue{{width / scale, 0, 0, 0}}, -1);
+        param->setValue(1, CUIParamValue{{height / scale, 0, 0, 0}}, -1);
+        return;
+    }
+    const CUIParamValue size[2] = {CUIParamValue{{bridge->valueToNorm(width / scale, 0), 0, 0, 0}},
+                                   CUIParamValue{{bridge->valueToNorm(height / scale, 0), 0, 0, 0}}};
+    param->setNormalizedValues(0, 2, size, false, -1);
 }
 
 } // namespace zul

@@ -21,6 +21,17 @@ void CSizeBridge::setValue(int, int element, CUIParamValue value)
     changed(element, 1);
 }
 
+void CSizeBridge::setNormalizedValues(int, int first, int count, const CUIParamValue* normalized, bool)
+{
+    for (int e = 0; e < count; ++e)
+        writes.push_back({first + e, normToValue(normalized[e][0], 0)});
+    if (!echo)
+        return;
+    for (int e = 0; e < count; ++e)
+        values[first + e] = normToValue(normalized[e][0], 0);
+    changed(first, count);
+}
+
 void CSizeBridge::changed(int first, int count)
 {
     CAttrMap attrs;

@@ -17,16 +17,19 @@ namespace zul::controls_test {
 using windows_test::Attrs;
 using windows_test::node;
 
-// Two elements (width, height) of one component, range 10 to 3000 as the
-// instance's window size; a write is recorded and, while echo is on, sent
-// back at once as the audio side's answer would be.
+// Two elements (width, height) of one component, range 10 to 3000 (linear)
+// as the instance's window size; a write is recorded by element and, while
+// echo is on, sent back at once as the audio side's answer would be.
 class CSizeBridge : public uiparams_test::CTextBridge {
 public:
     int getElementCount(int) override { return 2; }
     void getValues(int, int element, double* out) override { out[0] = values[element]; }
     double getMinValue(int) override { return 10.0; }
     double getMaxValue(int) override { return 3000.0; }
+    double normToValue(double normalized, int) override { return 10.0 + normalized * 2990.0; }
+    double valueToNorm(double value, int) override { return (value - 10.0) / 2990.0; }
     void setValue(int group, int element, CUIParamValue value) override;
+    void setNormalizedValues(int group, int first, int count, const CUIParamValue* values, bool replace) override;
     // Tells the parameters that elements changed.
     void changed(int first, int count);
 

@@ -10,7 +10,6 @@ namespace {
 
 using WindowResizer = ResizeTest;
 using Size = std::pair<int, int>;
-using Writes = std::vector<std::pair<int, double>>;
 
 // The parameter's size is the window's from the start; the update timer
 // ticks at the description's rate.
@@ -46,7 +45,9 @@ TEST_F(WindowResizer, ManyRequestsBetweenTwoTicksGiveOneApplyOfTheLast)
     tick();
     EXPECT_EQ(rootSize(), Size(1170, 830));
     EXPECT_EQ(windowResizes(), 1);
-    EXPECT_EQ(m_bridge->writes, (Writes{{0, 1170.0}, {1, 830.0}}));
+    ASSERT_EQ(m_bridge->writes.size(), 2u) << "width and height in one write";
+    EXPECT_NEAR(m_bridge->writes[0].second, 1170.0, 1e-9);
+    EXPECT_NEAR(m_bridge->writes[1].second, 830.0, 1e-9);
     tick();
     EXPECT_EQ(windowResizes(), 1) << "the echo of the write-back changes nothing";
     EXPECT_EQ(m_bridge->writes.size(), 2u);

@@ -1,0 +1,175 @@
+// The product's editor resized by its grip in the stand-in window system:
+// the grip, the window resizer, the window-size parameter on the audio side
+// and the host's size request, end to end.
+#ifndef _WIN32
+
+#include "Audio/Params/CAudioParam.h"
+#include "Audio/Params/CAudioParamCollector.h"
+#include "Audio/Params/CAudioParamGuard.h"
+#include "Audio/Params/CAudioParamValueChange.h"
+#include "Audio/VST/CAudioWrapperVSTEditor.h"
+#include "Core/CObject.h"
+#include "Platform/CVisibleWindows.h"
+#include "Platform/CWindowSystem.h"
+#include "UI/CWindowClass.h"
+#include "UI/Controls/CWinResizeHandle.h"
+#include "UI/Controls/CWindowResizer.h"
+#include "UI/Layout/CViewArea.h"
+#include "UI/Windows/CWindowRenderer.h"
+#include "VSTTestSupport.h"
+
+#include <cmath>
+
+namespace zul::vst_test {
+namespace {
+
+using Size = std::pair<int, int>;
+
+const char* const kHandlePath = "ui.main-window.window-overlay.window-bottom-row.window-resize-handle-ctl";
+
+class ProductEditorResize : public VSTTest {
+protected:
+    void SetUp() override
+    {
+        VSTTest::SetUp();
+        startApplication();
+        ASSERT_EQ(firstLine(CWindowClass::instance().init(CString("Test Editor "))), "");
+        host = CVisibleWindows::createWindow(CWindowClass::instance().uiWindowClassName().chars16(), u"Host",
+                                             CVisibleWindows::kStylePopup, {100, 50, 2100, 1650}, nullptr);
+        ASSERT_NE(host, nullptr);
+        effect = create();
+        ASSERT_NE(effect, nullptr);
+        editor = static_cast<CAudioWrapperVSTEditor*>(effectObject(effect)->editor());
+    }
+    void TearDown() override
+    {
+        if (effect)
+            closeEffect(effect);
+        CWindowSystem::destroyWindow(host);
+        VSTTest::TearDown();
+    }
+    VstIntPtr dispatch(VstInt32 opcode, void* ptr = nullptr)
+    {
+        return effect->dispatcher(effect, opcode, 0, 0, ptr, 0.0f);
+    }
+    CObject* find(const char* path) const { return editor->uiRoot()->findObject(CString(path)); }
+    CWindowResizer* resizer() const
+    {
+        return dynamic_cast<CWindowResizer*>(find("ui.main-window.window-renderer.window-resizer"));
+    }
+    CWindowRenderer* renderer() const { return dynamic_cast<CWindowRenderer*>(editor->renderer()); }
+    // The grip dragged from its press point by dx, dy; then the resizer's
+    // ticks, with the messages they post handled in between.
+    void drag(double dx, double dy, int ticks = 2)
+    {
+        auto* grip = dynamic_cast<CWinResizeHandle*>(find(kHandlePath));
+        ASSERT_NE(grip, nullptr);
+        CWindowSharedData::PointerRecord* record = grip->getWindowPointerRecord();
+        ASSERT_NE(record, nullptr);
+        CAttrMap attrs;
+        record->dragX = 860, record->dragY = 670;
+        ASSERT_EQ(firstLine(grip->runEvent(CString("mouse-press"), attrs)), "");
+        record->dragX += dx, record->dragY += dy;
+        ASSERT_EQ(firstLine(grip->runEvent(CString("mouse-move"), attrs)), "");
+        ASSERT_EQ(firstLine(grip->runEvent(CString("mouse-release"), attrs)), "");
+        for (int i = 0; i < ticks; ++i) {
+            ASSERT_EQ(firstLine(resizer()->runEvent(CString("update-timer"))), "");
+            CWindowSystem::pumpMessages();
+        }
+    }
+    Size rootSize() const
+    {
+        const CRectD& total = renderer()->rootView()->area->total();
+        return {int(std::lround(total.width)), int(std::lround(total.height))};
+    }
+    Size windowSize() const
+    {
+        WindowRect rect;
+        EXPECT_TRUE(CVisibleWindows::windowRect(renderer()->window(), rect));
+        return {rect.right - rect.left, rect.bottom - rect.top};
+    }
+    Size paramSize() const
+    {
+        CAudioParam* param = effectObject(effect)->collector->getParam(CString("plugin.modMain.main-window-size"));
+        EXPECT_NE(param, nullptr);
+        if (!param)
+            return {0, 0};
+        CAudioParamGuard guard(*param, nullptr);
+        return {int(std::lround(param->current().value(0, 0, 0))), int(std::lround(param->current().value(0, 1, 0)))};
+    }
+    std::vector<std::pair<VstInt32, VstIntPtr>> sizesAsked() const { return fakeHost().windowSizes; }
+
+    WindowHandle host = nullptr;
+    AEffect* effect = nullptr;
+    CAudioWrapperVSTEditor* editor = nullptr;
+};
+
+// The grip's drag reaches the host as a size request; the parameter holds
+// the new size, so the host's rectangle and a reopened editor have it.
+TEST_F(ProductEditorResize, TheGripResizesTheWindowTheParameterAndTheHost)
+{
+    ASSERT_EQ(dispatch(effEditOpen, host), 1) << (shownErrors.empty() ? "" : shownErrors[0]);
+    EXPECT_EQ(rootSize(), Size(770, 630));
+    fakeHost().windowSizes.clear();
+    drag(830, 570);
+    EXPECT_EQ(rootSize(), Size(1600, 1200));
+    EXPECT_EQ(windowSize(), Size(1600, 1200));
+    EXPECT_EQ(paramSize(), Size(1600, 1200));
+    EXPECT_EQ(sizesAsked(), (std::vector<std::pair<VstInt32, VstIntPtr>>{{1600, 1200}}));
+    ERect* rect = nullptr;
+    ASSERT_EQ(effect->dispatcher(effect, effEditGetRect, 0, 0, &rect, 0.0f), 1);
+    EXPECT_EQ(rect->right, 1600);
+    EXPECT_EQ(rect->bottom, 1200);
+
+    dispatch(effEditClose);
+    ASSERT_EQ(dispatch(effEditOpen, host), 1);
+    EXPECT_EQ(rootSize(), Size(1600, 1200)) << "a reopened editor opens at the stored size";
+    EXPECT_EQ(windowSize(), Size(1600, 1200));
+    EXPECT_EQ(sizesAsked().size(), 1u) << "reopening at the stored size asks the host nothing";
+}
+
+// Whatever the host answers, each applied size asks it once: a refusal is
+// not retried, and a host that answers by setting another size gets that
+// size once, without the window and the host chasing each other.
+TEST_F(ProductEditorResize, TheHostsAnswerDoesNotMakeTheResizerLoop)
+{
+    ASSERT_EQ(dispatch(effEditOpen, host), 1);
+    fakeHost().windowSizes.clear();
+    fakeHost().sizeWindowAnswer = 0;
+    drag(100, 50, 4);
+    EXPECT_EQ(windowSize(), Size(870, 680));
+    EXPECT_EQ(paramSize(), Size(870, 680));
+    EXPECT_EQ(sizesAsked(), (std::vector<std::pair<VstInt32, VstIntPtr>>{{870, 680}}));
+
+    fakeHost().windowSizes.clear();
+    fakeHost().sizeWindowAnswer = 1;
+    CAudioParam* param = effectObject(effect)->collector->getParam(CString("plugin.modMain.main-window-size"));
+    ASSERT_NE(param, nullptr);
+    bool answered = false;
+    fakeHost().duringSizeWindow = [&](VstInt32, VstIntPtr) {
+        if (answered)
+            return;
+        answered = true;
+        const double values[2] = {1000.0, 800.0};
+        CAudioParamGuard guard(*param, nullptr);
+        CAudioParamValueChange change;
+        change.count = 2;
+        change.replace = true;
+        change.origin = this;
+        change.elementSize = 1;
+        change.dataType = param->info().dataType;
+        change.revision = param->current().revision();
+        change.values = values;
+        param->applyChange(change, &guard, nullptr);
+    };
+    drag(130, 70, 6);
+    EXPECT_EQ(sizesAsked(), (std::vector<std::pair<VstInt32, VstIntPtr>>{{1000, 750}, {1000, 800}}));
+    EXPECT_EQ(paramSize(), Size(1000, 800));
+    EXPECT_EQ(rootSize(), Size(1000, 800));
+    EXPECT_EQ(windowSize(), Size(1000, 800));
+}
+
+} // namespace
+} // namespace zul::vst_test
+
+#endif

@@ -1,6 +1,7 @@
 #include "MouseRoutingSupport.h"
 
 #include "Platform/CVisibleWindows.h"
+#include "UI/CWindowClass.h"
 #include "UI/Layout/CViewArea.h"
 #include "UI/Views/CTextView.h"
 #include "UI/WindowMessages.h"
@@ -137,7 +138,16 @@ void MouseRoutingTest::SetUp()
                            {probe("item", 10, 10)}),
                     "ui.main"),
               "");
+    m_stranger = CVisibleWindows::createWindow(CWindowClass::instance().uiWindowClassName().chars16(), u"stranger",
+                                               CVisibleWindows::kStylePopup, {1500, 900, 1600, 950}, nullptr);
+    ASSERT_NE(m_stranger, nullptr);
     resetGesture();
+}
+
+void MouseRoutingTest::TearDown()
+{
+    RendererTest::TearDown();
+    CWindowSystem::destroyWindow(m_stranger);
 }
 
 void MouseRoutingTest::resetGesture()
@@ -240,6 +250,9 @@ void MouseRoutingTest::perform(const Step& step)
         return m_sharedData->setPopup(view("ui." + step.point.view), renderer("ui.main.popup"));
     case Step::kJump:
         return view("ui." + step.point.view)->setCursorPos(x + step.value, y + step.value, true);
+    case Step::kCaptureLost:
+        CVisibleWindows::setCapture(m_stranger);
+        return;
     case Step::kBlock:
         EXPECT_EQ(linesOf(view("ui." + step.point.view)->setAttrString(CString("is-blocked"), CString("1"), true)),
                   std::vector<std::string>{});

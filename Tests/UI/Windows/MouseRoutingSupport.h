@@ -21,7 +21,7 @@ struct Point {
 };
 
 struct Step {
-    enum Kind { kPress, kRelease, kDoubleClick, kXButton, kMove, kWheel, kOpenPopup, kJump, kBlock };
+    enum Kind { kPress, kRelease, kDoubleClick, kXButton, kMove, kWheel, kOpenPopup, kJump, kBlock, kCaptureLost };
     Kind kind = kMove;
     int32_t button = 'L';
     Point point;
@@ -84,12 +84,19 @@ inline Step block(const char* rootView)
     return Step{Step::kBlock, 0, at(rootView)};
 }
 
+// A window of another program takes the capture (a host dialog, Alt+Tab).
+inline Step captureLost()
+{
+    return Step{Step::kCaptureLost, 0, outside()};
+}
+
 // What the probe views heard since the last clear.
 std::vector<std::string>& heard();
 
 class MouseRoutingTest : public RendererTest {
 protected:
     void SetUp() override;
+    void TearDown() override;
 
     // Clears the capture, the pop-up, the blocking, the key focus, the
     // hover view, the click window and what was heard.
@@ -104,6 +111,8 @@ protected:
     static std::string shortName(const CObject* object);
 
     uintptr_t m_held = 0;
+    // A window of no editor.
+    WindowHandle m_stranger = nullptr;
 };
 
 } // namespace zul::windows_test

@@ -214,6 +214,18 @@ const Gesture kGestures[] = {
 
 class MouseRouting : public MouseRoutingTest {};
 
+// Another window took the capture mid-drag: the pressed view is cancelled,
+// the intercepting view lets go, and the next press of any button counts.
+TEST_F(MouseRouting, ALostCaptureEndsTheGesture)
+{
+    for (const Step& step :
+         {press('L', "main.grab"), captureLost(), move(at("main.b")), press('R', "main.b"), release('R', at("main.b"))})
+        perform(step);
+    EXPECT_EQ(heard(), (std::vector<std::string>{"main.grab mouse-press", "main.grab mouse-cancel", "main.b mouse-move",
+                                                 "main.b mouse-press-r", "main.b mouse-release-r"}));
+    EXPECT_EQ(m_sharedData->capturedButton, CWindowSharedData::kNoButton);
+}
+
 TEST_F(MouseRouting, GesturesReachTheViewsTheRulesName)
 {
     for (const Gesture& gesture : kGestures) {

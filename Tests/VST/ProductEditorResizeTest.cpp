@@ -15,6 +15,7 @@
 #include "UI/Controls/CWinResizeHandle.h"
 #include "UI/Controls/CWindowResizer.h"
 #include "UI/Layout/CViewArea.h"
+#include "UI/WindowMessages.h"
 #include "UI/Windows/CWindowRenderer.h"
 #include "VSTTestSupport.h"
 
@@ -98,6 +99,32 @@ protected:
         return {int(std::lround(param->current().value(0, 0, 0))), int(std::lround(param->current().value(0, 1, 0)))};
     }
     std::vector<std::pair<VstInt32, VstIntPtr>> sizesAsked() const { return fakeHost().windowSizes; }
+    // The centre of the grip on the screen.
+    std::pair<int32_t, int32_t> gripPoint() const
+    {
+        auto* grip = dynamic_cast<CView*>(find(kHandlePath));
+        WindowRect rect;
+        EXPECT_TRUE(grip && CVisibleWindows::windowRect(renderer()->window(), rect));
+        if (!grip)
+            return {0, 0};
+        const CRectD& total = grip->area->total();
+        return {rect.left + int32_t(total.x + total.width / 2), rect.top + int32_t(total.y + total.height / 2)};
+    }
+    // A mouse message to the plug-in's window at a screen point, then a
+    // render pass, which gives drags the pointer's new position.
+    void send(uint32_t message, uintptr_t buttons, int32_t x, int32_t y)
+    {
+        WindowRect rect;
+        ASSERT_TRUE(CVisibleWindows::windowRect(renderer()->window(), rect));
+        const intptr_t lParam = intptr_t((uint32_t(uint16_t(y - rect.top)) << 16) | uint16_t(x - rect.left));
+        CVisibleWindows::sendMessage(renderer()->window(), message, buttons, lParam);
+        ASSERT_EQ(firstLine(renderer()->render()), "");
+    }
+    void tick()
+    {
+        ASSERT_EQ(firstLine(resizer()->runEvent(CString("update-timer"))), "");
+        CWindowSystem::pumpMessages();
+    }
 
     WindowHandle host = nullptr;
     AEffect* effect = nullptr;
@@ -126,6 +153,43 @@ TEST_F(ProductEditorResize, TheGripResizesTheWindowTheParameterAndTheHost)
     EXPECT_EQ(rootSize(), Size(1600, 1200)) << "a reopened editor opens at the stored size";
     EXPECT_EQ(windowSize(), Size(1600, 1200));
     EXPECT_EQ(sizesAsked().size(), 1u) << "reopening at the stored size asks the host nothing";
+}
+
+// The user's gesture through the window: a press on the grip, moves that
+// leave it behind (the grip holds the pointer), the release; the resizer
+// applies the last size at its tick. A lost capture ends the gesture, and
+// plain moves then resize nothing.
+TEST_F(ProductEditorResize, ADragThroughTheWindowAndALostCapture)
+{
+    namespace M = WindowMessage;
+    ASSERT_EQ(dispatch(effEditOpen, host), 1);
+    fakeHost().windowSizes.clear();
+    const auto [x, y] = gripPoint();
+    send(M::kMouseMove, 0, x, y);
+    send(M::kLeftDown, 1, x, y);
+    for (int step = 1; step <= 10; ++step)
+        send(M::kMouseMove, 1, x + 83 * step, y + 57 * step);
+    // Drags read the pointer as the last render pass saw it: the pointer
+    // rests there for a pass before the button goes up.
+    send(M::kMouseMove, 1, x + 830, y + 570);
+    send(M::kLeftUp, 0, x + 830, y + 570);
+    tick();
+    EXPECT_EQ(rootSize(), Size(1600, 1200));
+    EXPECT_EQ(sizesAsked(), (std::vector<std::pair<VstInt32, VstIntPtr>>{{1600, 1200}}));
+
+    const auto [x2, y2] = gripPoint();
+    send(M::kMouseMove, 0, x2, y2);
+    send(M::kLeftDown, 1, x2, y2);
+    send(M::kMouseMove, 1, x2 - 100, y2 - 100);
+    send(M::kMouseMove, 1, x2 - 100, y2 - 100);
+    CVisibleWindows::setCapture(host);
+    // Back over the grip without a button: a gesture still thought running
+    // would resize to the press size plus (4, 4).
+    send(M::kMouseMove, 0, x2 + 4, y2 + 4);
+    send(M::kMouseMove, 0, x2 + 4, y2 + 4);
+    tick();
+    EXPECT_FALSE(dynamic_cast<CWinResizeHandle*>(find(kHandlePath))->resizing);
+    EXPECT_EQ(rootSize(), Size(1500, 1100)) << "the size before the capture was lost, and no later one";
 }
 
 // Whatever the host answers, each applied size asks it once: a refusal is

@@ -111,7 +111,7 @@ protected:
         return {rect.left + int32_t(total.x + total.width / 2), rect.top + int32_t(total.y + total.height / 2)};
     }
     // A mouse message to the plug-in's window at a screen point, then a
-    // render pass, which gives drags the pointer's new position.
+    // render pass, as the render timer runs them in between.
     void send(uint32_t message, uintptr_t buttons, int32_t x, int32_t y)
     {
         WindowRect rect;
@@ -169,9 +169,7 @@ TEST_F(ProductEditorResize, ADragThroughTheWindowAndALostCapture)
     send(M::kLeftDown, 1, x, y);
     for (int step = 1; step <= 10; ++step)
         send(M::kMouseMove, 1, x + 83 * step, y + 57 * step);
-    // Drags read the pointer as the last render pass saw it: the pointer
-    // rests there for a pass before the button goes up.
-    send(M::kMouseMove, 1, x + 830, y + 570);
+    // Released right after the last move: the size is where the pointer is.
     send(M::kLeftUp, 0, x + 830, y + 570);
     tick();
     EXPECT_EQ(rootSize(), Size(1600, 1200));
@@ -181,11 +179,9 @@ TEST_F(ProductEditorResize, ADragThroughTheWindowAndALostCapture)
     send(M::kMouseMove, 0, x2, y2);
     send(M::kLeftDown, 1, x2, y2);
     send(M::kMouseMove, 1, x2 - 100, y2 - 100);
-    send(M::kMouseMove, 1, x2 - 100, y2 - 100);
     CVisibleWindows::setCapture(host);
     // Back over the grip without a button: a gesture still thought running
     // would resize to the press size plus (4, 4).
-    send(M::kMouseMove, 0, x2 + 4, y2 + 4);
     send(M::kMouseMove, 0, x2 + 4, y2 + 4);
     tick();
     EXPECT_FALSE(dynamic_cast<CWinResizeHandle*>(find(kHandlePath))->resizing);

@@ -93,7 +93,7 @@ CodeNode window(const char* name, int x, int y, int width, int height, Attrs roo
                                        {"window-x", std::to_string(x)},
                                        {"window-y", std::to_string(y)},
                                        {"constrain-y", "-1"}});
-    const bool main = std::string(name) == "main";
+    const bool main = std::string(name) == "main" || std::string(name) == "other";
     return windowNode(name, std::move(rootAttrs), {{"is-main-window", main ? "true" : "false"}}, std::move(children),
                       "test:mouse-probe");
 }
@@ -144,8 +144,28 @@ void MouseRoutingTest::SetUp()
     resetGesture();
 }
 
+void MouseRoutingTest::buildOtherEditor()
+{
+    m_otherEditor = new CObject;
+    m_otherEditor->makeRoot();
+    m_otherEditor->setNotifyServer(new CNotifyServer);
+    ASSERT_EQ(linesOf(buildCodeNode(*m_otherEditor, node("ui:ui-event-bridge", "ui", {},
+                                                         {node("ui:window-shared-data", "window-shared-data", {}),
+                                                          node("core:object", "global-settings", {}),
+                                                          node("ui:dynamic-palette", "palette", {})}))),
+              std::vector<std::string>{});
+    ASSERT_EQ(linesOf(buildCodeNode(*m_otherEditor->findObject(CString("ui")),
+                                    window("other", 800, 100, 200, 100, {}, {probe("v", 10, 10)}))),
+              std::vector<std::string>{});
+    // A main window opens in the middle of the screen; this one goes aside.
+    auto* other = dynamic_cast<CWindowRenderer*>(m_otherEditor->findObject(CString("ui.other.window")));
+    ASSERT_TRUE(other && CVisibleWindows::setWindowPos(other->window(), {1400, 100, 1600, 200}, 0x714));
+}
+
 void MouseRoutingTest::TearDown()
 {
+    if (m_otherEditor)
+        m_otherEditor->destroyTree();
     RendererTest::TearDown();
     CWindowSystem::destroyWindow(m_stranger);
 }
@@ -169,7 +189,7 @@ void MouseRoutingTest::resetGesture()
     EXPECT_EQ(linesOf(m_sharedData->setKeyFocusView(nullptr, nullptr, false)), std::vector<std::string>{});
     EXPECT_EQ(linesOf(m_sharedData->setMouseOverView(nullptr)), std::vector<std::string>{});
     m_sharedData->setClickWindow(nullptr);
-    CView::takeIgnoredPointerMove();
+    m_sharedData->pointer().ignoreNextMove = false;
     heard().clear();
 }
 

@@ -108,11 +108,16 @@ protected:
     // else to the window under the point (none: nothing happens).
     void sendMouse(uint32_t message, uintptr_t wParam, int32_t x, int32_t y);
     std::string keyFocusName() const;
+    // A second editor in a tree of its own: its main window "other" at
+    // 1400, 100 with the view "v" at 10, 10 (60 x 40). Destroyed with the
+    // test.
+    void buildOtherEditor();
     static std::string shortName(const CObject* object);
 
     uintptr_t m_held = 0;
     // A window of no editor.
     WindowHandle m_stranger = nullptr;
+    CObject* m_otherEditor = nullptr;
 };
 
 } // namespace zul::windows_test

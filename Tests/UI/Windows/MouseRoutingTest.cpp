@@ -1,5 +1,7 @@
 #include "MouseRoutingSupport.h"
 
+#include "UI/WindowMessages.h"
+
 #ifndef _WIN32
 
 namespace zul::windows_test {
@@ -213,6 +215,18 @@ const Gesture kGestures[] = {
 };
 
 class MouseRouting : public MouseRoutingTest {};
+
+// Two editors: the move that a view's pointer jump brings is dropped in that
+// view's editor only.
+TEST_F(MouseRouting, APointerJumpDropsTheNextMoveOfItsOwnEditorOnly)
+{
+    buildOtherEditor();
+    perform(jump("main.a", 3));
+    sendMouse(WindowMessage::kMouseMove, 0, 1440, 130);
+    perform(move(at("main.a")));
+    perform(move(at("main.a")));
+    EXPECT_EQ(heard(), (std::vector<std::string>{"other.v mouse-move", "main.a mouse-move"}));
+}
 
 // Another window took the capture mid-drag: the pressed view is cancelled,
 // the intercepting view lets go, and the next press of any button counts.

@@ -18,6 +18,12 @@ std::vector<std::string>& heard()
     return entries;
 }
 
+std::string& lastAttrs()
+{
+    static std::string text;
+    return text;
+}
+
 namespace {
 
 namespace M = WindowMessage;
@@ -31,23 +37,46 @@ std::string textAttr(CAttrMap& attrs, const char* name)
     return text ? textOf(*text) : std::string();
 }
 
+void noteAttrs(CAttrMap& attrs)
+{
+    lastAttrs().clear();
+    for (const char* name :
+         {"x", "y", "button", "delta", "is-button-l", "is-alt", "is-ctrl", "is-shift", "is-double-click"}) {
+        if (attrs.findValue(CString(name)))
+            lastAttrs() += (lastAttrs().empty() ? "" : " ") + std::string(name) + "=" + textAttr(attrs, name);
+    }
+}
+
 // Notes every mouse event with what tells the gestures apart: a double
 // click, the extended button, the wheel's step.
 template <class Base> class CMouseProbe : public Base {
 public:
     CError* onMousePress(CAttrMap& attrs) override
     {
+        noteAttrs(attrs);
         bool dbl = false;
         CAttrValue* value = attrs.findValue(CString("is-double-click"));
         return note("mouse-press", value && value->readBool(dbl) && dbl ? " double" : "");
     }
     CError* onMousePressR(CAttrMap&) override { return note("mouse-press-r"); }
-    CError* onMouseRelease(CAttrMap&) override { return note("mouse-release"); }
+    CError* onMouseRelease(CAttrMap& attrs) override
+    {
+        noteAttrs(attrs);
+        return note("mouse-release");
+    }
     CError* onMouseReleaseR(CAttrMap&) override { return note("mouse-release-r"); }
     CError* onMouseCancel() override { return note("mouse-cancel"); }
     CError* onMouseCancelR() override { return note("mouse-cancel-r"); }
-    CError* onMouseMove(CAttrMap&) override { return note("mouse-move"); }
-    CError* onMouseWheel(CAttrMap& attrs) override { return note("mouse-wheel", " " + textAttr(attrs, "delta")); }
+    CError* onMouseMove(CAttrMap& attrs) override
+    {
+        noteAttrs(attrs);
+        return note("mouse-move");
+    }
+    CError* onMouseWheel(CAttrMap& attrs) override
+    {
+        noteAttrs(attrs);
+        return note("mouse-wheel", " " + textAttr(attrs, "delta"));
+    }
     CError* onMouseXbuttonPress(CAttrMap& attrs) override
     {
         return note("mouse-xbutton-press", " " + textAttr(attrs, "xbutton"));

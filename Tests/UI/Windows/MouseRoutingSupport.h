@@ -92,6 +92,10 @@ inline Step captureLost()
 
 // What the probe views heard since the last clear.
 std::vector<std::string>& heard();
+// The attributes of the last event a probe view heard that has them:
+// "name=value" for x, y, button, delta and the flags, in that order, for
+// those present.
+std::string& lastAttrs();
 
 class MouseRoutingTest : public RendererTest {
 protected:

@@ -3,7 +3,9 @@
 #ifndef _WIN32
 
 #include "Audio/VST/CAudioWrapperVSTEditor.h"
+#include "Core/CLog.h"
 #include "Core/CObject.h"
+#include "Core/TestText.h"
 #include "Platform/CVisibleWindows.h"
 #include "Platform/CWindowSystem.h"
 #include "Platform/Posix/CStandInGdi.h"
@@ -122,7 +124,11 @@ TEST_F(ProductEditorTest, TheEditorIsAChildOfTheHostsWindowOfItsRectangle)
     EXPECT_EQ(renderer()->renderPassCount(), 1);
     EXPECT_EQ(effect->dispatcher(effect, effVendorSpecific, 0x73744341, 0x57686565, nullptr, -1.0f), 1);
     // The host's wheel lands where the last mouse event left the pointer,
-    // with the keys held now.
+    // with the keys held now. On the way no view reads an attribute that
+    // the UI description does not give it.
+    static std::vector<std::string> logged;
+    logged.clear();
+    CLog::setObserver([](const CString& line, void*) { logged.push_back(narrowOf(line)); }, nullptr);
     CVisibleWindows::sendMessage(window, 0x0200, 0, (20 << 16) | 30);
     {
         std::lock_guard<std::mutex> locked(CStandInWindows::instance().lock);
@@ -134,6 +140,8 @@ TEST_F(ProductEditorTest, TheEditorIsAChildOfTheHostsWindowOfItsRectangle)
     EXPECT_EQ(shared->pointer().x, placed.left + 30);
     EXPECT_EQ(shared->pointer().y, placed.top + 20);
     EXPECT_TRUE(shared->pointer().isShift);
+    CLog::setObserver(nullptr, nullptr);
+    EXPECT_EQ(logged, std::vector<std::string>{});
 
     dispatch(effEditClose);
     std::lock_guard<std::mutex> locked(CStandInWindows::instance().lock);

@@ -71,6 +71,13 @@ void CHIDInfo::updateFromMouseEvent(CAttrMap& attrs)
     dragY = y;
 }
 
+bool CHIDInfo::takeIgnoredMove()
+{
+    const bool ignored = ignoreNextMove;
+    ignoreNextMove = false;
+    return ignored;
+}
+
 void CHIDInfo::updateFromKeyEvent(CAttrMap& attrs)
 {
     readModifiers(attrs);

@@ -115,11 +115,11 @@ TEST_F(PopupScreen, UnderWineAnotherTopLevelWindowClosesThePopup)
     SetActiveWindow(static_cast<HWND>(popupHandle()));
     pumpFor(100);
     ASSERT_TRUE(isOpen());
-    heard().clear();
+    popupHeard().clear();
     SetActiveWindow(static_cast<HWND>(other));
     pumpFor(300);
     EXPECT_FALSE(isOpen());
-    EXPECT_EQ(heard(), (std::vector<std::string>{"asked " + std::string(kPopup), "popup-closed ui.main.button"}));
+    EXPECT_EQ(popupHeard(), (std::vector<std::string>{"asked " + std::string(kPopup), "popup-closed ui.main.button"}));
     CWindowSystem::destroyWindow(other);
 }
 

@@ -33,7 +33,7 @@ Attrs popupRootAttrs()
 bool CNotingView::deniesClose = false;
 bool CNotingView::failsCreated = false;
 
-std::vector<std::string>& heard()
+std::vector<std::string>& popupHeard()
 {
     static std::vector<std::string> entries;
     return entries;
@@ -41,8 +41,8 @@ std::vector<std::string>& heard()
 
 CError* CNotingView::onPopupCreated(CAttrMap& attrs)
 {
-    heard().push_back("popup-created " + textOf(fullName()) + " " + textIn(attrs, "is-popup") + " " +
-                      textIn(attrs, "window"));
+    popupHeard().push_back("popup-created " + textOf(fullName()) + " " + textIn(attrs, "is-popup") + " " +
+                           textIn(attrs, "window"));
     if (CError* error = CView::onPopupCreated(attrs))
         return error;
     return failsCreated ? ZUL_ERROR(fullName(), "The view refuses its pop-up") : nullptr;
@@ -50,25 +50,25 @@ CError* CNotingView::onPopupCreated(CAttrMap& attrs)
 
 CError* CNotingView::onPopupClosed()
 {
-    heard().push_back("popup-closed " + textOf(fullName()));
+    popupHeard().push_back("popup-closed " + textOf(fullName()));
     return nullptr;
 }
 
 CError* CNotingView::onPreCloseWindow(CAttrMap& attrs)
 {
-    heard().push_back(std::string(deniesClose ? "denied " : "asked ") + textOf(fullName()));
+    popupHeard().push_back(std::string(deniesClose ? "denied " : "asked ") + textOf(fullName()));
     return answerCloseRequest(attrs, !deniesClose);
 }
 
 CError* CNotingRenderer::onPopupChanged(CAttrMap& attrs)
 {
-    heard().push_back("popup-changed " + textIn(attrs, "opener") + " " + textIn(attrs, "popup"));
+    popupHeard().push_back("popup-changed " + textIn(attrs, "opener") + " " + textIn(attrs, "popup"));
     return CWindowRenderer::onPopupChanged(attrs);
 }
 
 CError* CNotingRenderer::onMouseButtonReset()
 {
-    heard().push_back("mouse-button-reset " + textOf(fullName()));
+    popupHeard().push_back("mouse-button-reset " + textOf(fullName()));
     return nullptr;
 }
 
@@ -84,7 +84,7 @@ void PopupWindows::SetUp()
             ZUL_CREATOR_TABLE_END};
         ASSERT_EQ(CCreatorRegistry::registerTable(creators), nullptr);
     }
-    heard().clear();
+    popupHeard().clear();
     CNotingView::deniesClose = CNotingView::failsCreated = false;
     m_savedClock = CRenderClock::now();
     CRenderClock::set(0);

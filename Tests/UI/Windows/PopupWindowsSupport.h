@@ -4,7 +4,7 @@
 // run-time templates the opener makes (a pop-up window "test-popup" and a
 // plain object "test-plain") and a main window "ui.main" with the views
 // "button", "other" and the focusable "field". What the views and the main
-// renderer hear goes to heard(), in order.
+// renderer hear goes to popupHeard(), in order.
 
 #include "RendererTestSupport.h"
 #include "UI/Views/CWindowOpener.h"
@@ -14,7 +14,7 @@
 
 namespace zul::windows_test {
 
-std::vector<std::string>& heard();
+std::vector<std::string>& popupHeard();
 
 // A view that fills itself with its "fill", notes its pop-up events,
 // confirms or denies every close as told, and fails "popup-created" while

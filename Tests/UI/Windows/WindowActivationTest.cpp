@@ -21,7 +21,7 @@ protected:
         PopupWindows::SetUp();
         ASSERT_EQ(toggle("ui.main.button", "test-popup"), "");
         ASSERT_EQ(popupWindow(), std::string(kPopup) + ".window");
-        heard().clear();
+        popupHeard().clear();
     }
     std::string mark() const
     {
@@ -59,7 +59,7 @@ TEST_F(WindowActivation, ADeactivatedPopupClosesAtTheNextTickUnlessItsSubtreeToo
     };
     for (const Row& row : rows) {
         EXPECT_EQ(deactivateTick(), "") << "not marked: nothing happens";
-        EXPECT_TRUE(heard().empty());
+        EXPECT_TRUE(popupHeard().empty());
         EXPECT_EQ(run(kPopup, "deactivate-window"), "");
         EXPECT_EQ(mark(), "1");
         if (!row.activated.empty()) {
@@ -68,22 +68,23 @@ TEST_F(WindowActivation, ADeactivatedPopupClosesAtTheNextTickUnlessItsSubtreeToo
         EXPECT_EQ(mark(), row.markAfter) << row.activated;
         EXPECT_EQ(deactivateTick(), "");
         if (!row.closes) {
-            EXPECT_TRUE(heard().empty()) << row.activated;
+            EXPECT_TRUE(popupHeard().empty()) << row.activated;
             continue;
         }
-        EXPECT_EQ(heard(), (Lines{"asked " + inner, "asked " + std::string(kPopup), "popup-closed ui.main.button"}))
+        EXPECT_EQ(popupHeard(),
+                  (Lines{"asked " + inner, "asked " + std::string(kPopup), "popup-closed ui.main.button"}))
             << row.activated;
         EXPECT_EQ(popupWindow(), "");
         EXPECT_FALSE(renderer(kPopup)->isWindowCreated());
         EXPECT_EQ(deactivateTick(), "") << "the closed window's timer no longer reaches it";
         CWindowSystem::pumpMessages();
-        heard().clear();
+        popupHeard().clear();
         // The next row's pop-up, with the same name and its inner window.
         view("ui.main.button")->popupName = CString();
         m_sharedData->popupCounter = 0;
         ASSERT_EQ(toggle("ui.main.button", "test-popup"), "");
         ASSERT_EQ(secondaryWindow("inner", kPopup), "");
-        heard().clear();
+        popupHeard().clear();
     }
 }
 
@@ -109,13 +110,13 @@ TEST_F(WindowActivation, ADeniedCloseIsAskedAgainAtEveryTick)
     CNotingView::deniesClose = true;
     EXPECT_EQ(deactivateTick(), "");
     EXPECT_EQ(deactivateTick(), "");
-    EXPECT_EQ(heard(), (Lines{"denied ui.main.button.popup-1", "denied ui.main.button.popup-1"}));
+    EXPECT_EQ(popupHeard(), (Lines{"denied ui.main.button.popup-1", "denied ui.main.button.popup-1"}));
     EXPECT_TRUE(renderer(kPopup)->isWindowCreated());
     EXPECT_EQ(mark(), "1");
     CNotingView::deniesClose = false;
-    heard().clear();
+    popupHeard().clear();
     EXPECT_EQ(deactivateTick(), "");
-    EXPECT_EQ(heard(), (Lines{"asked ui.main.button.popup-1", "popup-closed ui.main.button"}));
+    EXPECT_EQ(popupHeard(), (Lines{"asked ui.main.button.popup-1", "popup-closed ui.main.button"}));
     EXPECT_FALSE(renderer(kPopup)->isWindowCreated());
 }
 
@@ -155,13 +156,13 @@ TEST_F(WindowActivation, FocusLostDropsTheKeyFocusOnceTheClockIsPastTheGuard)
         }
         ASSERT_EQ(linesOf(m_sharedData->setKeyFocusView(main, view("ui.main.field"), false)), Lines{});
         ASSERT_TRUE(CKeyboardHook::isInstalled());
-        heard().clear();
+        popupHeard().clear();
         CRenderClock::set(row.clock);
         main->focusLostGuardTime = row.guard;
         EXPECT_EQ(run("ui.main", "focus-lost"), "");
         EXPECT_EQ(m_sharedData->keyFocusView() == nullptr, row.dropped) << row.clock << " " << row.guard;
         EXPECT_EQ(CKeyboardHook::isInstalled(), !row.dropped);
-        EXPECT_EQ(heard(), row.reset ? Lines{"mouse-button-reset ui.main.window"} : Lines{}) << row.clock;
+        EXPECT_EQ(popupHeard(), row.reset ? Lines{"mouse-button-reset ui.main.window"} : Lines{}) << row.clock;
     }
     EXPECT_EQ(CWindowRenderer().focusLostGuardTime, 0.0);
 }
@@ -174,7 +175,7 @@ TEST_F(WindowActivation, WithoutSharedDataNothingChanges)
     for (const char* event : {"activate-window", "deactivate-window", "focus-lost"})
         EXPECT_EQ(run(kPopup, event), "") << event;
     EXPECT_FALSE(renderer(kPopup)->getAttrBool(CString("popup-deactivated"), true));
-    EXPECT_TRUE(heard().empty());
+    EXPECT_TRUE(popupHeard().empty());
     EXPECT_TRUE(logged("NULL pointer usage detected!"));
     EXPECT_TRUE(logged("Owner: ui.main.button.popup-1.window"));
 }

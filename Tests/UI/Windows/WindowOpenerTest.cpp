@@ -46,9 +46,9 @@ TEST_F(WindowOpener, ARequestWithNothingToWaitForIsServedAtOnce)
         {"ui.main.other", "test-plain", {"popup-created ui.main.other 0 "}, "ui.main.button.popup-1.window", 1},
     };
     for (const Row& row : rows) {
-        heard().clear();
+        popupHeard().clear();
         EXPECT_EQ(toggle(row.view, row.tag), "") << row.tag;
-        EXPECT_EQ(heard(), row.heard) << row.tag;
+        EXPECT_EQ(popupHeard(), row.heard) << row.tag;
         EXPECT_EQ(popupWindow(), row.popupWindow) << row.tag;
         EXPECT_EQ(pending(), 0) << row.tag;
         EXPECT_EQ(m_opener->timer(), nullptr) << row.tag;
@@ -65,9 +65,9 @@ TEST_F(WindowOpener, ARequestWithNothingToWaitForIsServedAtOnce)
 TEST_F(WindowOpener, AReplacementWaitsForTheOldPopupOnTheUpdateTimer)
 {
     ASSERT_EQ(toggle("ui.main.button", "test-popup"), "");
-    heard().clear();
+    popupHeard().clear();
     ASSERT_EQ(toggle("ui.main.button", "test-popup", {{"is-popup-toggle-always-create", "1"}}), "");
-    EXPECT_EQ(heard(), (Lines{"asked ui.main.button.popup-1", "popup-closed ui.main.button"}));
+    EXPECT_EQ(popupHeard(), (Lines{"asked ui.main.button.popup-1", "popup-closed ui.main.button"}));
     ASSERT_EQ(pending(), 1);
     EXPECT_EQ(textOf(m_opener->requests()[0]->waitFor), "ui.main.button.popup-1.window");
     CTimer* timer = m_opener->timer();
@@ -75,15 +75,15 @@ TEST_F(WindowOpener, AReplacementWaitsForTheOldPopupOnTheUpdateTimer)
     EXPECT_EQ(textOf(timer->fullName()), "ui.window-shared-data.window-opener.update-timer");
     EXPECT_NEAR(timer->period(), 1.0 / 15, 1e-12);
 
-    heard().clear();
+    popupHeard().clear();
     EXPECT_EQ(tick(), "");
     EXPECT_EQ(pending(), 1) << "the old window's tree is still there";
     CWindowSystem::pumpMessages();
     EXPECT_FALSE(exists("ui.main.button.popup-1"));
     EXPECT_FALSE(exists("ui.main.button.popup-2")) << "the pop-up follows on a tick";
     EXPECT_EQ(tick(), "");
-    EXPECT_EQ(heard(), (Lines{"popup-changed ui.main.button ui.main.button.popup-2",
-                              "popup-created ui.main.button 1 ui.main.button.popup-2.window"}));
+    EXPECT_EQ(popupHeard(), (Lines{"popup-changed ui.main.button ui.main.button.popup-2",
+                                   "popup-created ui.main.button 1 ui.main.button.popup-2.window"}));
     EXPECT_EQ(pending(), 0);
     EXPECT_EQ(m_opener->timer(), nullptr);
     EXPECT_TRUE(exists("ui.window-shared-data.window-opener.update-timer")) << "released through the bridge";
@@ -113,7 +113,7 @@ TEST_F(WindowOpener, AWaitTimesOutOnlyAfterMoreThanItsTimeout)
     };
     for (const Row& row : rows) {
         ASSERT_EQ(blocker(), "");
-        heard().clear();
+        popupHeard().clear();
         CRenderClock::set(10.0);
         ASSERT_EQ(request("ui.main.other", "test-plain", "late", "ui.blocker"), "");
         ASSERT_EQ(pending(), 1);
@@ -123,7 +123,7 @@ TEST_F(WindowOpener, AWaitTimesOutOnlyAfterMoreThanItsTimeout)
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(tick(), "");
         EXPECT_EQ(pending(), row.stillPending ? 1 : 0) << row.clock;
-        EXPECT_EQ(heard().size(), row.made ? 1u : 0u) << row.clock;
+        EXPECT_EQ(popupHeard().size(), row.made ? 1u : 0u) << row.clock;
         EXPECT_EQ(m_opener->timer() != nullptr, row.stillPending) << row.clock;
         removeBlocker();
         EXPECT_EQ(tick(), "");
@@ -157,7 +157,7 @@ TEST_F(WindowOpener, TheSameViewAndTemplateReplaceOtherRequestsKeepTheirOrder)
 
     m_root->findObject(CString("ui.second-blocker"))->destroyTree();
     EXPECT_EQ(tick(), "");
-    EXPECT_EQ(heard(), (Lines{"popup-created ui.main.button 0 ", "popup-created ui.main.other 0 "}));
+    EXPECT_EQ(popupHeard(), (Lines{"popup-created ui.main.button 0 ", "popup-created ui.main.other 0 "}));
     EXPECT_TRUE(exists("ui.main.button.second"));
     EXPECT_FALSE(exists("ui.main.button.first"));
     EXPECT_EQ(textOf(view("ui.main.button")->findObject(CString(".second"))->getAttrStringCopy(CString("colour"))),
@@ -178,7 +178,7 @@ TEST_F(WindowOpener, DestroyingTheOpenerMakesNoneOfItsPendingPopups)
     m_opener->destroyTree();
     m_opener = nullptr;
     CWindowSystem::pumpMessages();
-    EXPECT_TRUE(heard().empty());
+    EXPECT_TRUE(popupHeard().empty());
     EXPECT_FALSE(exists("ui.main.button.never"));
     EXPECT_FALSE(exists("ui.main.other.never"));
     EXPECT_EQ(request("ui.main.button", "test-plain", "none", ""), "");

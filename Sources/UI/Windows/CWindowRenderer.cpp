@@ -237,14 +237,6 @@ CError* CWindowRenderer::onActivateWindow()
 {
     return nullptr;
 }
-CError* CWindowRenderer::onAutoClickTimer()
-{
-    return nullptr;
-}
-CError* CWindowRenderer::onChangeKeyFocus(CAttrMap&)
-{
-    return nullptr;
-}
 CError* CWindowRenderer::onDeactivateTimer()
 {
     return nullptr;
@@ -254,14 +246,6 @@ CError* CWindowRenderer::onDeactivateWindow()
     return nullptr;
 }
 CError* CWindowRenderer::onFocusLost()
-{
-    return nullptr;
-}
-CError* CWindowRenderer::onKeyPress(CAttrMap&)
-{
-    return nullptr;
-}
-CError* CWindowRenderer::onKeyRelease(CAttrMap&)
 {
     return nullptr;
 }
@@ -290,10 +274,6 @@ CError* CWindowRenderer::onMouseXbutton(CAttrMap&)
     return nullptr;
 }
 CError* CWindowRenderer::onPopupPositionTimer()
-{
-    return nullptr;
-}
-CError* CWindowRenderer::onResetAutoClick()
 {
     return nullptr;
 }

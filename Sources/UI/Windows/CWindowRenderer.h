@@ -189,6 +189,14 @@ private:
     CTargetListened<CTimer*> m_positionStoreTimer;
     // The missing global settings are reported once per renderer.
     bool m_reportedNoSettings = false;
+
+    // ---- keys and auto-click (CWindowRendererKeys.cpp, CWindowRendererAutoClick.cpp)
+    CError* handleKey(CAttrMap& attrs, bool isPress);
+    CError* routeKey(CWindowSharedData& shared, CAttrMap& attrs, bool isPress);
+    double autoClickTimeout();
+    void armAutoClick();
+    CView* autoClickView(CWindowSharedData& shared);
+    CError* autoClick(CView& view, CWindowSharedData& shared);
 };
 
 } // namespace zul

@@ -76,12 +76,8 @@ protected:
     void SetUp() override
     {
         RendererTest::SetUp();
-        static bool registered = false;
-        if (!registered) {
-            registered = true;
-            static const CCreatorRecord creators[] = {ZUL_CREATOR("test:key-view", CKeyView), ZUL_CREATOR_TABLE_END};
-            ASSERT_EQ(CCreatorRegistry::registerTable(creators), nullptr);
-        }
+        static const CCreatorRecord creators[] = {ZUL_CREATOR("test:key-view", CKeyView), ZUL_CREATOR_TABLE_END};
+        registerCreatorsOnce(creators);
         const Attrs size{{"width", "300"}, {"height", "200"}, {"window-alignment", "bottom"}};
         ASSERT_EQ(build(windowNode("w", size, {{"is-main-window", "true"}},
                                    {keyView("field", true), keyView("label", false)})),

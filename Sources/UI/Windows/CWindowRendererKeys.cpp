@@ -13,6 +13,7 @@ namespace zul {
 namespace {
 
 constexpr int32_t kInsert = 0x7F02;
+constexpr int32_t kControlKey = 0x7F12;
 constexpr int32_t kSelectAll = 0x7F14;
 constexpr int32_t kCut = 0x7F15;
 constexpr int32_t kCopy = 0x7F16;
@@ -129,9 +130,12 @@ CError* CWindowRenderer::handleKey(CAttrMap& attrs, bool isPress)
 CError* CWindowRenderer::routeKey(CWindowSharedData& shared, CAttrMap& attrs, bool isPress)
 {
     const bool alt = boolOf(attrs, "is-alt");
-    const bool ctrl = boolOf(attrs, "is-ctrl");
     const bool shift = boolOf(attrs, "is-shift");
-    const int32_t code = shortcutCode(alt, ctrl, shift, intOf(attrs, "keycode"));
+    const int32_t typed = intOf(attrs, "keycode");
+    // The key state the hook reads does not have the Ctrl key down yet
+    // while its own press is delivered; Ctrl alone gives no key.
+    const bool ctrl = boolOf(attrs, "is-ctrl") || typed == kControlKey;
+    const int32_t code = shortcutCode(alt, ctrl, shift, typed);
     if (code == 0 || code == kReservedFirst || code == kReservedLast)
         return nullptr;
     // The focus view may lie in another window of the editor.

@@ -8,7 +8,9 @@
 
 #include <cstdio>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include "Platform/Posix/CStandInKeyboardHook.h"
 #include "Platform/Posix/CStandInWindows.h"
 #endif
@@ -78,6 +80,7 @@ protected:
         RendererTest::SetUp();
         static const CCreatorRecord creators[] = {ZUL_CREATOR("test:key-view", CKeyView), ZUL_CREATOR_TABLE_END};
         registerCreatorsOnce(creators);
+        prepareHost();
         const Attrs size{{"width", "300"}, {"height", "200"}, {"window-alignment", "bottom"}};
         ASSERT_EQ(build(windowNode("w", size, {{"is-main-window", "true"}},
                                    {keyView("field", true), keyView("label", false)})),
@@ -91,6 +94,8 @@ protected:
         setFocusOnClick(true);
         RendererTest::TearDown();
     }
+    // Before the windows are built: a window of the host to put them in.
+    virtual void prepareHost() {}
     std::vector<std::string> changeFocus(const char* rootPath, const std::string& viewName, bool isTab = false)
     {
         CAttrMap attrs;
@@ -132,6 +137,7 @@ TEST_F(KeyRouting, TheShortcutTableGivesTheFocusViewItsCodes)
         {"Ctrl+Backspace", 0, 1, 0, 0x7F04, ""},
         {"Ctrl+Q", 0, 1, 0, 'Q', ""},
         {"Ctrl alone", 0, 1, 0, 0x7F12, ""},
+        {"Ctrl alone as the hook reads it", 0, 0, 0, 0x7F12, ""},
         {"Shift alone", 0, 0, 1, 0x7F13, "7f13 a0 c0 s1"},
         {"Alt alone", 1, 0, 0, 0x7F11, "7f11 a1 c0 s0"},
         {"Shift+Left", 0, 0, 1, 0x7F0B, "7f0b a0 c0 s1"},
@@ -277,6 +283,99 @@ TEST_F(KeyRoad, WithoutFocusOnClickOnlyAFocusedWindowTakesTheKeys)
     EXPECT_EQ(heard(), Heard({"focus field", "blur field", "focus field", "press field 69 a0 c0 s0",
                               "release field 69 a0 c0 s0"}));
     CVisibleWindows::setFocus(nullptr);
+}
+
+#else
+
+// The host's window: the keys it is sent, by name.
+std::vector<std::string>& hostKeys()
+{
+    static std::vector<std::string> entries;
+    return entries;
+}
+
+intptr_t ZUL_WINDOW_CALLBACK hostProcedure(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    if (message == WM_KEYDOWN || message == WM_KEYUP || message == WM_CHAR)
+        hostKeys().push_back(message == WM_KEYDOWN ? "down" : message == WM_KEYUP ? "up" : "char");
+    return CWindowSystem::defaultProcedure(window, message, wParam, lParam);
+}
+
+void sendKeys(std::initializer_list<std::pair<WORD, bool>> keys)
+{
+    std::vector<INPUT> inputs;
+    for (const auto& key : keys) {
+        INPUT input = {};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = key.first;
+        input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key.first, MAPVK_VK_TO_VSC));
+        input.ki.dwFlags = key.second ? 0 : KEYEVENTF_KEYUP;
+        inputs.push_back(input);
+    }
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+// The message loop as a host runs it, until the count of key events has
+// been seen by the views and the host together, or time runs out.
+void pumpUntil(size_t count)
+{
+    for (int round = 0; round < 100 && heard().size() + hostKeys().size() < count; ++round) {
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+        CWindowSystem::pumpMessages();
+        Sleep(10);
+    }
+    CWindowSystem::pumpMessages();
+}
+
+// The plug-in window inside a plain window standing for the host's, which
+// has the keyboard focus as a host's window has.
+class RealKeys : public KeyRouting {
+protected:
+    void prepareHost() override
+    {
+        CWindowSystem::registerClass(u"KeyRoutingHost", &hostProcedure);
+        m_host = CVisibleWindows::createWindow(u"KeyRoutingHost", u"host",
+                                               CVisibleWindows::kStylePopup | CVisibleWindows::kStyleVisible,
+                                               {100, 100, 500, 400}, nullptr);
+        ASSERT_NE(m_host, nullptr);
+        m_root->setAttrPtr(CString("ParentWindow"), m_host, false);
+    }
+    void TearDown() override
+    {
+        KeyRouting::TearDown();
+        CWindowSystem::destroyWindow(m_host);
+        CWindowSystem::unregisterClass(u"KeyRoutingHost");
+    }
+    WindowHandle m_host = nullptr;
+};
+
+TEST_F(RealKeys, KeysReachTheFocusViewAndNotTheHost)
+{
+    ASSERT_TRUE(renderer("ui.w")->isChildWindow());
+    SetForegroundWindow(m_host);
+    SetFocus(m_host);
+    CWindowSystem::pumpMessages();
+    ASSERT_EQ(changeFocus("ui.w", "ui.w.field"), std::vector<std::string>{});
+    heard().clear();
+    hostKeys().clear();
+    sendKeys({{'A', true}, {'A', false}, {VK_CONTROL, true}, {'C', true}, {'C', false}, {VK_CONTROL, false}});
+    pumpUntil(2);
+    // Wine's ToUnicode gives no character for a key-up, so the releases of
+    // character keys give no event there; the presses are the road's test.
+    Heard presses;
+    for (const std::string& entry : heard())
+        if (entry.compare(0, 5, "press") == 0)
+            presses.push_back(entry);
+    EXPECT_EQ(presses, Heard({"press field 61 a0 c0 s0", "press field 7f16 a0 c1 s0"}));
+    EXPECT_EQ(hostKeys(), std::vector<std::string>{}) << "the host saw keys the view took";
+    ASSERT_EQ(changeFocus("ui.w", ""), std::vector<std::string>{});
+    heard().clear();
+    sendKeys({{'B', true}, {'B', false}});
+    pumpUntil(3);
+    EXPECT_EQ(heard(), Heard{});
+    EXPECT_EQ(hostKeys(), std::vector<std::string>({"down", "char", "up"}))
+        << "without a focus view keys go to the host";
 }
 
 #endif

@@ -9,6 +9,8 @@
 #include <cstdio>
 
 #ifdef _WIN32
+#include "WineInputSupport.h"
+
 #include <windows.h>
 #else
 #include "Platform/Posix/CStandInKeyboardHook.h"
@@ -301,19 +303,7 @@ intptr_t ZUL_WINDOW_CALLBACK hostProcedure(WindowHandle window, uint32_t message
     return CWindowSystem::defaultProcedure(window, message, wParam, lParam);
 }
 
-void sendKeys(std::initializer_list<std::pair<WORD, bool>> keys)
-{
-    std::vector<INPUT> inputs;
-    for (const auto& key : keys) {
-        INPUT input = {};
-        input.type = INPUT_KEYBOARD;
-        input.ki.wVk = key.first;
-        input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key.first, MAPVK_VK_TO_VSC));
-        input.ki.dwFlags = key.second ? 0 : KEYEVENTF_KEYUP;
-        inputs.push_back(input);
-    }
-    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-}
+using test::sendKeys;
 
 // The message loop as a host runs it, until the count of key events has
 // been seen by the views and the host together, or time runs out.

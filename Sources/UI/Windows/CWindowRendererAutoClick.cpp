@@ -68,7 +68,7 @@ CView* CWindowRenderer::autoClickView(CWindowSharedData& shared)
 
 CError* CWindowRenderer::autoClick(CView& view, CWindowSharedData& shared)
 {
-    if (getAttrBool(CString("is-blocked"), false))
+    if (isInputBlocked(false))
         return nullptr;
     CError::logAndDelete(publishWindowPosition());
     const CRectD total = view.area ? view.area->total() : CRectD();

@@ -122,7 +122,7 @@ CError* CWindowRenderer::handleKey(CAttrMap& attrs, bool isPress)
     CWindowSharedData* shared = m_windowSharedData.resolve();
     if (shared)
         shared->pointer().updateFromKeyEvent(attrs);
-    if (getAttrBool(CString("is-blocked"), false) || !shared)
+    if (isInputBlocked(true) || !shared)
         return nullptr;
     return routeKey(*shared, attrs, isPress);
 }

@@ -13,6 +13,7 @@
 
 #include <windows.h>
 #else
+#include "MouseRoutingSupport.h"
 #include "Platform/Posix/CStandInKeyboardHook.h"
 #include "Platform/Posix/CStandInWindows.h"
 #endif
@@ -285,6 +286,28 @@ TEST_F(KeyRoad, WithoutFocusOnClickOnlyAFocusedWindowTakesTheKeys)
     EXPECT_EQ(heard(), Heard({"focus field", "blur field", "focus field", "press field 69 a0 c0 s0",
                               "release field 69 a0 c0 s0"}));
     CVisibleWindows::setFocus(nullptr);
+}
+
+// The same on the road of a click: without focus on click the press leaves
+// the keyboard focus where it was, and the key focus it gives takes no
+// hook; with it, the window procedure focuses the window first.
+using FocusOnClickRoad = MouseRoutingTest;
+
+TEST_F(FocusOnClickRoad, AClickTakesTheKeysOnlyWhenItFocusesTheWindow)
+{
+    setFocusOnClick(false);
+    CVisibleWindows::setFocus(m_stranger);
+    perform(press('L', "main.focus"));
+    perform(release('L', at("main.focus")));
+    EXPECT_EQ(keyFocusName(), "main.focus");
+    EXPECT_FALSE(CKeyboardHook::isInstalled()) << "the host's keys would be swallowed";
+    setFocusOnClick(true);
+    perform(press('L', "main.text"));
+    perform(release('L', at("main.text")));
+    EXPECT_EQ(keyFocusName(), "main.text");
+    EXPECT_EQ(CKeyboardHook::target(), renderer("ui.main")->window());
+    EXPECT_TRUE(CKeyboardHook::isInstalled());
+    CKeyboardHook::remove(CKeyboardHook::target());
 }
 
 #else

@@ -61,6 +61,8 @@ private:
     }
     CError* note(const char* what, CAttrMap& attrs)
     {
+        if (attrs.findOrInsert("keycode")->intForm() == '!')
+            return ZUL_ERROR(fullName(), "Refused");
         char code[16];
         std::snprintf(code, sizeof code, "%x", attrs.findOrInsert("keycode")->intForm());
         heard().push_back(std::string(what) + " " + shortName() + " " + code + " a" + flag(attrs, "is-alt") + " c" +
@@ -183,6 +185,10 @@ TEST_F(KeyRouting, KeysGoToTheFocusViewUnlessItIsDisabledOrTheWindowBlocked)
     key("key-release", 0, 0, 0, 'K');
     EXPECT_FALSE(m_sharedData->pointer().isShift);
     EXPECT_EQ(heard().size(), 1u) << "a blocked window passes no key on";
+    CAttrMap refused;
+    refused.findOrInsert("keycode")->setInt('!');
+    EXPECT_EQ(linesOf(renderer("ui.w.o")->runEvent(CString("key-press"), refused)).front(), "Refused")
+        << "the view's error goes back to the window procedure";
     key("key-press", 0, 0, 0, 'm', "ui.w.o");
     ASSERT_EQ(linesOf(view("ui.w.o")->setDisabled(true)), std::vector<std::string>{});
     key("key-press", 0, 0, 0, 'n', "ui.w.o");

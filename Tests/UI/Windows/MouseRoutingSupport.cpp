@@ -10,12 +10,20 @@
 #include "Platform/Posix/CStandInWindows.h"
 #endif
 
+#include <type_traits>
+
 namespace zul::windows_test {
 
 std::vector<std::string>& heard()
 {
     static std::vector<std::string> entries;
     return entries;
+}
+
+std::string& lastAttrs()
+{
+    static std::string text;
+    return text;
 }
 
 namespace {
@@ -31,23 +39,51 @@ std::string textAttr(CAttrMap& attrs, const char* name)
     return text ? textOf(*text) : std::string();
 }
 
+void noteAttrs(CAttrMap& attrs)
+{
+    lastAttrs().clear();
+    for (const char* name :
+         {"x", "y", "button", "delta", "is-button-l", "is-alt", "is-ctrl", "is-shift", "is-double-click"}) {
+        if (attrs.findValue(CString(name)))
+            lastAttrs() += (lastAttrs().empty() ? "" : " ") + std::string(name) + "=" + textAttr(attrs, name);
+    }
+}
+
 // Notes every mouse event with what tells the gestures apart: a double
-// click, the extended button, the wheel's step.
+// click, the extended button, the wheel's step. A filled probe shows that
+// it was pressed in kPressedFill.
 template <class Base> class CMouseProbe : public Base {
 public:
     CError* onMousePress(CAttrMap& attrs) override
     {
+        noteAttrs(attrs);
+        if constexpr (std::is_base_of_v<CFillView, Base>) {
+            this->setFill(kPressedFill);
+            this->invalidate();
+        }
         bool dbl = false;
         CAttrValue* value = attrs.findValue(CString("is-double-click"));
         return note("mouse-press", value && value->readBool(dbl) && dbl ? " double" : "");
     }
     CError* onMousePressR(CAttrMap&) override { return note("mouse-press-r"); }
-    CError* onMouseRelease(CAttrMap&) override { return note("mouse-release"); }
+    CError* onMouseRelease(CAttrMap& attrs) override
+    {
+        noteAttrs(attrs);
+        return note("mouse-release");
+    }
     CError* onMouseReleaseR(CAttrMap&) override { return note("mouse-release-r"); }
     CError* onMouseCancel() override { return note("mouse-cancel"); }
     CError* onMouseCancelR() override { return note("mouse-cancel-r"); }
-    CError* onMouseMove(CAttrMap&) override { return note("mouse-move"); }
-    CError* onMouseWheel(CAttrMap& attrs) override { return note("mouse-wheel", " " + textAttr(attrs, "delta")); }
+    CError* onMouseMove(CAttrMap& attrs) override
+    {
+        noteAttrs(attrs);
+        return note("mouse-move");
+    }
+    CError* onMouseWheel(CAttrMap& attrs) override
+    {
+        noteAttrs(attrs);
+        return note("mouse-wheel", " " + textAttr(attrs, "delta"));
+    }
     CError* onMouseXbuttonPress(CAttrMap& attrs) override
     {
         return note("mouse-xbutton-press", " " + textAttr(attrs, "xbutton"));
@@ -70,7 +106,8 @@ private:
 CodeNode probe(const char* name, int x, int y, Attrs attrs = {}, std::vector<CodeNode> children = {},
                const char* tag = "test:mouse-probe", bool small = false)
 {
-    attrs.insert(attrs.begin(), {{"placement", "overlay"},
+    attrs.insert(attrs.begin(), {{"fill", "4060A0"},
+                                 {"placement", "overlay"},
                                  {"alignment-h", "left"},
                                  {"alignment-v", "top"},
                                  {"outer-border", "L" + std::to_string(x) + " T" + std::to_string(y)},
@@ -87,7 +124,8 @@ CodeNode inner(const char* name, int x, Attrs attrs = {})
 
 CodeNode window(const char* name, int x, int y, int width, int height, Attrs rootAttrs, std::vector<CodeNode> children)
 {
-    rootAttrs.insert(rootAttrs.end(), {{"width", std::to_string(width)},
+    rootAttrs.insert(rootAttrs.end(), {{"fill", "303030"},
+                                       {"width", std::to_string(width)},
                                        {"height", std::to_string(height)},
                                        {"window-alignment", "bottom"},
                                        {"window-x", std::to_string(x)},
@@ -105,7 +143,7 @@ void registerProbes()
         return;
     registered = true;
     static const CCreatorRecord creators[] = {
-        {"test:mouse-probe", &createObjectOf<CMouseProbe<CView>>, &CView::registerMembers},
+        {"test:mouse-probe", &createObjectOf<CMouseProbe<CFillView>>, &CView::registerMembers},
         {"test:text-probe", &createObjectOf<CMouseProbe<CTextView>>, &CView::registerMembers},
         ZUL_CREATOR_TABLE_END};
     ASSERT_EQ(CCreatorRegistry::registerTable(creators), nullptr);

@@ -117,11 +117,12 @@ TEST_F(ProductEditorTest, TheEditorIsAChildOfTheHostsWindowOfItsRectangle)
     EXPECT_EQ(placed.top, 50);
     EXPECT_EQ(placed.right - placed.left, size->right);
     EXPECT_EQ(placed.bottom - placed.top, size->bottom);
-    // Opening drew the window once; the host's idle calls do not draw while
-    // the render timer does.
-    EXPECT_EQ(renderer()->renderPassCount(), 1);
+    // Opening drew the window twice, once for the size the window resizer
+    // applies as the tree starts and once when the window was shown; the
+    // host's idle calls do not draw while the render timer does.
+    EXPECT_EQ(renderer()->renderPassCount(), 2);
     dispatch(effEditIdle);
-    EXPECT_EQ(renderer()->renderPassCount(), 1);
+    EXPECT_EQ(renderer()->renderPassCount(), 2);
     EXPECT_EQ(effect->dispatcher(effect, effVendorSpecific, 0x73744341, 0x57686565, nullptr, -1.0f), 1);
     // The host's wheel lands where the last mouse event left the pointer,
     // with the keys held now. On the way no view reads an attribute that

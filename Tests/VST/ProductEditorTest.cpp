@@ -204,6 +204,30 @@ TEST_F(ProductEditorTest, OpenCloseCyclesGiveBackWhatTheyTook)
     EXPECT_EQ(after.heap, before.heap);
 }
 
+// The description's opener makes its update timer by the timer's run-time
+// template; a request still waiting when the editor closes is never made.
+TEST_F(ProductEditorTest, TheEditorsWindowOpenerWaitsOnItsOwnTimer)
+{
+    ASSERT_EQ(dispatch(effEditOpen, host), 1);
+    CWindowRenderer* made = renderer();
+    auto* shared = dynamic_cast<CWindowSharedData*>(made->findObject(CString("ui.window-shared-data")));
+    ASSERT_NE(shared, nullptr);
+    {
+        LogLines log;
+        CAttrMap attrs;
+        EXPECT_EQ(shared->openPopupWindow(made->rootView()->fullName(), CString("core:object"), CString("waiting"),
+                                          attrs, made->fullName(), false),
+                  nullptr);
+        CObject* timer = made->findObject(CString("ui.window-shared-data.window-opener.update-timer"));
+        ASSERT_NE(timer, nullptr);
+        EXPECT_EQ(timer->getAttrInt(CString("fps"), 0), 15);
+        EXPECT_EQ(log.lines, std::vector<std::string>{});
+    }
+    LogLines log;
+    dispatch(effEditClose);
+    EXPECT_EQ(log.lines, std::vector<std::string>{});
+}
+
 } // namespace
 } // namespace zul::vst_test
 

@@ -9,6 +9,7 @@
 #include "UI/Views/CViewCommand.h"
 #include "UI/Views/CViewState.h"
 #include "UI/Views/CWindowCloser.h"
+#include "UI/Views/CWindowOpener.h"
 #include "UI/Views/CWindowSharedData.h"
 
 namespace zul {
@@ -24,6 +25,7 @@ const CCreatorRecord kViewsCreators[] = {
     {"ui:view-command", &createObjectOf<CViewCommand>, &CObject::declareMembers},
     {"ui:view-state", &createObjectOf<CViewState>, &CObject::declareMembers},
     ZUL_CREATOR("ui:window-closer", CWindowCloser),
+    ZUL_CREATOR("ui:window-opener", CWindowOpener),
     ZUL_CREATOR("ui:window-shared-data", CWindowSharedData),
     ZUL_CREATOR_TABLE_END,
 };

@@ -1,12 +1,16 @@
 #include "UI/Controls/ControlsCreators.h"
 
+#include "UI/Controls/CFrame.h"
 #include "UI/Controls/CParamGroupController.h"
+#include "UI/Controls/CWinDrag.h"
+#include "UI/Controls/CWinErrorMessage.h"
 
 namespace zul {
 
 const CCreatorRecord kControlsCreators[] = {
-    ZUL_CREATOR("ui:param-group-controller", CParamGroupController),
-    ZUL_CREATOR_TABLE_END,
+    ZUL_CREATOR("ui:frame", CFrame),         ZUL_CREATOR("ui:param-group-controller", CParamGroupController),
+    ZUL_CREATOR("ui:shadow", CFrame),        ZUL_CREATOR("ui:win-error-message", CWinErrorMessage),
+    ZUL_CREATOR("ui:window-drag", CWinDrag), ZUL_CREATOR_TABLE_END,
 };
 
 } // namespace zul

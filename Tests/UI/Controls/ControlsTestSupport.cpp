@@ -1,0 +1,125 @@
+#include "ControlsTestSupport.h"
+
+#include "Core/CClassInfo.h"
+#include "UI/Controls/ControlsCreators.h"
+
+namespace zul::controls_test {
+
+void CCommandRecorder::declareMembers(CClassInfo* info)
+{
+    CObject::declareMembers(info);
+    ZUL_MESSAGE_HANDLER(info, CCommandRecorder, "pressed", onPressed);
+    ZUL_MESSAGE_HANDLER(info, CCommandRecorder, "moved", onMoved);
+    ZUL_MESSAGE_HANDLER(info, CCommandRecorder, "released", onReleased);
+}
+
+CError* CCommandRecorder::onPressed()
+{
+    seen.push_back("pressed");
+    return nullptr;
+}
+
+CError* CCommandRecorder::onMoved()
+{
+    seen.push_back("moved");
+    return nullptr;
+}
+
+CError* CCommandRecorder::onReleased()
+{
+    seen.push_back("released");
+    return nullptr;
+}
+
+namespace {
+
+void registerControls()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    static const CCreatorRecord testCreators[] = {
+        ZUL_CREATOR("test:command-recorder", CCommandRecorder),
+        ZUL_CREATOR_TABLE_END,
+    };
+    EXPECT_EQ(CCreatorRegistry::registerTable(kControlsCreators), nullptr);
+    EXPECT_EQ(CCreatorRegistry::registerTable(testCreators), nullptr);
+}
+
+CodeNode command(const char* name, const char* onEvent, const char* runEvent)
+{
+    return node("ui:view-command", name,
+                {{"on-event", onEvent}, {"run-event", runEvent}, {"run-event-target", "/ui.recorder"}});
+}
+
+} // namespace
+
+void ControlsTest::SetUp()
+{
+    RendererTest::SetUp();
+    registerControls();
+    ASSERT_EQ(build(node("test:command-recorder", "recorder", {})), "");
+    recorder = dynamic_cast<CCommandRecorder*>(m_root->findObject(CString("ui.recorder")));
+    ASSERT_NE(recorder, nullptr);
+    ASSERT_EQ(
+        build(windows_test::windowNode(
+            "main", {{"width", "400"}, {"height", "300"}, {"window-alignment", "bottom"}}, {{"is-main-window", "true"}},
+            {node("ui:view", "owner", {{"placement", "overlay"}, {"win-error-message-tag", "ui:win-error-message"}})})),
+        "");
+}
+
+std::vector<CodeNode> ControlsTest::recordingCommands()
+{
+    return {command("on-press", "mouse-press", "pressed"), command("on-move", "mouse-move", "moved"),
+            command("on-release", "mouse-release", "released")};
+}
+
+std::string ControlsTest::openWindow(const char* name, const char* rootTag, Attrs rootAttrs, int x, int y, int width,
+                                     int height, std::vector<CodeNode> children)
+{
+    rootAttrs.insert(rootAttrs.end(), {{"width", std::to_string(width)},
+                                       {"height", std::to_string(height)},
+                                       {"window-alignment", "bottom"},
+                                       {"window-x", std::to_string(x)},
+                                       {"window-y", std::to_string(y)},
+                                       {"is-intercepting", "true"},
+                                       {"has-borders", "false"},
+                                       {"is-fixed-frame", "false"}});
+    return build(windows_test::windowNode(name, std::move(rootAttrs), {{"is-main-window", "false"}},
+                                          std::move(children), rootTag),
+                 "ui.main");
+}
+
+CError* ControlsTest::mouseEvent(CView& view, const char* name, double x, double y)
+{
+    CWindowSharedData::PointerRecord& pointer = m_sharedData->pointer();
+    pointer.x = pointer.dragX = x;
+    pointer.y = pointer.dragY = y;
+    CAttrMap attrs;
+    attrs.findOrInsert("x")->setDouble(x);
+    attrs.findOrInsert("y")->setDouble(y);
+    return view.runEvent(CString(name), attrs);
+}
+
+CError* ControlsTest::press(CView& view, double x, double y)
+{
+    return mouseEvent(view, "mouse-press", x, y);
+}
+
+CError* ControlsTest::move(CView& view, double x, double y)
+{
+    return mouseEvent(view, "mouse-move", x, y);
+}
+
+CError* ControlsTest::release(CView& view, double x, double y)
+{
+    return mouseEvent(view, "mouse-release", x, y);
+}
+
+CError* ControlsTest::cancel(CView& view)
+{
+    return view.runEvent(CString("mouse-cancel"));
+}
+
+} // namespace zul::controls_test

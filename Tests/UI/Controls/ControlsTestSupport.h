@@ -1,0 +1,51 @@
+#pragma once
+
+// Windows whose root view is a window drag frame (or the error window),
+// opened on the window stand-in natively and as real windows under wine,
+// with a recorder of the commands the frame's mouse events run.
+
+#include "RendererTestSupport.h"
+
+#include <string>
+#include <vector>
+
+namespace zul::controls_test {
+
+using windows_test::Attrs;
+using windows_test::node;
+
+// Notes "pressed", "moved" and "released" when a view command runs them.
+class CCommandRecorder : public CObject {
+public:
+    static void declareMembers(CClassInfo* info);
+    CError* onPressed();
+    CError* onMoved();
+    CError* onReleased();
+    std::vector<std::string> seen;
+};
+
+class ControlsTest : public windows_test::RendererTest {
+protected:
+    void SetUp() override;
+
+    // The commands that note each of the three mouse events.
+    static std::vector<CodeNode> recordingCommands();
+    // A secondary window "name" of w x h at x, y over the main window
+    // "ui.main", whose root view has the given tag and attributes. The main
+    // window holds the view "owner", which shows errors.
+    std::string openWindow(const char* name, const char* rootTag, Attrs rootAttrs, int x, int y, int width, int height,
+                           std::vector<CodeNode> children = {});
+    // The three mouse events as the window's routing sends them to a view,
+    // the pointer at the screen point x, y.
+    CError* press(CView& view, double x, double y);
+    CError* move(CView& view, double x, double y);
+    CError* release(CView& view, double x, double y);
+    CError* cancel(CView& view);
+
+    CCommandRecorder* recorder = nullptr;
+
+private:
+    CError* mouseEvent(CView& view, const char* name, double x, double y);
+};
+
+} // namespace zul::controls_test

@@ -1,0 +1,120 @@
+// The drag frame and the error window over real windows: a dragged
+// secondary window is pulled back onto the display's monitor, and the error
+// pop-up is painted and copies its text to the system clipboard.
+#ifdef _WIN32
+#include "ControlsTestSupport.h"
+#include "Platform/CClipboard.h"
+#include "Platform/CGdiSurface.h"
+#include "Platform/CVisibleWindows.h"
+#include "Support/PngWriter.h"
+
+namespace zul::controls_test {
+namespace {
+
+using windows_test::fill;
+
+WindowRect rectOf(const CWindowRenderer& renderer)
+{
+    WindowRect rect;
+    EXPECT_TRUE(CVisibleWindows::windowRect(renderer.window(), rect));
+    return rect;
+}
+
+std::u16string clipboardText()
+{
+    std::u16string text;
+    CClipboard::readText([](const char16_t* units, int length,
+                            void* context) { static_cast<std::u16string*>(context)->assign(units, size_t(length)); },
+                         &text);
+    return text;
+}
+
+class RealControls : public ControlsTest {
+protected:
+    void renderAndPaint(CWindowRenderer& renderer)
+    {
+        ASSERT_EQ(linesOf(renderer.render()), std::vector<std::string>{});
+        for (int i = 0; i < 20; ++i) {
+            CWindowSystem::pumpMessages();
+            CWindowSystem::waitForMessages(10);
+        }
+        CGdiSurface::flush();
+    }
+};
+
+TEST_F(RealControls, ASecondaryWindowDraggedOffTheDisplayIsPulledBackOntoItsMonitor)
+{
+    ASSERT_EQ(openWindow("w", "ui:window-drag", {{"is-window-draggable", "true"}}, 200, 150, 300, 200), "");
+    CWindowRenderer* made = renderer("ui.main.w");
+    ASSERT_TRUE(made->isWindowCreated());
+    ASSERT_FALSE(made->isChildWindow());
+    CView* frame = view("ui.main.w");
+    ASSERT_EQ(linesOf(press(*frame, 300, 200)), std::vector<std::string>{});
+    ASSERT_EQ(linesOf(move(*frame, -200, -200)), std::vector<std::string>{});
+    EXPECT_EQ(rectOf(*made).left, -300) << "the window follows the pointer";
+    EXPECT_EQ(rectOf(*made).top, -250);
+    ASSERT_EQ(linesOf(release(*frame, -200, -200)), std::vector<std::string>{});
+    WindowRect rect = rectOf(*made), work;
+    ASSERT_TRUE(CVisibleWindows::monitorWorkAreaOfRect(rect, work));
+    EXPECT_EQ(rect.left, work.left);
+    EXPECT_EQ(rect.top, work.top);
+    EXPECT_EQ(rect.right - rect.left, 300);
+}
+
+// No view paints text yet: the pop-up's message, copy and close areas are
+// filled in colours, so the picture shows where the text goes.
+TEST_F(RealControls, TheErrorPopupIsPaintedAndTheClipboardReadsBackItsText)
+{
+    const char* text = "Cannot read 'C:/{window-full-name}/[B]bank[/B].cbf'.";
+    view("ui.main.owner")->showErrorText(CString(text), CString("Error"), true);
+    const auto& requests = m_sharedData->popupRequests();
+    ASSERT_FALSE(requests.isEmpty());
+    Attrs attrs = {{"message-view", ".message"}, {"is-window-draggable", "true"}, {"fill", "202830"}};
+    const CAttrMap& request = requests[requests.count() - 1]->attrs;
+    for (auto it = request.begin(); it != request.end(); ++it) {
+        CAttrValue value(it.value());
+        const CString* valueText = value.readString();
+        attrs.push_back({textOf(it.key()), valueText ? textOf(*valueText) : ""});
+    }
+    ASSERT_EQ(openWindow("error", "ui:win-error-message", attrs, 240, 160, 360, 160,
+                         {fill("message", {{"placement", "overlay"},
+                                           {"alignment-h", "left"},
+                                           {"alignment-v", "top"},
+                                           {"outer-border", "L10 T10"},
+                                           {"width", "340"},
+                                           {"height", "100"},
+                                           {"fill", "E8E8E0"}}),
+                          fill("copy", {{"placement", "overlay"},
+                                        {"alignment-h", "left"},
+                                        {"alignment-v", "top"},
+                                        {"outer-border", "L10 T120"},
+                                        {"width", "160"},
+                                        {"height", "30"},
+                                        {"fill", "3366CC"}}),
+                          fill("close", {{"placement", "overlay"},
+                                         {"alignment-h", "left"},
+                                         {"alignment-v", "top"},
+                                         {"outer-border", "L190 T120"},
+                                         {"width", "160"},
+                                         {"height", "30"},
+                                         {"fill", "CC3333"}})}),
+              "");
+    CWindowRenderer* made = renderer("ui.main.error");
+    ASSERT_TRUE(made->isWindowCreated());
+    renderAndPaint(*made);
+    CLinearBitmap composed, shot;
+    ASSERT_TRUE(windows_test::composeTiles(*made, composed));
+    ASSERT_TRUE(windows_test::captureWindow(*made, shot));
+    EXPECT_TRUE(test::PngWriter::write(shot, "error-popup-wine.png"));
+    EXPECT_EQ(windows_test::firstDifference(composed, shot), "");
+    EXPECT_EQ(textOf(view("ui.main.error")->getAttrStringCopy(CString("title-message"))), text);
+
+    CClipboard::writeText(u"before", 6);
+    ASSERT_EQ(linesOf(view("ui.main.error")->runEvent(CString("copy-to-clipboard"))), std::vector<std::string>{});
+    const std::string expected(text);
+    EXPECT_EQ(clipboardText(), std::u16string(expected.begin(), expected.end()));
+}
+
+} // namespace
+} // namespace zul::controls_test
+#endif

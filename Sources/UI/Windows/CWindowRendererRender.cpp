@@ -73,6 +73,9 @@ CError* CWindowRenderer::render()
         // Pointer movement is measured from pass to pass.
         shared->pointer().previousX = shared->pointer().x;
         shared->pointer().previousY = shared->pointer().y;
+        // Drags read the pointer as of the pass.
+        shared->pointer().dragX = shared->pointer().x;
+        shared->pointer().dragY = shared->pointer().y;
     }
     if (m_sectorMap->isResizing())
         return nullptr;

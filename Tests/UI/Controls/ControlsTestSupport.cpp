@@ -1,7 +1,9 @@
 #include "ControlsTestSupport.h"
 
 #include "Core/CClassInfo.h"
+#include "Platform/CVisibleWindows.h"
 #include "UI/Controls/ControlsCreators.h"
+#include "UI/WindowMessages.h"
 
 namespace zul::controls_test {
 
@@ -120,6 +122,25 @@ CError* ControlsTest::release(CView& view, double x, double y)
 CError* ControlsTest::cancel(CView& view)
 {
     return view.runEvent(CString("mouse-cancel"));
+}
+
+void ControlsTest::sendMouse(CWindowRenderer& renderer, uint32_t message, uintptr_t held, int32_t x, int32_t y)
+{
+    WindowRect rect;
+    ASSERT_TRUE(CVisibleWindows::windowRect(renderer.window(), rect));
+    const int32_t cx = x - rect.left, cy = y - rect.top;
+    const intptr_t lParam = intptr_t((uint32_t(uint16_t(cy)) << 16) | uint16_t(cx));
+    CVisibleWindows::sendMessage(renderer.window(), message, held, lParam);
+}
+
+void ControlsTest::pressAndDrag(CWindowRenderer& renderer, int32_t fromX, int32_t fromY, int32_t toX, int32_t toY)
+{
+    sendMouse(renderer, WindowMessage::kMouseMove, 0, fromX, fromY);
+    ASSERT_EQ(linesOf(renderer.render()), std::vector<std::string>{});
+    sendMouse(renderer, WindowMessage::kLeftDown, 1, fromX, fromY);
+    sendMouse(renderer, WindowMessage::kMouseMove, 1, toX, toY);
+    ASSERT_EQ(linesOf(renderer.render()), std::vector<std::string>{});
+    sendMouse(renderer, WindowMessage::kMouseMove, 1, toX, toY);
 }
 
 } // namespace zul::controls_test

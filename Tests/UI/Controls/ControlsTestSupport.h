@@ -41,6 +41,15 @@ protected:
     CError* move(CView& view, double x, double y);
     CError* release(CView& view, double x, double y);
     CError* cancel(CView& view);
+    // A mouse message as the system sends it to the renderer's window, the
+    // screen point x, y in the window's client coordinates; held gives the
+    // buttons down (1: the left one).
+    static void sendMouse(CWindowRenderer& renderer, uint32_t message, uintptr_t held, int32_t x, int32_t y);
+    // Through the window procedure: the pointer comes to the start point,
+    // the left button goes down there and the pointer moves to the end
+    // point, each step followed by a render pass (which hands drags the
+    // pointer position). The window stays captured.
+    void pressAndDrag(CWindowRenderer& renderer, int32_t fromX, int32_t fromY, int32_t toX, int32_t toY);
 
     CCommandRecorder* recorder = nullptr;
 

@@ -7,6 +7,7 @@
 #include "Platform/CGdiSurface.h"
 #include "Platform/CVisibleWindows.h"
 #include "Support/PngWriter.h"
+#include "UI/WindowMessages.h"
 
 namespace zul::controls_test {
 namespace {
@@ -42,23 +43,23 @@ protected:
     }
 };
 
+// The gesture goes through the real window procedure and capture.
 TEST_F(RealControls, ASecondaryWindowDraggedOffTheDisplayIsPulledBackOntoItsMonitor)
 {
     ASSERT_EQ(openWindow("w", "ui:window-drag", {{"is-window-draggable", "true"}}, 200, 150, 300, 200), "");
     CWindowRenderer* made = renderer("ui.main.w");
     ASSERT_TRUE(made->isWindowCreated());
     ASSERT_FALSE(made->isChildWindow());
-    CView* frame = view("ui.main.w");
-    ASSERT_EQ(linesOf(press(*frame, 300, 200)), std::vector<std::string>{});
-    ASSERT_EQ(linesOf(move(*frame, -200, -200)), std::vector<std::string>{});
+    pressAndDrag(*made, 300, 200, -200, -200);
     EXPECT_EQ(rectOf(*made).left, -300) << "the window follows the pointer";
     EXPECT_EQ(rectOf(*made).top, -250);
-    ASSERT_EQ(linesOf(release(*frame, -200, -200)), std::vector<std::string>{});
+    sendMouse(*made, WindowMessage::kLeftUp, 0, -200, -200);
     WindowRect rect = rectOf(*made), work;
     ASSERT_TRUE(CVisibleWindows::monitorWorkAreaOfRect(rect, work));
     EXPECT_EQ(rect.left, work.left);
     EXPECT_EQ(rect.top, work.top);
     EXPECT_EQ(rect.right - rect.left, 300);
+    EXPECT_EQ(rect.bottom - rect.top, 200);
 }
 
 // No view paints text yet: the pop-up's message, copy and close areas are

@@ -1,7 +1,9 @@
 #include "ControlsTestSupport.h"
 
 #include "Platform/CVisibleWindows.h"
+#include "UI/CWindowClass.h"
 #include "UI/Controls/CWinDrag.h"
+#include "UI/WindowMessages.h"
 
 #ifndef _WIN32
 
@@ -124,6 +126,44 @@ TEST_F(WindowDrag, ACancelledPressEndsTheDrag)
     EXPECT_TRUE(calls("SetWindowPos").empty());
     EXPECT_EQ(rectOf(*made).left, 500);
     EXPECT_EQ(recorder->seen, std::vector<std::string>{"pressed"}) << "a move without a drag runs no commands";
+}
+
+// The same through the window's own mouse routing: the press captures the
+// pointer for the frame, and when another window takes the capture the
+// frame stops dragging.
+TEST_F(WindowDrag, TheRoutedGestureDragsAndALostCaptureEndsIt)
+{
+    for (const bool captureLost : {false, true}) {
+        SCOPED_TRACE(captureLost ? "capture lost" : "released");
+        TearDown();
+        SetUp();
+        ASSERT_EQ(openWindow("w", "ui:window-drag", {{"is-window-draggable", "true"}}, 500, 400, 300, 200,
+                             recordingCommands()),
+                  "");
+        CWindowRenderer* made = renderer("ui.main.w");
+        auto* frame = dynamic_cast<CWinDrag*>(view("ui.main.w"));
+        ASSERT_NE(frame, nullptr);
+        pressAndDrag(*made, 600, 450, 500, 430);
+        EXPECT_TRUE(frame->dragging);
+        EXPECT_EQ(rectOf(*made).left, 400);
+        EXPECT_EQ(rectOf(*made).top, 380);
+        if (captureLost) {
+            const WindowHandle stranger =
+                CVisibleWindows::createWindow(CWindowClass::instance().uiWindowClassName().chars16(), u"stranger",
+                                              CVisibleWindows::kStylePopup, {0, 0, 10, 10}, nullptr);
+            CVisibleWindows::setCapture(stranger);
+            CWindowSystem::destroyWindow(stranger);
+        } else {
+            sendMouse(*made, WindowMessage::kLeftUp, 0, 500, 430);
+        }
+        EXPECT_FALSE(frame->dragging);
+        sendMouse(*made, WindowMessage::kMouseMove, 0, 300, 300);
+        ASSERT_EQ(linesOf(made->render()), std::vector<std::string>{});
+        sendMouse(*made, WindowMessage::kMouseMove, 0, 300, 300);
+        EXPECT_EQ(rectOf(*made).left, 400) << "plain moves leave the window alone";
+        EXPECT_EQ(rectOf(*made).top, 380);
+        EXPECT_EQ(m_sharedData->pointer().activeDrags.count(), 0);
+    }
 }
 
 TEST_F(WindowDrag, AVanishedWindowIsLoggedAndNothingMoves)

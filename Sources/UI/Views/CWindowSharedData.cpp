@@ -57,6 +57,7 @@ CError* CWindowSharedData::initChilds()
     if (CError* error = CObject::initChilds())
         return passed(error);
     m_windowCloser.bindPath(this, CString(".window-closer"), CString(), nullptr);
+    m_windowOpener.bindPath(this, CString(".window-opener"), CString(), nullptr);
     return nullptr;
 }
 

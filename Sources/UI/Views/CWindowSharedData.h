@@ -16,6 +16,7 @@ namespace zul {
 
 class CView;
 class CWindowCloserBase;
+class CWindowOpener;
 class CWindowRendererBase;
 
 // Tag ui:window-shared-data, found by views and renderers at
@@ -87,22 +88,12 @@ public:
     CView* keyFocusView() const;
     const CString& keyFocusWindow() const { return m_keyFocusWindow; }
 
-    // A pop-up window a view asked for: who opens it, from which template,
+    // Hands a view's pop-up request (who opens it, from which template,
     // under which name, with which attributes for its root, after which
-    // closing pop-up (waitFor, empty when none) and whether errors show.
-    struct PopupRequest {
-        CString opener;
-        CString tag;
-        CString name;
-        CAttrMap attrs;
-        CString waitFor;
-        bool showErrors = false;
-    };
-    // Queues the request for the window opener; so far the requests are
-    // kept in order for whoever opens them.
+    // closing pop-up (waitFor, empty when none) and whether errors show) to
+    // the window opener; without an opener nothing opens.
     CError* openPopupWindow(const CString& opener, const CString& tag, const CString& name, const CAttrMap& attrs,
                             const CString& waitFor, bool showErrors);
-    const CPtrArray<PopupRequest>& popupRequests() const { return m_popupRequests; }
 
     void setPressedView(const CString& fullName) { m_pressedView = fullName; }
     const CString& pressedView() const { return m_pressedView; }
@@ -145,7 +136,7 @@ private:
     CLinearBitmap m_scratch[kScratchCount];
     CTarget<CWindowCloserBase*> m_windowCloser;
     CStringList m_windows;
-    CPtrArray<PopupRequest> m_popupRequests;
+    CTarget<CWindowOpener*> m_windowOpener;
 };
 
 } // namespace zul

@@ -8,6 +8,7 @@
 #include "UI/Views/CViewCommand.h"
 #include "UI/Views/CViewState.h"
 #include "UI/Views/CWindowCloser.h"
+#include "UI/Views/CWindowOpener.h"
 #include "UI/Views/CWindowSharedData.h"
 
 namespace zul {
@@ -22,6 +23,7 @@ const CCreatorRecord kViewsCreators[] = {
     {"ui:view-command", &createObjectOf<CViewCommand>, &CObject::declareMembers},
     {"ui:view-state", &createObjectOf<CViewState>, &CObject::declareMembers},
     ZUL_CREATOR("ui:window-closer", CWindowCloser),
+    ZUL_CREATOR("ui:window-opener", CWindowOpener),
     ZUL_CREATOR("ui:window-shared-data", CWindowSharedData),
     ZUL_CREATOR_TABLE_END,
 };

@@ -233,27 +233,11 @@ CError* CWindowRenderer::onConstrainWindow()
 // The routing of pointer and keys, activation, auto-click, the opening and
 // closing of windows and the stored positions come with their own parts of
 // the window layer; until then their messages succeed and change nothing.
-CError* CWindowRenderer::onActivateWindow()
-{
-    return nullptr;
-}
 CError* CWindowRenderer::onAutoClickTimer()
 {
     return nullptr;
 }
 CError* CWindowRenderer::onChangeKeyFocus(CAttrMap&)
-{
-    return nullptr;
-}
-CError* CWindowRenderer::onDeactivateTimer()
-{
-    return nullptr;
-}
-CError* CWindowRenderer::onDeactivateWindow()
-{
-    return nullptr;
-}
-CError* CWindowRenderer::onFocusLost()
 {
     return nullptr;
 }

@@ -138,6 +138,11 @@ public:
     // is logged only when asked.
     bool isInputBlocked(bool logMissing);
 
+    // "focus-lost" drops the key focus only once the render clock is past
+    // this (seconds): 0, so after the first pass; a view that hands the
+    // keyboard away on purpose sets it a little ahead.
+    double focusLostGuardTime = 0;
+
 private:
     // The pop-up's opener hears of the close; the record goes when it is
     // this window's.

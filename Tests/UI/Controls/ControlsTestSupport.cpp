@@ -49,6 +49,54 @@ void registerControls()
     EXPECT_EQ(CCreatorRegistry::registerTable(testCreators), nullptr);
 }
 
+CodeNode area(const char* name, const char* border, int width, int height, const char* rgb,
+              std::vector<CodeNode> children = {}, Attrs extra = {})
+{
+    Attrs attrs = {{"placement", "overlay"},
+                   {"alignment-h", "left"},
+                   {"alignment-v", "top"},
+                   {"outer-border", border},
+                   {"width", std::to_string(width)},
+                   {"height", std::to_string(height)},
+                   {"fill", rgb}};
+    attrs.insert(attrs.end(), extra.begin(), extra.end());
+    return node("test:fill-view", name, std::move(attrs), std::move(children));
+}
+
+// The product's error pop-up, with its areas filled so that a picture shows
+// them.
+CodeNode errorPopupNode()
+{
+    CodeNode copyCommand =
+        node("ui:view-command", "copy",
+             {{"on-event", "mouse-release"}, {"run-event", "copy-to-clipboard"}, {"run-event-target", "^"}});
+    CodeNode closeCommand =
+        node("ui:view-command", "close",
+             {{"on-event", "mouse-release"}, {"run-event", "close-window"}, {"run-event-target", "^"}});
+    return node("", "",
+                {{"is-root-view", "1"},
+                 {"title", "Error occured"},
+                 {"title-message", "..."},
+                 {"is-title-message-encoded", "false"},
+                 {"is-copy-to-clipboard-hidden", "false"},
+                 {"is-window-draggable", "true"},
+                 {"is-intercepting", "true"},
+                 {"has-borders", "false"},
+                 {"is-fixed-frame", "false"},
+                 {"message-view", ".message"},
+                 {"width", "360"},
+                 {"height", "160"},
+                 {"window-alignment", "bottom"},
+                 {"constrain-y", "-1"},
+                 {"is-popup-window", "1"},
+                 {"is-modal-window", "false"}},
+                {windows_test::rendererNode({{"popup-deactivated", "false"}, {"deactivate-fps", "30"}}, true),
+                 area("message", "L10 T10", 340, 100, "E8E8E0"),
+                 area("copy", "L10 T120", 160, 30, "3366CC", {copyCommand},
+                      {{"is-hidden", "{*/^ is-copy-to-clipboard-hidden}"}}),
+                 area("close", "L190 T120", 160, 30, "CC3333", {closeCommand})});
+}
+
 CodeNode command(const char* name, const char* onEvent, const char* runEvent)
 {
     return node("ui:view-command", name,
@@ -64,6 +112,13 @@ void ControlsTest::SetUp()
     ASSERT_EQ(build(node("test:command-recorder", "recorder", {})), "");
     recorder = dynamic_cast<CCommandRecorder*>(m_root->findObject(CString("ui.recorder")));
     ASSERT_NE(recorder, nullptr);
+    ASSERT_EQ(build(node("ui:window-closer", "window-closer", {}), "ui.window-shared-data"), "");
+    ASSERT_EQ(build(node("ui:window-opener", "window-opener",
+                         {{"timer-tag", "core:timer"}, {"update-fps", "15"}, {"wait-timeout", "5"}}),
+                    "ui.window-shared-data"),
+              "");
+    addCodeTemplate(*m_ui, "core:timer", "core:timer", {});
+    addCodeTemplate(*m_ui, "ui:win-error-message", "ui:win-error-message", errorPopupNode());
     ASSERT_EQ(
         build(windows_test::windowNode(
             "main", {{"width", "400"}, {"height", "300"}, {"window-alignment", "bottom"}}, {{"is-main-window", "true"}},
@@ -91,6 +146,15 @@ std::string ControlsTest::openWindow(const char* name, const char* rootTag, Attr
     return build(windows_test::windowNode(name, std::move(rootAttrs), {{"is-main-window", "false"}},
                                           std::move(children), rootTag),
                  "ui.main");
+}
+
+CView* ControlsTest::showError(const std::string& text, const std::string& title, bool copyAllowed)
+{
+    CView* owner = view("ui.main.owner");
+    owner->showErrorText(CString(text.c_str()), CString(title.c_str()), copyAllowed);
+    // The view remembers the pop-up by its renderer.
+    CObject* renderer = owner->popupName.isEmpty() ? nullptr : m_root->findObject(owner->popupName);
+    return renderer ? dynamic_cast<CView*>(renderer->parent()) : nullptr;
 }
 
 CError* ControlsTest::mouseEvent(CView& view, const char* name, double x, double y)

@@ -2,7 +2,9 @@
 
 // Windows whose root view is a window drag frame (or the error window),
 // opened on the window stand-in natively and as real windows under wine,
-// with a recorder of the commands the frame's mouse events run.
+// with a recorder of the commands the frame's mouse events run. The editor
+// has the window opener and closer and the error pop-up's template
+// ("ui:win-error-message", its areas filled in colours).
 
 #include "RendererTestSupport.h"
 
@@ -41,6 +43,9 @@ protected:
     CError* move(CView& view, double x, double y);
     CError* release(CView& view, double x, double y);
     CError* cancel(CView& view);
+    // The error pop-up that the main window's "owner" view opens through the
+    // window opener for the error text (null when none opened).
+    CView* showError(const std::string& text, const std::string& title, bool copyAllowed);
     // A mouse message as the system sends it to the renderer's window, the
     // screen point x, y in the window's client coordinates; held gives the
     // buttons down (1: the left one).

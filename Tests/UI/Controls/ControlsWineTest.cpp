@@ -12,8 +12,6 @@
 namespace zul::controls_test {
 namespace {
 
-using windows_test::fill;
-
 WindowRect rectOf(const CWindowRenderer& renderer)
 {
     WindowRect rect;
@@ -62,45 +60,15 @@ TEST_F(RealControls, ASecondaryWindowDraggedOffTheDisplayIsPulledBackOntoItsMoni
     EXPECT_EQ(rect.bottom - rect.top, 200);
 }
 
-// No view paints text yet: the pop-up's message, copy and close areas are
-// filled in colours, so the picture shows where the text goes.
+// The owner view opens the pop-up through the window opener. No view paints
+// text yet: the pop-up's message, copy and close areas are filled in
+// colours, so the picture shows where the text goes.
 TEST_F(RealControls, TheErrorPopupIsPaintedAndTheClipboardReadsBackItsText)
 {
     const char* text = "Cannot read 'C:/{window-full-name}/[B]bank[/B].cbf'.";
-    view("ui.main.owner")->showErrorText(CString(text), CString("Error"), true);
-    const auto& requests = m_sharedData->popupRequests();
-    ASSERT_FALSE(requests.isEmpty());
-    Attrs attrs = {{"message-view", ".message"}, {"is-window-draggable", "true"}, {"fill", "202830"}};
-    const CAttrMap& request = requests[requests.count() - 1]->attrs;
-    for (auto it = request.begin(); it != request.end(); ++it) {
-        CAttrValue value(it.value());
-        const CString* valueText = value.readString();
-        attrs.push_back({textOf(it.key()), valueText ? textOf(*valueText) : ""});
-    }
-    ASSERT_EQ(openWindow("error", "ui:win-error-message", attrs, 240, 160, 360, 160,
-                         {fill("message", {{"placement", "overlay"},
-                                           {"alignment-h", "left"},
-                                           {"alignment-v", "top"},
-                                           {"outer-border", "L10 T10"},
-                                           {"width", "340"},
-                                           {"height", "100"},
-                                           {"fill", "E8E8E0"}}),
-                          fill("copy", {{"placement", "overlay"},
-                                        {"alignment-h", "left"},
-                                        {"alignment-v", "top"},
-                                        {"outer-border", "L10 T120"},
-                                        {"width", "160"},
-                                        {"height", "30"},
-                                        {"fill", "3366CC"}}),
-                          fill("close", {{"placement", "overlay"},
-                                         {"alignment-h", "left"},
-                                         {"alignment-v", "top"},
-                                         {"outer-border", "L190 T120"},
-                                         {"width", "160"},
-                                         {"height", "30"},
-                                         {"fill", "CC3333"}})}),
-              "");
-    CWindowRenderer* made = renderer("ui.main.error");
+    CView* popup = showError(text, "Error", true);
+    ASSERT_NE(popup, nullptr);
+    CWindowRenderer* made = renderer(textOf(popup->fullName()));
     ASSERT_TRUE(made->isWindowCreated());
     renderAndPaint(*made);
     CLinearBitmap composed, shot;
@@ -108,10 +76,10 @@ TEST_F(RealControls, TheErrorPopupIsPaintedAndTheClipboardReadsBackItsText)
     ASSERT_TRUE(windows_test::captureWindow(*made, shot));
     EXPECT_TRUE(test::PngWriter::write(shot, "error-popup-wine.png"));
     EXPECT_EQ(windows_test::firstDifference(composed, shot), "");
-    EXPECT_EQ(textOf(view("ui.main.error")->getAttrStringCopy(CString("title-message"))), text);
+    EXPECT_EQ(textOf(popup->getAttrStringCopy(CString("title-message"))), text);
 
     CClipboard::writeText(u"before", 6);
-    ASSERT_EQ(linesOf(view("ui.main.error")->runEvent(CString("copy-to-clipboard"))), std::vector<std::string>{});
+    ASSERT_EQ(linesOf(popup->runEvent(CString("copy-to-clipboard"))), std::vector<std::string>{});
     const std::string expected(text);
     EXPECT_EQ(clipboardText(), std::u16string(expected.begin(), expected.end()));
 }

@@ -1,6 +1,7 @@
 #include "ControlsTestSupport.h"
 
 #include "Core/CSystem.h"
+#include "UI/Layout/CViewArea.h"
 #include "UI/Views/ErrorMessageText.h"
 
 #ifndef _WIN32
@@ -21,8 +22,6 @@ std::u16string wide(const std::string& text)
     return std::u16string(text.begin(), text.end());
 }
 
-// The error window opened from the request that the main window's owner view
-// made, as the window opener opens it.
 class ErrorMessage : public ControlsTest {
 protected:
     void SetUp() override
@@ -30,29 +29,8 @@ protected:
         ControlsTest::SetUp();
         setClipboardText(CString("before"));
     }
-
-    // The error window built from the owner's request for the text and
-    // title, with a message view; the first error line.
-    std::string showError(const std::string& text, const std::string& title, bool copyAllowed)
-    {
-        view("ui.main.owner")->showErrorText(CString(text.c_str()), CString(title.c_str()), copyAllowed);
-        const auto& requests = m_sharedData->popupRequests();
-        if (requests.isEmpty())
-            return "no request";
-        Attrs attrs = {{"message-view", ".message"}, {"is-window-draggable", "true"}};
-        const CAttrMap& request = requests[requests.count() - 1]->attrs;
-        for (auto it = request.begin(); it != request.end(); ++it) {
-            CAttrValue value(it.value());
-            const CString* valueText = value.readString();
-            attrs.push_back({textOf(it.key()), valueText ? textOf(*valueText) : ""});
-        }
-        return openWindow("error", "ui:win-error-message", attrs, 100, 100, 300, 150,
-                          {node("ui:view", "message", {{"placement", "overlay"}})});
-    }
-
-    CView* errorWindow() { return view("ui.main.error"); }
     std::string attrOf(CObject& object, const char* name) { return textOf(object.getAttrStringCopy(CString(name))); }
-    CError* copy() { return errorWindow()->runEvent(CString("copy-to-clipboard")); }
+    CError* copy(CView& popup) { return popup.runEvent(CString("copy-to-clipboard")); }
 };
 
 TEST_F(ErrorMessage, CopyingPutsTheTrimmedTextAloneOnTheClipboard)
@@ -71,10 +49,13 @@ TEST_F(ErrorMessage, CopyingPutsTheTrimmedTextAloneOnTheClipboard)
         SCOPED_TRACE(row.what);
         TearDown();
         SetUp();
-        ASSERT_EQ(showError("\t Unable to open the bank file.\r\n", row.title, row.copyAllowed), "");
-        EXPECT_EQ(attrOf(*errorWindow(), "is-copy-to-clipboard-hidden"), row.copyAllowed ? "false" : "true");
-        EXPECT_EQ(errorWindow()->hasAttr(CString("title")), *row.title != 0);
-        EXPECT_EQ(linesOf(copy()), std::vector<std::string>{});
+        CView* popup = showError("\t Unable to open the bank file.\r\n", row.title, row.copyAllowed);
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(textOf(popup->tag()), "ui:win-error-message");
+        EXPECT_EQ(attrOf(*popup, "title"), *row.title ? "Loading failed" : "Error occured");
+        CView* copyControl = view(textOf(popup->fullName()) + ".copy");
+        EXPECT_EQ(copyControl->area->isShown(), row.copyAllowed);
+        EXPECT_EQ(linesOf(copy(*popup)), std::vector<std::string>{});
         EXPECT_EQ(clipboard(), u"Unable to open the bank file.");
     }
 }
@@ -84,11 +65,12 @@ TEST_F(ErrorMessage, CopyingPutsTheTrimmedTextAloneOnTheClipboard)
 TEST_F(ErrorMessage, TheTextIsKeptLiterallyAndItsMarkupIsShownAsText)
 {
     const std::string text = "Cannot read 'C:/{window-full-name}/[B]bank[/B]{x?y}.cbf': 100%7B done [N/A] [BR]";
-    ASSERT_EQ(showError(text, "Error", true), "");
-    EXPECT_EQ(attrOf(*errorWindow(), "title-message"), text);
-    EXPECT_EQ(linesOf(copy()), std::vector<std::string>{});
+    CView* popup = showError(text, "Error", true);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(attrOf(*popup, "title-message"), text);
+    EXPECT_EQ(linesOf(copy(*popup)), std::vector<std::string>{});
     EXPECT_EQ(clipboard(), wide(text));
-    const CString shown = view("ui.main.error.message")->getAttrStringCopy(CString("title"));
+    const CString shown = view(textOf(popup->fullName()) + ".message")->getAttrStringCopy(CString("title"));
     const CString wideShown = shown.toWide();
     EXPECT_EQ(std::u16string(wideShown.chars16(), size_t(wideShown.length())),
               u"Cannot read 'C:/{window-full-name}/[\u200BB]bank[\u200B/B]{x?y}.cbf': 100%7B done [N/A] [\u200BBR]");
@@ -98,7 +80,7 @@ TEST_F(ErrorMessage, AWindowWithoutTextCopiesTheEmptyText)
 {
     ASSERT_EQ(openWindow("error", "ui:win-error-message", {{"is-window-draggable", "true"}}, 100, 100, 300, 150), "");
     m_log.clear();
-    EXPECT_EQ(linesOf(copy()), std::vector<std::string>{});
+    EXPECT_EQ(linesOf(copy(*view("ui.main.error"))), std::vector<std::string>{});
     EXPECT_EQ(clipboard(), u"");
     EXPECT_TRUE(logged("attr not found: title-message (string)"));
 }

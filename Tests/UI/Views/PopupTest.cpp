@@ -1,5 +1,6 @@
 #include "Core/CAttrMap.h"
 #include "UI/Layout/CViewArea.h"
+#include "UI/Views/CWindowOpener.h"
 #include "WindowAccessSupport.h"
 
 #include <algorithm>
@@ -31,10 +32,37 @@ std::string textIn(const CAttrMap& attrs, const char* name)
     return text ? textOf(*text) : "<none>";
 }
 
+// An opener that keeps the requests it is given and makes nothing.
+class CHoldingOpener : public CWindowOpener {
+public:
+    CError* onUpdateTimer() override
+    {
+        ++passes;
+        return nullptr;
+    }
+    int passes = 0;
+};
+
 } // namespace
 
 class PopupTest : public WindowAccessTest {
 protected:
+    void SetUp() override
+    {
+        WindowAccessTest::SetUp();
+        static const CCreatorRecord creators[] = {
+            {"test:holding-opener", &createObjectOf<CHoldingOpener>, &CWindowOpener::declareMembers},
+            ZUL_CREATOR_TABLE_END,
+        };
+        static bool registered = false;
+        if (!registered) {
+            registered = true;
+            ASSERT_EQ(CCreatorRegistry::registerTable(creators), nullptr);
+        }
+        m_opener = dynamic_cast<CHoldingOpener*>(addObject(*m_sharedData, "test:holding-opener", "window-opener"));
+        ASSERT_NE(m_opener, nullptr);
+    }
+
     // An opener view 250 wide and 20 high below a spacer of spacerHeight,
     // in a window at (40, 50) on the screen.
     CView* opener(const char* spacerHeight, std::vector<std::pair<std::string, std::string>> extra = {})
@@ -55,11 +83,13 @@ protected:
         return view.runEvent(CString("popup-toggle"), attrs);
     }
 
-    const CWindowSharedData::PopupRequest* lastRequest() const
+    const CWindowOpenRequest* lastRequest() const
     {
-        const auto& requests = m_sharedData->popupRequests();
+        const auto& requests = m_opener->requests();
         return requests.count() ? requests[requests.count() - 1] : nullptr;
     }
+
+    CHoldingOpener* m_opener = nullptr;
 };
 
 TEST_F(PopupTest, APopupIsPlacedBelowItsOpener)
@@ -84,21 +114,21 @@ TEST_F(PopupTest, APopupIsPlacedBelowItsOpener)
                                  {"tag", "x"},
                                  {"extra", "kept"}}),
                   nullptr);
-        const CWindowSharedData::PopupRequest* request = lastRequest();
+        const CWindowOpenRequest* request = lastRequest();
         ASSERT_NE(request, nullptr);
         const double x = row.manual ? 0 : view->area->total().x; // centred in the window
-        EXPECT_EQ(numberIn(request->attrs, "window-x"), row.windowX + x) << row.spacer;
-        EXPECT_EQ(numberIn(request->attrs, "window-y"), row.windowY) << row.spacer;
+        EXPECT_EQ(numberIn(request->attributes, "window-x"), row.windowX + x) << row.spacer;
+        EXPECT_EQ(numberIn(request->attributes, "window-y"), row.windowY) << row.spacer;
         if (std::isnan(row.constrainY))
-            EXPECT_EQ(request->attrs.findValue(CString("constrain-y")), nullptr) << row.spacer << row.manual;
+            EXPECT_EQ(request->attributes.findValue(CString("constrain-y")), nullptr) << row.spacer << row.manual;
         else
-            EXPECT_EQ(numberIn(request->attrs, "constrain-y"), row.constrainY);
-        EXPECT_EQ(textIn(request->attrs, "popup-width"), "compact");
-        EXPECT_EQ(textIn(request->attrs, "opener"), "ui.root.opener");
-        EXPECT_EQ(textIn(request->attrs, "popup-tag"), "test-popup");
-        EXPECT_EQ(textIn(request->attrs, "extra"), "kept");
+            EXPECT_EQ(numberIn(request->attributes, "constrain-y"), row.constrainY);
+        EXPECT_EQ(textIn(request->attributes, "popup-width"), "compact");
+        EXPECT_EQ(textIn(request->attributes, "opener"), "ui.root.opener");
+        EXPECT_EQ(textIn(request->attributes, "popup-tag"), "test-popup");
+        EXPECT_EQ(textIn(request->attributes, "extra"), "kept");
         for (const char* erased : {"shift-x", "shift-y", "is-manual-coords", "tag"})
-            EXPECT_EQ(request->attrs.findValue(CString(erased)), nullptr) << erased;
+            EXPECT_EQ(request->attributes.findValue(CString(erased)), nullptr) << erased;
         EXPECT_EQ(textOf(request->tag), "test-popup");
         EXPECT_EQ(textOf(request->opener), "ui.root.opener");
         view->parent()->destroyTree();
@@ -110,11 +140,11 @@ TEST_F(PopupTest, ASameWidthPopupTakesTheOpenersWidthInUnscaledUnits)
     CView* view = opener("300");
     setScale(1.25);
     ASSERT_EQ(toggle(*view, {{"is-same-width", "1"}, {"width-modif", "10"}, {"do-showerror", "1"}}), nullptr);
-    const CWindowSharedData::PopupRequest* request = lastRequest();
+    const CWindowOpenRequest* request = lastRequest();
     ASSERT_NE(request, nullptr);
-    EXPECT_DOUBLE_EQ(numberIn(request->attrs, "popup-width"), 210);
+    EXPECT_DOUBLE_EQ(numberIn(request->attributes, "popup-width"), 210);
     EXPECT_TRUE(request->showErrors);
-    EXPECT_EQ(request->attrs.findValue(CString("do-showerror")), nullptr);
+    EXPECT_EQ(request->attributes.findValue(CString("do-showerror")), nullptr);
 }
 
 TEST_F(PopupTest, PopupsAreNumberedAcrossTheEditor)
@@ -123,7 +153,7 @@ TEST_F(PopupTest, PopupsAreNumberedAcrossTheEditor)
     ASSERT_EQ(toggle(*first, {}), nullptr);
     ASSERT_EQ(toggle(*view("ui.root.spacer"), {}), nullptr);
     ASSERT_EQ(toggle(*first, {{"popup-tag", ""}}), nullptr); // an empty tag opens nothing
-    const auto& requests = m_sharedData->popupRequests();
+    const auto& requests = m_opener->requests();
     ASSERT_EQ(requests.count(), 2);
     EXPECT_EQ(textOf(requests[0]->name), "popup-1");
     EXPECT_EQ(textOf(requests[1]->name), "popup-2");
@@ -157,7 +187,7 @@ TEST_F(PopupTest, AToggleClosesOrReplacesTheRecordedPopup)
     CView* view = opener("100");
     for (const Row& row : rows) {
         popup->messages.clear();
-        int before = m_sharedData->popupRequests().count();
+        int before = m_opener->passes;
         CAttrMap created = eventOf({{"window", row.recorded}, {"is-popup", "1"}});
         ASSERT_EQ(view->runEvent(CString("popup-created"), created), nullptr);
         EXPECT_TRUE(view->isPopupOpen);
@@ -166,10 +196,10 @@ TEST_F(PopupTest, AToggleClosesOrReplacesTheRecordedPopup)
         EXPECT_EQ(textOf(view->popupName), row.keptName);
         EXPECT_EQ(view->isPopupOpen, row.alwaysCreate);
         if (!row.waitFor) {
-            EXPECT_EQ(m_sharedData->popupRequests().count(), before);
+            EXPECT_EQ(m_opener->passes, before);
             continue;
         }
-        ASSERT_EQ(m_sharedData->popupRequests().count(), before + 1);
+        ASSERT_EQ(m_opener->passes, before + 1);
         EXPECT_EQ(textOf(lastRequest()->waitFor), row.waitFor);
     }
 }

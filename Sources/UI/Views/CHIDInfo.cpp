@@ -67,6 +67,13 @@ void CHIDInfo::updateFromMouseEvent(CAttrMap& attrs)
     previousY = y;
 }
 
+bool CHIDInfo::takeIgnoredMove()
+{
+    const bool ignored = ignoreNextMove;
+    ignoreNextMove = false;
+    return ignored;
+}
+
 void CHIDInfo::updateFromKeyEvent(CAttrMap& attrs)
 {
     readModifiers(attrs);

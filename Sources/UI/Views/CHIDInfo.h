@@ -43,6 +43,13 @@ public:
     bool isButtonR = false;
     bool isShift = false;
 
+    // ---- the pointer jump a view made, kept per editor so that a jump in
+    // one editor never drops a move in another
+    // True once, and cleared, for the move the system reports after a
+    // program-made pointer move.
+    bool takeIgnoredMove();
+    bool ignoreNextMove = false;
+
 private:
     void readModifiers(CAttrMap& attrs);
 };

@@ -429,7 +429,7 @@ CError* CWindowRenderer::onMouseXbutton(CAttrMap& attrs)
 CError* CWindowRenderer::onMouseMove(CAttrMap& attrs)
 {
     CWindowSharedData* shared = m_windowSharedData.resolve();
-    if (!shared || CView::takeIgnoredPointerMove())
+    if (!shared || shared->pointer().takeIgnoredMove())
         return nullptr;
     shared->pointer().updateFromMouseEvent(attrs);
     if (CError* error = publishWindowPosition())

@@ -18,6 +18,12 @@ std::vector<std::string>& heard()
     return entries;
 }
 
+std::string& lastAttrs()
+{
+    static std::string text;
+    return text;
+}
+
 namespace {
 
 namespace M = WindowMessage;
@@ -31,23 +37,46 @@ std::string textAttr(CAttrMap& attrs, const char* name)
     return text ? textOf(*text) : std::string();
 }
 
+void noteAttrs(CAttrMap& attrs)
+{
+    lastAttrs().clear();
+    for (const char* name :
+         {"x", "y", "button", "delta", "is-button-l", "is-alt", "is-ctrl", "is-shift", "is-double-click"}) {
+        if (attrs.findValue(CString(name)))
+            lastAttrs() += (lastAttrs().empty() ? "" : " ") + std::string(name) + "=" + textAttr(attrs, name);
+    }
+}
+
 // Notes every mouse event with what tells the gestures apart: a double
 // click, the extended button, the wheel's step.
 template <class Base> class CMouseProbe : public Base {
 public:
     CError* onMousePress(CAttrMap& attrs) override
     {
+        noteAttrs(attrs);
         bool dbl = false;
         CAttrValue* value = attrs.findValue(CString("is-double-click"));
         return note("mouse-press", value && value->readBool(dbl) && dbl ? " double" : "");
     }
     CError* onMousePressR(CAttrMap&) override { return note("mouse-press-r"); }
-    CError* onMouseRelease(CAttrMap&) override { return note("mouse-release"); }
+    CError* onMouseRelease(CAttrMap& attrs) override
+    {
+        noteAttrs(attrs);
+        return note("mouse-release");
+    }
     CError* onMouseReleaseR(CAttrMap&) override { return note("mouse-release-r"); }
     CError* onMouseCancel() override { return note("mouse-cancel"); }
     CError* onMouseCancelR() override { return note("mouse-cancel-r"); }
-    CError* onMouseMove(CAttrMap&) override { return note("mouse-move"); }
-    CError* onMouseWheel(CAttrMap& attrs) override { return note("mouse-wheel", " " + textAttr(attrs, "delta")); }
+    CError* onMouseMove(CAttrMap& attrs) override
+    {
+        noteAttrs(attrs);
+        return note("mouse-move");
+    }
+    CError* onMouseWheel(CAttrMap& attrs) override
+    {
+        noteAttrs(attrs);
+        return note("mouse-wheel", " " + textAttr(attrs, "delta"));
+    }
     CError* onMouseXbuttonPress(CAttrMap& attrs) override
     {
         return note("mouse-xbutton-press", " " + textAttr(attrs, "xbutton"));
@@ -93,7 +122,7 @@ CodeNode window(const char* name, int x, int y, int width, int height, Attrs roo
                                        {"window-x", std::to_string(x)},
                                        {"window-y", std::to_string(y)},
                                        {"constrain-y", "-1"}});
-    const bool main = std::string(name) == "main";
+    const bool main = std::string(name) == "main" || std::string(name) == "other";
     return windowNode(name, std::move(rootAttrs), {{"is-main-window", main ? "true" : "false"}}, std::move(children),
                       "test:mouse-probe");
 }
@@ -144,8 +173,28 @@ void MouseRoutingTest::SetUp()
     resetGesture();
 }
 
+void MouseRoutingTest::buildOtherEditor()
+{
+    m_otherEditor = new CObject;
+    m_otherEditor->makeRoot();
+    m_otherEditor->setNotifyServer(new CNotifyServer);
+    ASSERT_EQ(linesOf(buildCodeNode(*m_otherEditor, node("ui:ui-event-bridge", "ui", {},
+                                                         {node("ui:window-shared-data", "window-shared-data", {}),
+                                                          node("core:object", "global-settings", {}),
+                                                          node("ui:dynamic-palette", "palette", {})}))),
+              std::vector<std::string>{});
+    ASSERT_EQ(linesOf(buildCodeNode(*m_otherEditor->findObject(CString("ui")),
+                                    window("other", 800, 100, 200, 100, {}, {probe("v", 10, 10)}))),
+              std::vector<std::string>{});
+    // A main window opens in the middle of the screen; this one goes aside.
+    auto* other = dynamic_cast<CWindowRenderer*>(m_otherEditor->findObject(CString("ui.other.window")));
+    ASSERT_TRUE(other && CVisibleWindows::setWindowPos(other->window(), {1400, 100, 1600, 200}, 0x714));
+}
+
 void MouseRoutingTest::TearDown()
 {
+    if (m_otherEditor)
+        m_otherEditor->destroyTree();
     RendererTest::TearDown();
     CWindowSystem::destroyWindow(m_stranger);
 }
@@ -169,7 +218,7 @@ void MouseRoutingTest::resetGesture()
     EXPECT_EQ(linesOf(m_sharedData->setKeyFocusView(nullptr, nullptr, false)), std::vector<std::string>{});
     EXPECT_EQ(linesOf(m_sharedData->setMouseOverView(nullptr)), std::vector<std::string>{});
     m_sharedData->setClickWindow(nullptr);
-    CView::takeIgnoredPointerMove();
+    m_sharedData->pointer().ignoreNextMove = false;
     heard().clear();
 }
 

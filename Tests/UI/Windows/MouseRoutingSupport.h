@@ -92,6 +92,10 @@ inline Step captureLost()
 
 // What the probe views heard since the last clear.
 std::vector<std::string>& heard();
+// The attributes of the last event a probe view heard that has them:
+// "name=value" for x, y, button, delta and the flags, in that order, for
+// those present.
+std::string& lastAttrs();
 
 class MouseRoutingTest : public RendererTest {
 protected:
@@ -108,11 +112,16 @@ protected:
     // else to the window under the point (none: nothing happens).
     void sendMouse(uint32_t message, uintptr_t wParam, int32_t x, int32_t y);
     std::string keyFocusName() const;
+    // A second editor in a tree of its own: its main window "other" at
+    // 1400, 100 with the view "v" at 10, 10 (60 x 40). Destroyed with the
+    // test.
+    void buildOtherEditor();
     static std::string shortName(const CObject* object);
 
     uintptr_t m_held = 0;
     // A window of no editor.
     WindowHandle m_stranger = nullptr;
+    CObject* m_otherEditor = nullptr;
 };
 
 } // namespace zul::windows_test

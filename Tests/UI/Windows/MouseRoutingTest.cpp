@@ -1,6 +1,10 @@
 #include "MouseRoutingSupport.h"
 
+#include "UI/WindowMessages.h"
+
 #ifndef _WIN32
+
+#include "Platform/Posix/CStandInWindows.h"
 
 namespace zul::windows_test {
 namespace {
@@ -213,6 +217,47 @@ const Gesture kGestures[] = {
 };
 
 class MouseRouting : public MouseRoutingTest {};
+
+// Two editors: the move that a view's pointer jump brings is dropped in that
+// view's editor only.
+TEST_F(MouseRouting, APointerJumpDropsTheNextMoveOfItsOwnEditorOnly)
+{
+    buildOtherEditor();
+    perform(jump("main.a", 3));
+    sendMouse(WindowMessage::kMouseMove, 0, 1440, 130);
+    perform(move(at("main.a")));
+    perform(move(at("main.a")));
+    EXPECT_EQ(heard(), (std::vector<std::string>{"other.v mouse-move", "main.a mouse-move"}));
+}
+
+// Views get positions in their own Total rectangle, as doubles, and the
+// flags of the event in the kind it gave them (integers from the window
+// procedure, bools from the host's wheel); the host's wheel lands where the
+// last mouse event left the pointer, with the keys held now.
+TEST_F(MouseRouting, EventsCarryViewPositionsAndTheirFlags)
+{
+    constexpr uintptr_t kLeftAndControl = 0x09;
+    int32_t x = 0, y = 0;
+    screenPoint(at("main.a.child", 3, -2), x, y);
+    sendMouse(WindowMessage::kLeftDown, kLeftAndControl, x, y);
+    EXPECT_EQ(lastAttrs(), "x=13.0000 y=8.0000 is-alt=0 is-ctrl=1 is-shift=0 is-double-click=0");
+    sendMouse(WindowMessage::kMouseMove, kLeftAndControl, x + 1, y);
+    EXPECT_EQ(lastAttrs(), "x=14.0000 y=8.0000 button=76 is-button-l=1 is-alt=0 is-ctrl=1 is-shift=0");
+    sendMouse(WindowMessage::kLeftUp, 0, x + 1, y);
+    EXPECT_EQ(lastAttrs(), "x=14.0000 y=8.0000");
+
+    screenPoint(at("main.b", 3, 4), x, y);
+    sendMouse(WindowMessage::kMouseMove, 0, x, y);
+    {
+        std::lock_guard<std::mutex> guard(CStandInWindows::instance().lock);
+        CStandInWindows::instance().keyStates[0x10] = int16_t(0x8000);
+    }
+    heard().clear();
+    EXPECT_EQ(renderer("ui.main")->onEditorWheel(true), 1);
+    EXPECT_EQ(heard(), std::vector<std::string>{"main.b mouse-wheel -1"});
+    EXPECT_EQ(lastAttrs(),
+              "x=33.0000 y=24.0000 button=63 delta=-1 is-button-l=false is-alt=false is-ctrl=false is-shift=true");
+}
 
 // Another window took the capture mid-drag: the pressed view is cancelled,
 // the intercepting view lets go, and the next press of any button counts.

@@ -65,6 +65,10 @@ void CHIDInfo::updateFromMouseEvent(CAttrMap& attrs)
     readModifiers(attrs);
     previousX = x;
     previousY = y;
+    // Drags follow every reported position, not only the one the last render
+    // pass saw: a drag that stops between two passes ends under the pointer.
+    dragX = x;
+    dragY = y;
 }
 
 bool CHIDInfo::takeIgnoredMove()

@@ -24,7 +24,8 @@ public:
     // pointer; with both flags the pointer becomes the previous position too.
     void updateFromSystem(bool readPointer, bool setPrevious);
     // A mouse event's position ("x", "y"; 0 when missing) and its buttons and
-    // keys (false when missing); the position is also the previous one.
+    // keys (false when missing); the position is also the previous one and
+    // the one drags read.
     void updateFromMouseEvent(CAttrMap& attrs);
     // The modifier keys of a key event; the pointer stays.
     void updateFromKeyEvent(CAttrMap& attrs);

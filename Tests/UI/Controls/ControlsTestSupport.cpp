@@ -1,5 +1,7 @@
 #include "ControlsTestSupport.h"
 
+#include "ControlsRegistration.h"
+
 #include "Core/CClassInfo.h"
 #include "Platform/CVisibleWindows.h"
 #include "UI/Controls/ControlsCreators.h"
@@ -45,7 +47,7 @@ void registerControls()
         ZUL_CREATOR("test:command-recorder", CCommandRecorder),
         ZUL_CREATOR_TABLE_END,
     };
-    EXPECT_EQ(CCreatorRegistry::registerTable(kControlsCreators), nullptr);
+    registerControlsCreatorsOnce();
     EXPECT_EQ(CCreatorRegistry::registerTable(testCreators), nullptr);
 }
 

@@ -10,6 +10,8 @@
 #include "Platform/Posix/CStandInWindows.h"
 #endif
 
+#include <type_traits>
+
 namespace zul::windows_test {
 
 std::vector<std::string>& heard()
@@ -48,12 +50,17 @@ void noteAttrs(CAttrMap& attrs)
 }
 
 // Notes every mouse event with what tells the gestures apart: a double
-// click, the extended button, the wheel's step.
+// click, the extended button, the wheel's step. A filled probe shows that
+// it was pressed in kPressedFill.
 template <class Base> class CMouseProbe : public Base {
 public:
     CError* onMousePress(CAttrMap& attrs) override
     {
         noteAttrs(attrs);
+        if constexpr (std::is_base_of_v<CFillView, Base>) {
+            this->setFill(kPressedFill);
+            this->invalidate();
+        }
         bool dbl = false;
         CAttrValue* value = attrs.findValue(CString("is-double-click"));
         return note("mouse-press", value && value->readBool(dbl) && dbl ? " double" : "");
@@ -99,7 +106,8 @@ private:
 CodeNode probe(const char* name, int x, int y, Attrs attrs = {}, std::vector<CodeNode> children = {},
                const char* tag = "test:mouse-probe", bool small = false)
 {
-    attrs.insert(attrs.begin(), {{"placement", "overlay"},
+    attrs.insert(attrs.begin(), {{"fill", "4060A0"},
+                                 {"placement", "overlay"},
                                  {"alignment-h", "left"},
                                  {"alignment-v", "top"},
                                  {"outer-border", "L" + std::to_string(x) + " T" + std::to_string(y)},
@@ -116,7 +124,8 @@ CodeNode inner(const char* name, int x, Attrs attrs = {})
 
 CodeNode window(const char* name, int x, int y, int width, int height, Attrs rootAttrs, std::vector<CodeNode> children)
 {
-    rootAttrs.insert(rootAttrs.end(), {{"width", std::to_string(width)},
+    rootAttrs.insert(rootAttrs.end(), {{"fill", "303030"},
+                                       {"width", std::to_string(width)},
                                        {"height", std::to_string(height)},
                                        {"window-alignment", "bottom"},
                                        {"window-x", std::to_string(x)},
@@ -134,7 +143,7 @@ void registerProbes()
         return;
     registered = true;
     static const CCreatorRecord creators[] = {
-        {"test:mouse-probe", &createObjectOf<CMouseProbe<CView>>, &CView::registerMembers},
+        {"test:mouse-probe", &createObjectOf<CMouseProbe<CFillView>>, &CView::registerMembers},
         {"test:text-probe", &createObjectOf<CMouseProbe<CTextView>>, &CView::registerMembers},
         ZUL_CREATOR_TABLE_END};
     ASSERT_EQ(CCreatorRegistry::registerTable(creators), nullptr);

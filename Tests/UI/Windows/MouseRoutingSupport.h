@@ -90,6 +90,10 @@ inline Step captureLost()
     return Step{Step::kCaptureLost, 0, outside()};
 }
 
+// The colour of a probe view once pressed (the others are 0x4060A0 on
+// windows of 0x303030).
+constexpr uint32_t kPressedFill = 0xFFCC00;
+
 // What the probe views heard since the last clear.
 std::vector<std::string>& heard();
 // The attributes of the last event a probe view heard that has them:

@@ -233,27 +233,7 @@ CError* CWindowRenderer::onConstrainWindow()
 // The routing of pointer and keys, activation, auto-click, the opening and
 // closing of windows and the stored positions come with their own parts of
 // the window layer; until then their messages succeed and change nothing.
-CError* CWindowRenderer::onAutoClickTimer()
-{
-    return nullptr;
-}
-CError* CWindowRenderer::onChangeKeyFocus(CAttrMap&)
-{
-    return nullptr;
-}
-CError* CWindowRenderer::onKeyPress(CAttrMap&)
-{
-    return nullptr;
-}
-CError* CWindowRenderer::onKeyRelease(CAttrMap&)
-{
-    return nullptr;
-}
 CError* CWindowRenderer::onPopupPositionTimer()
-{
-    return nullptr;
-}
-CError* CWindowRenderer::onResetAutoClick()
 {
     return nullptr;
 }

@@ -7,6 +7,7 @@
 #include "UI/Views/CView.h"
 #include "UI/Views/CWindowRendererBase.h"
 #include "UI/Views/CWindowSharedData.h"
+#include "UI/Views/ErrorMessageText.h"
 
 #include <algorithm>
 #include <cassert>
@@ -143,7 +144,10 @@ void CView::showErrorText(const CString& text, const CString& title, bool showCo
     if (!title.isEmpty())
         attrs.findOrInsert("title")->setFromCString(title.trim());
     attrs.findOrInsert("is-copy-to-clipboard-hidden")->setBool(!showCopyButton);
-    attrs.findOrInsert("title-message")->setFromCString(text.trim());
+    // Error texts carry outside data: encoded, their braces survive the
+    // reference expansion of the pop-up's attributes.
+    attrs.findOrInsert("title-message")->setFromCString(encodeLiteralText(text.trim()));
+    attrs.findOrInsert("is-title-message-encoded")->setBool(true);
     attrs.findOrInsert("owner-window")->setFromCString(rootView ? rootView->fullName() : fullName());
     CError::logAndDelete(runEvent(CString("popup-toggle"), attrs));
 }

@@ -1,5 +1,7 @@
 #include "ResizeTestSupport.h"
 
+#include "ControlsRegistration.h"
+
 #include "Core/CAttrMap.h"
 #include "Platform/CVisibleWindows.h"
 #include "UI/CWindowClass.h"
@@ -67,7 +69,7 @@ void registerClasses()
         {"test:scaled-root", &createObjectOf<CScaledRootView>, &CView::registerMembers},
         ZUL_CREATOR_TABLE_END,
     };
-    EXPECT_EQ(CCreatorRegistry::registerTable(kControlsCreators), nullptr);
+    controls_test::registerControlsCreatorsOnce();
     EXPECT_EQ(CCreatorRegistry::registerTable(kUIParamsCreators), nullptr);
     EXPECT_EQ(CCreatorRegistry::registerTable(testCreators), nullptr);
 }

@@ -1,0 +1,67 @@
+#include "UI/Controls/CWinErrorMessage.h"
+
+#include "Core/CClassInfo.h"
+#include "Core/CError.h"
+#include "Core/CSystem.h"
+#include "UI/Views/ErrorMessageText.h"
+
+namespace zul {
+
+void CWinErrorMessage::declareMembers(CClassInfo* info)
+{
+    CView::registerMembers(info);
+    ZUL_MESSAGE_HANDLER(info, CWinErrorMessage, "copy-to-clipboard", onCopyToClipboard);
+}
+
+CError* CWinErrorMessage::init()
+{
+    if (CError* error = CWinDrag::init())
+        return ZUL_ERROR_PASS(error, fullName());
+    return ZUL_ERROR_PASS(decodeMessage(), fullName());
+}
+
+CError* CWinErrorMessage::initChilds()
+{
+    if (CError* error = CWinDrag::initChilds())
+        return ZUL_ERROR_PASS(error, fullName());
+    return ZUL_ERROR_PASS(showMessage(), fullName());
+}
+
+// Setting the slot directly is what keeps "{...}" in the text from being
+// expanded; the handler and the listeners still learn of the change.
+CError* CWinErrorMessage::storeLiteral(CObject& object, const char* name, const CString& text)
+{
+    CAttrValue* slot = object.attrs().findOrInsert(CString(name));
+    if (!slot)
+        return nullptr;
+    slot->setFromCString(text);
+    if (CError* error = object.callAttrHandler(CString(name), *slot, true))
+        return error;
+    return object.notifyAttrListeners(CString(name), *slot);
+}
+
+CError* CWinErrorMessage::decodeMessage()
+{
+    const CString flag("is-title-message-encoded");
+    if (!hasAttr(flag) || !getAttrBool(flag, false))
+        return nullptr;
+    attrs().findOrInsert(flag)->setBool(false);
+    return storeLiteral(*this, "title-message", decodeLiteralText(getAttrStringCopy(CString("title-message"))));
+}
+
+CError* CWinErrorMessage::showMessage()
+{
+    const CString path = hasAttr(CString("message-view")) ? getAttrStringCopy(CString("message-view")) : CString();
+    CObject* view = path.isEmpty() ? nullptr : findObject(path);
+    if (!view)
+        return nullptr;
+    return storeLiteral(*view, "title", escapeMarkup(getAttrStringCopy(CString("title-message"))));
+}
+
+CError* CWinErrorMessage::onCopyToClipboard()
+{
+    setClipboardText(getAttrStringCopy(CString("title-message")));
+    return nullptr;
+}
+
+} // namespace zul

@@ -297,13 +297,5 @@ CError* CWindowRenderer::onResetAutoClick()
 {
     return nullptr;
 }
-CError* CWindowRenderer::onWinposStoreTimer()
-{
-    return nullptr;
-}
-CError* CWindowRenderer::restoreWindowPosition()
-{
-    return nullptr;
-}
 
 } // namespace zul

@@ -226,6 +226,34 @@ TEST_F(WindowPositions, TheUsersSwitchGatesRestoringButNotStoring)
     EXPECT_EQ(stored("winpos-plugin-routing"), "5 6");
 }
 
+// The setting is the user's, kept for all of the maker's plug-ins; every
+// window binds its switch to it, and it is on until the user turns it off.
+TEST_F(WindowPositions, TheUsersSettingIsKeptInTheGlobalStore)
+{
+    struct Row {
+        const char* setting; // null: never set
+        double x, y;
+    };
+    const Row rows[] = {
+        {nullptr, kBaseX + 24, kBaseY + 32}, {"false", kAlignedX, kAlignedY}, {"true", kBaseX + 24, kBaseY + 32}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.setting ? row.setting : "never set");
+        TearDown();
+        SetUp();
+        store("winpos-plugin-routing", "24 32");
+        const CString settingItem("winpos-store");
+        if (row.setting) {
+            ASSERT_TRUE(CGlobalData::instance().writeStringItem(settingItem, CString(row.setting), nullptr));
+        }
+        const CodeNode setting = node("core:shared-attribute", "winpos-store",
+                                      {{"is-global", "true"}, {"attribute", "winpos-store"}, {"def-value", "true"}});
+        ASSERT_EQ(build(node("core:object", "global-data", {}, {setting})), "");
+        buildMain();
+        ASSERT_EQ(open({{"is-window-position-storing-enabled", "{*/ui.global-data.winpos-store winpos-store}"}}), "");
+        expectAt(row.x, row.y);
+    }
+}
+
 TEST_F(WindowPositions, MovesWithinOnePeriodGiveOneWriteAtTheNextTick)
 {
     buildMain();

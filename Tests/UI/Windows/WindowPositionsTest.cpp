@@ -280,6 +280,19 @@ TEST_F(WindowPositions, AGloballyStoredPositionLivesInTheGlobalStore)
     EXPECT_EQ(stored("winpos-plugin-routing"), "<none>");
 }
 
+// The layout has not given the window a size yet, so there is no window:
+// what x and y hold is no place the user left it at.
+TEST_F(WindowPositions, AWindowNotMadeYetLeavesTheStoredPositionAlone)
+{
+    store("winpos-plugin-routing", "24 32");
+    buildMain();
+    ASSERT_EQ(open({{"width", "0"}}), "");
+    ASSERT_FALSE(routing()->isWindowCreated());
+    moveTo(kBaseX + 1, kBaseY + 1);
+    CStandInTimerDriver::advance(kStorePeriod);
+    EXPECT_EQ(stored("winpos-plugin-routing"), "24 32");
+}
+
 // A missing id opens the window where it is aligned, says why once, and
 // names no item: "winpos-plugin-" would be shared by every window without an
 // id.

@@ -5,6 +5,7 @@
 #include "Audio/Processes/CAudioProcessBypassStateDef.h"
 #include "Audio/Processes/CAudioProcessChild.h"
 #include "Audio/Processes/CAudioProcessDef.h"
+#include "Audio/Processes/CAudioProcessDefBase.h"
 #include "Audio/Processes/CAudioProcessLinkDef.h"
 #include "Core/CError.h"
 #include "Core/CLog.h"
@@ -463,13 +464,11 @@ void CAudioProcess::dropLiveReference(CAudioProcessChild* child)
 // run, and the child counts as bypassed (the rebuild rewires around it).
 void CAudioProcess::createChildProcess(CAudioProcessChild& child)
 {
-    CError* error = child.definition->createProcess(&child.process, child.path, environment(), processTime(),
-                                                    groupIndex(), elementIndex(), false, isGroupBound(), false);
-    if (!error)
+    if (!CAudioProcessDefBase::dropFailedProcess(
+            child.definition->createProcess(&child.process, child.path, environment(), processTime(), groupIndex(),
+                                            elementIndex(), false, isGroupBound(), false),
+            child.process))
         return;
-    CError::logAndDelete(error);
-    delete child.process;
-    child.process = nullptr;
     child.failed = true;
     m_creationFailed = true;
 }

@@ -49,6 +49,10 @@ public:
     CError* createProcess(CAudioProcessBase** slot, const CString& path, CAudioProcessEnvironment* environment,
                           double startTime, int32_t groupIndex, int32_t elementIndex, bool forcePlain, bool groupBound,
                           bool forceNotMultiband);
+    // The caller's end of a failed createProcess: the error is logged and
+    // the half-made process deleted, so that the caller carries on without
+    // it. True when there was an error.
+    static bool dropFailedProcess(CError* error, CAudioProcessBase*& process);
 
     // A parameter name of a definition made a full name against the full
     // name of the process it belongs to: a leading '/' starts from the

@@ -38,6 +38,16 @@ void CAudioProcessDefBase::registerRenames(CAudioProcessBase& process, const CSt
     }
 }
 
+bool CAudioProcessDefBase::dropFailedProcess(CError* error, CAudioProcessBase*& process)
+{
+    if (!error)
+        return false;
+    CError::logAndDelete(error);
+    delete process;
+    process = nullptr;
+    return true;
+}
+
 CError* CAudioProcessDefBase::createProcess(CAudioProcessBase** slot, const CString& path,
                                             CAudioProcessEnvironment* environment, double startTime, int32_t groupIndex,
                                             int32_t elementIndex, bool forcePlain, bool groupBound,

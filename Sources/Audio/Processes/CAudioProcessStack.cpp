@@ -370,12 +370,9 @@ CAudioProcessStackInstance* CAudioProcessStack::makeInstance(const CAudioProcess
         const int32_t groupIndex = m_isWhole ? this->groupIndex() : record.group;
         const bool groupBound = m_isWhole ? isGroupBound() : true;
         // A level that fails its init is dropped, as a composite drops such a child.
-        if (CError* error = def->createProcess(&process, *fullName(), environment(), processTime(), groupIndex, level,
-                                               true, groupBound, false)) {
-            CError::logAndDelete(error);
-            delete process;
-            process = nullptr;
-        }
+        CAudioProcessDefBase::dropFailedProcess(def->createProcess(&process, *fullName(), environment(), processTime(),
+                                                                   groupIndex, level, true, groupBound, false),
+                                                process);
     }
     // A chain keeps its shape when no process could be made: a node stands in.
     if (!process)

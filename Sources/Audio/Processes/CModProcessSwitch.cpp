@@ -1,6 +1,7 @@
 #include "Audio/Processes/CModProcessSwitch.h"
 
 #include "Audio/Processes/CAudioProcessChunkQueue.h"
+#include "Audio/Processes/CAudioProcessDefBase.h"
 #include "Audio/Processes/CAudioProcessForward.h"
 #include "Audio/Processes/CAudioProcessParamRef.h"
 #include "Audio/Processes/CAudioProcessPort.h"
@@ -84,12 +85,10 @@ void CModProcessSwitch::makeChild(int32_t index)
     m_childPath.append(item->name);
     // A child that fails its init is dropped, as a composite drops one: the
     // switch then passes its input through rather than run a half-made child.
-    if (CError* error = item->definition->createProcess(&m_child, m_childPath, environment(), processTime(),
-                                                        groupIndex(), elementIndex(), false, isGroupBound(), false)) {
-        CError::logAndDelete(error);
-        delete m_child;
-        m_child = nullptr;
-    }
+    CAudioProcessDefBase::dropFailedProcess(item->definition->createProcess(&m_child, m_childPath, environment(),
+                                                                            processTime(), groupIndex(), elementIndex(),
+                                                                            false, isGroupBound(), false),
+                                            m_child);
     if (!m_child)
         return;
     CError::logAndDelete(linkOutput(0, m_child, 0));
@@ -97,14 +96,21 @@ void CModProcessSwitch::makeChild(int32_t index)
     m_terminalChild = dynamic_cast<CAudioProcessTerminalBase*>(m_child);
 }
 
-bool CModProcessSwitch::runChildOnFeed()
+const CAudioProcessForward* CModProcessSwitch::soleForwardToChild()
 {
     CAudioProcessPort* port = mainPort();
-    if (!m_idleFeedQueue || !port || port->forwardCount != 1)
+    if (!m_child || !port || port->forwardCount != 1 || port->forwards[0].destination != m_child)
+        return nullptr;
+    return &port->forwards[0];
+}
+
+bool CModProcessSwitch::runChildOnFeed()
+{
+    const CAudioProcessForward* forward = m_idleFeedQueue ? soleForwardToChild() : nullptr;
+    if (!forward || !isIdleFeed(*forward))
         return false;
-    const CAudioProcessForward& forward = port->forwards[0];
-    return forward.destination == m_child && isIdleFeed(forward) &&
-           m_terminalChild->runOnChunks(port->currentChunks, port->channelCount, forward.link, stepCount(), false);
+    const CAudioProcessPort* port = mainPort();
+    return m_terminalChild->runOnChunks(port->currentChunks, port->channelCount, forward->link, stepCount(), false);
 }
 
 bool CModProcessSwitch::isBegunOn(const CAudioProcessQueueList& list, const CAudioProcessChunkQueue* queue)
@@ -120,12 +126,9 @@ bool CModProcessSwitch::isIdleFeed(const CAudioProcessForward& forward) const
 bool CModProcessSwitch::runChained(CAudioProcessChunkHead* const* chunks, int32_t count, int32_t n, bool keep)
 {
     const CAudioProcessQueueList* input = soleInputQueues();
-    const CAudioProcessPort* port = mainPort();
-    if (!m_idleFeedQueue || !input || !isBegunOn(*input, m_idleInputQueue) || port->forwardCount != 1)
-        return false;
-    const CAudioProcessForward& forward = port->forwards[0];
-    if (forward.destination != m_child || !isIdleFeed(forward) ||
-        !m_terminalChild->runOnChunks(chunks, count, forward.link, n, keep))
+    const CAudioProcessForward* forward = m_idleFeedQueue ? soleForwardToChild() : nullptr;
+    if (!input || !isBegunOn(*input, m_idleInputQueue) || !forward || !isIdleFeed(*forward) ||
+        !m_terminalChild->runOnChunks(chunks, count, forward->link, n, keep))
         return false;
     advanceTime(n);
     return true;
@@ -144,14 +147,11 @@ bool CModProcessSwitch::noteIdleInput()
 void CModProcessSwitch::noteIdleFeed()
 {
     m_idleFeedQueue = nullptr;
-    const CAudioProcessPort* port = mainPort();
-    if (!m_terminalChild || !port || port->forwardCount != 1)
+    const CAudioProcessForward* forward = m_terminalChild ? soleForwardToChild() : nullptr;
+    if (!forward || !forward->currentQueue || !forward->currentQueue->everyRingEmpty())
         return;
-    const CAudioProcessForward& forward = port->forwards[0];
-    if (forward.destination != m_child || !forward.currentQueue || !forward.currentQueue->everyRingEmpty())
-        return;
-    m_idleFeedQueue = forward.currentQueue;
-    if (!isIdleFeed(forward))
+    m_idleFeedQueue = forward->currentQueue;
+    if (!isIdleFeed(*forward))
         m_idleFeedQueue = nullptr;
 }
 

@@ -58,6 +58,8 @@ public:
 private:
     void dropChild();
     void makeChild(int32_t index);
+    // The main port's one forward when it goes to the child; null otherwise.
+    const CAudioProcessForward* soleForwardToChild();
     // The child's step on the port's chunks, when the child's queue is idle and it takes them.
     bool runChildOnFeed();
     // After a step through the child's queue: whether the queue is left idle

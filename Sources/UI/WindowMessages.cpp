@@ -263,6 +263,17 @@ CError* translateFocusLoss(uintptr_t wParam, CWindowEventTarget& target)
     return runPlain(target, "focus-lost");
 }
 
+// The capture went to another window, or was taken away (a host dialog,
+// Alt+Tab): a held button's gesture ends. The renderer's own release of the
+// capture arrives here too, after it has let the button go, and changes
+// nothing.
+CError* translateCaptureLoss(WindowHandle window, intptr_t lParam, CWindowEventTarget& target)
+{
+    if (reinterpret_cast<WindowHandle>(lParam) == window)
+        return nullptr;
+    return runPlain(target, "mouse-button-reset");
+}
+
 // Every other message: the default processing, with its result.
 CError* translateOther(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam, intptr_t& result)
 {
@@ -292,6 +303,8 @@ CError* translateWindowMessage(WindowHandle window, uint32_t message, uintptr_t 
         return translateMouseMove(window, wParam, lParam, target);
     case M::kWheel:
         return translateWheel(wParam, lParam, target);
+    case M::kCaptureChanged:
+        return translateCaptureLoss(window, lParam, target);
     case M::kMouseLeave:
         target.setTrackingLeave(false);
         return runPlain(target, "mouse-exit");

@@ -32,6 +32,7 @@ constexpr uint32_t kWheel = 0x020A;
 constexpr uint32_t kXDown = 0x020B;
 constexpr uint32_t kXUp = 0x020C;
 constexpr uint32_t kXDoubleClick = 0x020D;
+constexpr uint32_t kCaptureChanged = 0x0215;
 constexpr uint32_t kMouseLeave = 0x02A3;
 constexpr uint32_t kHookKeyDown = 0x1401;
 constexpr uint32_t kHookKeyUp = 0x1402;

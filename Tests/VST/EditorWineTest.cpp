@@ -1,9 +1,10 @@
-// The product's editor in real windows: sized through its root view as the
-// window resizer will size it, it paints the whole larger window.
+// The product's editor in real windows: sized by its window resizer, it
+// paints the whole larger window.
 #ifdef _WIN32
 
 #include "Audio/VST/CAudioWrapperVSTEditor.h"
 #include "UI/CWindowClass.h"
+#include "UI/Controls/CWindowResizer.h"
 #include "UI/Views/CView.h"
 #include "UI/Windows/CWindowRenderer.h"
 #include "VSTTestSupport.h"
@@ -14,6 +15,8 @@
 
 namespace zul::vst_test {
 namespace {
+
+const char* const kResizerPath = "ui.main-window.window-renderer.window-resizer";
 
 // A white top-level window at the screen's corner that does not paint over
 // its children.
@@ -77,12 +80,9 @@ TEST_F(VSTTest, UnderRealWindowsAResizedEditorPaintsItsWholeWindow)
     auto* editor = static_cast<CAudioWrapperVSTEditor*>(effectObject(effect)->editor());
     auto* renderer = dynamic_cast<CWindowRenderer*>(editor->renderer());
     ASSERT_NE(renderer, nullptr);
-    CView* root = renderer->rootView();
-    ASSERT_EQ(firstLine(root->setAttrString(CString("width"), CString("900"), true)), "");
-    ASSERT_EQ(firstLine(root->setAttrString(CString("height"), CString("700"), true)), "");
-    CAttrMap attrs;
-    attrs.findOrInsert(CString("is-winsize"))->setBool(true);
-    ASSERT_EQ(firstLine(renderer->runEvent(CString("update-window-bounds"), attrs)), "");
+    auto* resizer = dynamic_cast<CWindowResizer*>(editor->uiRoot()->findObject(CString(kResizerPath)));
+    ASSERT_NE(resizer, nullptr);
+    ASSERT_EQ(firstLine(resizer->setWindowSize(900, 700, true)), "");
     pumpFor(300);
 
     RECT placed;

@@ -3,7 +3,9 @@
 #ifndef _WIN32
 
 #include "Audio/VST/CAudioWrapperVSTEditor.h"
+#include "Core/CLog.h"
 #include "Core/CObject.h"
+#include "Core/TestText.h"
 #include "Platform/CVisibleWindows.h"
 #include "Platform/CWindowSystem.h"
 #include "Platform/Posix/CStandInGdi.h"
@@ -11,6 +13,7 @@
 #include "UI/CWindowClass.h"
 #include "UI/Views/CSectorMap.h"
 #include "UI/Views/CView.h"
+#include "UI/Views/CWindowSharedData.h"
 #include "UI/Windows/CWindowRenderer.h"
 #include "VSTTestSupport.h"
 
@@ -117,12 +120,32 @@ TEST_F(ProductEditorTest, TheEditorIsAChildOfTheHostsWindowOfItsRectangle)
     EXPECT_EQ(placed.top, 50);
     EXPECT_EQ(placed.right - placed.left, size->right);
     EXPECT_EQ(placed.bottom - placed.top, size->bottom);
-    // Opening drew the window once; the host's idle calls do not draw while
-    // the render timer does.
-    EXPECT_EQ(renderer()->renderPassCount(), 1);
+    // Opening drew the window twice, once for the size the window resizer
+    // applies as the tree starts and once when the window was shown; the
+    // host's idle calls do not draw while the render timer does.
+    EXPECT_EQ(renderer()->renderPassCount(), 2);
     dispatch(effEditIdle);
-    EXPECT_EQ(renderer()->renderPassCount(), 1);
+    EXPECT_EQ(renderer()->renderPassCount(), 2);
     EXPECT_EQ(effect->dispatcher(effect, effVendorSpecific, 0x73744341, 0x57686565, nullptr, -1.0f), 1);
+    // The host's wheel lands where the last mouse event left the pointer,
+    // with the keys held now. On the way no view reads an attribute that
+    // the UI description does not give it.
+    static std::vector<std::string> logged;
+    logged.clear();
+    CLog::setObserver([](const CString& line, void*) { logged.push_back(narrowOf(line)); }, nullptr);
+    CVisibleWindows::sendMessage(window, 0x0200, 0, (20 << 16) | 30);
+    {
+        std::lock_guard<std::mutex> locked(CStandInWindows::instance().lock);
+        CStandInWindows::instance().keyStates[0x10] = int16_t(0x8000);
+    }
+    EXPECT_EQ(effect->dispatcher(effect, effVendorSpecific, 0x73744341, 0x57686565, nullptr, 1.0f), 1);
+    auto* shared = dynamic_cast<CWindowSharedData*>(editor->uiRoot()->findObject(CString("ui.window-shared-data")));
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->pointer().x, placed.left + 30);
+    EXPECT_EQ(shared->pointer().y, placed.top + 20);
+    EXPECT_TRUE(shared->pointer().isShift);
+    CLog::setObserver(nullptr, nullptr);
+    EXPECT_EQ(logged, std::vector<std::string>{});
 
     dispatch(effEditClose);
     std::lock_guard<std::mutex> locked(CStandInWindows::instance().lock);

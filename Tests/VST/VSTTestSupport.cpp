@@ -67,7 +67,9 @@ VstIntPtr ZUL_VSTCALL fakeHostCallback(AEffect*, VstInt32 opcode, VstInt32 index
         return host.processLevel;
     case audioMasterSizeWindow:
         host.windowSizes.emplace_back(index, value);
-        return 1;
+        if (host.duringSizeWindow)
+            host.duringSizeWindow(index, value);
+        return host.sizeWindowAnswer;
     default:
         return 0;
     }

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -40,8 +41,11 @@ struct FakeHost {
     // Answered to the process-level question.
     VstIntPtr processLevel = 0;
     std::vector<VstInt32> requests;
-    // The sizes asked for by audioMasterSizeWindow, which is answered 1.
+    // The sizes asked for by audioMasterSizeWindow, answered sizeWindowAnswer
+    // after duringSizeWindow (when set) ran.
     std::vector<std::pair<VstInt32, VstIntPtr>> windowSizes;
+    VstIntPtr sizeWindowAnswer = 1;
+    std::function<void(VstInt32 width, VstIntPtr height)> duringSizeWindow;
     int count(VstInt32 opcode) const;
 };
 

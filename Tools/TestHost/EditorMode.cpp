@@ -1,5 +1,7 @@
 #include "EditorMode.h"
 
+#include "EditorCapture.h"
+
 #include "Audio/VST/VSTEditorRect.h"
 #include "Audio/VST/VSTEffect.h"
 #include "Audio/VST/VSTOpcodes.h"
@@ -27,12 +29,6 @@ constexpr VstInt32 kVendorEditorIndex = 0x73744341; // 'stCA'
 constexpr VstIntPtr kVendorWheelValue = 0x57686565; // 'Whee'
 constexpr DWORD kIdleIntervalMs = 33;
 const wchar_t kHostClassName[] = L"TavelEQTestHostWindow";
-
-struct Capture {
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> pixels; // blue, green, red, unused; top row first
-};
 
 struct EditorFigures {
     ProcessFigures process;
@@ -99,6 +95,8 @@ private:
     AEffect* m_effect;
     HWND m_host;
 };
+
+} // namespace
 
 LRESULT CALLBACK hostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -242,6 +240,19 @@ long firstOtherPixel(const Capture& capture)
     return -1;
 }
 
+std::string samePixels(const Capture& screen, const Capture& painted)
+{
+    if (screen.pixels.size() != painted.pixels.size())
+        return "the two captures differ in size";
+    for (size_t i = 0; i < screen.pixels.size(); ++i)
+        if ((screen.pixels[i] & 0xFFFFFF) != (painted.pixels[i] & 0xFFFFFF))
+            return "the screen shows " + hexOf(screen.pixels[i]) + " where the paint gave " + hexOf(painted.pixels[i]) +
+                   " (pixel " + std::to_string(i % screen.width) + ", " + std::to_string(i / screen.width) + ")";
+    return "";
+}
+
+namespace {
+
 BOOL CALLBACK countWindow(HWND, LPARAM counter)
 {
     ++*reinterpret_cast<int*>(counter);
@@ -293,12 +304,8 @@ std::string EditorCheck::checkCaptures(const std::string& outPath)
         return "cannot write " + outPath + " and " + paintPath;
     std::printf("TestHost: the editor's window, %d x %d, captured as %s and %s\n", screen.width, screen.height,
                 outPath.c_str(), paintPath.c_str());
-    if (screen.pixels.size() != painted.pixels.size())
-        return "the two captures differ in size";
-    for (size_t i = 0; i < screen.pixels.size(); ++i)
-        if ((screen.pixels[i] & 0xFFFFFF) != (painted.pixels[i] & 0xFFFFFF))
-            return "the screen shows " + hexOf(screen.pixels[i]) + " where the paint gave " + hexOf(painted.pixels[i]) +
-                   " (pixel " + std::to_string(i % screen.width) + ", " + std::to_string(i / screen.width) + ")";
+    if (std::string difference = samePixels(screen, painted); !difference.empty())
+        return difference;
     if (const long other = firstOtherPixel(screen); other >= 0)
         return "the editor is not of one colour: " + hexOf(screen.pixels[0]) + " and " +
                hexOf(screen.pixels[static_cast<size_t>(other)]);

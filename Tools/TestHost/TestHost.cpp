@@ -26,6 +26,7 @@
 #include "Audio/VST/VSTEffect.h"
 #include "Audio/VST/VSTOpcodes.h"
 #include "EditorMode.h"
+#include "EditorResizeMode.h"
 #include "Modes.h"
 #include "ProcessFigures.h"
 #include "Render.h"
@@ -192,7 +193,8 @@ int main(int argc, char** argv)
     if (argc == 3 && std::string(argv[1]) == "--impulse")
         return testhost::impulseAtLatency(argv[2]);
     int exitCode = 0;
-    if (testhost::runMode(argc, argv, exitCode) || testhost::runEditorMode(argc, argv, exitCode))
+    if (testhost::runMode(argc, argv, exitCode) || testhost::runEditorMode(argc, argv, exitCode) ||
+        testhost::runEditorResizeMode(argc, argv, exitCode))
         return exitCode;
     if (argc == 4) {
         const std::string mode = argv[1];

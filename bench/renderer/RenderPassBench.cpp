@@ -7,11 +7,11 @@
 #include "Core/CCoreCreators.h"
 #include "Core/CCreatorRegistry.h"
 #include "Core/CError.h"
-#include "Core/CNotifyServer.h"
 #include "Core/CObject.h"
 #include "Core/CTimerClass.h"
 #include "Graphics/CColor.h"
 #include "HeapCallCounter.h"
+#include "RendererBench.h"
 #include "UI/CWindowClass.h"
 #include "UI/Layout/CViewArea.h"
 #include "UI/Layout/CViewAreaSolver.h"
@@ -38,9 +38,8 @@ using zul::CString;
 using zul::CView;
 using zul::CWindowRenderer;
 
-using Attrs = std::vector<std::pair<std::string, std::string>>;
+using namespace zul::bench;
 
-std::map<std::string, double> g_seconds;
 long g_animationHeapCalls = 0;
 long g_animationPasses = 0;
 double g_animationBytes = 0;
@@ -60,29 +59,6 @@ public:
     }
 };
 
-CObject* add(CObject& parent, const char* tag, const char* name, const Attrs& attrs)
-{
-    CObject* child = nullptr;
-    CError* error = parent.addChild(child, CString(tag), CString(name), false);
-    for (const auto& attr : attrs)
-        if (!error)
-            error = child->setAttrString(CString(attr.first.c_str()), CString(attr.second.c_str()), false);
-    if (!error)
-        error = child->init();
-    if (!error)
-        error = child->createChilds();
-    CError::logAndDelete(error);
-    return error ? nullptr : child;
-}
-
-void finish(CObject* object)
-{
-    if (!object)
-        return;
-    CError::logAndDelete(object->initChilds());
-    object->setState(CObject::kComplete);
-}
-
 Attrs box(int x, int y, int width, int height, bool dynamic = false)
 {
     return {{"placement", "overlay"},
@@ -96,26 +72,13 @@ Attrs box(int x, int y, int width, int height, bool dynamic = false)
 
 // An editor with one stand-alone main window of 770 x 630: a background,
 // 6 x 4 panels of 4 knobs each, and a dynamic meter.
-struct Editor {
-    CObject* shared = nullptr;
-    CObject* root = nullptr;
+struct Editor : EditorTree {
     CView* window = nullptr;
     CView* meter = nullptr;
     CWindowRenderer* renderer = nullptr;
 
     explicit Editor(double scale)
     {
-        shared = new CObject;
-        shared->makeRoot();
-        shared->setNotifyServer(nullptr);
-        CObject::setSharedRoot(shared);
-        root = new CObject;
-        root->makeRoot();
-        root->setNotifyServer(new zul::CNotifyServer);
-        CObject* ui = add(*root, "ui:ui-event-bridge", "ui", {});
-        finish(add(*ui, "ui:window-shared-data", "window-shared-data", {}));
-        finish(add(*ui, "ui:dynamic-palette", "palette", {}));
-        finish(add(*ui, "core:object", "global-settings", {{"builtin-refresh", "0"}}));
         window = dynamic_cast<CView*>(
             add(*ui, "bench:fill", "main",
                 {{"is-root-view", "1"}, {"width", "770"}, {"height", "630"}, {"window-alignment", "bottom"}}));
@@ -138,29 +101,15 @@ struct Editor {
         finish(window);
         CError::logAndDelete(renderer->render());
     }
-    ~Editor()
-    {
-        root->destroyTree();
-        shared->destroyTree();
-    }
 };
 
 void registerOnce()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
     static const zul::CCreatorRecord benchCreators[] = {
         {"bench:fill", &zul::createObjectOf<CBenchFill>, &CView::registerMembers},
         ZUL_CREATOR_TABLE_END,
     };
-    CError::logAndDelete(zul::CCreatorRegistry::registerTable(zul::kCoreCreators));
-    CError::logAndDelete(zul::CCreatorRegistry::registerTable(zul::kViewsCreators));
-    CError::logAndDelete(zul::CCreatorRegistry::registerTable(zul::kWindowsCreators));
-    CError::logAndDelete(zul::CCreatorRegistry::registerTable(benchCreators));
-    CError::logAndDelete(zul::CTimerClass::instance().init(CString("Bench ")));
-    CError::logAndDelete(zul::CWindowClass::instance().init(CString("Bench ")));
+    registerWindowClasses(benchCreators);
 }
 
 // The reference: every view of every sector prepared and drawn into the
@@ -234,24 +183,12 @@ BENCHMARK(BM_FullRedrawReference)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_AnimationStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnimationStepReference)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        // With repetitions the median stands for the benchmark.
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
-                g_seconds[run.run_name.str()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 void printRatio(const char* what, const char* name, const char* reference)
 {
-    const double reference_ = g_seconds[reference];
+    const double reference_ = seconds()[reference];
     if (reference_ > 0)
-        std::printf("%s: %.3f ms per pass, %.2f x the reference's %.3f ms\n", what, g_seconds[name],
-                    g_seconds[name] / reference_, reference_);
+        std::printf("%s: %.3f ms per pass, %.2f x the reference's %.3f ms\n", what, seconds()[name],
+                    seconds()[name] / reference_, reference_);
 }
 
 } // namespace
@@ -259,11 +196,12 @@ void printRatio(const char* what, const char* name, const char* reference)
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    zul::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printRatio("full redraw 770 x 630", "BM_FullRedraw/1", "BM_FullRedrawReference/1");
     printRatio("full redraw at scale 2", "BM_FullRedraw/2", "BM_FullRedrawReference/2");
     printRatio("animation step", "BM_AnimationStep", "BM_AnimationStepReference");
+    zul::bench::printMouseMoveFigures();
     if (g_animationPasses > 0)
         std::printf("animation step: %.0f bytes restored from the caches, %.2f heap calls per pass\n", g_animationBytes,
                     double(g_animationHeapCalls) / g_animationPasses);

@@ -16,6 +16,8 @@ constexpr uint32_t kErrorCannotFindClass = 1407;
 
 using Lock = std::unique_lock<std::mutex>;
 
+constexpr uint32_t kCaptureChangedMessage = 0x0215; // WM_CAPTURECHANGED
+
 // The window of a handle, or null with the invalid-handle error; the lock
 // must be held.
 CStandInWindows::Window* windowOf(CStandInWindows& state, WindowHandle handle)
@@ -264,12 +266,18 @@ WindowHandle CVisibleWindows::focus()
     return state.focus;
 }
 
+// As the system does, the window that loses the capture hears of it
+// (WM_CAPTURECHANGED, with the window that gains it), outside the lock.
 WindowHandle CVisibleWindows::setCapture(WindowHandle window)
 {
     auto& state = CStandInWindows::instance();
     Lock lock(state.lock);
     state.log("SetCapture", window);
-    return std::exchange(state.capture, window);
+    WindowHandle previous = std::exchange(state.capture, window);
+    lock.unlock();
+    if (previous && previous != window)
+        sendMessage(previous, kCaptureChangedMessage, 0, reinterpret_cast<intptr_t>(window));
+    return previous;
 }
 
 bool CVisibleWindows::releaseCapture()
@@ -277,7 +285,10 @@ bool CVisibleWindows::releaseCapture()
     auto& state = CStandInWindows::instance();
     Lock lock(state.lock);
     state.log("ReleaseCapture", nullptr);
-    state.capture = nullptr;
+    WindowHandle previous = std::exchange(state.capture, nullptr);
+    lock.unlock();
+    if (previous)
+        sendMessage(previous, kCaptureChangedMessage, 0, 0);
     return true;
 }
 

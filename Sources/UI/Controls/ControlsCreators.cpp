@@ -1,11 +1,17 @@
 #include "UI/Controls/ControlsCreators.h"
 
 #include "UI/Controls/CParamGroupController.h"
+#include "UI/Controls/CPicture.h"
+#include "UI/Controls/CWinResizeHandle.h"
+#include "UI/Controls/CWindowResizer.h"
 
 namespace zul {
 
 const CCreatorRecord kControlsCreators[] = {
     ZUL_CREATOR("ui:param-group-controller", CParamGroupController),
+    ZUL_CREATOR("ui:picture", CPicture),
+    ZUL_CREATOR("ui:win-resize-handle", CWinResizeHandle),
+    ZUL_CREATOR("ui:window-resizer", CWindowResizer),
     ZUL_CREATOR_TABLE_END,
 };
 

@@ -65,6 +65,17 @@ void CHIDInfo::updateFromMouseEvent(CAttrMap& attrs)
     readModifiers(attrs);
     previousX = x;
     previousY = y;
+    // Drags follow every reported position, not only the one the last render
+    // pass saw: a drag that stops between two passes ends under the pointer.
+    dragX = x;
+    dragY = y;
+}
+
+bool CHIDInfo::takeIgnoredMove()
+{
+    const bool ignored = ignoreNextMove;
+    ignoreNextMove = false;
+    return ignored;
 }
 
 void CHIDInfo::updateFromKeyEvent(CAttrMap& attrs)

@@ -24,7 +24,8 @@ public:
     // pointer; with both flags the pointer becomes the previous position too.
     void updateFromSystem(bool readPointer, bool setPrevious);
     // A mouse event's position ("x", "y"; 0 when missing) and its buttons and
-    // keys (false when missing); the position is also the previous one.
+    // keys (false when missing); the position is also the previous one and
+    // the one drags read.
     void updateFromMouseEvent(CAttrMap& attrs);
     // The modifier keys of a key event; the pointer stays.
     void updateFromKeyEvent(CAttrMap& attrs);
@@ -42,6 +43,13 @@ public:
     bool isButtonL = false;
     bool isButtonR = false;
     bool isShift = false;
+
+    // ---- the pointer jump a view made, kept per editor so that a jump in
+    // one editor never drops a move in another
+    // True once, and cleared, for the move the system reports after a
+    // program-made pointer move.
+    bool takeIgnoredMove();
+    bool ignoreNextMove = false;
 
 private:
     void readModifiers(CAttrMap& attrs);

@@ -2,6 +2,6 @@
 
 namespace zul {
 
-std::atomic<double> CRenderClock::s_now{0.0};
+thread_local double CRenderClock::s_now = 0.0;
 
 } // namespace zul

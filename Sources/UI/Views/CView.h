@@ -87,10 +87,6 @@ public:
     void setCursorPos(double x, double y, bool ignoreNextMove);
     void setCursorPosInView(double x, double y, bool ignoreNextMove);
     void setCursorVisible(bool visible);
-    // The process-wide ignore-next-move flag: true once, and cleared, for the
-    // pointer move the system reports after a program-made move.
-    static bool takeIgnoredPointerMove();
-    static bool isIgnoringNextPointerMove();
 
     // Clips beyond the main clip belong to the view class.
     int addClip();

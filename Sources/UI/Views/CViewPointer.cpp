@@ -13,10 +13,6 @@ namespace zul {
 
 namespace {
 
-// One process-wide flag for every editor: the window that sees the next
-// pointer move takes it.
-bool s_ignoreNextMove = false;
-
 // Half away from zero, saturated to the 32-bit range; NaN gives false.
 bool roundedScreenCoordinate(double value, int32_t& out)
 {
@@ -41,18 +37,6 @@ bool onVirtualScreen(int32_t x, int32_t y)
 }
 
 } // namespace
-
-bool CView::takeIgnoredPointerMove()
-{
-    bool ignored = s_ignoreNextMove;
-    s_ignoreNextMove = false;
-    return ignored;
-}
-
-bool CView::isIgnoringNextPointerMove()
-{
-    return s_ignoreNextMove;
-}
 
 CObject* CView::windowRenderer()
 {
@@ -121,7 +105,7 @@ void CView::movePointer(double x, double y, bool ignoreNextMove)
     int32_t oldX = 0, oldY = 0;
     bool known = CSystemPointer::position(oldX, oldY);
     if (!known || oldX != px || oldY != py)
-        s_ignoreNextMove = ignoreNextMove;
+        record->ignoreNextMove = ignoreNextMove;
     CSystemPointer::setPosition(px, py);
 }
 

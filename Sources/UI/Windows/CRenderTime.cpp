@@ -36,8 +36,8 @@ double CRenderTime::advance()
         clock.origin = now;
     }
     clock.seconds = static_cast<double>(now - clock.origin) / 1000.0;
-    // Set under the lock, so that the views' clock never goes back when
-    // two editors' passes cross.
+    // The clock of this thread's views; editors on other threads keep
+    // theirs until their own next pass.
     CRenderClock::set(clock.seconds);
     return clock.seconds;
 }

@@ -3,10 +3,9 @@
 namespace zul {
 
 // Where the render clock that views animate by comes from: seconds since
-// the first render pass of the process, shared by every window and every
-// editor. It reads the system's 64-bit tick count, so it never wraps, and it
-// is locked, because editors of several instances may render on different
-// threads.
+// the first render pass of the process, one time base for every window and
+// every editor, handed to the clock of the thread that renders. It reads the system's 64-bit tick count, so it never
+// wraps, and it is locked, because editors of several instances may render on different threads.
 class CRenderTime {
 public:
     // Takes the current time; the first call of the process makes it the

@@ -265,30 +265,6 @@ CError* CWindowRenderer::onKeyRelease(CAttrMap&)
 {
     return nullptr;
 }
-CError* CWindowRenderer::onMouseButton(CAttrMap&)
-{
-    return nullptr;
-}
-CError* CWindowRenderer::onMouseButtonReset()
-{
-    return nullptr;
-}
-CError* CWindowRenderer::onMouseExit()
-{
-    return nullptr;
-}
-CError* CWindowRenderer::onMouseMove(CAttrMap&)
-{
-    return nullptr;
-}
-CError* CWindowRenderer::onMouseWheel(CAttrMap&)
-{
-    return nullptr;
-}
-CError* CWindowRenderer::onMouseXbutton(CAttrMap&)
-{
-    return nullptr;
-}
 CError* CWindowRenderer::onPopupPositionTimer()
 {
     return nullptr;

@@ -137,6 +137,13 @@ public:
     CTimer* autoClickTimer() const { return m_autoClickTimer; }
     CTimer* deactivateTimer() const { return m_deactivateTimer; }
 
+    // ---- mouse routing (CWindowRendererMouse.cpp)
+    // The window takes no pointer input while its "is-blocked" is set; the
+    // UI description binds that to the root view's, which the modal blocking
+    // writes, so without an own attribute the root view's counts. Neither
+    // is logged only when asked.
+    bool isInputBlocked(bool logMissing);
+
 private:
     // The pop-up's opener hears of the close; the record goes when it is
     // this window's.

@@ -1,5 +1,4 @@
 #include "Core/CError.h"
-#include "Platform/CKeyboardState.h"
 #include "UI/Views/CView.h"
 #include "UI/Views/CWindowSharedData.h"
 #include "UI/Windows/CWindowRenderer.h"
@@ -7,18 +6,6 @@
 namespace zul {
 
 namespace {
-
-// Virtual keys of the buttons and modifiers a wheel step carries.
-constexpr int32_t kVkLeftButton = 0x01;
-constexpr int32_t kVkRightButton = 0x02;
-constexpr int32_t kVkShift = 0x10;
-constexpr int32_t kVkControl = 0x11;
-constexpr int32_t kVkAlt = 0x12;
-
-void setFlag(CAttrMap& attrs, const char* name, int32_t virtualKey)
-{
-    attrs.findOrInsert(CString(name))->setBool(CKeyboardState::isDown(virtualKey));
-}
 
 CString stringOf(CAttrMap& attrs, const char* name)
 {
@@ -122,24 +109,6 @@ CError* CWindowRenderer::tellPopupOpener()
     if (shared->getPopupWindow() == this)
         shared->setPopup(nullptr, nullptr);
     return nullptr;
-}
-
-// The host's own wheel call: the pointer stays where the last mouse event
-// put it; buttons and modifiers are those of now.
-int32_t CWindowRenderer::onEditorWheel(bool negative)
-{
-    CAttrMap attrs;
-    attrs.findOrInsert(CString("delta"))->setInt(negative ? -1 : 1);
-    CWindowSharedData* shared = m_windowSharedData.resolve();
-    attrs.findOrInsert(CString("x"))->setDouble(shared ? shared->pointer().x : 0.0);
-    attrs.findOrInsert(CString("y"))->setDouble(shared ? shared->pointer().y : 0.0);
-    setFlag(attrs, "is-button-l", kVkLeftButton);
-    setFlag(attrs, "is-button-r", kVkRightButton);
-    setFlag(attrs, "is-alt", kVkAlt);
-    setFlag(attrs, "is-ctrl", kVkControl);
-    setFlag(attrs, "is-shift", kVkShift);
-    CError::logAndDelete(runEvent(CString("mouse-wheel"), attrs));
-    return 1;
 }
 
 } // namespace zul

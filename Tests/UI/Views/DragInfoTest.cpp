@@ -121,7 +121,7 @@ TEST_F(DragInfoTest, RestoringThePointerMakesNoStep)
     EXPECT_EQ(drag.getDistance(), 40);
     drag.restoreCursorPos();
     EXPECT_EQ(m_sharedData->pointer().x, 500);
-    EXPECT_TRUE(CView::takeIgnoredPointerMove());
+    EXPECT_TRUE(m_sharedData->pointer().takeIgnoredMove());
     moveBy(drag, 3, 0);
     EXPECT_EQ(drag.stepX, 3);
     EXPECT_EQ(drag.stepY, 0);

@@ -94,12 +94,12 @@ TEST_F(PointerTest, SetCursorPosRoundsAndRefusesPointsOffTheScreen)
     EXPECT_EQ(systemPointer(), std::make_pair(11, 20));
     EXPECT_EQ(m_sharedData->pointer().x, 10.5);
     EXPECT_EQ(m_sharedData->pointer().dragY, 20.49);
-    EXPECT_TRUE(CView::takeIgnoredPointerMove());
+    EXPECT_TRUE(m_sharedData->pointer().takeIgnoredMove());
 
     view->setCursorPos(-1, 5, true);
     EXPECT_EQ(systemPointer(), std::make_pair(11, 20));
     EXPECT_EQ(m_sharedData->pointer().x, 10.5);
-    EXPECT_FALSE(CView::isIgnoringNextPointerMove());
+    EXPECT_FALSE(m_sharedData->pointer().ignoreNextMove);
 
     view->setCursorPosInView(0, 0, false);
     EXPECT_EQ(systemPointer(), std::make_pair(int32_t(m_left), int32_t(m_top)));
@@ -116,7 +116,7 @@ TEST_F(PointerTest, TheIgnoreFlagSwallowsOneMoveAndOnlyAfterARealMove)
 
     // The pointer is there already: no move comes, so none is ignored.
     view->setCursorPos(30, 40, true);
-    EXPECT_FALSE(CView::isIgnoringNextPointerMove());
+    EXPECT_FALSE(m_sharedData->pointer().ignoreNextMove);
     view->setCursorPos(31, 40, false);
     delete m_window->runEvent(CString("mouse-move"));
     EXPECT_EQ(m_window->handledMoves, 2);

@@ -48,7 +48,8 @@ CError* CTestWindow::onUpdateWindowOrigin()
 // one is skipped.
 CError* CTestWindow::onMouseMove()
 {
-    if (!CView::takeIgnoredPointerMove())
+    auto* shared = dynamic_cast<CWindowSharedData*>(findObject(CString("ui.window-shared-data")));
+    if (shared && !shared->pointer().takeIgnoredMove())
         ++handledMoves;
     return nullptr;
 }
@@ -102,7 +103,7 @@ void WindowAccessTest::SetUp()
     m_settings = dynamic_cast<CGlobalSettings*>(addObject(*m_ui, "ui:global-settings", "global-settings"));
     ASSERT_TRUE(m_window && m_closer && m_settings);
     m_sharedData->registerRenderer(m_window->fullName());
-    CView::takeIgnoredPointerMove();
+    m_sharedData->pointer().ignoreNextMove = false;
     resetStandInPointer();
 }
 

@@ -183,6 +183,23 @@ TEST_F(RenderPass, EditorsOnTwoThreadsShareOneClock)
     EXPECT_EQ(CRenderClock::now(), 0.02);
 }
 
+// An editor rendering on another thread keeps its clock to itself: the
+// views of this thread's editor go on seeing the time of their own last pass.
+TEST_F(RenderPass, AnotherThreadsPassLeavesThisThreadsClock)
+{
+    CRenderTime::restart();
+    EXPECT_EQ(CRenderTime::advance(), 0);
+    CStandInTimerDriver::advance(500);
+    double seenThere = -1;
+    std::thread other([&seenThere] {
+        CRenderTime::advance();
+        seenThere = CRenderClock::now();
+    });
+    other.join();
+    EXPECT_EQ(seenThere, 0.5);
+    EXPECT_EQ(CRenderClock::now(), 0);
+}
+
 // A top-level window takes a new size at the next pass; the plug-in window
 // only when the resizer says so, at once and without moving.
 TEST_F(RenderPass, BoundsMoveTopLevelWindowsAtTheNextPass)

@@ -26,6 +26,8 @@ public:
     CError* init() override;
     bool prepareDraw() override;
     void draw() override;
+    // A new colour, drawn from the next pass on.
+    void setFill(uint32_t rgb) { m_rgb = rgb; }
     int prepares = 0;
     int draws = 0;
     bool drawsNothing = false;

@@ -1,0 +1,37 @@
+#pragma once
+
+// What the test host's editor modes share: the host's window and what they
+// capture of an editor's window.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testhost {
+
+struct Capture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels; // blue, green, red, unused; top row first
+};
+
+// A top-level window at the screen's top-left corner, white where nothing
+// paints, that does not draw over its children.
+HWND makeHostWindow(int width, int height);
+// What the screen shows where the window is.
+bool captureScreen(HWND window, Capture& capture);
+// What the window paints into a magenta context of the caller's once it is
+// made invalid whole.
+bool capturePaint(HWND window, Capture& capture);
+bool writePng(const Capture& capture, const std::string& path);
+std::string pathBesides(const std::string& path, const std::string& suffix);
+std::string hexOf(uint32_t colour);
+// "" when both captures have the same size and colours, else where they
+// differ.
+std::string samePixels(const Capture& screen, const Capture& painted);
+// The first pixel whose colour differs from the top-left one, or -1.
+long firstOtherPixel(const Capture& capture);
+
+} // namespace testhost

@@ -1,0 +1,275 @@
+#include "EditorResizeMode.h"
+
+#include "EditorCapture.h"
+
+#include "Audio/VST/VSTEditorRect.h"
+#include "Audio/VST/VSTEffect.h"
+#include "Audio/VST/VSTOpcodes.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testhost {
+
+namespace {
+
+using namespace zul::vst;
+
+constexpr DWORD kIdleIntervalMs = 33;
+// The grip's centre from the editor's bottom-right corner: 12 x 12 pixels,
+// 3 from the right edge and 2 from the bottom.
+constexpr int kGripFromRight = 9;
+constexpr int kGripFromBottom = 8;
+constexpr int kDragSteps = 10;
+
+// The one host window and what the effect asked of it.
+HWND g_host = nullptr;
+std::vector<std::pair<int, int>> g_sizesAsked;
+
+// The host follows every size the effect asks for with its window.
+VstIntPtr ZUL_VSTCALL resizeHost(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr value, void*, float)
+{
+    switch (opcode) {
+    case audioMasterVersion:
+        return kVstVersion;
+    case audioMasterSizeWindow:
+        g_sizesAsked.emplace_back(index, static_cast<int>(value));
+        if (g_host)
+            SetWindowPos(g_host, nullptr, 0, 0, index, static_cast<int>(value), SWP_NOMOVE | SWP_NOZORDER);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+using Entry = AEffect*(ZUL_VSTCALL*)(audioMasterCallback host);
+
+AEffect* makeEffect(HMODULE module)
+{
+    auto entry = reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(module, "VSTPluginMain")));
+    AEffect* effect = entry ? entry(&resizeHost) : nullptr;
+    if (effect)
+        effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
+    return effect;
+}
+
+VstIntPtr dispatch(AEffect* effect, VstInt32 opcode, void* ptr = nullptr, VstIntPtr value = 0)
+{
+    return effect->dispatcher(effect, opcode, 0, value, ptr, 0.0f);
+}
+
+// The host's loop with idle calls to the open editors.
+void pump(DWORD milliseconds, const std::vector<AEffect*>& effects)
+{
+    const DWORD start = GetTickCount();
+    DWORD lastIdle = start - kIdleIntervalMs;
+    while (GetTickCount() - start < milliseconds) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        if (GetTickCount() - lastIdle >= kIdleIntervalMs) {
+            lastIdle = GetTickCount();
+            for (AEffect* effect : effects)
+                dispatch(effect, effEditIdle);
+        }
+        Sleep(1);
+    }
+}
+
+// One pointer event at a screen point, as the user's mouse makes it.
+void sendPointer(int x, int y, DWORD buttons)
+{
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dx =
+        static_cast<LONG>((x * 65535 + GetSystemMetrics(SM_CXSCREEN) / 2) / (GetSystemMetrics(SM_CXSCREEN) - 1));
+    input.mi.dy =
+        static_cast<LONG>((y * 65535 + GetSystemMetrics(SM_CYSCREEN) / 2) / (GetSystemMetrics(SM_CYSCREEN) - 1));
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | buttons;
+    SendInput(1, &input, sizeof(INPUT));
+}
+
+std::string sizeText(int width, int height)
+{
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
+bool windowSizeIs(HWND window, int width, int height, std::string& problem, const char* what)
+{
+    RECT rect;
+    if (window && GetWindowRect(window, &rect) && rect.right - rect.left == width && rect.bottom - rect.top == height)
+        return true;
+    problem = std::string(what) + " is not " + sizeText(width, height) +
+              (window ? ": it is " + sizeText(rect.right - rect.left, rect.bottom - rect.top) : "");
+    return false;
+}
+
+// Both captures of the editor's window written and compared: one colour,
+// the same on the screen as in the paint, so every pixel was painted.
+std::string checkPaintedWhole(HWND editor, const std::string& path)
+{
+    Capture screen, painted;
+    if (!captureScreen(editor, screen) || !capturePaint(editor, painted))
+        return "the editor's window could not be captured";
+    if (!writePng(screen, path) || !writePng(painted, pathBesides(path, "-paint")))
+        return "cannot write " + path;
+    std::printf("TestHost: the editor's window, %d x %d, captured as %s\n", screen.width, screen.height, path.c_str());
+    if (std::string difference = samePixels(screen, painted); !difference.empty())
+        return difference;
+    if (const long other = firstOtherPixel(screen); other >= 0)
+        return "the editor is not painted whole: " + hexOf(screen.pixels[0]) + " and " +
+               hexOf(screen.pixels[static_cast<size_t>(other)]) + " at pixel " + std::to_string(other % screen.width) +
+               ", " + std::to_string(other / screen.width);
+    return "";
+}
+
+// Press on the grip, move in steps to the target size, release at once.
+void dragGrip(AEffect* effect, int fromWidth, int fromHeight, int toWidth, int toHeight)
+{
+    const int x = fromWidth - kGripFromRight, y = fromHeight - kGripFromBottom;
+    sendPointer(x, y, 0);
+    pump(150, {effect});
+    sendPointer(x, y, MOUSEEVENTF_LEFTDOWN);
+    pump(150, {effect});
+    for (int step = 1; step <= kDragSteps; ++step) {
+        sendPointer(x + (toWidth - fromWidth) * step / kDragSteps, y + (toHeight - fromHeight) * step / kDragSteps, 0);
+        pump(60, {effect});
+    }
+    sendPointer(x + toWidth - fromWidth, y + toHeight - fromHeight, MOUSEEVENTF_LEFTUP);
+    pump(600, {effect});
+}
+
+struct ResizeRun {
+    HMODULE module = nullptr;
+    AEffect* effect = nullptr;
+    AEffect* restored = nullptr;
+    std::string before, after;
+    int width = 1000, height = 800;
+
+    std::string checkOpen(AEffect* opened, int width, int height, const char* what);
+    std::string checkDrag();
+    std::string checkRestored();
+    ~ResizeRun();
+};
+
+std::string ResizeRun::checkOpen(AEffect* opened, int expectedWidth, int expectedHeight, const char* what)
+{
+    ERect* rect = nullptr;
+    if (dispatch(opened, effEditGetRect, &rect) != 1 || !rect)
+        return std::string(what) + ": no editor rectangle";
+    if (rect->right != expectedWidth || rect->bottom != expectedHeight)
+        return std::string(what) + ": the rectangle is " + sizeText(rect->right, rect->bottom);
+    SetWindowPos(g_host, nullptr, 0, 0, rect->right, rect->bottom, SWP_NOMOVE | SWP_NOZORDER);
+    if (dispatch(opened, effEditOpen, g_host) != 1)
+        return std::string(what) + ": the editor did not open";
+    pump(400, {opened});
+    std::string problem;
+    windowSizeIs(GetWindow(g_host, GW_CHILD), expectedWidth, expectedHeight, problem, "the editor's window");
+    return problem.empty() ? "" : std::string(what) + ": " + problem;
+}
+
+std::string ResizeRun::checkDrag()
+{
+    g_sizesAsked.clear();
+    dragGrip(effect, 770, 630, width, height);
+    if (g_sizesAsked.empty() || g_sizesAsked.back() != std::make_pair(width, height))
+        return "the host was not asked for " + sizeText(width, height) +
+               (g_sizesAsked.empty()
+                    ? " (nothing asked)"
+                    : " (last asked " + sizeText(g_sizesAsked.back().first, g_sizesAsked.back().second) + ")");
+    std::printf("TestHost: the host was asked for %zu sizes, the last %s\n", g_sizesAsked.size(),
+                sizeText(width, height).c_str());
+    std::string problem;
+    if (!windowSizeIs(g_host, width, height, problem, "the host's window") ||
+        !windowSizeIs(GetWindow(g_host, GW_CHILD), width, height, problem, "the editor's window"))
+        return problem;
+    return checkPaintedWhole(GetWindow(g_host, GW_CHILD), after);
+}
+
+// The size is the instance's: the reopened editor and a new instance given
+// the first one's state open at it.
+std::string ResizeRun::checkRestored()
+{
+    dispatch(effect, effEditClose);
+    if (std::string problem = checkOpen(effect, width, height, "reopened"); !problem.empty())
+        return problem;
+    void* chunk = nullptr;
+    const VstIntPtr size = effect->dispatcher(effect, effGetChunk, 0, 0, &chunk, 0.0f);
+    dispatch(effect, effEditClose);
+    restored = makeEffect(module);
+    if (!restored || size <= 0 || !chunk)
+        return "no state to give a new instance";
+    restored->dispatcher(restored, effSetChunk, 0, size, chunk, 0.0f);
+    std::string problem = checkOpen(restored, width, height, "a new instance with the state");
+    dispatch(restored, effEditClose);
+    return problem;
+}
+
+ResizeRun::~ResizeRun()
+{
+    for (AEffect* made : {restored, effect})
+        if (made) {
+            dispatch(made, effEditClose);
+            made->dispatcher(made, effClose, 0, 0, nullptr, 0.0f);
+        }
+    if (g_host) {
+        pump(100, {});
+        DestroyWindow(g_host);
+        g_host = nullptr;
+    }
+    if (module)
+        FreeLibrary(module);
+}
+
+int runResize(const std::string& library, ResizeRun& run)
+{
+    run.module = LoadLibraryA(library.c_str());
+    run.effect = run.module ? makeEffect(run.module) : nullptr;
+    g_host = makeHostWindow(770, 630);
+    std::string problem;
+    if (!run.effect)
+        problem = "cannot make an effect of " + library;
+    else if (!g_host)
+        problem = "cannot make the host's window";
+    if (problem.empty())
+        problem = run.checkOpen(run.effect, 770, 630, "opened");
+    if (problem.empty())
+        problem = checkPaintedWhole(GetWindow(g_host, GW_CHILD), run.before);
+    if (problem.empty())
+        problem = run.checkDrag();
+    if (problem.empty())
+        problem = run.checkRestored();
+    if (!problem.empty()) {
+        std::fprintf(stderr, "TestHost: %s\n", problem.c_str());
+        return 1;
+    }
+    std::printf("TestHost: the grip resized the editor to %s; reopened and restored editors open at it\n",
+                sizeText(run.width, run.height).c_str());
+    return 0;
+}
+
+} // namespace
+
+bool runEditorResizeMode(int argc, char** argv, int& exitCode)
+{
+    if (argc < 5 || std::string(argv[1]) != "--editor-resize")
+        return false;
+    ResizeRun run;
+    run.before = argv[3];
+    run.after = argv[4];
+    if (argc >= 7) {
+        run.width = std::atoi(argv[5]);
+        run.height = std::atoi(argv[6]);
+    }
+    exitCode = runResize(argv[2], run);
+    return true;
+}
+
+} // namespace testhost

@@ -4,6 +4,8 @@
 #include "Core/CAttrValue.h"
 #include "Core/CError.h"
 #include "Platform/CKeyboardHook.h"
+#include "Platform/CVisibleWindows.h"
+#include "UI/FocusOnClick.h"
 #include "UI/Views/CView.h"
 #include "UI/Views/CWindowRendererBase.h"
 #include "UI/Views/CWindowSharedData.h"
@@ -37,6 +39,24 @@ int indexIn(const CStringList& list, const CString& name)
 CView* parentViewOf(CView* view)
 {
     return view->parentView;
+}
+
+// A host that keeps the keyboard focus on a press (no focus on click) never
+// tells the editor when the user turns back to it: no window of the editor
+// loses a focus it never had. A hook taken then would swallow the host's
+// keys for good, so it is taken only while a window of the editor has the
+// keyboard focus, whose loss ("focus-lost") gives the keys back.
+bool mayTakeKeys(const CWindowSharedData& shared)
+{
+    if (focusOnClick())
+        return true;
+    const WindowHandle focused = CVisibleWindows::focus();
+    for (const CString* name : shared.renderers()) {
+        auto* renderer = dynamic_cast<CWindowRendererBase*>(shared.findObject(*name));
+        if (focused && renderer && renderer->windowHandle() == focused)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -198,7 +218,7 @@ CError* CWindowSharedData::moveKeyFocus(CWindowRendererBase* renderer, CView* vi
     if (!view || view->isDisabled() || !view->getAttrBool(CString("is-focusable"), false))
         return nullptr;
     m_keyFocusView = view->fullName();
-    if (renderer && renderer->windowHandle())
+    if (renderer && renderer->windowHandle() && mayTakeKeys(*this))
         CKeyboardHook::install(renderer->windowHandle());
     CAttrMap attrs;
     attrs.findOrInsert("is-tab")->setBool(isTab);

@@ -237,14 +237,6 @@ CError* CWindowRenderer::onActivateWindow()
 {
     return nullptr;
 }
-CError* CWindowRenderer::onAutoClickTimer()
-{
-    return nullptr;
-}
-CError* CWindowRenderer::onChangeKeyFocus(CAttrMap&)
-{
-    return nullptr;
-}
 CError* CWindowRenderer::onDeactivateTimer()
 {
     return nullptr;
@@ -257,19 +249,7 @@ CError* CWindowRenderer::onFocusLost()
 {
     return nullptr;
 }
-CError* CWindowRenderer::onKeyPress(CAttrMap&)
-{
-    return nullptr;
-}
-CError* CWindowRenderer::onKeyRelease(CAttrMap&)
-{
-    return nullptr;
-}
 CError* CWindowRenderer::onPopupPositionTimer()
-{
-    return nullptr;
-}
-CError* CWindowRenderer::onResetAutoClick()
 {
     return nullptr;
 }

@@ -209,6 +209,19 @@ private:
     bool m_reportedNoSettings = false;
     // A position that cannot be named is reported once per renderer.
     bool m_reportedNoPositionName = false;
+
+    // ---- keys and auto-click (CWindowRendererKeys.cpp, CWindowRendererAutoClick.cpp)
+public:
+    // The render-clock time of the next automatic click; below 1 not armed.
+    double autoClickTime() const { return m_autoClickTime; }
+
+private:
+    CError* handleKey(CAttrMap& attrs, bool isPress);
+    CError* routeKey(CWindowSharedData& shared, CAttrMap& attrs, bool isPress);
+    double autoClickTimeout();
+    void armAutoClick();
+    CView* autoClickView(CWindowSharedData& shared);
+    CError* autoClick(CView& view, CWindowSharedData& shared);
 };
 
 } // namespace zul

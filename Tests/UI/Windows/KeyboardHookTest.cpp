@@ -16,6 +16,8 @@
 #include <vector>
 
 #ifdef _WIN32
+#include "WineInputSupport.h"
+
 #include <windows.h>
 #else
 #include "Platform/Posix/CStandInKeyboardHook.h"
@@ -198,20 +200,7 @@ TEST_F(StandInKeyboardHook, TheKeyIsDeliveredOutsideTheRecordsLock)
 
 #else
 
-// Keys typed into the focused first window, as the user would.
-void sendKeys(std::initializer_list<std::pair<WORD, bool>> keys)
-{
-    std::vector<INPUT> inputs;
-    for (const auto& key : keys) {
-        INPUT input = {};
-        input.type = INPUT_KEYBOARD;
-        input.ki.wVk = key.first;
-        input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key.first, MAPVK_VK_TO_VSC));
-        input.ki.dwFlags = key.second ? 0 : KEYEVENTF_KEYUP;
-        inputs.push_back(input);
-    }
-    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-}
+using test::sendKeys;
 
 // Pumps until the window has the count of key messages, or time runs out;
 // each message is looked at first without being taken, as hosts do.

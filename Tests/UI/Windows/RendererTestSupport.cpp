@@ -13,6 +13,7 @@
 #include "UI/Windows/WindowsCreators.h"
 
 #include <cstring>
+#include <set>
 
 #ifndef _WIN32
 #include "Platform/Posix/CStandInWindows.h"
@@ -179,6 +180,14 @@ void registerClasses()
 }
 
 } // namespace
+
+void registerCreatorsOnce(const CCreatorRecord* table)
+{
+    static std::set<const CCreatorRecord*> registered;
+    if (registered.insert(table).second) {
+        EXPECT_EQ(CCreatorRegistry::registerTable(table), nullptr);
+    }
+}
 
 void RendererTest::SetUp()
 {

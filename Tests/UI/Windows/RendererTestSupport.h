@@ -80,6 +80,9 @@ bool captureWindow(CWindowRenderer& renderer, CLinearBitmap& shot);
 // differs.
 std::string firstDifference(const CLinearBitmap& a, const CLinearBitmap& b);
 
+// Registers a test's own creator table, once per process.
+void registerCreatorsOnce(const CCreatorRecord* table);
+
 class RendererTest : public ObjectTest {
 protected:
     void SetUp() override;

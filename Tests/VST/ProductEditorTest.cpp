@@ -102,6 +102,9 @@ TEST_F(ProductEditorTest, TheEditorIsAChildOfTheHostsWindowOfItsRectangle)
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(renderer()->isChildWindow());
     EXPECT_EQ(renderer()->topLevelWindow(), host);
+    // The user's setting of stored window positions reaches every root view
+    // and is on until the user turns it off.
+    EXPECT_TRUE(renderer()->rootView()->getAttrBool(CString("is-window-position-storing-enabled"), false));
     {
         std::lock_guard<std::mutex> locked(CStandInWindows::instance().lock);
         const CStandInWindows::Window& made = CStandInWindows::instance().windows.at(window);

@@ -237,13 +237,5 @@ CError* CWindowRenderer::onPopupPositionTimer()
 {
     return nullptr;
 }
-CError* CWindowRenderer::onWinposStoreTimer()
-{
-    return nullptr;
-}
-CError* CWindowRenderer::restoreWindowPosition()
-{
-    return nullptr;
-}
 
 } // namespace zul

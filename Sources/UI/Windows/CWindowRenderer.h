@@ -13,6 +13,7 @@
 
 namespace zul {
 
+class CApplicationData;
 class CLinearBitmap;
 class CObjectEventBridge;
 class CSectorMap;
@@ -89,8 +90,13 @@ public:
     CError* publishWindowPosition() override;
     CError* alignWindow();
     CError* constrainToMonitor();
-    // A stored position replaces the aligned one; none is stored yet.
+    // Stored window positions: a stored position replaces the aligned one
+    // while the window is made (only while the user's setting allows it); a
+    // move is stored at the position store timer's next tick, whatever that
+    // setting says.
     CError* restoreWindowPosition();
+    // Always null; failures are logged.
+    CError* storeWindowPosition();
     // The host's idle call, for the plug-in's main window.
     void onEditorIdle() override;
     // The host's wheel call: a "mouse-wheel" of -1 or +1 on this renderer;
@@ -154,6 +160,11 @@ private:
     CError* findTimer(CTimer*& timer, const char* path);
     bool isBuiltinRefreshOn();
     CError* findEnclosingWindow(CWindowRenderer*& enclosing);
+    // Stored window positions.
+    CWindowRenderer* enclosingWindowOrNull();
+    CError* positionItemName(CWindowRenderer* enclosing, CString& name);
+    CApplicationData& positionStore() const;
+    void positionBase(CWindowRenderer* enclosing, double& x, double& y);
     CError* dropKeyFocusForPopup();
     CError* chooseStyleAndParent(uint32_t& style, WindowHandle& parent);
     CError* openWindow(uint32_t style, WindowHandle parent, double width, double height);
@@ -201,6 +212,8 @@ private:
     CTargetListened<CTimer*> m_positionStoreTimer;
     // The missing global settings are reported once per renderer.
     bool m_reportedNoSettings = false;
+    // A position that cannot be named is reported once per renderer.
+    bool m_reportedNoPositionName = false;
 
     // ---- keys and auto-click (CWindowRendererKeys.cpp, CWindowRendererAutoClick.cpp)
 public:

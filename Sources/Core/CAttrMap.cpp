@@ -19,4 +19,36 @@ CAttrValue* CAttrMap::findValue(const CString& name) const
     return node ? &node->value : nullptr;
 }
 
+namespace {
+
+template <class T> T readAs(CAttrValue* value, bool (CAttrValue::*read)(T&))
+{
+    T result{};
+    return value && (value->*read)(result) ? result : T{};
+}
+
+} // namespace
+
+bool CAttrMap::boolAt(const char* name) const
+{
+    return readAs(findValue(CString(name)), &CAttrValue::readBool);
+}
+
+int32_t CAttrMap::intAt(const char* name) const
+{
+    return readAs(findValue(CString(name)), &CAttrValue::readInt);
+}
+
+double CAttrMap::doubleAt(const char* name) const
+{
+    return readAs(findValue(CString(name)), &CAttrValue::readDouble);
+}
+
+CString CAttrMap::textAt(const char* name) const
+{
+    CAttrValue* value = findValue(CString(name));
+    const CString* text = value ? value->readString() : nullptr;
+    return text ? *text : CString();
+}
+
 } // namespace zul

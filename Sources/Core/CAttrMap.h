@@ -19,6 +19,12 @@ public:
     CAttrValue* findOrInsert(const char* name);
     // Lookup without insertion; null when absent.
     CAttrValue* findValue(const CString& name) const;
+    // An event's attribute read in the kind asked for: a missing or
+    // unreadable one is false, 0 or empty.
+    bool boolAt(const char* name) const;
+    int32_t intAt(const char* name) const;
+    double doubleAt(const char* name) const;
+    CString textAt(const char* name) const;
 
     // Frees every node (temporary event maps are emptied this way).
     void destroyNodes() { clear(); }

@@ -806,6 +806,13 @@ CError* CObject::setAttrString(const CString& name, const CString& text, bool im
     return storeText(name, expandReferences(name, text, expanded) ? expanded : text, immediate);
 }
 
+CError* CObject::setAttrStringLiteral(const CString& name, const CString& text, bool immediate)
+{
+    if (m_isReadOnly || name.isEmpty())
+        return nullptr;
+    return storeText(name, text, immediate);
+}
+
 template <class Store> CError* CObject::storeTyped(const CString& name, bool immediate, Store store)
 {
     if (m_isReadOnly || name.isEmpty())

@@ -141,6 +141,9 @@ public:
     // Stores a copy (texts expanded first), runs the handler, notifies.
     CError* setAttr(const CString& name, const CAttrValue& value, bool immediate);
     CError* setAttrString(const CString& name, const CString& text, bool immediate);
+    // The text as it stands, "{...}" included: for texts from outside the
+    // description (error messages, names the user typed).
+    CError* setAttrStringLiteral(const CString& name, const CString& text, bool immediate);
     CError* setAttrInt(const CString& name, int32_t value, bool immediate);
     CError* setAttrDouble(const CString& name, double value, bool immediate);
     CError* setAttrPtr(const CString& name, void* value, bool immediate);

@@ -27,26 +27,15 @@ CError* CWinErrorMessage::initChilds()
     return ZUL_ERROR_PASS(showMessage(), fullName());
 }
 
-// Setting the slot directly is what keeps "{...}" in the text from being
-// expanded; the handler and the listeners still learn of the change.
-CError* CWinErrorMessage::storeLiteral(CObject& object, const char* name, const CString& text)
-{
-    CAttrValue* slot = object.attrs().findOrInsert(CString(name));
-    if (!slot)
-        return nullptr;
-    slot->setFromCString(text);
-    if (CError* error = object.callAttrHandler(CString(name), *slot, true))
-        return error;
-    return object.notifyAttrListeners(CString(name), *slot);
-}
-
 CError* CWinErrorMessage::decodeMessage()
 {
     const CString flag("is-title-message-encoded");
     if (!hasAttr(flag) || !getAttrBool(flag, false))
         return nullptr;
     attrs().findOrInsert(flag)->setBool(false);
-    return storeLiteral(*this, "title-message", decodeLiteralText(getAttrStringCopy(CString("title-message"))));
+    // Stored as it stands, so that "{...}" in the text is not expanded.
+    return setAttrStringLiteral(CString("title-message"),
+                                decodeLiteralText(getAttrStringCopy(CString("title-message"))), true);
 }
 
 CError* CWinErrorMessage::showMessage()
@@ -55,7 +44,8 @@ CError* CWinErrorMessage::showMessage()
     CObject* view = path.isEmpty() ? nullptr : findObject(path);
     if (!view)
         return nullptr;
-    return storeLiteral(*view, "title", escapeMarkup(getAttrStringCopy(CString("title-message"))));
+    return view->setAttrStringLiteral(CString("title"), escapeMarkup(getAttrStringCopy(CString("title-message"))),
+                                      true);
 }
 
 CError* CWinErrorMessage::onCopyToClipboard()

@@ -23,7 +23,6 @@ public:
     virtual CError* onCopyToClipboard();
 
 private:
-    CError* storeLiteral(CObject& object, const char* name, const CString& text);
     CError* decodeMessage();
     CError* showMessage();
 };

@@ -99,8 +99,7 @@ CError* CWindowResizer::initChilds()
         return ZUL_ERROR_PASS(error, fullName());
     if (!readParamSize())
         return nullptr;
-    pending = false;
-    return ZUL_ERROR_PASS(applyWindowSize(pendingWidth, pendingHeight), fullName());
+    return applyPending();
 }
 
 CUIParam* CWindowResizer::activeSizeParam()
@@ -140,6 +139,11 @@ CError* CWindowResizer::setWindowSize(double width, double height, bool applyNow
         pending = true;
         return nullptr;
     }
+    return applyPending();
+}
+
+CError* CWindowResizer::applyPending()
+{
     pending = false;
     return ZUL_ERROR_PASS(applyWindowSize(pendingWidth, pendingHeight), fullName());
 }
@@ -148,8 +152,7 @@ CError* CWindowResizer::onUpdateTimer()
 {
     if (!pending)
         return nullptr;
-    pending = false;
-    return ZUL_ERROR_PASS(applyWindowSize(pendingWidth, pendingHeight), fullName());
+    return applyPending();
 }
 
 void CWindowResizer::clampToLimits(double& width, double& height)

@@ -9,20 +9,6 @@ namespace zul {
 
 namespace {
 
-double doubleOf(CAttrMap& attrs, const char* name)
-{
-    CAttrValue* value = attrs.findValue(CString(name));
-    double result = 0;
-    return value && value->readDouble(result) ? result : 0;
-}
-
-bool boolOf(CAttrMap& attrs, const char* name)
-{
-    CAttrValue* value = attrs.findValue(CString(name));
-    bool result = false;
-    return value && value->readBool(result) && result;
-}
-
 bool isDownNow(int virtualKey)
 {
     return CKeyboardState::asyncKeyState(virtualKey) < 0;
@@ -51,17 +37,17 @@ void CHIDInfo::updateFromSystem(bool readPointer, bool setPrevious)
 
 void CHIDInfo::readModifiers(CAttrMap& attrs)
 {
-    isAlt = boolOf(attrs, "is-alt");
-    isCtrl = boolOf(attrs, "is-ctrl");
-    isShift = boolOf(attrs, "is-shift");
+    isAlt = attrs.boolAt("is-alt");
+    isCtrl = attrs.boolAt("is-ctrl");
+    isShift = attrs.boolAt("is-shift");
 }
 
 void CHIDInfo::updateFromMouseEvent(CAttrMap& attrs)
 {
-    x = doubleOf(attrs, "x");
-    y = doubleOf(attrs, "y");
-    isButtonL = boolOf(attrs, "is-button-l");
-    isButtonR = boolOf(attrs, "is-button-r");
+    x = attrs.doubleAt("x");
+    y = attrs.doubleAt("y");
+    isButtonL = attrs.boolAt("is-button-l");
+    isButtonR = attrs.boolAt("is-button-r");
     readModifiers(attrs);
     previousX = x;
     previousY = y;

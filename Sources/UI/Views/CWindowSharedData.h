@@ -3,7 +3,6 @@
 #include "Core/CArray.h"
 #include "Core/CAttrMap.h"
 #include "Core/CObject.h"
-#include "Core/CPtrArray.h"
 #include "Core/CStringList.h"
 #include "Core/CTarget.h"
 #include "Graphics/CLinearBitmap.h"

@@ -230,9 +230,7 @@ CError* CWindowRenderer::onConstrainWindow()
     return ZUL_ERROR_PASS(constrainToMonitor(), fullName());
 }
 
-// The routing of pointer and keys, activation, auto-click, the opening and
-// closing of windows and the stored positions come with their own parts of
-// the window layer; until then their messages succeed and change nothing.
+// Pop-ups are placed when they open; their position timer has nothing to do.
 CError* CWindowRenderer::onPopupPositionTimer()
 {
     return nullptr;

@@ -95,8 +95,8 @@ public:
     // move is stored at the position store timer's next tick, whatever that
     // setting says.
     CError* restoreWindowPosition();
-    // Always null; failures are logged.
-    CError* storeWindowPosition();
+    // Failures are logged.
+    void storeWindowPosition();
     // The host's idle call, for the plug-in's main window.
     void onEditorIdle() override;
     // The host's wheel call: a "mouse-wheel" of -1 or +1 on this renderer;

@@ -19,8 +19,7 @@ CError* CWindowRenderer::onActivateWindow()
         return nullptr;
     CWindowRendererBase* popup = shared->getPopupWindow();
     CView* popupRoot = shared->getPopupRootView();
-    auto* root = dynamic_cast<CView*>(findObject(CString("^")));
-    if (!popup || !popupRoot || !root || !root->isSelfOrDescendantOf(popupRoot->fullName()))
+    if (!popup || !popupRoot || !m_rootView || !m_rootView->isSelfOrDescendantOf(popupRoot->fullName()))
         return nullptr;
     return ZUL_ERROR_PASS(popup->setAttrInt(CString("popup-deactivated"), 0, true), fullName());
 }

@@ -27,27 +27,6 @@ constexpr int32_t kReservedLast = 0x7F10;
 constexpr int32_t kOwnCodesFirst = 0x7F01;
 constexpr int32_t kOwnCodesLast = kRedo;
 
-bool boolOf(CAttrMap& attrs, const char* name)
-{
-    CAttrValue* value = attrs.findValue(CString(name));
-    bool result = false;
-    return value && value->readBool(result) && result;
-}
-
-int32_t intOf(CAttrMap& attrs, const char* name)
-{
-    CAttrValue* value = attrs.findValue(CString(name));
-    int32_t result = 0;
-    return value && value->readInt(result) ? result : 0;
-}
-
-CString textOf(CAttrMap& attrs, const char* name)
-{
-    CAttrValue* value = attrs.findValue(CString(name));
-    const CString* text = value ? value->readString() : nullptr;
-    return text ? *text : CString();
-}
-
 bool isLetter(int32_t code)
 {
     return (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z');
@@ -129,12 +108,12 @@ CError* CWindowRenderer::handleKey(CAttrMap& attrs, bool isPress)
 
 CError* CWindowRenderer::routeKey(CWindowSharedData& shared, CAttrMap& attrs, bool isPress)
 {
-    const bool alt = boolOf(attrs, "is-alt");
-    const bool shift = boolOf(attrs, "is-shift");
-    const int32_t typed = intOf(attrs, "keycode");
+    const bool alt = attrs.boolAt("is-alt");
+    const bool shift = attrs.boolAt("is-shift");
+    const int32_t typed = attrs.intAt("keycode");
     // The key state the hook reads does not have the Ctrl key down yet
     // while its own press is delivered; Ctrl alone gives no key.
-    const bool ctrl = boolOf(attrs, "is-ctrl") || typed == kControlKey;
+    const bool ctrl = attrs.boolAt("is-ctrl") || typed == kControlKey;
     const int32_t code = shortcutCode(alt, ctrl, shift, typed);
     if (code == 0 || code == kReservedFirst || code == kReservedLast)
         return nullptr;
@@ -157,9 +136,9 @@ CError* CWindowRenderer::onChangeKeyFocus(CAttrMap& attrs)
     CWindowSharedData* shared = m_windowSharedData.resolve();
     if (!shared)
         return nullptr;
-    const CString name = textOf(attrs, "key-focus-view");
+    const CString name = attrs.textAt("key-focus-view");
     CView* view = name.isEmpty() ? nullptr : dynamic_cast<CView*>(findObject(name));
-    return ZUL_ERROR_PASS(shared->setKeyFocusView(this, view, boolOf(attrs, "is-tab")), fullName());
+    return ZUL_ERROR_PASS(shared->setKeyFocusView(this, view, attrs.boolAt("is-tab")), fullName());
 }
 
 } // namespace zul

@@ -22,29 +22,6 @@ constexpr int32_t kButtonLeft = 'L';
 constexpr int32_t kButtonRight = 'R';
 constexpr int32_t kNoButton = CWindowSharedData::kNoButton;
 
-// An event attribute in the kind asked for; missing or unreadable is 0.
-template <class T> T valueOf(CAttrMap& attrs, const char* name, bool (CAttrValue::*read)(T&))
-{
-    CAttrValue* value = attrs.findValue(CString(name));
-    T result{};
-    return value && (value->*read)(result) ? result : T{};
-}
-
-bool boolOf(CAttrMap& attrs, const char* name)
-{
-    return valueOf(attrs, name, &CAttrValue::readBool);
-}
-
-int32_t intOf(CAttrMap& attrs, const char* name)
-{
-    return valueOf(attrs, name, &CAttrValue::readInt);
-}
-
-double doubleOf(CAttrMap& attrs, const char* name)
-{
-    return valueOf(attrs, name, &CAttrValue::readDouble);
-}
-
 // A copied attribute keeps the kind the incoming event gave it; one the
 // event lacks arrives empty, which reads as false.
 void copyAttrs(CAttrMap& to, CAttrMap& from, std::initializer_list<const char*> names)
@@ -117,8 +94,8 @@ CError* cancelPress(CView* view, int32_t button)
 class CButtonRoute {
 public:
     CButtonRoute(CWindowRenderer& self, CWindowSharedData& shared, CAttrMap& attrs)
-        : m_self(self), m_shared(shared), m_attrs(attrs), m_button(intOf(attrs, "button")),
-          m_down(boolOf(attrs, "is-button-down")), m_x(doubleOf(attrs, "x")), m_y(doubleOf(attrs, "y"))
+        : m_self(self), m_shared(shared), m_attrs(attrs), m_button(attrs.intAt("button")),
+          m_down(attrs.boolAt("is-button-down")), m_x(attrs.doubleAt("x")), m_y(attrs.doubleAt("y"))
     {
     }
 
@@ -329,9 +306,9 @@ CError* CButtonRoute::givePressState(CAttrMap& map)
 
 const char* CButtonRoute::eventName(CAttrMap& map)
 {
-    if (intOf(m_attrs, "xbutton") > 0) {
+    if (m_attrs.intAt("xbutton") > 0) {
         copyAttrs(map, m_attrs, {"xbutton", "is-xbutton1", "is-xbutton2"});
-        return boolOf(m_attrs, "is-button-down") ? "mouse-xbutton-press" : "mouse-xbutton-release";
+        return m_attrs.boolAt("is-button-down") ? "mouse-xbutton-press" : "mouse-xbutton-release";
     }
     if (m_button == kButtonLeft)
         return m_down ? "mouse-press" : "mouse-release";
@@ -388,8 +365,8 @@ CError* deliverMove(CWindowSharedData& shared, CView* view, CWindowRenderer& win
     CAttrMap map;
     map.findOrInsert(CString("button"))->setInt(shared.capturedButton);
     copyAttrs(map, attrs, {"is-button-l", "is-button-r", "is-alt", "is-ctrl", "is-shift"});
-    setViewPosition(map, view, window, doubleOf(attrs, "x"), doubleOf(attrs, "y"));
-    const int32_t delta = intOf(attrs, "delta");
+    setViewPosition(map, view, window, attrs.doubleAt("x"), attrs.doubleAt("y"));
+    const int32_t delta = attrs.intAt("delta");
     if (delta == 0)
         return view->runEvent(CString("mouse-move"), map);
     map.findOrInsert(CString("delta"))->setInt(delta < 0 ? -1 : 1);
@@ -435,7 +412,7 @@ CError* CWindowRenderer::onMouseMove(CAttrMap& attrs)
     if (CError* error = publishWindowPosition())
         return ZUL_ERROR_PASS(error, fullName());
     CView* hint = nullptr;
-    CView* view = moveTarget(*shared, doubleOf(attrs, "x"), doubleOf(attrs, "y"), hint);
+    CView* view = moveTarget(*shared, attrs.doubleAt("x"), attrs.doubleAt("y"), hint);
     if (!view)
         return ZUL_ERROR_PASS(onMouseExit(), fullName());
     while (view->isDecorative) {

@@ -5,17 +5,6 @@
 
 namespace zul {
 
-namespace {
-
-CString stringOf(CAttrMap& attrs, const char* name)
-{
-    CAttrValue* value = attrs.findValue(CString(name));
-    const CString* text = value ? value->readString() : nullptr;
-    return text ? *text : CString();
-}
-
-} // namespace
-
 // The window opens once its views exist: created, drawn at once rather than
 // at the next timer tick, kept on its monitor, and told where the pointer
 // is, so that the view under a pointer that did not move learns of it. A
@@ -45,8 +34,8 @@ CError* CWindowRenderer::onPopupChanged(CAttrMap& attrs)
     CWindowSharedData* shared = m_windowSharedData.getTarget();
     if (!shared)
         return nullptr;
-    const CString openerPath = stringOf(attrs, "opener");
-    const CString popupPath = stringOf(attrs, "popup");
+    const CString openerPath = attrs.textAt("opener");
+    const CString popupPath = attrs.textAt("popup");
     auto* opener = openerPath.isEmpty() ? nullptr : dynamic_cast<CView*>(findObject(openerPath));
     CWindowRenderer* popupWindow = nullptr;
     if (CObject* popup = popupPath.isEmpty() ? nullptr : findObject(popupPath))

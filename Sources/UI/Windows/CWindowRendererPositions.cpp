@@ -34,10 +34,10 @@ CError* CWindowRenderer::restoreWindowPosition()
 // Only a window that exists has a place the user left it at; before it is
 // made, x and y hold what it will be made with and would overwrite the
 // stored position with it.
-CError* CWindowRenderer::storeWindowPosition()
+void CWindowRenderer::storeWindowPosition()
 {
     if (!m_isWindowPositionStored || !m_window)
-        return nullptr;
+        return;
     CWindowRenderer* enclosing = enclosingWindowOrNull();
     CString name;
     if (CError* error = positionItemName(enclosing, name)) {
@@ -46,14 +46,13 @@ CError* CWindowRenderer::storeWindowPosition()
             CError::log(error);
         m_reportedNoPositionName = true;
         delete error;
-        return nullptr;
+        return;
     }
     double baseX = 0, baseY = 0;
     positionBase(enclosing, baseX, baseY);
     CError::logAndDelete(publishWindowPosition());
     const CString text = CWindowPositionItem::format(m_actualX - baseX, m_actualY - baseY, m_rootView->uiScale());
     positionStore().writeStringItem(name, text, this);
-    return nullptr;
 }
 
 CError* CWindowRenderer::onWinposStoreTimer()
@@ -61,7 +60,8 @@ CError* CWindowRenderer::onWinposStoreTimer()
     if (!m_positionStorePending)
         return nullptr;
     m_positionStorePending = false;
-    return storeWindowPosition();
+    storeWindowPosition();
+    return nullptr;
 }
 
 // Windows with nothing around them (a stand-alone main window) keep their

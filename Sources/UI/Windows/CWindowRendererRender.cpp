@@ -73,10 +73,6 @@ CError* CWindowRenderer::render()
         // Pointer movement is measured from pass to pass.
         shared->pointer().previousX = shared->pointer().x;
         shared->pointer().previousY = shared->pointer().y;
-        // Drags read the pointer as it stood at the pass, so all the views
-        // dragged in one pass follow the same position.
-        shared->pointer().dragX = shared->pointer().x;
-        shared->pointer().dragY = shared->pointer().y;
     }
     if (m_sectorMap->isResizing())
         return nullptr;

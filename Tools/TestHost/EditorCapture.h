@@ -1,7 +1,9 @@
 #pragma once
 
-// What the test host's editor modes share: the host's window and what they
-// capture of an editor's window.
+// What the test host's editor modes share: the host's window, its loop and
+// what they capture of an editor's window.
+
+#include "Audio/VST/VSTEffect.h"
 
 #include <windows.h>
 
@@ -20,6 +22,9 @@ struct Capture {
 // A top-level window at the screen's top-left corner, white where nothing
 // paints, that does not draw over its children.
 HWND makeHostWindow(int width, int height);
+// The host's loop for a while, with idle calls to the effects' open editors
+// (null ones are skipped); false when a quit message came.
+bool pump(DWORD milliseconds, const std::vector<zul::vst::AEffect*>& effects);
 // What the screen shows where the window is.
 bool captureScreen(HWND window, Capture& capture);
 // What the window paints into a magenta context of the caller's once it is

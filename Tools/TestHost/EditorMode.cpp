@@ -56,26 +56,7 @@ public:
 
     // Runs the host's loop for a while, with idle calls; false when a quit
     // message came.
-    bool pump(DWORD milliseconds)
-    {
-        const DWORD start = GetTickCount();
-        DWORD lastIdle = start - kIdleIntervalMs;
-        while (GetTickCount() - start < milliseconds) {
-            MSG message;
-            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-                if (message.message == WM_QUIT)
-                    return false;
-                TranslateMessage(&message);
-                DispatchMessageW(&message);
-            }
-            if (m_effect && GetTickCount() - lastIdle >= kIdleIntervalMs) {
-                lastIdle = GetTickCount();
-                dispatch(effEditIdle);
-            }
-            Sleep(1);
-        }
-        return true;
-    }
+    bool pump(DWORD milliseconds) { return testhost::pump(milliseconds, {m_effect}); }
 
     std::string checkClosedCalls()
     {
@@ -101,6 +82,29 @@ private:
 LRESULT CALLBACK hostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     return DefWindowProcW(window, message, wParam, lParam);
+}
+
+bool pump(DWORD milliseconds, const std::vector<AEffect*>& effects)
+{
+    const DWORD start = GetTickCount();
+    DWORD lastIdle = start - kIdleIntervalMs;
+    while (GetTickCount() - start < milliseconds) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT)
+                return false;
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        if (GetTickCount() - lastIdle >= kIdleIntervalMs) {
+            lastIdle = GetTickCount();
+            for (AEffect* effect : effects)
+                if (effect)
+                    effect->dispatcher(effect, effEditIdle, 0, 0, nullptr, 0.0f);
+        }
+        Sleep(1);
+    }
+    return true;
 }
 
 // A top-level window at the screen's top-left corner, white where nothing

@@ -1,6 +1,7 @@
 #include "EditorResizeMode.h"
 
 #include "EditorCapture.h"
+#include "Render.h"
 
 #include "Audio/VST/VSTEditorRect.h"
 #include "Audio/VST/VSTEffect.h"
@@ -20,7 +21,6 @@ namespace {
 
 using namespace zul::vst;
 
-constexpr DWORD kIdleIntervalMs = 33;
 // The grip's centre from the editor's bottom-right corner: 12 x 12 pixels,
 // 3 from the right edge and 2 from the bottom.
 constexpr int kGripFromRight = 9;
@@ -47,40 +47,9 @@ VstIntPtr ZUL_VSTCALL resizeHost(AEffect*, VstInt32 opcode, VstInt32 index, VstI
     }
 }
 
-using Entry = AEffect*(ZUL_VSTCALL*)(audioMasterCallback host);
-
-AEffect* makeEffect(HMODULE module)
-{
-    auto entry = reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(module, "VSTPluginMain")));
-    AEffect* effect = entry ? entry(&resizeHost) : nullptr;
-    if (effect)
-        effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
-    return effect;
-}
-
 VstIntPtr dispatch(AEffect* effect, VstInt32 opcode, void* ptr = nullptr, VstIntPtr value = 0)
 {
     return effect->dispatcher(effect, opcode, 0, value, ptr, 0.0f);
-}
-
-// The host's loop with idle calls to the open editors.
-void pump(DWORD milliseconds, const std::vector<AEffect*>& effects)
-{
-    const DWORD start = GetTickCount();
-    DWORD lastIdle = start - kIdleIntervalMs;
-    while (GetTickCount() - start < milliseconds) {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        if (GetTickCount() - lastIdle >= kIdleIntervalMs) {
-            lastIdle = GetTickCount();
-            for (AEffect* effect : effects)
-                dispatch(effect, effEditIdle);
-        }
-        Sleep(1);
-    }
 }
 
 // One pointer event at a screen point, as the user's mouse makes it.
@@ -147,7 +116,9 @@ void dragGrip(AEffect* effect, int fromWidth, int fromHeight, int toWidth, int t
 }
 
 struct ResizeRun {
+    std::string library;
     HMODULE module = nullptr;
+    HMODULE restoredModule = nullptr;
     AEffect* effect = nullptr;
     AEffect* restored = nullptr;
     std::string before, after;
@@ -203,7 +174,8 @@ std::string ResizeRun::checkRestored()
     void* chunk = nullptr;
     const VstIntPtr size = effect->dispatcher(effect, effGetChunk, 0, 0, &chunk, 0.0f);
     dispatch(effect, effEditClose);
-    restored = makeEffect(module);
+    std::string unopened;
+    restored = openEffect(library, restoredModule, unopened, &resizeHost);
     if (!restored || size <= 0 || !chunk)
         return "no state to give a new instance";
     restored->dispatcher(restored, effSetChunk, 0, size, chunk, 0.0f);
@@ -215,27 +187,26 @@ std::string ResizeRun::checkRestored()
 ResizeRun::~ResizeRun()
 {
     for (AEffect* made : {restored, effect})
-        if (made) {
+        if (made)
             dispatch(made, effEditClose);
-            made->dispatcher(made, effClose, 0, 0, nullptr, 0.0f);
-        }
     if (g_host) {
         pump(100, {});
         DestroyWindow(g_host);
         g_host = nullptr;
     }
-    if (module)
-        FreeLibrary(module);
+    if (restored)
+        closeEffect(restored, restoredModule);
+    if (effect)
+        closeEffect(effect, module);
 }
 
-int runResize(const std::string& library, ResizeRun& run)
+int runResize(ResizeRun& run)
 {
-    run.module = LoadLibraryA(library.c_str());
-    run.effect = run.module ? makeEffect(run.module) : nullptr;
-    g_host = makeHostWindow(770, 630);
     std::string problem;
+    run.effect = openEffect(run.library, run.module, problem, &resizeHost);
+    g_host = makeHostWindow(770, 630);
     if (!run.effect)
-        problem = "cannot make an effect of " + library;
+        problem = "cannot make an effect of " + run.library;
     else if (!g_host)
         problem = "cannot make the host's window";
     if (problem.empty())
@@ -262,13 +233,14 @@ bool runEditorResizeMode(int argc, char** argv, int& exitCode)
     if (argc < 5 || std::string(argv[1]) != "--editor-resize")
         return false;
     ResizeRun run;
+    run.library = argv[2];
     run.before = argv[3];
     run.after = argv[4];
     if (argc >= 7) {
         run.width = std::atoi(argv[5]);
         run.height = std::atoi(argv[6]);
     }
-    exitCode = runResize(argv[2], run);
+    exitCode = runResize(run);
     return true;
 }
 

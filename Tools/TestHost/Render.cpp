@@ -23,6 +23,10 @@ namespace {
 constexpr VstInt32 kBlockLengths[] = {512, 64, 1300, 1, 513, 4096, 0, 256, 777};
 constexpr int kChannels = 2;
 
+using Entry = AEffect*(ZUL_VSTCALL*)(audioMasterCallback host);
+
+} // namespace
+
 VstIntPtr ZUL_VSTCALL renderHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
 {
     switch (opcode) {
@@ -35,11 +39,7 @@ VstIntPtr ZUL_VSTCALL renderHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr,
     }
 }
 
-using Entry = AEffect*(ZUL_VSTCALL*)(audioMasterCallback host);
-
-} // namespace
-
-AEffect* openEffect(const std::string& library, HMODULE& module, std::string& problem)
+AEffect* openEffect(const std::string& library, HMODULE& module, std::string& problem, audioMasterCallback host)
 {
     module = LoadLibraryA(library.c_str());
     if (!module) {
@@ -47,7 +47,7 @@ AEffect* openEffect(const std::string& library, HMODULE& module, std::string& pr
         return nullptr;
     }
     auto entry = reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(module, "VSTPluginMain")));
-    AEffect* effect = entry ? entry(&renderHost) : nullptr;
+    AEffect* effect = entry ? entry(host) : nullptr;
     if (!effect) {
         problem = "the library made no effect";
         FreeLibrary(module);

@@ -9,8 +9,13 @@
 
 namespace testhost {
 
-// A new, opened effect of the library (null with a reason), and its end.
-zul::vst::AEffect* openEffect(const std::string& library, HMODULE& module, std::string& problem);
+// The host callback of the audio modes: a realtime host of this version.
+zul::vst::VstIntPtr ZUL_VSTCALL renderHost(zul::vst::AEffect*, zul::vst::VstInt32 opcode, zul::vst::VstInt32,
+                                           zul::vst::VstIntPtr, void*, float);
+// A new, opened effect of the library (null with a reason) answered by the
+// host callback, and its end.
+zul::vst::AEffect* openEffect(const std::string& library, HMODULE& module, std::string& problem,
+                              zul::vst::audioMasterCallback host = &renderHost);
 void closeEffect(zul::vst::AEffect* effect, HMODULE module);
 
 // input and tailFrames of silence through a new effect of the library, in

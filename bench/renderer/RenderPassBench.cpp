@@ -4,12 +4,12 @@
 // at UI scale 2, and an animation step in which one dynamic meter changes
 // over a cached background. The closing lines print the ratios, the sectors
 // and bytes of an animation step and its heap calls.
+#include "CBenchFill.h"
 #include "Core/CCoreCreators.h"
 #include "Core/CCreatorRegistry.h"
 #include "Core/CError.h"
 #include "Core/CObject.h"
 #include "Core/CTimerClass.h"
-#include "Graphics/CColor.h"
 #include "HeapCallCounter.h"
 #include "RendererBench.h"
 #include "UI/CWindowClass.h"
@@ -43,21 +43,6 @@ using namespace zul::bench;
 long g_animationHeapCalls = 0;
 long g_animationPasses = 0;
 double g_animationBytes = 0;
-
-// Fills its clip with one colour.
-class CBenchFill : public CView {
-public:
-    void draw() override
-    {
-        zul::CColor color;
-        for (int i = 0; i < zul::CColor::kShades; ++i) {
-            color.red[i] = uint8_t(40 + zIndex % 200);
-            color.green[i] = 90;
-            color.blue[i] = 160;
-        }
-        fillClip(0, color, 255);
-    }
-};
 
 Attrs box(int x, int y, int width, int height, bool dynamic = false)
 {

@@ -5,32 +5,23 @@
 // without a resize, at the drag's first and last size. The closing lines
 // print the time per applied size, its ratio to the references and the tile
 // sections created and destroyed per applied size.
-#include "Core/CCoreCreators.h"
-#include "Core/CCreatorRegistry.h"
+#include "CBenchFill.h"
 #include "Core/CError.h"
-#include "Core/CNotifyServer.h"
 #include "Core/CObject.h"
-#include "Core/CObjectDefinition.h"
-#include "Core/CTimerClass.h"
-#include "Graphics/CColor.h"
 #include "Platform/Posix/CStandInGdi.h"
-#include "UI/CWindowClass.h"
 #include "UI/Controls/CWindowResizer.h"
 #include "UI/Controls/ControlsCreators.h"
-#include "UI/Layout/CViewArea.h"
 #include "UI/Views/CView.h"
-#include "UI/Views/ViewsCreators.h"
 #include "UI/Windows/CWindowRenderer.h"
-#include "UI/Windows/WindowsCreators.h"
+#include "WindowBench.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -41,59 +32,12 @@ using zul::CView;
 using zul::CWindowRenderer;
 using zul::CWindowResizer;
 
-using Attrs = std::vector<std::pair<std::string, std::string>>;
+using namespace zul::bench;
 
 constexpr int kSteps = 40;
 
-std::map<std::string, double> g_seconds;
-
-// The run-time template the resizer makes its update timer from.
-class CTimerTemplate : public zul::CObjectDefinition {
-public:
-    CTimerTemplate() : CObjectDefinition(CString("core:timer")) {}
-    CError* applyAttributes(CObject&) const override { return nullptr; }
-    CError* buildChildren(CObject&) const override { return nullptr; }
-};
 double g_createdPerSize = 0;
 double g_destroyedPerSize = 0;
-
-// Fills its clip with one colour.
-class CBenchFill : public CView {
-public:
-    void draw() override
-    {
-        zul::CColor color;
-        for (int i = 0; i < zul::CColor::kShades; ++i) {
-            color.red[i] = uint8_t(40 + zIndex % 200);
-            color.green[i] = 90;
-            color.blue[i] = 160;
-        }
-        fillClip(0, color, 255);
-    }
-};
-
-CObject* add(CObject& parent, const char* tag, const char* name, const Attrs& attrs)
-{
-    CObject* child = nullptr;
-    CError* error = parent.addChild(child, CString(tag), CString(name), false);
-    for (const auto& attr : attrs)
-        if (!error)
-            error = child->setAttrString(CString(attr.first.c_str()), CString(attr.second.c_str()), false);
-    if (!error)
-        error = child->init();
-    if (!error)
-        error = child->createChilds();
-    CError::logAndDelete(error);
-    return error ? nullptr : child;
-}
-
-void finish(CObject* object)
-{
-    if (!object)
-        return;
-    CError::logAndDelete(object->initChilds());
-    object->setState(CObject::kComplete);
-}
 
 // Panels that fill the window at any size: a grid of 6 x 4 panels of 4
 // knobs each, sized in percent, and the grip's corner.
@@ -122,30 +66,14 @@ void addPanels(CView& window)
 }
 
 // The plug-in's main window (a stand-alone one here) with its resizer.
-struct Editor {
-    CObject* shared = nullptr;
-    CObject* root = nullptr;
+struct Editor : EditorTree {
     CView* window = nullptr;
     CWindowRenderer* renderer = nullptr;
     CWindowResizer* resizer = nullptr;
 
     Editor()
     {
-        shared = new CObject;
-        shared->makeRoot();
-        shared->setNotifyServer(nullptr);
-        CObject::setSharedRoot(shared);
-        root = new CObject;
-        root->makeRoot();
-        root->setNotifyServer(new zul::CNotifyServer);
-        CObject* ui = add(*root, "ui:ui-event-bridge", "ui", {});
-        CObject* timerTemplate = nullptr;
-        CError::logAndDelete(ui->addChild(timerTemplate, CString("core:object"), CString("timer"), false));
-        timerTemplate->setDefinition(new CTimerTemplate);
-        ui->addTemplate(CString("core:timer"), timerTemplate);
-        finish(add(*ui, "ui:window-shared-data", "window-shared-data", {}));
-        finish(add(*ui, "ui:dynamic-palette", "palette", {}));
-        finish(add(*ui, "core:object", "global-settings", {{"builtin-refresh", "0"}}));
+        addTimerTemplate();
         window = dynamic_cast<CView*>(add(*ui, "bench:fill", "main",
                                           {{"is-root-view", "1"},
                                            {"width", "770"},
@@ -167,31 +95,17 @@ struct Editor {
         finish(window);
         CError::logAndDelete(renderer->render());
     }
-    ~Editor()
-    {
-        root->destroyTree();
-        shared->destroyTree();
-    }
     void applySize(double width, double height) { CError::logAndDelete(resizer->setWindowSize(width, height, true)); }
 };
 
 void registerOnce()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
     static const zul::CCreatorRecord benchCreators[] = {
         {"bench:fill", &zul::createObjectOf<CBenchFill>, &CView::registerMembers},
         ZUL_CREATOR_TABLE_END,
     };
-    CError::logAndDelete(zul::CCreatorRegistry::registerTable(zul::kCoreCreators));
-    CError::logAndDelete(zul::CCreatorRegistry::registerTable(zul::kViewsCreators));
-    CError::logAndDelete(zul::CCreatorRegistry::registerTable(zul::kWindowsCreators));
-    CError::logAndDelete(zul::CCreatorRegistry::registerTable(zul::kControlsCreators));
-    CError::logAndDelete(zul::CCreatorRegistry::registerTable(benchCreators));
-    CError::logAndDelete(zul::CTimerClass::instance().init(CString("Bench ")));
-    CError::logAndDelete(zul::CWindowClass::instance().init(CString("Bench ")));
+    registerWindowClasses(benchCreators);
+    registerWindowClasses(zul::kControlsCreators);
 }
 
 std::pair<double, double> dragSize(int step)
@@ -263,18 +177,6 @@ void BM_FullPassReference(benchmark::State& state)
 BENCHMARK(BM_ResizeDrag)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullPassReference)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        // With repetitions the median stands for the benchmark.
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
-                g_seconds[run.run_name.str()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -282,9 +184,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double perSize = g_seconds["BM_ResizeDrag"] / kSteps;
-    const double first = g_seconds["BM_FullPassReference/0"];
-    const double last = g_seconds["BM_FullPassReference/1"];
+    const double perSize = seconds()["BM_ResizeDrag"] / kSteps;
+    const double first = seconds()["BM_FullPassReference/0"];
+    const double last = seconds()["BM_FullPassReference/1"];
     if (first > 0 && last > 0) {
         std::printf("resize drag 770 x 630 -> 1600 x 1200: %.3f ms per applied size\n", perSize);
         std::printf("  %.2f x a full pass at 770 x 630 (%.3f ms), %.2f x one at 1600 x 1200 (%.3f ms)\n",

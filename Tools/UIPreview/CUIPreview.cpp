@@ -73,11 +73,7 @@ bool parseColor(const std::string& text, CColor& color)
     const unsigned long rgb = std::strtoul(text.c_str() + 1, &end, 16);
     if (*end)
         return false;
-    for (int i = 0; i < CColor::kShades; ++i) {
-        color.red[i] = uint8_t(rgb >> 16);
-        color.green[i] = uint8_t(rgb >> 8);
-        color.blue[i] = uint8_t(rgb);
-    }
+    color = solidColor(uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb));
     return true;
 }
 

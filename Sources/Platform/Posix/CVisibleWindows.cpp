@@ -57,6 +57,34 @@ int64_t distanceTo(const WindowRect& r, int32_t x, int32_t y)
     return dx * dx + dy * dy;
 }
 
+// The monitor nearest the point; the lock must be held and the list must
+// not be empty.
+const CStandInWindows::Monitor& nearestMonitor(const CStandInWindows& state, int32_t x, int32_t y)
+{
+    const CStandInWindows::Monitor* nearest = &state.monitors.front();
+    int64_t best = INT64_MAX;
+    for (const auto& monitor : state.monitors) {
+        const int64_t distance = distanceTo(monitor.bounds, x, y);
+        if (distance < best)
+            best = distance, nearest = &monitor;
+    }
+    return *nearest;
+}
+
+// Shows or hides the window and logs the call; the previous visibility.
+bool setShown(WindowHandle window, bool shown, const std::string& entry)
+{
+    auto& state = CStandInWindows::instance();
+    Lock lock(state.lock);
+    CStandInWindows::Window* found = windowOf(state, window);
+    if (!found)
+        return false;
+    const bool wasShown = found->shown;
+    found->shown = shown;
+    state.log(entry, window);
+    return wasShown;
+}
+
 } // namespace
 
 WindowHandle CVisibleWindows::createWindow(const char16_t* className, const char16_t* title, uint32_t style,
@@ -106,28 +134,12 @@ WindowHandle CVisibleWindows::createWindowEx(uint32_t exStyle, const char16_t* c
 
 bool CVisibleWindows::showWindowCommand(WindowHandle window, int command)
 {
-    auto& state = CStandInWindows::instance();
-    Lock lock(state.lock);
-    CStandInWindows::Window* found = windowOf(state, window);
-    if (!found)
-        return false;
-    const bool wasShown = found->shown;
-    found->shown = command != 0;
-    state.log("ShowWindow " + std::to_string(command), window);
-    return wasShown;
+    return setShown(window, command != 0, "ShowWindow " + std::to_string(command));
 }
 
 bool CVisibleWindows::showWindow(WindowHandle window, bool show)
 {
-    auto& state = CStandInWindows::instance();
-    Lock lock(state.lock);
-    CStandInWindows::Window* found = windowOf(state, window);
-    if (!found)
-        return false;
-    const bool wasShown = found->shown;
-    found->shown = show;
-    state.log(show ? "ShowWindow" : "HideWindow", window);
-    return wasShown;
+    return setShown(window, show, show ? "ShowWindow" : "HideWindow");
 }
 
 bool CVisibleWindows::setTitle(WindowHandle window, const char16_t* title)
@@ -318,14 +330,7 @@ bool CVisibleWindows::monitorWorkArea(int32_t x, int32_t y, WindowRect& workArea
     Lock lock(state.lock);
     if (state.monitors.empty())
         return false;
-    const CStandInWindows::Monitor* nearest = &state.monitors.front();
-    int64_t best = INT64_MAX;
-    for (const auto& monitor : state.monitors) {
-        const int64_t distance = distanceTo(monitor.bounds, x, y);
-        if (distance < best)
-            best = distance, nearest = &monitor;
-    }
-    workArea = nearest->workArea;
+    workArea = nearestMonitor(state, x, y).workArea;
     return true;
 }
 
@@ -345,15 +350,9 @@ bool CVisibleWindows::monitorWorkAreaOfRect(const WindowRect& rect, WindowRect& 
         if (w > 0 && h > 0 && w * h > bestArea)
             bestArea = w * h, best = &monitor;
     }
-    if (!best) {
-        const int32_t cx = rect.left + (rect.right - rect.left) / 2, cy = rect.top + (rect.bottom - rect.top) / 2;
-        int64_t nearest = INT64_MAX;
-        for (const auto& monitor : state.monitors) {
-            const int64_t distance = distanceTo(monitor.bounds, cx, cy);
-            if (distance < nearest)
-                nearest = distance, best = &monitor;
-        }
-    }
+    if (!best)
+        best =
+            &nearestMonitor(state, rect.left + (rect.right - rect.left) / 2, rect.top + (rect.bottom - rect.top) / 2);
     workArea = best->workArea;
     return true;
 }

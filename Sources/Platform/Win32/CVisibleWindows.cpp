@@ -25,22 +25,26 @@ PAINTSTRUCT* paintOf(PaintRecord& record)
     return reinterpret_cast<PAINTSTRUCT*>(record.bytes);
 }
 
+WindowHandle createWithStyles(uint32_t exStyle, const char16_t* className, const char16_t* title, uint32_t style,
+                              const WindowRect& rect, WindowHandle parent)
+{
+    return CreateWindowExW(exStyle, wide(className), wide(title), style, rect.left, rect.top, rect.right - rect.left,
+                           rect.bottom - rect.top, parent, nullptr,
+                           static_cast<HINSTANCE>(CWindowSystem::moduleHandle()), nullptr);
+}
+
 } // namespace
 
 WindowHandle CVisibleWindows::createWindow(const char16_t* className, const char16_t* title, uint32_t style,
                                            const WindowRect& rect, WindowHandle parent)
 {
-    return CreateWindowExW(0, wide(className), wide(title), style, rect.left, rect.top, rect.right - rect.left,
-                           rect.bottom - rect.top, parent, nullptr,
-                           static_cast<HINSTANCE>(CWindowSystem::moduleHandle()), nullptr);
+    return createWithStyles(0, className, title, style, rect, parent);
 }
 
 WindowHandle CVisibleWindows::createWindowEx(uint32_t exStyle, const char16_t* className, uint32_t style,
                                              const WindowRect& rect, WindowHandle parent)
 {
-    return CreateWindowExW(exStyle, wide(className), nullptr, style, rect.left, rect.top, rect.right - rect.left,
-                           rect.bottom - rect.top, parent, nullptr,
-                           static_cast<HINSTANCE>(CWindowSystem::moduleHandle()), nullptr);
+    return createWithStyles(exStyle, className, nullptr, style, rect, parent);
 }
 
 bool CVisibleWindows::showWindowCommand(WindowHandle window, int command)
@@ -50,7 +54,7 @@ bool CVisibleWindows::showWindowCommand(WindowHandle window, int command)
 
 bool CVisibleWindows::showWindow(WindowHandle window, bool show)
 {
-    return ShowWindow(window, show ? SW_SHOWNA : SW_HIDE) != 0;
+    return showWindowCommand(window, show ? SW_SHOWNA : SW_HIDE);
 }
 
 bool CVisibleWindows::setTitle(WindowHandle window, const char16_t* title)

@@ -9,13 +9,6 @@ namespace zul {
 
 namespace {
 
-int32_t indexOf(const CAttrMap& attrs)
-{
-    CAttrValue* value = attrs.findValue(CString("index"));
-    int32_t index = 0;
-    return value && value->readInt(index) ? index : 0;
-}
-
 // The group a copy request names: the number after the last ';' (or the
 // whole text) minus one; -1 when it names none.
 int32_t targetOf(const CAttrMap& attrs)
@@ -97,7 +90,7 @@ void CParamGroupController::collectFrom(CObject& child)
 
 CError* CParamGroupController::onGroupChange(CAttrMap& attrs)
 {
-    m_currentGroup = indexOf(attrs);
+    m_currentGroup = attrs.intAt("index");
     return nullptr;
 }
 

@@ -206,7 +206,7 @@ CError* CControlArray::shrinkObjects(int32_t count)
 
 CError* CControlArray::onReleaseObject(CAttrMap& attrs)
 {
-    const int32_t id = intOf(attrs.findValue(kObjectId));
+    const int32_t id = attrs.intAt("object-id");
     for (int i = 0; i < childCount(); ++i) {
         CObject* child = childAt(i);
         if (child->objectId() != id || id == -1)

@@ -73,8 +73,7 @@ CError* CDynListAudio::setUIParamActive(CUIParam* param, bool active)
         if (it.value().param == param)
             it.value().active = active;
     }
-    m_ready = computeReady();
-    if (m_ready == wasReady)
+    if (computeReady() == wasReady)
         return nullptr;
     return ZUL_ERROR_PASS(notifyListUpdated(), fullName());
 }

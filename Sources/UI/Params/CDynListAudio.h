@@ -37,20 +37,19 @@ public:
     void performDeactivateUIParam(CUIParam* param) override;
     CError* updateParamState(CUIParam* param, int32_t first, int32_t count) override;
 
-    bool isReady() const { return m_ready; }
+    // Every entry that counts toward readiness is active.
+    bool isReady() const { return computeReady(); }
     // Null for an id never declared.
     const Entry* entry(int32_t id) const;
 
 protected:
     // For subclasses in their init: the entry of id, created when missing.
     void declareUIParam(int32_t id, const CString& name, bool countsTowardReadiness, bool required);
-    void setReady(bool ready) { m_ready = ready; }
 
 private:
     CError* setUIParamActive(CUIParam* param, bool active);
     bool computeReady() const;
 
-    bool m_ready = true;
     CMap<int32_t, Entry> m_entries;
 };
 

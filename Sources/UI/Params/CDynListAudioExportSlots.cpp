@@ -32,7 +32,6 @@ CError* CDynListAudioExportSlots::init()
     m_exchange.setReportMissing(true);
     m_exchange.listenEvent(CString("export-slot-names-changed"), CString("update-slot-names"));
     m_exchange.resolve();
-    setReady(false);
     declareUIParam(kSlotParam, CString("ui-param-export-slot"), true, true);
     return nullptr;
 }

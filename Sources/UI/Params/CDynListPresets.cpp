@@ -15,13 +15,6 @@ constexpr int32_t kSessionBank = 0;
 constexpr int32_t kFactoryBank = 1;
 constexpr int32_t kFirstSharedBank = 2;
 
-int32_t intAttr(const CAttrMap& attrs, const char* name)
-{
-    CAttrValue* value = attrs.findValue(CString(name));
-    int32_t read = 0;
-    return value && value->readInt(read) ? read : 0;
-}
-
 bool isIndexOf(const CStringList& names, int32_t index)
 {
     return index >= 0 && index < names.count();
@@ -80,8 +73,8 @@ CError* CDynListPresets::onActivatePreset(CAttrMap& attrs)
 {
     if (m_registryId == -1)
         return nullptr;
-    const int32_t bank = m_showBanks ? intAttr(attrs, "list-id") - 1 : -1;
-    const int32_t index = intAttr(attrs, "index");
+    const int32_t bank = m_showBanks ? attrs.intAt("list-id") - 1 : -1;
+    const int32_t index = attrs.intAt("index");
     if (CAudioInterfaceClient* client = m_client.resolve())
         activateChosen(*client, bank, index);
     return nullptr;

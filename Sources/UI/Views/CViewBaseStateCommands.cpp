@@ -3,6 +3,7 @@
 #include "Core/CSharedAttribute.h"
 #include "UI/Views/CViewBaseState.h"
 #include "UI/Views/CViewCommand.h"
+#include "UI/Views/ViewLog.h"
 
 namespace zul {
 
@@ -151,11 +152,7 @@ CError* CViewBaseState::runEventAction(CViewCommand& command, CAttrMap* eventAtt
         line.append("' (command ");
         line.append(command.getAttrStringCopy(CString("on-event")));
         line.append(")");
-        if (!fullName().isEmpty()) {
-            line.append(" // ");
-            line.append(fullName());
-        }
-        writeLogLine(line);
+        writeObjectLogLine(line, *this);
         return nullptr;
     }
     if (command.getAttrBool(CString("is-run-event-bridged"), false)) {

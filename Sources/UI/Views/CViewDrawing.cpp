@@ -8,6 +8,7 @@
 #include "Graphics/CLinearBitmap.h"
 #include "UI/Views/CColorSlotTable.h"
 #include "UI/Views/CView.h"
+#include "UI/Views/ViewLog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,15 +16,6 @@
 namespace zul {
 
 namespace {
-
-void logForView(const CView& view, CString line)
-{
-    if (!view.fullName().isEmpty()) {
-        line.append(" // ");
-        line.append(view.fullName());
-    }
-    writeLogLine(line);
-}
 
 int64_t floorDiv(int64_t a, int64_t b)
 {
@@ -129,7 +121,7 @@ void CView::getAlignedImageCoords(int32_t image, bool useRange, int32_t alignH, 
                                   CPointI& out)
 {
     if (clipIndex == 0)
-        logForView(*this, CString("getAlignedImageCoords CLIP 0"));
+        writeObjectLogLine(CString("getAlignedImageCoords CLIP 0"), *this);
     const CImage* found = findImage(image, useRange);
     const CViewClip* c = clip(clipIndex);
     if (!found || !c)

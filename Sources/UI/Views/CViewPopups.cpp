@@ -12,27 +12,6 @@ namespace {
 const char* const kPlacementKeys[] = {"do-showerror", "is-manual-coords", "is-same-width", "shift-x", "shift-y",
                                       "tag",          "width-modif"};
 
-double doubleIn(CAttrMap& attrs, const char* name)
-{
-    double value = 0;
-    CAttrValue* slot = attrs.findValue(CString(name));
-    return slot && slot->readDouble(value) ? value : 0;
-}
-
-bool boolIn(CAttrMap& attrs, const char* name)
-{
-    bool value = false;
-    CAttrValue* slot = attrs.findValue(CString(name));
-    return slot && slot->readBool(value) && value;
-}
-
-CString textIn(CAttrMap& attrs, const char* name)
-{
-    CAttrValue* slot = attrs.findValue(CString(name));
-    const CString* text = slot ? slot->readString() : nullptr;
-    return text ? *text : CString();
-}
-
 } // namespace
 
 // ---- closing
@@ -50,12 +29,9 @@ CError* CView::onPreCloseWindow(CAttrMap& attrs)
 
 CError* CView::answerCloseRequest(CAttrMap& attrs, bool confirm)
 {
-    int32_t queueId = 0;
-    CAttrValue* id = attrs.findValue(CString("queue-id"));
-    if (!id || !id->readInt(queueId))
-        queueId = 0;
+    const int32_t queueId = attrs.intAt("queue-id");
     CObject* closer = nullptr;
-    if (CError* error = findObjectChecked(closer, textIn(attrs, "window-closer")))
+    if (CError* error = findObjectChecked(closer, attrs.textAt("window-closer")))
         return ZUL_ERROR_PASS(error, fullName());
     CAttrMap answer;
     answer.findOrInsert("queue-id")->setInt(queueId);
@@ -68,8 +44,8 @@ CError* CView::answerCloseRequest(CAttrMap& attrs, bool confirm)
 
 CError* CView::onPopupCreated(CAttrMap& attrs)
 {
-    popupName = textIn(attrs, "window");
-    isPopupOpen = boolIn(attrs, "is-popup");
+    popupName = attrs.textAt("window");
+    isPopupOpen = attrs.boolAt("is-popup");
     return nullptr;
 }
 
@@ -86,7 +62,7 @@ CError* CView::onPopupToggle(CAttrMap& attrs)
             closedPopup = popup->fullName();
             if (CError* error = popup->runEvent(CString("close-window")))
                 return ZUL_ERROR_PASS(error, fullName());
-            if (!boolIn(attrs, "is-popup-toggle-always-create")) {
+            if (!attrs.boolAt("is-popup-toggle-always-create")) {
                 popupName = CString();
                 isPopupOpen = false;
                 return nullptr;
@@ -101,7 +77,7 @@ CError* CView::onPopupToggle(CAttrMap& attrs)
 
 CError* CView::requestPopup(CAttrMap& attrs, const CString& closedPopup)
 {
-    CString tag = textIn(attrs, "popup-tag");
+    CString tag = attrs.textAt("popup-tag");
     CObject* renderer = tag.isEmpty() ? nullptr : windowRenderer();
     CWindowSharedData* shared = renderer ? windowSharedData.getTarget() : nullptr;
     if (!shared)
@@ -116,7 +92,7 @@ CError* CView::requestPopup(CAttrMap& attrs, const CString& closedPopup)
     ++shared->popupCounter;
     CString name("popup-");
     name.append(CString::fromInt(shared->popupCounter));
-    return shared->openPopupWindow(fullName(), tag, name, popup, closedPopup, boolIn(attrs, "do-showerror"));
+    return shared->openPopupWindow(fullName(), tag, name, popup, closedPopup, attrs.boolAt("do-showerror"));
 }
 
 // Below the view, or at an offset from the window's corner. A view in the
@@ -128,10 +104,10 @@ void CView::fillPopupPlacement(CAttrMap& popup, CAttrMap& event, CObject& render
     const double scale = uiScale();
     const double ax = renderer.getAttrDouble(CString("actual-x"), 0);
     const double ay = renderer.getAttrDouble(CString("actual-y"), 0);
-    const double sx = doubleIn(event, "shift-x") * scale;
-    const double sy = doubleIn(event, "shift-y") * scale;
+    const double sx = event.doubleAt("shift-x") * scale;
+    const double sy = event.doubleAt("shift-y") * scale;
     const CRectD total = area ? area->total() : CRectD();
-    if (boolIn(event, "is-manual-coords")) {
+    if (event.boolAt("is-manual-coords")) {
         popup.findOrInsert("window-x")->setDouble(sx + ax);
         popup.findOrInsert("window-y")->setDouble(sy + ay);
     } else {
@@ -141,8 +117,8 @@ void CView::fillPopupPlacement(CAttrMap& popup, CAttrMap& event, CObject& render
         if (total.y + total.height / 2 > windowHeight / 2)
             popup.findOrInsert("constrain-y")->setDouble(ay + total.y - 2 * sy);
     }
-    if (boolIn(event, "is-same-width"))
-        popup.findOrInsert("popup-width")->setDouble((scale * doubleIn(event, "width-modif") + total.width) / scale);
+    if (event.boolAt("is-same-width"))
+        popup.findOrInsert("popup-width")->setDouble((scale * event.doubleAt("width-modif") + total.width) / scale);
     else
         popup.findOrInsert("popup-width")->setFromChars("compact");
 }

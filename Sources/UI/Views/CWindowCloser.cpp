@@ -127,32 +127,17 @@ CError* CWindowCloser::checkQueue(int32_t queueId)
     return ZUL_ERROR_PASS(target->runEvent(CString("perform-close-window")), fullName());
 }
 
-void CWindowCloser::readAnswer(CAttrMap& attrs, int32_t& queueId, CString& window)
-{
-    queueId = 0;
-    window = CString();
-    if (CAttrValue* id = attrs.findValue(CString("queue-id")); id && !id->readInt(queueId))
-        queueId = 0;
-    if (CAttrValue* name = attrs.findValue(CString("window")))
-        if (const CString* text = name->readString())
-            window = *text;
-}
-
 CError* CWindowCloser::onConfirmCloseWindow(CAttrMap& attrs)
 {
-    int32_t queueId = 0;
-    CString window;
-    readAnswer(attrs, queueId, window);
-    setWindowAnswer(queueId, window, true);
+    const int32_t queueId = attrs.intAt("queue-id");
+    setWindowAnswer(queueId, attrs.textAt("window"), true);
     return ZUL_ERROR_PASS(checkQueue(queueId), fullName());
 }
 
 CError* CWindowCloser::onDenyCloseWindow(CAttrMap& attrs)
 {
-    int32_t queueId = 0;
-    CString window;
-    readAnswer(attrs, queueId, window);
-    setWindowAnswer(queueId, window, false);
+    const int32_t queueId = attrs.intAt("queue-id");
+    setWindowAnswer(queueId, attrs.textAt("window"), false);
     return ZUL_ERROR_PASS(checkQueue(queueId), fullName());
 }
 

@@ -56,7 +56,6 @@ private:
     void setWindowAnswer(int32_t queueId, const CString& window, bool allowed);
     bool isQueueDenied(int32_t queueId) const;
     CError* checkQueue(int32_t queueId);
-    static void readAnswer(CAttrMap& attrs, int32_t& queueId, CString& window);
 
     int32_t m_nextQueueId = 1;
     CMap<int32_t, CWindowCloseQueue> m_queues;

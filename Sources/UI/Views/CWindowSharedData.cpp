@@ -22,13 +22,6 @@ int32_t roundAway(double v)
     return rounded > 2e9 ? 2000000000 : (rounded < -2e9 ? -2000000000 : static_cast<int32_t>(rounded));
 }
 
-bool isInside(const CView* view, const CView* outer)
-{
-    const CString& name = view->fullName();
-    const CString& prefix = outer->fullName();
-    return name.length() > prefix.length() && name.at(prefix.length()) == '.' && name.mid(0, prefix.length()) == prefix;
-}
-
 bool isModal(CView* root)
 {
     return root && root->getAttrBool(CString("is-modal-window"), false);
@@ -162,7 +155,7 @@ CError* CWindowSharedData::setBlocked(CArray<CWindowRendererBase*>& renderers, C
         if (!root)
             continue;
         CAttrValue blocked;
-        blocked.setBool(modalRoot && !isModal(root) && !isInside(root, modalRoot));
+        blocked.setBool(modalRoot && !isModal(root) && !root->isDescendantOf(modalRoot->fullName()));
         if (CError* error = root->setAttr(CString("is-blocked"), blocked, true))
             return error;
     }
@@ -241,7 +234,7 @@ void CWindowSharedData::queueWindowsInside(CWindowCloserBase* closer, int32_t qu
 {
     for (int i = renderers.count() - 1; i >= 0; --i) {
         CView* root = renderers[i]->rootView();
-        if (root && (root == windowRoot || isInside(root, windowRoot)) && isModal(root) == modal)
+        if (root && root->isSelfOrDescendantOf(windowRoot->fullName()) && isModal(root) == modal)
             closer->addQueueWindow(queue, root->fullName());
     }
 }

@@ -173,6 +173,9 @@ private:
     // The sector tiles of a window: bitmaps that can be copied to it.
     static CLinearBitmap* makeTile();
     void moveWindow(double width, double height, uint32_t flags);
+    // A pending move of the window to the layout's size, now (a child
+    // window changes only its size).
+    void flushPendingBounds();
     CError* applyOpenerRules(const CString& alignment);
     CError* setPosition(double x, double y, bool setX, bool setY, bool immediate);
     void invalidatePendingSectors();

@@ -56,13 +56,20 @@ CError* CWindowRenderer::applyWindowBounds(bool moveNow)
         if (CError* error = alignWindow())
             return ZUL_ERROR_PASS(error, fullName());
     }
-    if (!moveNow) {
-        m_boundsPending = true;
-        return nullptr;
-    }
-    m_boundsPending = false;
-    moveWindow(width, height, kMoveFlags);
+    m_boundsPending = true;
+    if (moveNow)
+        flushPendingBounds();
     return nullptr;
+}
+
+void CWindowRenderer::flushPendingBounds()
+{
+    if (!m_boundsPending)
+        return;
+    m_boundsPending = false;
+    double width = 0, height = 0;
+    getContentSize(width, height);
+    moveWindow(width, height, m_isChildWindow ? kSizeOnlyFlags : kMoveFlags);
 }
 
 // A root view laid out below a pixel leaves the window as it is.
@@ -107,12 +114,7 @@ CError* CWindowRenderer::onUpdateWindowBounds(CAttrMap& attrs)
     m_boundsPending = true;
     if (CError* error = render())
         return ZUL_ERROR_PASS(error, fullName());
-    if (m_boundsPending) {
-        m_boundsPending = false;
-        double width = 0, height = 0;
-        getContentSize(width, height);
-        moveWindow(width, height, m_isChildWindow ? kSizeOnlyFlags : kMoveFlags);
-    }
+    flushPendingBounds();
     return ZUL_ERROR_PASS(constrainToMonitor(), fullName());
 }
 

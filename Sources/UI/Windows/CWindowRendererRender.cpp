@@ -85,12 +85,8 @@ CError* CWindowRenderer::render()
         collectSectorViews(index);
     for (int32_t index : dirty)
         renderSector(index);
-    if (!m_isChildWindow && m_boundsPending) {
-        m_boundsPending = false;
-        double width = 0, height = 0;
-        getContentSize(width, height);
-        moveWindow(width, height, kMoveFlags);
-    }
+    if (!m_isChildWindow)
+        flushPendingBounds();
     invalidatePendingSectors();
     m_sectorMap->clearDirty();
     return nullptr;

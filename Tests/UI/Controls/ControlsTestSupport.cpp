@@ -1,7 +1,5 @@
 #include "ControlsTestSupport.h"
 
-#include "ControlsRegistration.h"
-
 #include "Core/CClassInfo.h"
 #include "Platform/CVisibleWindows.h"
 #include "UI/Controls/ControlsCreators.h"
@@ -47,7 +45,7 @@ void registerControls()
         ZUL_CREATOR("test:command-recorder", CCommandRecorder),
         ZUL_CREATOR_TABLE_END,
     };
-    registerControlsCreatorsOnce();
+    windows_test::registerCreatorsOnce(kControlsCreators);
     EXPECT_EQ(CCreatorRegistry::registerTable(testCreators), nullptr);
 }
 

@@ -1,7 +1,5 @@
 #include "ResizeTestSupport.h"
 
-#include "ControlsRegistration.h"
-
 #include "Core/CAttrMap.h"
 #include "Platform/CVisibleWindows.h"
 #include "UI/CWindowClass.h"
@@ -69,7 +67,7 @@ void registerClasses()
         {"test:scaled-root", &createObjectOf<CScaledRootView>, &CView::registerMembers},
         ZUL_CREATOR_TABLE_END,
     };
-    controls_test::registerControlsCreatorsOnce();
+    windows_test::registerCreatorsOnce(kControlsCreators);
     EXPECT_EQ(CCreatorRegistry::registerTable(kUIParamsCreators), nullptr);
     EXPECT_EQ(CCreatorRegistry::registerTable(testCreators), nullptr);
 }

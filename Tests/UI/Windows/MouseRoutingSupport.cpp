@@ -138,15 +138,11 @@ CodeNode window(const char* name, int x, int y, int width, int height, Attrs roo
 
 void registerProbes()
 {
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
     static const CCreatorRecord creators[] = {
         {"test:mouse-probe", &createObjectOf<CMouseProbe<CFillView>>, &CView::registerMembers},
         {"test:text-probe", &createObjectOf<CMouseProbe<CTextView>>, &CView::registerMembers},
         ZUL_CREATOR_TABLE_END};
-    ASSERT_EQ(CCreatorRegistry::registerTable(creators), nullptr);
+    registerCreatorsOnce(creators);
 }
 
 } // namespace

@@ -75,15 +75,11 @@ CError* CNotingRenderer::onMouseButtonReset()
 void PopupWindows::SetUp()
 {
     RendererTest::SetUp();
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        static const CCreatorRecord creators[] = {
-            ZUL_CREATOR("test:noting-view", CNotingView),
-            {"test:noting-renderer", &createObjectOf<CNotingRenderer>, &CWindowRenderer::declareMembers},
-            ZUL_CREATOR_TABLE_END};
-        ASSERT_EQ(CCreatorRegistry::registerTable(creators), nullptr);
-    }
+    static const CCreatorRecord creators[] = {
+        ZUL_CREATOR("test:noting-view", CNotingView),
+        {"test:noting-renderer", &createObjectOf<CNotingRenderer>, &CWindowRenderer::declareMembers},
+        ZUL_CREATOR_TABLE_END};
+    registerCreatorsOnce(creators);
     popupHeard().clear();
     CNotingView::deniesClose = CNotingView::failsCreated = false;
     m_savedClock = CRenderClock::now();

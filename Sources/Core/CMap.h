@@ -154,6 +154,23 @@ public:
 
     bool contains(const K& key) const { return find(key) != nullptr; }
 
+    // The node with the greatest key not above key, or null.
+    Node* findAtMost(const K& key) const
+    {
+        const Node* best = nullptr;
+        const CMapNodeBase* x = root();
+        while (x != header()) {
+            const Node* n = static_cast<const Node*>(x);
+            if (Order::compare(key, n->key) < 0) {
+                x = n->left;
+            } else {
+                best = n;
+                x = n->right;
+            }
+        }
+        return const_cast<Node*>(best);
+    }
+
     // The node of key; a missing key is inserted with a default value (empty
     // string, null pointer, zero). *inserted tells which happened. Null only
     // when the heap had no block for the new node.

@@ -7,6 +7,7 @@
 #include "Platform/CVisibleWindows.h"
 #include "UI/CWindowEventTarget.h"
 #include "UI/FocusOnClick.h"
+#include "UI/KeyCodes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,8 +30,10 @@ constexpr struct {
     uint32_t virtualKey;
     int32_t code;
 } kKeyCodes[] = {
-    {0x2D, 0x7F02}, {0x2E, 0x7F03}, {0x24, 0x7F07}, {0x23, 0x7F08}, {0x21, 0x7F09}, {0x22, 0x7F0A}, {0x25, 0x7F0B},
-    {0x27, 0x7F0C}, {0x26, 0x7F0D}, {0x28, 0x7F0E}, {0x12, 0x7F11}, {0x11, 0x7F12}, {0x10, 0x7F13},
+    {0x2D, KeyCode::kInsert}, {0x2E, KeyCode::kDelete},   {0x24, KeyCode::kHome},    {0x23, KeyCode::kEnd},
+    {0x21, KeyCode::kPageUp}, {0x22, KeyCode::kPageDown}, {0x25, KeyCode::kLeft},    {0x27, KeyCode::kRight},
+    {0x26, KeyCode::kUp},     {0x28, KeyCode::kDown},     {0x12, KeyCode::kAlt},     {0x11, KeyCode::kControl},
+    {0x10, KeyCode::kShift},
 };
 
 CError* passed(CError* error)
@@ -191,13 +194,13 @@ int32_t keyCodeOf(char16_t character, bool control)
 {
     switch (character) {
     case 8:
-        return 0x7F04;
+        return KeyCode::kBackspace;
     case 9:
-        return 0x7F05;
+        return KeyCode::kTab;
     case 13:
-        return 0x7F06;
+        return KeyCode::kEnter;
     case 27:
-        return 0x7F01;
+        return KeyCode::kEscape;
     default:
         break;
     }

@@ -30,10 +30,18 @@ int CFontObject::styleSlot(const CString& name)
 
 CFontObject::LineMetrics CFontObject::lineMetrics(double uiScale) const
 {
+    const CFont* styles[kStyleCount];
+    for (int style = 0; style < kStyleCount; ++style)
+        styles[style] = fontOrRegular(style);
+    return lineMetrics(styles, uiScale);
+}
+
+CFontObject::LineMetrics CFontObject::lineMetrics(const CFont* const styles[kStyleCount], double uiScale)
+{
     const auto scaled = [uiScale](int32_t metric) { return static_cast<int32_t>(std::lround(metric * uiScale)); };
     LineMetrics metrics;
     for (int style = 0; style < kStyleCount; ++style)
-        if (const CFont* styleFont = fontOrRegular(style)) {
+        if (const CFont* styleFont = styles[style]) {
             metrics.ascent = std::max(metrics.ascent, scaled(styleFont->ascent));
             metrics.descent = std::max(metrics.descent, scaled(styleFont->descent));
             metrics.capHeight = std::max(metrics.capHeight, scaled(styleFont->ascent) - scaled(styleFont->capGap));

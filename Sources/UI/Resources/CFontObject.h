@@ -36,6 +36,9 @@ public:
         int32_t capHeight = 0;
     };
     LineMetrics lineMetrics(double uiScale) const;
+    // The same over fonts given per style slot (null slots skipped), for
+    // fonts loaded at another scale than the tree's.
+    static LineMetrics lineMetrics(const CFont* const styles[kStyleCount], double uiScale);
 
     // The style slot of a name (exact spelling), or -1.
     static int styleSlot(const CString& name);

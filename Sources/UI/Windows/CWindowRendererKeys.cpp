@@ -4,6 +4,7 @@
 #include "Core/CAttrMap.h"
 #include "Core/CAttrValue.h"
 #include "Core/CError.h"
+#include "UI/KeyCodes.h"
 #include "UI/Views/CView.h"
 #include "UI/Views/CWindowSharedData.h"
 #include "UI/Windows/CWindowRenderer.h"
@@ -12,20 +13,7 @@ namespace zul {
 
 namespace {
 
-constexpr int32_t kInsert = 0x7F02;
-constexpr int32_t kControlKey = 0x7F12;
-constexpr int32_t kSelectAll = 0x7F14;
-constexpr int32_t kCut = 0x7F15;
-constexpr int32_t kCopy = 0x7F16;
-constexpr int32_t kPaste = 0x7F17;
-constexpr int32_t kUndo = 0x7F18;
-constexpr int32_t kRedo = 0x7F19;
-// Codes no key gives; text editing keeps them for itself.
-constexpr int32_t kReservedFirst = 0x7F0F;
-constexpr int32_t kReservedLast = 0x7F10;
-// The codes of keys without a character and of the shortcuts.
-constexpr int32_t kOwnCodesFirst = 0x7F01;
-constexpr int32_t kOwnCodesLast = kRedo;
+using namespace KeyCode;
 
 bool isLetter(int32_t code)
 {
@@ -39,7 +27,7 @@ bool isLetter(int32_t code)
 // letter arrives as its capital.
 bool isAltGrCharacter(int32_t code)
 {
-    const bool ownCode = code >= kOwnCodesFirst && code <= kOwnCodesLast;
+    const bool ownCode = code >= kFirstOwnCode && code <= kLastOwnCode;
     return code >= 0x20 && code != 0x7F && !ownCode && !isLetter(code);
 }
 
@@ -113,7 +101,7 @@ CError* CWindowRenderer::routeKey(CWindowSharedData& shared, CAttrMap& attrs, bo
     const int32_t typed = attrs.intAt("keycode");
     // The key state the hook reads does not have the Ctrl key down yet
     // while its own press is delivered; Ctrl alone gives no key.
-    const bool ctrl = attrs.boolAt("is-ctrl") || typed == kControlKey;
+    const bool ctrl = attrs.boolAt("is-ctrl") || typed == kControl;
     const int32_t code = shortcutCode(alt, ctrl, shift, typed);
     if (code == 0 || code == kReservedFirst || code == kReservedLast)
         return nullptr;

@@ -1,0 +1,303 @@
+// The text wrapper against a plain greedy word wrap over the same glyph
+// advances, timed in the same run: layout of a 1k and a 10k-character
+// paragraph (plain, heavy markup, 5,000 unmatched '['), the re-layout of a
+// 2,000-item list after a width change, and Backspace auto-repeat at the end
+// of a 10k text (each key a snapshot for undo and a re-layout). The closing
+// table gives each case's time as a ratio of its reference and the heap
+// calls per glyph laid out.
+#include "Core/CString.h"
+#include "Graphics/CFont.h"
+#include "Graphics/CImage.h"
+#include "HeapCallCounter.h"
+#include "UI/KeyCodes.h"
+#include "UI/Text/CTextWrapper.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zul::CString;
+using zul::CTextWrapper;
+
+constexpr double kWidth = 400;
+constexpr int kAdvances[CTextWrapper::kFontSlots] = {12, 13, 11, 10, 6};
+
+// Glyphs with advances and no pixels: layout reads only their geometry.
+struct Fonts {
+    Fonts()
+    {
+        for (int slot = 0; slot < CTextWrapper::kFontSlots; ++slot) {
+            fonts[slot] = new zul::CFont(1.0);
+            for (int code = 32; code < 127; ++code) {
+                auto* image = new zul::CImage;
+                auto* layer = new zul::CImageLayer;
+                layer->geometry.advance = kAdvances[slot] - (code == ' ' ? 4 : 0);
+                layer->geometry.fullWidth = int(layer->geometry.advance);
+                layer->geometry.fullHeight = 12;
+                image->layers.add(layer);
+                fonts[slot]->setImage(code, image);
+            }
+            fonts[slot]->ascent = 12;
+            fonts[slot]->descent = 4;
+            fonts[slot]->capGap = 2;
+        }
+    }
+    zul::CFont* fonts[CTextWrapper::kFontSlots];
+};
+
+const zul::CFont* const* fontSlots()
+{
+    static Fonts fonts;
+    return fonts.fonts;
+}
+
+std::string plainText(int length)
+{
+    static const char* const words[] = {"gain", "frequency", "band", "q", "dynamic", "threshold", "ratio", "attack"};
+    std::string text;
+    for (int i = 0; static_cast<int>(text.size()) < length; ++i)
+        text += std::string(words[i % 8]) + " ";
+    text.resize(length);
+    return text;
+}
+
+std::string markupText(int length)
+{
+    static const char* const words[] = {"[B]gain[/B]", "[I]band[/I]", "[C1]q[/C1]", "[SUP]2[/SUP]", "[C2]ratio[/C2]"};
+    std::string text;
+    for (int i = 0; static_cast<int>(text.size()) < length; ++i)
+        text += std::string(words[i % 5]) + " ";
+    text.resize(length);
+    return text;
+}
+
+std::string bracketText(int length)
+{
+    std::string text(5000, '[');
+    text += plainText(length - 5000);
+    return text;
+}
+
+std::string caseText(int kind, int length)
+{
+    return kind == 0 ? plainText(length) : kind == 1 ? markupText(length) : bracketText(length);
+}
+
+void setUp(CTextWrapper& wrapper, double width)
+{
+    wrapper.setFonts(fontSlots(), 1.0);
+    wrapper.setWidth(width);
+    wrapper.setWrapped(true);
+    wrapper.setAlignment(CTextWrapper::kAlignLeft);
+}
+
+// The reference: a greedy wrap of the characters' advances at spaces into a
+// buffer that is reused, with no markup, no lines kept and no positions.
+int greedyWrap(const CString& text, double width, std::vector<double>& lineBuffer)
+{
+    const zul::CFont& font = *fontSlots()[CTextWrapper::kSlotRegular];
+    int lines = 1;
+    double x = 0;
+    double atSpace = -1;
+    lineBuffer.clear();
+    for (int i = 0; i < text.length(); ++i) {
+        const zul::CImageLayer* glyph = font.glyph(text.at(i));
+        const double advance = glyph ? glyph->geometry.advance : 0;
+        if (x + advance > width && atSpace >= 0) {
+            ++lines;
+            x -= atSpace;
+            atSpace = -1;
+        }
+        if (text.at(i) == ' ')
+            atSpace = x + advance;
+        lineBuffer.push_back(x);
+        x += advance;
+    }
+    return lines;
+}
+
+struct Figures {
+    double glyphs = 0;
+    double heapCalls = 0;
+};
+std::map<std::string, Figures> g_figures;
+
+void BM_Layout(benchmark::State& state)
+{
+    const CString text(caseText(int(state.range(0)), int(state.range(1))).c_str());
+    CTextWrapper wrapper(nullptr);
+    setUp(wrapper, kWidth);
+    wrapper.addParagraph(text);
+    wrapper.updateLayout();
+    long heapCalls = 0, glyphs = 0;
+    for (auto _ : state) {
+        wrapper.setParagraphText(0, text);
+        zul::test::g_allocations = 0;
+        zul::test::g_counting = true;
+        wrapper.updateLayout();
+        zul::test::g_counting = false;
+        heapCalls += zul::test::g_allocations;
+        for (const zul::CTextLine* line : wrapper.getParagraph(0).lines)
+            glyphs += line->items.count();
+    }
+    g_figures[state.name()] = {double(glyphs), double(heapCalls)};
+}
+
+void BM_LayoutReference(benchmark::State& state)
+{
+    const CString text(caseText(int(state.range(0)), int(state.range(1))).c_str());
+    std::vector<double> buffer;
+    buffer.reserve(text.length());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(greedyWrap(text, kWidth, buffer));
+}
+
+std::vector<CString> listItems()
+{
+    std::vector<CString> items;
+    for (int i = 0; i < 2000; ++i)
+        items.emplace_back(("Preset " + std::to_string(i) + " [B]bright[/B] lead").c_str());
+    return items;
+}
+
+void BM_ListWidthChange(benchmark::State& state)
+{
+    const std::vector<CString> items = listItems();
+    CTextWrapper wrapper(nullptr);
+    setUp(wrapper, kWidth);
+    for (const CString& item : items)
+        wrapper.addParagraph(item);
+    wrapper.updateLayout();
+    double width = kWidth;
+    long heapCalls = 0;
+    for (auto _ : state) {
+        width = width == kWidth ? kWidth + 1 : kWidth;
+        wrapper.setWidth(width);
+        zul::test::g_allocations = 0;
+        zul::test::g_counting = true;
+        wrapper.updateLayout();
+        zul::test::g_counting = false;
+        heapCalls += zul::test::g_allocations;
+    }
+    double glyphs = 0;
+    for (int p = 0; p < wrapper.paragraphCount(); ++p)
+        for (const zul::CTextLine* line : wrapper.getParagraph(p).lines)
+            glyphs += line->items.count();
+    g_figures[state.name()] = {glyphs * double(state.iterations()), double(heapCalls)};
+}
+
+void BM_ListWidthChangeReference(benchmark::State& state)
+{
+    const std::vector<CString> items = listItems();
+    std::vector<double> buffer;
+    buffer.reserve(64);
+    double width = kWidth;
+    for (auto _ : state) {
+        width = width == kWidth ? kWidth + 1 : kWidth;
+        int lines = 0;
+        for (const CString& item : items)
+            lines += greedyWrap(item, width, buffer);
+        benchmark::DoNotOptimize(lines);
+    }
+}
+
+// One Backspace and one typed character per iteration, so the text keeps its
+// length: the key's snapshot copies the whole text, and both keys lay out
+// the paragraph again.
+void BM_BackspaceRepeat(benchmark::State& state)
+{
+    const CString text(plainText(10000).c_str());
+    CTextWrapper wrapper(nullptr);
+    setUp(wrapper, kWidth);
+    wrapper.addParagraph(text);
+    wrapper.setCaretPosition(0, text.length(), wrapper.caret, false, true, false);
+    bool leave = false;
+    for (auto _ : state) {
+        wrapper.handleKey(zul::KeyCode::kBackspace, false, false, leave);
+        wrapper.handleKey('x', false, false, leave);
+        wrapper.updateLayout();
+    }
+    state.counters["snapshots"] = wrapper.undoStates.count();
+}
+
+void BM_BackspaceRepeatReference(benchmark::State& state)
+{
+    const CString text(plainText(10000).c_str());
+    std::vector<double> buffer;
+    buffer.reserve(text.length());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(greedyWrap(text, kWidth, buffer));
+        benchmark::DoNotOptimize(greedyWrap(text, kWidth, buffer));
+    }
+}
+
+void layoutArgs(benchmark::internal::Benchmark* b)
+{
+    for (int kind = 0; kind < 3; ++kind)
+        for (int length : {1000, 10000})
+            if (kind != 2 || length == 10000)
+                b->Args({kind, length});
+}
+
+BENCHMARK(BM_Layout)->Apply(layoutArgs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LayoutReference)->Apply(layoutArgs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ListWidthChange)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ListWidthChangeReference)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BackspaceRepeat)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BackspaceRepeatReference)->Unit(benchmark::kMicrosecond);
+
+// Prints each case against its reference of the same run.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration)
+                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf("\n%-30s %12s %12s %10s %16s\n", "case", "time (us)", "reference", "ratio", "heap calls/glyph");
+        line("plain 1k", "BM_Layout/0/1000", "BM_LayoutReference/0/1000");
+        line("plain 10k", "BM_Layout/0/10000", "BM_LayoutReference/0/10000");
+        line("markup 1k", "BM_Layout/1/1000", "BM_LayoutReference/1/1000");
+        line("markup 10k", "BM_Layout/1/10000", "BM_LayoutReference/1/10000");
+        line("5,000 '[' in 10k", "BM_Layout/2/10000", "BM_LayoutReference/2/10000");
+        line("2,000 items, width change", "BM_ListWidthChange", "BM_ListWidthChangeReference");
+        line("Backspace + key in 10k", "BM_BackspaceRepeat", "BM_BackspaceRepeatReference");
+    }
+
+private:
+    void line(const char* label, const std::string& name, const std::string& reference)
+    {
+        if (!m_times.count(name) || !m_times.count(reference))
+            return;
+        const double time = m_times[name];
+        const double ref = m_times[reference];
+        const auto figures = g_figures.find(name);
+        if (figures != g_figures.end() && figures->second.glyphs > 0)
+            std::printf("%-30s %12.2f %12.2f %10.2f %16.5f\n", label, time, ref, time / ref,
+                        figures->second.heapCalls / figures->second.glyphs);
+        else
+            std::printf("%-30s %12.2f %12.2f %10.2f %16s\n", label, time, ref, time / ref, "-");
+    }
+    std::map<std::string, double> m_times;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -62,7 +62,10 @@ int32_t CTextWrapper::addParagraph(const CString& text)
 
 void CTextWrapper::insertParagraph(int32_t index, const CString& text)
 {
-    if (index < 0 || index > paragraphs.count() || !paragraphs.insertAt(index, new CTextParagraph))
+    if (index < 0 || index > paragraphs.count())
+        return;
+    auto* paragraph = new CTextParagraph;
+    if (!paragraph || !paragraphs.insertAt(index, paragraph))
         return;
     // Queued paragraphs behind the new one move with it.
     for (int32_t& queued : dirtyParagraphs)
@@ -78,6 +81,8 @@ void CTextWrapper::removeParagraph(int32_t index)
     if (index < 0 || index >= paragraphs.count())
         return;
     paragraphs.removeAt(index);
+    // The index held the removed lines; the positions pass fills it again.
+    lineIndex.clear();
     renumberLinesFrom(index);
     for (int32_t i = dirtyParagraphs.count() - 1; i >= 0; --i) {
         if (dirtyParagraphs[i] == index)
@@ -167,6 +172,11 @@ CTextLine* CTextWrapper::getLineAt(double y, bool includeRules)
     if (y < 0)
         return nullptr;
     updateLayout();
+    return findLine(y, includeRules);
+}
+
+CTextLine* CTextWrapper::findLine(double y, bool includeRules) const
+{
     const auto* node = lineIndex.findAtMost(y);
     if (!node)
         return nullptr;

@@ -93,7 +93,7 @@ public:
 
     // Rectangles of what is drawn.
     CRectD paragraphRect(int32_t index);
-    // Null when the position has no line.
+    // False when the position has no line.
     bool caretRect(const CTextPosition& position, CRectD& rect);
 
     // Focus and the caret blink.
@@ -197,6 +197,8 @@ private:
     void carry(int32_t& paragraph, int32_t& index);
     GlobalPosition globalOf(const CTextPosition& position);
     bool isRuleParagraph(int32_t paragraph) const;
+    // getLineAt over the lines as they are, without laying out first.
+    CTextLine* findLine(double y, bool includeRules) const;
     static bool isSame(double a, double b);
 
     void queueDirty(int32_t index);

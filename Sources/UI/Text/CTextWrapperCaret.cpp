@@ -292,13 +292,17 @@ void CTextWrapper::hideCaret()
     collapse();
 }
 
+// The caret's line is looked up before the new layout runs: once it has, a
+// changed width may have left no line at the caret's old top.
 void CTextWrapper::refreshCaret()
 {
-    const CTextLine* line = lineOf(caret);
+    const CTextLine* line = caret.lineTop < 0 ? nullptr : findLine(caret.lineTop, false);
     if (!line)
         return;
+    // The layout that follows replaces the line.
+    const int32_t paragraph = line->paragraph;
     invalidateCaret(caret);
-    setCaretPosition(line->paragraph, caret.index, caret, true, true, false);
+    setCaretPosition(paragraph, caret.index, caret, true, true, false);
 }
 
 // The pointer.

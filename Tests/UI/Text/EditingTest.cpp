@@ -125,6 +125,20 @@ TEST_F(TextEditing, LeftFromTheStartOfAWrappedLineGoesToTheEndOfTheLineBefore)
     EXPECT_EQ(wrapper->caret.index, 3);
 }
 
+TEST_F(TextEditing, TheCaretFollowsItsCharacterWhenTheLayoutChanges)
+{
+    wrapper->setWrapped(true);
+    wrapper->setWidth(45);
+    setTexts({"ab cd"});
+    caretAt(0, 4);
+    EXPECT_EQ(wrapper->caret.lineTop, 16);
+    wrapper->setWidth(200);
+    wrapper->refreshCaret();
+    EXPECT_EQ(wrapper->caret.lineTop, 0);
+    EXPECT_EQ(wrapper->caret.x, 40);
+    EXPECT_EQ(wrapper->caret.goalX, 40);
+}
+
 TEST_F(TextEditing, TheCaretFromAnXStopsAtTheNearerEdgeOfAGlyph)
 {
     wrapper->setAlignment(CTextWrapper::kAlignJustify);

@@ -145,7 +145,8 @@ void BM_Layout(benchmark::State& state)
         for (const zul::CTextLine* line : wrapper.getParagraph(0).lines)
             glyphs += line->items.count();
     }
-    g_figures[state.name()] = {double(glyphs), double(heapCalls)};
+    g_figures["BM_Layout/" + std::to_string(state.range(0)) + "/" + std::to_string(state.range(1))] = {
+        double(glyphs), double(heapCalls)};
 }
 
 void BM_LayoutReference(benchmark::State& state)
@@ -188,7 +189,7 @@ void BM_ListWidthChange(benchmark::State& state)
     for (int p = 0; p < wrapper.paragraphCount(); ++p)
         for (const zul::CTextLine* line : wrapper.getParagraph(p).lines)
             glyphs += line->items.count();
-    g_figures[state.name()] = {glyphs * double(state.iterations()), double(heapCalls)};
+    g_figures["BM_ListWidthChange"] = {glyphs * double(state.iterations()), double(heapCalls)};
 }
 
 void BM_ListWidthChangeReference(benchmark::State& state)

@@ -262,14 +262,13 @@ bool CTextLayoutPass::placeItem(CTextItem& item, bool hasLayer, bool isSpace)
     return false;
 }
 
-// The last space item of the line, at an index of 1 or more, is where the
-// last space scanned left the line.
+// The last space item of the line, at an index of 1 or more: the item that
+// the last space scanned made, looked at directly, so that a word longer
+// than the line is not searched again for every character it adds.
 bool CTextLayoutPass::findBreak() const
 {
-    for (int32_t i = m_items.count() - 1; i >= 1; --i)
-        if (m_items[i].isSpace)
-            return m_break.valid && m_break.itemCount == i;
-    return false;
+    const int32_t index = m_break.itemCount;
+    return m_break.valid && index >= 1 && index < m_items.count() && m_items[index].isSpace;
 }
 
 void CTextLayoutPass::wrapAtBreak()

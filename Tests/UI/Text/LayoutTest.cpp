@@ -343,8 +343,9 @@ TEST_F(TextLayout, FontObjectsGiveTheSlotsAndTheScaledMetrics)
     EXPECT_EQ(wrapper->layoutDirty, 0) << "the same fonts lay out nothing again";
 }
 
-TEST_F(TextLayout, ThousandsOfUnmatchedBracketsAreText)
+TEST_F(TextLayout, ThousandsOfUnmatchedBracketsAreTextAndOneWordLongerThanTheLine)
 {
+    wrapper->setWrapped(true);
     std::string text(5000, '[');
     text += "[B]x";
     setTexts({text});

@@ -29,6 +29,46 @@ int32_t endIndexOf(const CTextLine& line)
     return line.items.isEmpty() ? line.firstChar : line.items[line.items.count() - 1].charIndex + 1;
 }
 
+struct CaretPlace {
+    int32_t index;
+    double lineTop;
+    double x;
+};
+
+// The greatest caret place not after place.index on the lines up to
+// lineNumber: a line with none (markup before its first item) hands over to
+// the lines before it. False when the paragraph has none.
+bool leftwardPlace(const CTextParagraph& paragraph, int32_t lineNumber, CaretPlace& place)
+{
+    for (int32_t n = lineNumber; n >= 0; --n) {
+        const CTextLine& line = *paragraph.lines[n];
+        int32_t before = 0;
+        while (before < line.items.count() && line.items[before].charIndex <= place.index)
+            ++before;
+        const bool endFits = endIndexOf(line) <= place.index;
+        if (before == 0 && !endFits)
+            continue;
+        const int32_t taken = endFits ? line.items.count() : before - 1;
+        place = {taken == line.items.count() ? endIndexOf(line) : line.items[taken].charIndex, line.top,
+                 xAfterItems(line, taken)};
+        return true;
+    }
+    return false;
+}
+
+// The place before the first item at or after place.index, else after the
+// line's last item with the index unchanged.
+void forwardPlace(const CTextLine& line, CaretPlace& place)
+{
+    int32_t before = 0;
+    while (before < line.items.count() && line.items[before].charIndex < place.index)
+        ++before;
+    if (before < line.items.count())
+        place.index = line.items[before].charIndex;
+    place.lineTop = line.top;
+    place.x = xAfterItems(line, before);
+}
+
 } // namespace
 
 CTextWrapper::GlobalPosition CTextWrapper::globalOf(const CTextPosition& position)
@@ -75,55 +115,28 @@ void CTextWrapper::setCaretPosition(int32_t paragraph, int32_t index, CTextPosit
         invalidateCaret(position);
     carry(paragraph, index);
     const CTextParagraph* record = paragraph < paragraphs.count() ? paragraphs[paragraph] : nullptr;
-    double x = 0;
-    double lineTop = -1;
+    CaretPlace place = {index, -1, 0};
     if (record && !record->lines.isEmpty()) {
         int32_t lineNumber = 0;
         for (int32_t i = 0; i < record->lines.count(); ++i)
             if (record->lines[i]->firstChar <= index)
                 lineNumber = i;
-        // Leftward, the caret takes the last place not after the index; a
-        // line that has none (markup before its first item) hands over to the
-        // lines before it, and the first line of a paragraph to the end of
-        // the previous paragraph.
-        if (leftward) {
-            for (int32_t n = lineNumber; n >= 0; --n) {
-                const CTextLine& line = *record->lines[n];
-                int32_t places = 0;
-                while (places < line.items.count() && line.items[places].charIndex <= index)
-                    ++places;
-                const bool endFits = endIndexOf(line) <= index;
-                if (places > 0 || endFits) {
-                    const int32_t taken = endFits ? line.items.count() : places - 1;
-                    index = taken == line.items.count() ? endIndexOf(line) : line.items[taken].charIndex;
-                    lineTop = line.top;
-                    x = xAfterItems(line, taken);
-                    break;
-                }
-            }
-            if (lineTop < 0 && paragraph > 0) {
-                setCaretPosition(paragraph - 1, displayedLength(paragraph - 1), position, false, setGoal, true);
-                if (invalidate)
-                    invalidateCaret(position);
-                return;
-            }
+        if (leftward && !leftwardPlace(*record, lineNumber, place) && paragraph > 0) {
+            // Nothing before the index in this paragraph: the end of the
+            // previous one.
+            setCaretPosition(paragraph - 1, displayedLength(paragraph - 1), position, false, setGoal, true);
+            if (invalidate)
+                invalidateCaret(position);
+            return;
         }
-        if (lineTop < 0) {
-            const CTextLine& line = *record->lines[lineNumber];
-            int32_t before = 0;
-            while (before < line.items.count() && line.items[before].charIndex < index)
-                ++before;
-            if (before < line.items.count())
-                index = line.items[before].charIndex;
-            lineTop = line.top;
-            x = xAfterItems(line, before);
-        }
+        if (place.lineTop < 0)
+            forwardPlace(*record->lines[lineNumber], place);
     }
-    position.lineTop = lineTop;
-    position.index = index;
-    position.x = x;
+    position.lineTop = place.lineTop;
+    position.index = place.index;
+    position.x = place.x;
     if (setGoal)
-        position.goalX = x;
+        position.goalX = place.x;
     if (invalidate)
         invalidateCaret(position);
 }

@@ -65,24 +65,33 @@ void SpectrumViewTest::SetUp()
     addCodeTemplate(*m_ui, "ui:ui-param", "ui:ui-param", node("ui:ui-param", "", {}));
 }
 
-std::string SpectrumViewTest::makeSpectrum(Attrs attrs, std::vector<CodeNode> children)
+CodeNode SpectrumViewTest::spectrumNode(const char* name, Attrs attrs, std::vector<CodeNode> children)
 {
     const Attrs common = {{"placement", "full"},       {"width", "full"},
-                                      {"height", "full"},          {"min-max", "ui.gain"},
-                                      {"min-max-freq", "ui.freq"}, {"color-swatch", "ui.swatch"},
-                                      {"color-index", "0"},        {"group-selector", "ui.groups"}};
+                          {"height", "full"},          {"min-max", "ui.gain"},
+                          {"min-max-freq", "ui.freq"}, {"color-swatch", "ui.swatch"},
+                          {"color-index", "0"},        {"group-selector", "ui.groups"}};
     attrs.insert(attrs.begin(), common.begin(), common.end());
     const Attrs list = {{"add-empty-value", "0"}, {"is-add-manual-items", "0"}, {"separator-char", ""}};
     children.insert(children.begin(), {node("ui:value-list-manual", "audio-channel-list", list),
                                        node("ui:value-list-manual", "audio-channel-names", list),
                                        node("ui:value-list-manual", "audio-group-name", list)});
-    return build(views_test::rootNode({{"width", "400"}, {"height", "100"}},
-                                      {node("ui:spectrum", "spectrum", std::move(attrs), std::move(children))}));
+    return node("ui:spectrum", name, std::move(attrs), std::move(children));
 }
 
-CSpectrum* SpectrumViewTest::spectrum() const
+std::string SpectrumViewTest::makeRoot(std::vector<CodeNode> views)
 {
-    return dynamic_cast<CSpectrum*>(m_root->findObject(CString("ui.root.spectrum")));
+    return build(views_test::rootNode({{"width", "400"}, {"height", "100"}}, std::move(views)));
+}
+
+std::string SpectrumViewTest::makeSpectrum(Attrs attrs, std::vector<CodeNode> children)
+{
+    return makeRoot({spectrumNode("spectrum", std::move(attrs), std::move(children))});
+}
+
+CSpectrum* SpectrumViewTest::spectrum(const char* name) const
+{
+    return dynamic_cast<CSpectrum*>(m_root->findObject(CString((std::string("ui.root.") + name).c_str())));
 }
 
 CDataBridge* SpectrumViewTest::bridge(const char* name) const
@@ -90,9 +99,11 @@ CDataBridge* SpectrumViewTest::bridge(const char* name) const
     return dynamic_cast<CDataBridge*>(m_ui->findChild(CString(name)));
 }
 
-void SpectrumViewTest::setList(const char* list, const std::vector<std::string>& items)
+void SpectrumViewTest::setList(const char* list, const std::vector<std::string>& items, CSpectrum* view)
 {
-    auto* values = dynamic_cast<CValueList*>(spectrum()->findChild(CString(list)));
+    view = view ? view : spectrum();
+    ASSERT_NE(view, nullptr);
+    auto* values = dynamic_cast<CValueList*>(view->findChild(CString(list)));
     ASSERT_NE(values, nullptr) << list;
     CStringList texts;
     for (const std::string& text : items)

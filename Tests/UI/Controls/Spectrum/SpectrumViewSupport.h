@@ -43,9 +43,13 @@ protected:
     // "color-swatch", "color-index" 0, "group-selector" "ui.groups"), its
     // three lists and its extra children; the error's first line.
     std::string makeSpectrum(Attrs attrs, std::vector<CodeNode> children = {});
-    CSpectrum* spectrum() const;
+    // The same for several views under the root.
+    static CodeNode spectrumNode(const char* name, Attrs attrs, std::vector<CodeNode> children = {});
+    std::string makeRoot(std::vector<CodeNode> views);
+    CSpectrum* spectrum(const char* name = "spectrum") const;
     CDataBridge* bridge(const char* name) const;
-    void setList(const char* list, const std::vector<std::string>& items);
+    // The items of one of the lists of a view (the view "spectrum" unless told).
+    void setList(const char* list, const std::vector<std::string>& items, CSpectrum* view = nullptr);
     // An item of n bins of one power (block 2 (n - 1) at 48 kHz).
     static CAudioVizDataSpectrum* item(int32_t channel, int32_t group, int32_t slot, double power = 1.0,
                                        int32_t bins = 1025);

@@ -33,4 +33,23 @@ private:
     double m_difference;
 };
 
+// The same weights, each from its own sine: the plain form.
+class CHannDirect {
+public:
+    CHannDirect(double phase0, double step) : m_phase0(phase0), m_step(step) {}
+
+    double weight() const
+    {
+        const double c = 0.5 * std::sin(m_phase0 + m_index * m_step) + 0.5;
+        return c * c;
+    }
+
+    void advance() { ++m_index; }
+
+private:
+    double m_phase0;
+    double m_step;
+    double m_index = 0.0;
+};
+
 } // namespace zul

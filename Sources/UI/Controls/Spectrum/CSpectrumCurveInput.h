@@ -37,6 +37,9 @@ struct CSpectrumCurveInput {
     double gainShift = 0.0;
     CRectD total;
     CRectD clip;
+    // Smoothing windows weighted by a sine per sample instead of the
+    // recurrence: the plain form the fast one is checked and timed against.
+    bool plainWindows = false;
 };
 
 // The frequencies the visible columns span and their number.

@@ -213,11 +213,12 @@ CColumnGrid binLevels(CSpectrumCurveWork& work, const CSpectrumVisibleRange& vis
 
 // The window's weighted sum from twelve sub-samples, each interpolated
 // between the bins' levels.
+template <class Weights>
 void narrowWindow(const double* values, int32_t n, double cLow, double cHigh, double& sum, double& weights)
 {
     const double span = cHigh - cLow;
     const auto level = [values](int32_t i) { return amplitudeDb(values[i]); };
-    CHannRecurrence weight(-kPi / 2.0, 2.0 * kPi / kSubSamples);
+    Weights weight(-kPi / 2.0, 2.0 * kPi / kSubSamples);
     for (int32_t k = 0; k <= kSubSamples; ++k, weight.advance()) {
         const double x = cLow + k * span / kSubSamples;
         const double bin = std::floor(x);
@@ -231,9 +232,10 @@ void narrowWindow(const double* values, int32_t n, double cLow, double cHigh, do
 }
 
 // The window's weighted sum over every bin it covers.
+template <class Weights>
 void wideWindow(const double* values, double lo, double hi, double cLow, double span, double& sum, double& weights)
 {
-    CHannRecurrence weight(kPi * (2.0 * (lo - cLow) / span - 0.5), 2.0 * kPi / span);
+    Weights weight(kPi * (2.0 * (lo - cLow) / span - 0.5), 2.0 * kPi / span);
     const int32_t last = static_cast<int32_t>(hi);
     for (int32_t i = static_cast<int32_t>(lo); i <= last; ++i, weight.advance()) {
         sum += weight.weight() * values[i];
@@ -243,7 +245,7 @@ void wideWindow(const double* values, double lo, double hi, double cLow, double 
 
 // The level of the window around f, which reaches from f / E up to the
 // frequency as far above f in Hz; s is bins per Hz.
-double windowLevel(const double* values, int32_t n, double f, double e, double s)
+template <class Weights> double windowLevel(const double* values, int32_t n, double f, double e, double s)
 {
     const double cLow = f / e * s;
     const double lo = std::ceil(cLow);
@@ -255,9 +257,9 @@ double windowLevel(const double* values, int32_t n, double f, double e, double s
     double sum = 0.0;
     double weights = 0.0;
     if (hi - lo < kSubSamples)
-        narrowWindow(values, n, cLow, cHigh, sum, weights);
+        narrowWindow<Weights>(values, n, cLow, cHigh, sum, weights);
     else
-        wideWindow(values, lo, hi, cLow, cHigh - cLow, sum, weights);
+        wideWindow<Weights>(values, lo, hi, cLow, cHigh - cLow, sum, weights);
     // A window that ends before its first weighted sample has no level.
     if (!(weights > 0.0))
         return kNoLevel;
@@ -280,7 +282,8 @@ bool smoothedLevels(const CSpectrumCurveInput& input, CSpectrumCurveWork& work, 
     const double s = 2.0 * (n - 1) / combined.sampleRate;
     double f = 1000.0 / std::exp(kSemitone * (a + 1.0));
     for (int32_t j = 0; j < work.levels.count(); ++j) {
-        work.levels[j] = windowLevel(combined.values(), n, f, e, s);
+        work.levels[j] = input.plainWindows ? windowLevel<CHannDirect>(combined.values(), n, f, e, s)
+                                            : windowLevel<CHannRecurrence>(combined.values(), n, f, e, s);
         f *= semitoneRatio;
     }
     grid.levels = work.levels.data();

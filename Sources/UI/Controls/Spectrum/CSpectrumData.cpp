@@ -157,8 +157,9 @@ CError* CSpectrumData::readFields(CInputStream& input)
 CError* CSpectrumData::checkFields() const
 {
     const bool countOk = valueCount >= 0 && valueCount <= kMaxValueCount;
-    const bool axisOk = valueCount == 0 || (std::isfinite(sampleRate) && sampleRate > 0.0 &&
-                                            sampleRate <= kMaxSampleRate && blockSize > 0 && blockSize <= kMaxBlockSize);
+    const bool axisOk =
+        valueCount == 0 || (std::isfinite(sampleRate) && sampleRate > 0.0 && sampleRate <= kMaxSampleRate &&
+                            blockSize > 0 && blockSize <= kMaxBlockSize);
     if (countOk && axisOk)
         return nullptr;
     return ZUL_ERROR(CString(kContext),

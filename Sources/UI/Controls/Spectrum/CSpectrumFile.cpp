@@ -5,22 +5,11 @@
 #include "Core/CFileReader.h"
 #include "Core/CFileWriter.h"
 #include "Platform/CFileReplace.h"
-#include "Platform/CSystemClock.h"
 #include "UI/Controls/Spectrum/CSpectrumData.h"
 
 namespace zul {
 
 namespace {
-
-// A name beside path that no other thread's save uses.
-CString sideName(const CString& path, const char* suffix)
-{
-    CString name(path);
-    name.append(".~");
-    name.append(CString::fromInt64(CSystemClock::currentThreadId()));
-    name.append(suffix);
-    return name;
-}
 
 CError* writeWhole(const CString& path, const CDataBlock& image)
 {
@@ -51,11 +40,11 @@ CError* CSpectrumFile::read(const CString& path, CDataBlock& image)
 
 CError* CSpectrumFile::write(const CString& path, const CDataBlock& image)
 {
-    const CString temporary = sideName(path, ".tmp");
+    const CString temporary = CFileWriter::sidePath(path, ".tmp");
     const CString temporaryPath = CFileReader::systemPath(temporary);
     CError* error = writeWhole(temporary, image);
     if (!error) {
-        const CString aside = CFileReader::systemPath(sideName(path, ".old"));
+        const CString aside = CFileReader::systemPath(CFileWriter::sidePath(path, ".old"));
         if (uint32_t code = CFileReplace::replace(temporaryPath.chars16(), CFileReader::systemPath(path).chars16(),
                                                   aside.chars16()))
             error = ZUL_ERROR(path, "@zulstr_CSpectrumFile_write_Replace Unable to replace file '%1' (error %2).", path,

@@ -27,8 +27,8 @@ constexpr int32_t kSubSamples = 12;
 constexpr int32_t kMaxColumns = 65536;
 constexpr double kMaxGridPoints = 65536.0;
 
-constexpr double kWidths[kSpectrumSmoothingCount] = {0.0, 1.0 / 6.0,       0.2,  0.25, 1.0 / 3.0, 0.5,
-                                                      2.0 / 3.0, 0.75, 1.0, 1.5,  2.0,       2.5};
+constexpr double kWidths[kSpectrumSmoothingCount] = {0.0,       1.0 / 6.0, 0.2, 0.25, 1.0 / 3.0, 0.5,
+                                                     2.0 / 3.0, 0.75,      1.0, 1.5,  2.0,       2.5};
 
 // Where the columns sit on the level array: column x at g(x), from first
 // on by multiplying with step (bin units) or adding it (grid units), and the
@@ -155,9 +155,8 @@ bool canDraw(const CSpectrumCurveInput& input, const CSpectrumVisibleRange& visi
     const bool rangeOk = visible.columns >= 2 && visible.columns <= kMaxColumns && visible.low > 0.0 &&
                          visible.high > visible.low && std::isfinite(visible.high);
     const bool spectrumOk = std::isfinite(c.sampleRate) && c.sampleRate > 0.0 && c.fftLength >= 1;
-    const bool inputsOk = std::isfinite(input.gainMin) && std::isfinite(input.gainMax) &&
-                          std::isfinite(input.slope) && std::isfinite(input.gainShift) && isFinite(input.total) &&
-                          isFinite(input.clip);
+    const bool inputsOk = std::isfinite(input.gainMin) && std::isfinite(input.gainMax) && std::isfinite(input.slope) &&
+                          std::isfinite(input.gainShift) && isFinite(input.total) && isFinite(input.clip);
     return rangeOk && spectrumOk && inputsOk;
 }
 
@@ -328,10 +327,12 @@ void resample(const CSpectrumCurveInput& input, const CColumnGrid& grid, const d
         }
         const double next = grid.multiplies ? g * grid.step : g + grid.step;
         const int32_t i = static_cast<int32_t>(std::floor(g));
-        const double level = next - g < 1.0 ? catmullRom(grid.levels, grid.count, i, g - i) : largestLevel(grid, i, next);
+        const double level =
+            next - g < 1.0 ? catmullRom(grid.levels, grid.count, i, g - i) : largestLevel(grid, i, next);
         CPointD& point = curve[x];
         point.x = input.clip.x + x;
-        point.y = input.total.y + input.total.height * (1.0 - (level + tilt[x] + input.gainShift - input.gainMin) / range);
+        point.y =
+            input.total.y + input.total.height * (1.0 - (level + tilt[x] + input.gainShift - input.gainMin) / range);
         g = next;
     }
 }

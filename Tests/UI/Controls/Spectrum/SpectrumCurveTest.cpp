@@ -1,6 +1,6 @@
+#include "UI/Controls/Spectrum/SpectrumCurve.h"
 #include "Audio/Viz/CAudioVizDataSpectrum.h"
 #include "UI/Controls/Spectrum/CHannRecurrence.h"
-#include "UI/Controls/Spectrum/SpectrumCurve.h"
 
 #include <gtest/gtest.h>
 
@@ -171,8 +171,8 @@ TEST_F(SpectrumCurve, ColumnsTakeTheirPeakOrInterpolate)
     run();
     ASSERT_EQ(curve.count(), 10);
     const double t = 0.25, vm = 0.0, v0 = 10.0, v1 = 20.0, v2 = 40.0;
-    const double expected = v0 + t * ((v1 - vm) / 2 + t * ((vm - 2.5 * v0 + 2 * v1 - 0.5 * v2) +
-                                                           t * (1.5 * (v0 - v1) + 0.5 * (v2 - vm))));
+    const double expected =
+        v0 + t * ((v1 - vm) / 2 + t * ((vm - 2.5 * v0 + 2 * v1 - 0.5 * v2) + t * (1.5 * (v0 - v1) + 0.5 * (v2 - vm))));
     EXPECT_NEAR(levelAt(0), expected, 1e-9);
 }
 
@@ -186,13 +186,13 @@ TEST_F(SpectrumCurve, CatmullRomAtTheEdges)
         double t;
         double vm, v0, v1, v2;
     } rows[] = {
-        {4, 0, 0.5, 1, 1, 2, 4}, {4, 1, 0.5, 1, 2, 4, 8}, {4, 2, 0.5, 2, 4, 8, 8},
-        {4, 3, 0.5, 4, 8, 8, 8}, {1, 0, 0.7, 1, 1, 1, 1}, {2, 0, 0.3, 1, 1, 2, 2},
-        {2, 1, 0.3, 1, 2, 2, 2}, {3, 0, 0.0, 1, 1, 2, 4},
+        {4, 0, 0.5, 1, 1, 2, 4}, {4, 1, 0.5, 1, 2, 4, 8}, {4, 2, 0.5, 2, 4, 8, 8}, {4, 3, 0.5, 4, 8, 8, 8},
+        {1, 0, 0.7, 1, 1, 1, 1}, {2, 0, 0.3, 1, 1, 2, 2}, {2, 1, 0.3, 1, 2, 2, 2}, {3, 0, 0.0, 1, 1, 2, 4},
     };
     for (const auto& r : rows) {
-        const double expected = r.v0 + r.t * ((r.v1 - r.vm) / 2 + r.t * ((r.vm - 2.5 * r.v0 + 2 * r.v1 - 0.5 * r.v2) +
-                                                                         r.t * (1.5 * (r.v0 - r.v1) + 0.5 * (r.v2 - r.vm))));
+        const double expected =
+            r.v0 + r.t * ((r.v1 - r.vm) / 2 + r.t * ((r.vm - 2.5 * r.v0 + 2 * r.v1 - 0.5 * r.v2) +
+                                                     r.t * (1.5 * (r.v0 - r.v1) + 0.5 * (r.v2 - r.vm))));
         EXPECT_DOUBLE_EQ(catmullRom(a, r.count, r.index, r.t), expected) << r.count << " " << r.index;
     }
 }
@@ -259,9 +259,15 @@ TEST_F(SpectrumCurve, DegenerateInputsGiveNoCurve)
         {"NaN level range", [](SpectrumCurve& c) { c.input.gainMax = kNan; }},
         {"log axis from 0", [](SpectrumCurve& c) { c.input.axis.min = 0.0; }},
         {"log axis from -10", [](SpectrumCurve& c) { c.input.axis.min = -10.0; }},
-        {"linear axis from 0", [](SpectrumCurve& c) { c.input.axis = CSpectrumFrequencyAxis{0.0, 20000.0, false, 1.0}; }},
+        {"linear axis from 0",
+         [](SpectrumCurve& c) {
+             c.input.axis = CSpectrumFrequencyAxis{0.0, 20000.0, false, 1.0};
+         }},
         {"empty axis", [](SpectrumCurve& c) { c.input.axis.max = c.input.axis.min; }},
-        {"reversed axis", [](SpectrumCurve& c) { c.input.axis = CSpectrumFrequencyAxis{20000.0, 20.0, true, 1.0}; }},
+        {"reversed axis",
+         [](SpectrumCurve& c) {
+             c.input.axis = CSpectrumFrequencyAxis{20000.0, 20.0, true, 1.0};
+         }},
         {"NaN slope", [](SpectrumCurve& c) { c.input.slope = kNan; }},
         {"NaN gain shift", [](SpectrumCurve& c) { c.input.gainShift = kNan; }},
         {"NaN rectangle", [](SpectrumCurve& c) { c.input.total.y = kNan; }},
@@ -271,7 +277,11 @@ TEST_F(SpectrumCurve, DegenerateInputsGiveNoCurve)
         {"block size 0", [](SpectrumCurve& c) { c.held[0]->fftLength = 0; }},
         {"no bins", [](SpectrumCurve& c) { c.held[0]->allocateValues(0); }},
         {"nothing present", [](SpectrumCurve& c) { c.flags[0] = 0; }},
-        {"view starts above Nyquist", [](SpectrumCurve& c) { c.input.axis.min = 30000.0; c.input.axis.max = 40000.0; }},
+        {"view starts above Nyquist",
+         [](SpectrumCurve& c) {
+             c.input.axis.min = 30000.0;
+             c.input.axis.max = 40000.0;
+         }},
     };
     for (int32_t smoothing : {0, 3}) {
         for (const auto& row : rows) {

@@ -104,8 +104,8 @@ TEST(SpectrumData, LevelsEncodeToTheirCodes)
         bool isLinear;
         int32_t code;
     } rows[] = {
-        {1.0, true, 3686},  {0.0, true, 0},     {-1.0, true, 0},     {nan, true, 0},     {1e-20, true, 0},
-        {100.0, true, 4095}, {1e6, true, 4095}, {inf, true, 4095},   {-200.0, false, 0}, {nan, false, 0},
+        {1.0, true, 3686},   {0.0, true, 0},      {-1.0, true, 0},    {nan, true, 0},     {1e-20, true, 0},
+        {100.0, true, 4095}, {1e6, true, 4095},   {inf, true, 4095},  {-200.0, false, 0}, {nan, false, 0},
         {20.0, false, 4095}, {35.0, false, 4095}, {-180.0, false, 0}, {0.0, false, 3686}, {-inf, false, 0},
     };
     for (const auto& row : rows)
@@ -179,7 +179,8 @@ TEST(SpectrumData, RoundTripThroughTheCompressedBlock)
     CMemoryReader reader(written.data(), written.size());
     CDataBlock inflated;
     ASSERT_EQ(messageOf(reader.readCompressedData(inflated, CSpectrumData::kTypeCode)), "");
-    EXPECT_EQ(Bytes(inflated.data(), inflated.data() + inflated.size()), Bytes(image.data(), image.data() + image.size()));
+    EXPECT_EQ(Bytes(inflated.data(), inflated.data() + inflated.size()),
+              Bytes(image.data(), image.data() + image.size()));
     CSpectrumData read;
     ASSERT_EQ(messageOf(read.loadFromBlock(inflated)), "");
     EXPECT_EQ(narrowOf(read.groupName), "Main");
@@ -194,7 +195,8 @@ TEST(SpectrumData, DamagedImagesAreRefusedAndChangeNothing)
     const Bytes good = imageOf(source);
     auto patched = [&good](size_t offset, std::vector<uint8_t> bytes) {
         Bytes image = good;
-        std::copy(bytes.begin(), bytes.end(), image.begin() + long(offset));
+        for (size_t i = 0; i < bytes.size(); ++i)
+            image[offset + i] = bytes[i];
         return image;
     };
     auto withDouble = [&](size_t offset, double value) {

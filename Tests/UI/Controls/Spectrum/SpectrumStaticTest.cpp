@@ -7,10 +7,13 @@
 #include "UI/Params/CUIParam.h"
 
 #include <cmath>
-#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
+#include <random>
+#include <string>
 
 namespace zul::spectrum_test {
 namespace {
@@ -22,9 +25,10 @@ protected:
     void SetUp() override
     {
         SpectrumViewTest::SetUp();
-        char pattern[] = "/tmp/spectrum-static-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        const std::filesystem::path made =
+            std::filesystem::temp_directory_path() / ("zul-spectrum-" + std::to_string(std::random_device()()));
+        std::filesystem::create_directories(made);
+        folder = made.generic_string();
         // Three snapshot slots.
         bridge("data")->values = {0.0, 0.0, 0.0};
         const CodeNode data = node("ui:ui-param", "ui-param-static-data", {{"bridge", "ui.data"}});
@@ -47,7 +51,8 @@ protected:
     void TearDown() override
     {
         SpectrumViewTest::TearDown();
-        std::system(("rm -rf " + folder).c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
     }
 
     // Levels from -60 to -21 dB, repeating, into the live view.
@@ -71,6 +76,12 @@ protected:
     }
 
     std::string path(const char* name) const { return folder + "/" + name; }
+
+    long fileCount() const
+    {
+        const std::filesystem::directory_iterator files(folder);
+        return long(std::distance(begin(files), end(files)));
+    }
 
     static std::string fileBytes(const std::string& name)
     {
@@ -164,7 +175,7 @@ TEST_F(SpectrumStatic, FilesSaveAndLoadByteExact)
     // Saving over a file replaces it whole, with nothing left beside it.
     ASSERT_EQ(messageOf(still->saveStaticFile(CString(first.c_str()))), "");
     EXPECT_EQ(fileBytes(first), bytes);
-    EXPECT_EQ(std::system(("test $(ls " + folder + " | wc -l) -eq 2").c_str()), 0);
+    EXPECT_EQ(fileCount(), 2);
 }
 
 // Files that are no snapshot are refused before they reach the parameter:
@@ -205,7 +216,7 @@ TEST_F(SpectrumStatic, ForeignFilesAreRefused)
     // A save that cannot be written leaves no file.
     ASSERT_EQ(messageOf(still->loadStaticData(*staticParam, 0)), "");
     EXPECT_FALSE(messageOf(still->saveStaticFile(CString(path("no/such/folder.csf").c_str()))).empty());
-    EXPECT_EQ(std::system(("test $(ls " + folder + " | wc -l) -eq 0").c_str()), 0);
+    EXPECT_EQ(fileCount(), 0);
 }
 
 } // namespace

@@ -13,11 +13,10 @@ using SpectrumSteady = SpectrumViewTest;
 // spectra, the combination, the tilt and the level grid keep their room.
 TEST_F(SpectrumSteady, AWarmViewMakesNoHeapCall)
 {
-    ASSERT_EQ(makeSpectrum({{"viz-name", "spec"},
-                            {"export-slot", "0"},
-                            {"export-group", "-1"},
-                            {"smoothing-bridge", "ui.smoothing"}}),
-              "");
+    ASSERT_EQ(
+        makeSpectrum(
+            {{"viz-name", "spec"}, {"export-slot", "0"}, {"export-group", "-1"}, {"smoothing-bridge", "ui.smoothing"}}),
+        "");
     CSpectrum* view = spectrum();
     const CString name("spec");
     std::vector<CAudioVizDataSpectrum*> frames;

@@ -93,7 +93,8 @@ TEST_F(SpectrumView, FreezeHoldsTheData)
     deliver("spec", item(0, 0, 0));
     CAttrMap attrs;
     attrs.findOrInsert("source")->setFromChars("ui.swatch");
-    EXPECT_EQ(messageOf(view->runEvent(CString("freeze"), attrs)), "Incompatible type of object 'ui.swatch' ('ui.swatch')");
+    EXPECT_EQ(messageOf(view->runEvent(CString("freeze"), attrs)),
+              "Incompatible type of object 'ui.swatch' ('ui.swatch')");
     attrs.findOrInsert("source")->setFromChars(".nothing");
     EXPECT_EQ(messageOf(view->runEvent(CString("freeze"), attrs)),
               "Unable to find object '.nothing' ('ui.root.spectrum.nothing')");

@@ -6,6 +6,7 @@
 #include "../fft/RatioReporter.h"
 #include "Audio/Viz/CAudioVizDataSpectrum.h"
 #include "Core/CDataBlock.h"
+#include "Core/CError.h"
 #include "UI/Controls/Spectrum/CSpectrumData.h"
 #include "UI/Controls/Spectrum/SpectrumCurve.h"
 

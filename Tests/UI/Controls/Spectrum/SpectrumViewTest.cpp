@@ -202,3 +202,43 @@ TEST_F(SpectrumView, TheCurveIsDrawnOverItsFill)
 
 } // namespace
 } // namespace zul::spectrum_test
+
+namespace zul::spectrum_test {
+namespace {
+
+// The slope counts as changed beyond 2^-52 only; the smoothing index is the
+// value rounded half away from zero; both mark the curve for the next pass.
+TEST_F(SpectrumView, SlopeAndSmoothingParameters)
+{
+    ASSERT_EQ(makeSpectrum({{"viz-name", "spec"},
+                            {"export-slot", "0"},
+                            {"slope-bridge", "ui.slope"},
+                            {"ui-param-tag", "ui:ui-param"},
+                            {"smoothing-bridge", "ui.smoothing"}}),
+              "");
+    CSpectrum* view = spectrum();
+    EXPECT_FALSE(view->prepareDraw());
+    bridge("slope")->setValue(2.220446049250313e-16);
+    EXPECT_FALSE(view->isCurveDirty());
+    bridge("slope")->setValue(4.5);
+    EXPECT_TRUE(view->isCurveDirty());
+    EXPECT_EQ(view->slope(), 4.5);
+    const struct {
+        double value;
+        int32_t index;
+    } rows[] = {{2.5, 3}, {-0.5, -1}, {11.0, 11}, {1.49, 1}};
+    for (const auto& row : rows) {
+        view->prepareDraw();
+        bridge("smoothing")->setValue(row.value);
+        EXPECT_EQ(view->smoothing(), row.index) << row.value;
+        EXPECT_TRUE(view->isCurveDirty()) << row.value;
+    }
+    for (const char* message : {"min-max-update", "min-max-freq-update"}) {
+        view->prepareDraw();
+        ASSERT_EQ(messageOf(view->runEvent(CString(message))), "");
+        EXPECT_TRUE(view->isCurveDirty()) << message;
+    }
+}
+
+} // namespace
+} // namespace zul::spectrum_test

@@ -13,7 +13,6 @@
 #include "Core/CSystem.h"
 #include "Platform/CFileReplace.h"
 #include "Platform/CKnownFolders.h"
-#include "Platform/CSystemClock.h"
 
 namespace zul {
 
@@ -81,20 +80,6 @@ CString joined(const CString& a, const CString& b, const CString& c = CString::e
     CString text(a);
     text.append(b);
     text.append(c);
-    return text;
-}
-
-// Unique among the writers that may run at once: one per store and thread in
-// this process, and thread ids are unique across the processes of a machine
-// (two hosts may share the global store).
-// The same holds for the name an open item file moves to while it is
-// replaced (CFileReplace).
-CString temporaryName(const CString& name, const char* suffix)
-{
-    CString text(name);
-    text.append(".~");
-    text.append(CString::fromInt64(CSystemClock::currentThreadId()));
-    text.append(suffix);
     return text;
 }
 
@@ -328,7 +313,7 @@ bool CApplicationData::writeItem(const CString& name, const CDataBlock& block, c
 bool CApplicationData::writeFile(const CString& name, const CDataBlock& block, uint32_t typeTag)
 {
     const CString target = joined(m_userFolder, name);
-    const CString temporary = joined(m_userFolder, temporaryName(name, ".tmp"));
+    const CString temporary = CFileWriter::sidePath(joined(m_userFolder, name), ".tmp");
     CError* error = nullptr;
     {
         CFileWriter writer;
@@ -340,7 +325,7 @@ bool CApplicationData::writeFile(const CString& name, const CDataBlock& block, u
     }
     const CString temporaryPath = CFileReader::systemPath(temporary);
     if (!error) {
-        const CString aside = CFileReader::systemPath(joined(m_userFolder, temporaryName(name, ".old")));
+        const CString aside = CFileReader::systemPath(CFileWriter::sidePath(joined(m_userFolder, name), ".old"));
         const uint32_t code =
             CFileReplace::replace(temporaryPath.chars16(), CFileReader::systemPath(target).chars16(), aside.chars16());
         if (code)

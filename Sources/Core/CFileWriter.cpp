@@ -2,6 +2,7 @@
 
 #include "Core/CError.h"
 #include "Core/CFileReader.h"
+#include "Platform/CSystemClock.h"
 
 namespace zul {
 
@@ -98,6 +99,15 @@ CError* CFileWriter::getSize(int64_t& size)
                          "@zulstr_CFileWriter_getSize_Error Unable to get file size of file '%1' (error %2).", m_path,
                          code(error));
     return nullptr;
+}
+
+CString CFileWriter::sidePath(const CString& path, const char* suffix)
+{
+    CString name(path);
+    name.append(".~");
+    name.append(CString::fromInt64(CSystemClock::currentThreadId()));
+    name.append(suffix);
+    return name;
 }
 
 } // namespace zul

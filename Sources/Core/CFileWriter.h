@@ -26,6 +26,13 @@ public:
     bool isOpen() const { return m_file.isOpen(); }
     const CString& path() const { return m_path; }
 
+    // A path beside path that this thread alone writes: path, ".~", the
+    // thread's id and the suffix (a ".tmp" file that is to replace path once
+    // complete, say). Unique among the writers that may run at once: thread
+    // ids are unique across the processes of a machine (two hosts may share
+    // a store or a folder).
+    static CString sidePath(const CString& path, const char* suffix);
+
     CError* write(const void* data, int32_t count) override;
     CError* getPosition(int64_t& position) override;
     CError* setPosition(int64_t position) override;

@@ -83,6 +83,29 @@ bool CAudioVizDataSpectrum::allocateValues(int32_t count)
     return true;
 }
 
+bool CAudioVizDataSpectrum::resizeValues(int32_t count)
+{
+    if (count == m_count && !m_pool)
+        return true;
+    return allocateValues(count);
+}
+
+bool CAudioVizDataSpectrum::assignFrom(const CAudioVizDataSpectrum& source)
+{
+    if (&source == this)
+        return true;
+    copyHeader(source);
+    sampleRate = source.sampleRate;
+    fftLength = source.fftLength;
+    mode = source.mode;
+    duration = source.duration;
+    if (!resizeValues(source.m_count))
+        return false;
+    if (source.m_count > 0)
+        std::memcpy(m_values, source.m_values, sizeof(double) * static_cast<size_t>(source.m_count));
+    return true;
+}
+
 bool CAudioVizDataSpectrum::takePooledValues(CAudioVizValuePool& pool, int32_t count)
 {
     releaseValues();

@@ -37,6 +37,14 @@ public:
     // Room for count values of undefined content, inline or in a heap block;
     // false (and no values) when memory is exhausted or count is negative.
     bool allocateValues(int32_t count);
+    // As allocateValues, but keeps the values' room (and their content) when
+    // it already holds exactly count values of the item's own, so an item
+    // refilled with frames of one size reaches the heap only once.
+    bool resizeValues(int32_t count);
+    // Takes the source's header, values, rate, length, mode and duration,
+    // keeping this item's room for the values where resizeValues can. False
+    // (and no values) when memory is exhausted.
+    bool assignFrom(const CAudioVizDataSpectrum& source);
     // Borrows room for count values (no more than the pool's block size)
     // from pool and holds a reference on it. False, with no values, when the
     // pool is out of memory.

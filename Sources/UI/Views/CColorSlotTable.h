@@ -54,6 +54,9 @@ public:
     // A slot colour for an image's first layer: out of range the fallback
     // of the layers.
     const CColor* getImageSlotColor(int slot);
+    // A colour by name in the palette as last resolved, else in the root
+    // colours (the palette's fallback when it lacks the name), else null.
+    const CColor* lookUp(const CString& name, double position) const;
     // The palette's default colour, else the root colours', else null.
     const CColor* defaultColor() const;
     // The palette's first colour, else the root colours' default, else null.
@@ -79,7 +82,6 @@ public:
 
 private:
     ~CColorSlotTable() = default;
-    const CColor* lookUp(const CString& name, double position) const;
     void resolveNames(const CStringList& names, CArray<const CColor*>& colors);
     const CColor* entryOf(const CArray<const CColor*>& colors, int slot, int slotCount, const char* complaint,
                           const CColor* fallback);

@@ -1,0 +1,12 @@
+#include "UI/Controls/Spectrum/SpectrumCreators.h"
+
+#include "UI/Controls/Spectrum/CSpectrum.h"
+
+namespace zul {
+
+const CCreatorRecord kSpectrumCreators[] = {
+    ZUL_CREATOR("ui:spectrum", CSpectrum),
+    ZUL_CREATOR_TABLE_END,
+};
+
+} // namespace zul

@@ -1,0 +1,389 @@
+#include "UI/Controls/Spectrum/SpectrumCurve.h"
+
+#include "Core/ParamRounding.h"
+#include "UI/Controls/Spectrum/CHannRecurrence.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace zul {
+
+namespace {
+
+constexpr double kEpsilon = 2.220446049250313e-16;
+constexpr double kPi = 3.141592653589793;
+constexpr double kLn2 = 0.6931471805599453;
+// One twelfth of an octave in natural-log units: the semitone grid's step.
+constexpr double kSemitone = kLn2 * 0.08333333333333333;
+// 10^(y / 20) = exp(y x ln 10 / 20).
+constexpr double kNeperPerAmplitudeDb = 0.11512925464970228;
+constexpr double kFloor = 1e-20;
+// A grid point whose window starts beyond the last bin.
+constexpr double kNoLevel = -200.0;
+constexpr int32_t kSubSamples = 12;
+// No view is this wide; a wider request draws nothing rather than
+// allocating for it.
+constexpr int32_t kMaxColumns = 65536;
+constexpr double kMaxGridPoints = 65536.0;
+
+constexpr double kWidths[kSpectrumSmoothingCount] = {0.0,       1.0 / 6.0, 0.2, 0.25, 1.0 / 3.0, 0.5,
+                                                     2.0 / 3.0, 0.75,      1.0, 1.5,  2.0,       2.5};
+
+// Where the columns sit on the level array: column x at g(x), from first
+// on by multiplying with step (bin units) or adding it (grid units), and the
+// position from which on there is nothing to draw.
+struct CColumnGrid {
+    const double* levels = nullptr;
+    int32_t count = 0;
+    double first = 0.0;
+    double step = 0.0;
+    bool multiplies = false;
+    double end = 0.0;
+};
+
+double amplitudeDb(double value)
+{
+    return 20.0 * std::log10(std::fabs(value) + kFloor);
+}
+
+double powerDb(double value)
+{
+    return 10.0 * std::log10(std::fabs(value) + kFloor);
+}
+
+// The four samples around index, by the edge rules: the first sample stands
+// in before the start, the last one after the end.
+template <class Read> double catmullRomOf(Read read, int32_t count, int32_t index, double t)
+{
+    const double v0 = read(index);
+    const double vm = index > 0 ? read(index - 1) : v0;
+    const double v1 = index + 1 < count ? read(index + 1) : v0;
+    const double v2 = index + 2 < count ? read(index + 2) : v1;
+    const double c1 = (v1 - vm) * 0.5;
+    const double c2 = vm - 2.5 * v0 + 2.0 * v1 - 0.5 * v2;
+    const double c3 = 1.5 * (v0 - v1) + 0.5 * (v2 - vm);
+    return v0 + t * (c1 + t * (c2 + t * c3));
+}
+
+bool isFinite(const CRectD& r)
+{
+    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height);
+}
+
+double frequencyAt(const CSpectrumFrequencyAxis& axis, double t)
+{
+    if (std::fabs(axis.scalePower - 1.0) > kEpsilon)
+        t = std::pow(t, 1.0 / axis.scalePower);
+    if (axis.isLog)
+        return std::exp(std::log(axis.min) + t * std::log(axis.max / axis.min));
+    return axis.min + t * (axis.max - axis.min);
+}
+
+double clampUnit(double t)
+{
+    return t < 0.0 ? 0.0 : t > 1.0 ? 1.0 : t;
+}
+
+// ---- combination
+
+int32_t firstPresent(const CSpectrumCurveInput& input)
+{
+    for (int32_t i = 0; i < input.count; ++i)
+        if (input.present[i] && input.spectra[i])
+            return i;
+    return -1;
+}
+
+void fold(double* target, const double* source, int32_t n, bool takeMax)
+{
+    if (takeMax) {
+        // Where the two are unordered the working value stays.
+        for (int32_t b = 0; b < n; ++b)
+            if (source[b] > target[b])
+                target[b] = source[b];
+    } else {
+        for (int32_t b = 0; b < n; ++b)
+            target[b] += source[b];
+    }
+}
+
+// The mean or (for the maximum types) the maximum of the present spectra
+// whose bin count and sample rate are the first one's. False, with no
+// values left, when there is nothing to combine.
+bool combine(const CSpectrumCurveInput& input, CSpectrumCurveWork& work)
+{
+    CAudioVizDataSpectrum& combined = work.combined;
+    work.valuesAreDb = false;
+    const int32_t reference = firstPresent(input);
+    if (reference < 0) {
+        combined.resizeValues(0);
+        return false;
+    }
+    const CAudioVizDataSpectrum& first = *input.spectra[reference];
+    combined.sampleRate = first.sampleRate;
+    combined.fftLength = first.fftLength;
+    combined.mode = first.mode;
+    combined.duration = first.duration;
+    const int32_t n = first.count();
+    if (n == 0 || !combined.resizeValues(n)) {
+        combined.resizeValues(0);
+        return false;
+    }
+    const bool takeMax = first.mode == 1 || first.mode == 3;
+    std::memcpy(combined.values(), first.values(), sizeof(double) * static_cast<size_t>(n));
+    int32_t taken = 1;
+    for (int32_t i = reference + 1; i < input.count; ++i) {
+        const CAudioVizDataSpectrum* held = input.spectra[i];
+        if (!input.present[i] || !held || held->count() != n || held->sampleRate != first.sampleRate)
+            continue;
+        fold(combined.values(), held->values(), n, takeMax);
+        ++taken;
+    }
+    if (!takeMax && taken > 1) {
+        const double scale = 1.0 / taken;
+        for (int32_t b = 0; b < n; ++b)
+            combined.values()[b] *= scale;
+    }
+    return true;
+}
+
+// ---- what can be drawn
+
+bool canDraw(const CSpectrumCurveInput& input, const CSpectrumVisibleRange& visible, const CAudioVizDataSpectrum& c)
+{
+    const bool rangeOk = visible.columns >= 2 && visible.columns <= kMaxColumns && visible.low > 0.0 &&
+                         visible.high > visible.low && std::isfinite(visible.high);
+    const bool spectrumOk = std::isfinite(c.sampleRate) && c.sampleRate > 0.0 && c.fftLength >= 1;
+    const bool inputsOk = std::isfinite(input.gainMin) && std::isfinite(input.gainMax) && std::isfinite(input.slope) &&
+                          std::isfinite(input.gainShift) && isFinite(input.total) && isFinite(input.clip);
+    return rangeOk && spectrumOk && inputsOk;
+}
+
+// ---- tilt
+
+bool updateTilt(const CSpectrumCurveInput& input, CSpectrumCurveWork& work, const CSpectrumVisibleRange& visible,
+                double ratio, int32_t blockSize)
+{
+    if (work.tiltColumns == visible.columns && work.tiltLow == visible.low && work.tiltHigh == visible.high &&
+        work.tiltBlockSize == blockSize && work.tiltSlope == input.slope)
+        return true;
+    if (!work.tilt.resize(visible.columns)) {
+        work.tiltColumns = -1;
+        return false;
+    }
+    work.tiltColumns = visible.columns;
+    work.tiltLow = visible.low;
+    work.tiltHigh = visible.high;
+    work.tiltBlockSize = blockSize;
+    work.tiltSlope = input.slope;
+    // Levels of other block sizes are brought to those of 2048 samples.
+    const double offset = 20.0 * std::log10(1.0 / std::sqrt(2048.0 / blockSize));
+    const double perNeper = input.slope / kLn2;
+    double f = visible.low;
+    for (int32_t x = 0; x < visible.columns; ++x) {
+        work.tilt[x] = perNeper * std::log(f / 1000.0) + offset;
+        f *= ratio;
+    }
+    return true;
+}
+
+// ---- levels without smoothing: one per bin
+
+CColumnGrid binLevels(CSpectrumCurveWork& work, const CSpectrumVisibleRange& visible, double ratio)
+{
+    CAudioVizDataSpectrum& combined = work.combined;
+    const int32_t n = combined.count();
+    double* values = combined.values();
+    for (int32_t b = 0; b < n; ++b)
+        values[b] = powerDb(values[b]);
+    work.valuesAreDb = true;
+    CColumnGrid grid;
+    grid.levels = values;
+    grid.count = n;
+    grid.first = 2.0 * visible.low * (n - 1) / combined.sampleRate;
+    grid.step = ratio;
+    grid.multiplies = true;
+    grid.end = n;
+    return grid;
+}
+
+// ---- levels with smoothing: one per semitone
+
+// The window's weighted sum from twelve sub-samples, each interpolated
+// between the bins' levels.
+template <class Weights>
+void narrowWindow(const double* values, int32_t n, double cLow, double cHigh, double& sum, double& weights)
+{
+    const double span = cHigh - cLow;
+    const auto level = [values](int32_t i) { return amplitudeDb(values[i]); };
+    Weights weight(-kPi / 2.0, 2.0 * kPi / kSubSamples);
+    for (int32_t k = 0; k <= kSubSamples; ++k, weight.advance()) {
+        const double x = cLow + k * span / kSubSamples;
+        const double bin = std::floor(x);
+        if (!(x < cHigh) || !(bin < n))
+            break;
+        const int32_t i = static_cast<int32_t>(bin);
+        const double y = catmullRomOf(level, n, i, x - bin);
+        sum += weight.weight() * std::exp(y * kNeperPerAmplitudeDb);
+        weights += weight.weight();
+    }
+}
+
+// The window's weighted sum over every bin it covers.
+template <class Weights>
+void wideWindow(const double* values, double lo, double hi, double cLow, double span, double& sum, double& weights)
+{
+    Weights weight(kPi * (2.0 * (lo - cLow) / span - 0.5), 2.0 * kPi / span);
+    const int32_t last = static_cast<int32_t>(hi);
+    for (int32_t i = static_cast<int32_t>(lo); i <= last; ++i, weight.advance()) {
+        sum += weight.weight() * values[i];
+        weights += weight.weight();
+    }
+}
+
+// The level of the window around f, which reaches from f / E up to the
+// frequency as far above f in Hz; s is bins per Hz.
+template <class Weights> double windowLevel(const double* values, int32_t n, double f, double e, double s)
+{
+    const double cLow = f / e * s;
+    const double lo = std::ceil(cLow);
+    if (!(lo < n))
+        return kNoLevel;
+    const double cHigh = 2.0 * f * s - cLow;
+    double hi = std::floor(cHigh);
+    hi = hi < lo ? lo : hi > n - 1 ? n - 1 : hi;
+    double sum = 0.0;
+    double weights = 0.0;
+    if (hi - lo < kSubSamples)
+        narrowWindow<Weights>(values, n, cLow, cHigh, sum, weights);
+    else
+        wideWindow<Weights>(values, lo, hi, cLow, cHigh - cLow, sum, weights);
+    // A window that ends before its first weighted sample has no level.
+    if (!(weights > 0.0))
+        return kNoLevel;
+    return powerDb(sum / weights);
+}
+
+bool smoothedLevels(const CSpectrumCurveInput& input, CSpectrumCurveWork& work, const CSpectrumVisibleRange& visible,
+                    CColumnGrid& grid)
+{
+    const CAudioVizDataSpectrum& combined = work.combined;
+    const double width = spectrumSmoothingWidth(input.smoothing);
+    const double semitoneRatio = std::exp(kSemitone);
+    const double e = std::pow(semitoneRatio, 1.5 * width / 0.08333333333333333);
+    const double a = std::ceil(std::log(1000.0 / visible.low) / kSemitone);
+    const double b = std::ceil(std::log(visible.high / 1000.0) / kSemitone);
+    const double points = a + b + 4.0;
+    if (!(points >= 1.0 && points <= kMaxGridPoints) || !work.levels.resize(static_cast<int32_t>(points)))
+        return false;
+    const int32_t n = combined.count();
+    const double s = 2.0 * (n - 1) / combined.sampleRate;
+    double f = 1000.0 / std::exp(kSemitone * (a + 1.0));
+    for (int32_t j = 0; j < work.levels.count(); ++j) {
+        work.levels[j] = input.plainWindows ? windowLevel<CHannDirect>(combined.values(), n, f, e, s)
+                                            : windowLevel<CHannRecurrence>(combined.values(), n, f, e, s);
+        f *= semitoneRatio;
+    }
+    grid.levels = work.levels.data();
+    grid.count = work.levels.count();
+    grid.first = (a + 1.0) - std::log(1000.0 / visible.low) / kSemitone;
+    const double last = (a + 1.0) - std::log(1000.0 / visible.high) / kSemitone;
+    grid.step = (last - grid.first) / (visible.columns - 1);
+    grid.multiplies = false;
+    // One column beyond the Nyquist frequency.
+    grid.end = (a + 1.0) - std::log(1000.0 / (combined.sampleRate * 0.5)) / kSemitone + grid.step;
+    return true;
+}
+
+// ---- resampling to columns
+
+// The largest level from index up to, not including, floor(next), and at
+// least the one at index.
+double largestLevel(const CColumnGrid& grid, int32_t index, double next)
+{
+    double stop = std::floor(next);
+    if (!(stop <= grid.count))
+        stop = grid.count;
+    double largest = grid.levels[index];
+    for (int32_t j = index + 1; j < static_cast<int32_t>(stop); ++j)
+        largest = std::max(largest, grid.levels[j]);
+    return largest;
+}
+
+void resample(const CSpectrumCurveInput& input, const CColumnGrid& grid, const double* tilt, int32_t columns,
+              CSpectrumCurvePoints& curve)
+{
+    if (!curve.resize(columns)) {
+        curve.clear();
+        return;
+    }
+    const double range = input.gainMax - input.gainMin;
+    double g = grid.first;
+    for (int32_t x = 0; x < columns; ++x) {
+        if (!(g >= 0.0 && g < grid.end && g < grid.count)) {
+            curve.resize(x);
+            return;
+        }
+        const double next = grid.multiplies ? g * grid.step : g + grid.step;
+        const int32_t i = static_cast<int32_t>(std::floor(g));
+        const double level =
+            next - g < 1.0 ? catmullRom(grid.levels, grid.count, i, g - i) : largestLevel(grid, i, next);
+        CPointD& point = curve[x];
+        point.x = input.clip.x + x;
+        point.y =
+            input.total.y + input.total.height * (1.0 - (level + tilt[x] + input.gainShift - input.gainMin) / range);
+        g = next;
+    }
+}
+
+} // namespace
+
+double spectrumSmoothingWidth(int32_t index)
+{
+    if (index < 1)
+        return 0.0;
+    return kWidths[std::min(index, kSpectrumSmoothingCount - 1)];
+}
+
+double catmullRom(const double* values, int32_t count, int32_t index, double t)
+{
+    return catmullRomOf([values](int32_t i) { return values[i]; }, count, index, t);
+}
+
+CSpectrumVisibleRange getVisibleRange(const CRectD& total, const CRectD& clip, const CSpectrumFrequencyAxis& axis)
+{
+    CSpectrumVisibleRange range;
+    const double width = total.width;
+    if (!(width >= 1.0))
+        return range;
+    const double offset = (clip.x - total.x) / width;
+    range.low = frequencyAt(axis, clampUnit(offset));
+    range.high = frequencyAt(axis, clampUnit(clip.width / width + offset));
+    range.columns = roundToInt32(clip.width);
+    return range;
+}
+
+void computeCurve(const CSpectrumCurveInput& input, CSpectrumCurveWork& work, CSpectrumCurvePoints& curve)
+{
+    curve.clear();
+    if (!input.hasRanges || !(std::fabs(input.gainMax - input.gainMin) > kEpsilon))
+        return;
+    if (!combine(input, work))
+        return;
+    const CAudioVizDataSpectrum& combined = work.combined;
+    const CSpectrumVisibleRange visible = getVisibleRange(input.total, input.clip, input.axis);
+    if (!(2.0 * visible.low <= combined.sampleRate) || !canDraw(input, visible, combined))
+        return;
+    const double ratio = std::exp(std::log(visible.high / visible.low) / (visible.columns - 1));
+    if (!updateTilt(input, work, visible, ratio, combined.fftLength))
+        return;
+    CColumnGrid grid;
+    if (input.smoothing < 1)
+        grid = binLevels(work, visible, ratio);
+    else if (!smoothedLevels(input, work, visible, grid))
+        return;
+    resample(input, grid, work.tilt.data(), visible.columns, curve);
+}
+
+} // namespace zul

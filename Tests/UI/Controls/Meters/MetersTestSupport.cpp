@@ -83,6 +83,30 @@ void CTestMeterOwner::updateThresholds()
     calls.push_back("thresholds");
 }
 
+CView* buildWindow(CObject& ui)
+{
+    CObject* made = nullptr;
+    EXPECT_EQ(firstLine(buildCodeNode(ui, node("ui:window-shared-data", "window-shared-data"))), "");
+    EXPECT_EQ(firstLine(buildCodeNode(ui, node("test:headless-renderer", "window"), &made)), "");
+    auto* renderer = dynamic_cast<CHeadlessRenderer*>(made);
+    auto* shared = dynamic_cast<CWindowSharedData*>(ui.findChild(CString("window-shared-data")));
+    EXPECT_EQ(firstLine(buildCodeNode(ui, node("ui:dynamic-palette", "palette"))), "");
+    if (!renderer || !shared)
+        return nullptr;
+    shared->registerRenderer(renderer->fullName());
+    made = nullptr;
+    EXPECT_EQ(firstLine(buildCodeNode(
+                  ui,
+                  node("ui:view", "root",
+                       {{"is-root-view", "1"}, {"window", "ui.window"}, {"width", "200"}, {"height", "200"}}),
+                  &made)),
+              "");
+    auto* root = dynamic_cast<CView*>(made);
+    if (root)
+        renderer->setRootView(root);
+    return root;
+}
+
 void MetersTest::SetUpTestSuite()
 {
     UIParamsTest::SetUpTestSuite();
@@ -108,22 +132,8 @@ void MetersTest::SetUp()
               "");
     exchange = dynamic_cast<CVizExchange*>(made);
     ASSERT_NE(exchange, nullptr);
-    ASSERT_EQ(firstLine(buildCodeNode(*ui, node("ui:window-shared-data", "window-shared-data"))), "");
-    ASSERT_EQ(firstLine(buildCodeNode(*ui, node("test:headless-renderer", "window"), &made)), "");
-    auto* renderer = dynamic_cast<CHeadlessRenderer*>(made);
-    ASSERT_NE(renderer, nullptr);
-    ASSERT_EQ(firstLine(buildCodeNode(*ui, node("ui:dynamic-palette", "palette"))), "");
-    dynamic_cast<CWindowSharedData*>(ui->findChild(CString("window-shared-data")))
-        ->registerRenderer(renderer->fullName());
-    ASSERT_EQ(firstLine(buildCodeNode(
-                  *ui,
-                  node("ui:view", "root",
-                       {{"is-root-view", "1"}, {"window", "ui.window"}, {"width", "200"}, {"height", "200"}}),
-                  &made)),
-              "");
-    rootView = dynamic_cast<CView*>(made);
+    rootView = buildWindow(*ui);
     ASSERT_NE(rootView, nullptr);
-    renderer->setRootView(rootView);
 }
 
 void MetersTest::TearDown()

@@ -53,6 +53,10 @@ public:
     bool multiband = false;
 };
 
+// A window without a window under an editor's ui (its shared data, a
+// headless renderer "ui.window", the palette) and its root view "ui.root".
+CView* buildWindow(CObject& ui);
+
 class MetersTest : public uiparams_test::UIParamsTest {
 protected:
     static void SetUpTestSuite();

@@ -174,6 +174,58 @@ TEST_F(MeterBase, everyBandPassesUnlessOneIsNamed)
     EXPECT_EQ(one->acceptSingleBand, 0);
 }
 
+// The threshold of each slot that shows a group is its group's value text,
+// numbered over the slots that show one; the parameter's element is the
+// single band.
+TEST_F(MeterBase, thresholdsAreTheGroupsValueTexts)
+{
+    auto* bridge = uiparams_test::built<CGroupTextBridge>(ui, "test:group-text-bridge", "thresholds");
+    ASSERT_NE(bridge, nullptr);
+    bridge->values = {0.0};
+    bridge->groupTexts = {{0, "-12"}, {1, "3,5"}, {2, "6 dB"}};
+    CLevelMeterBase* meter = makeMeter(
+        "meter", {{"combo-mode", "max"}, {"threshold-bridge", "ui.thresholds"}},
+        {listenerNode("l", {}, {node("ui:value-list-manual", "group-per-channel-values", {{"separator-char", ""}})}),
+         node("ui:ui-param", "ui-param-threshold", {{"bridge", "ui.thresholds"}})});
+    ASSERT_NE(meter, nullptr);
+    ASSERT_NE(meter->thresholdParam, nullptr);
+    EXPECT_TRUE(meter->thresholds.isEmpty());
+    auto* groups = dynamic_cast<CValueList*>(meter->listeners[0]->findChild(CString("group-per-channel-values")));
+    ASSERT_NE(groups, nullptr);
+    CStringList texts;
+    for (const char* group : {"1", "-1", "0", "2"})
+        texts.add(CString(group));
+    ASSERT_EQ(firstLine(groups->setItems(texts)), "");
+    ASSERT_EQ(meter->thresholds.count(), 3);
+    EXPECT_EQ(meter->thresholds.find(0)->value, 3.5);
+    EXPECT_EQ(meter->thresholds.find(1)->value, -12.0);
+    EXPECT_EQ(meter->thresholds.find(2)->value, 0.0);
+}
+
+// The element count of "ui-param-corr-freqs" sizes the listeners: slots,
+// or fixed bands in multiband display.
+TEST_F(MeterBase, theCorrFreqsParameterSizesTheListeners)
+{
+    auto* bridge = uiparams_test::built<uiparams_test::CListBridge>(ui, "test:list-bridge", "freqs");
+    ASSERT_NE(bridge, nullptr);
+    bridge->values = {100.0, 1000.0, 10000.0};
+    for (const char* multiband : {"false", "true"}) {
+        CLevelMeterBase* meter =
+            makeMeter((std::string("meter-") + multiband).c_str(),
+                      {{"combo-mode", "max"}, {"is-multiband-display", multiband}},
+                      {listenerNode("l"), node("ui:ui-param", "ui-param-corr-freqs", {{"bridge", "ui.freqs"}})});
+        ASSERT_NE(meter, nullptr);
+        const CLevelMeterListener& listener = *meter->listeners[0];
+        if (meter->isMultibandDisplay()) {
+            EXPECT_EQ(listener.bandCount(), 3);
+            EXPECT_TRUE(listener.bandCountFixed);
+        } else {
+            EXPECT_EQ(listener.channelCount(), 3);
+            EXPECT_EQ(listener.bandCount(), 0);
+        }
+    }
+}
+
 // A meter needs a listener, and passes on its listeners' errors.
 TEST_F(MeterBase, initNeedsAListenerAndAComboMode)
 {

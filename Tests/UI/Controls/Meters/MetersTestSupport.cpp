@@ -107,12 +107,20 @@ CView* buildWindow(CObject& ui)
     return root;
 }
 
+void CGroupTextBridge::getValueText(int group, int, int, CString& out, int)
+{
+    const auto found = groupTexts.find(group);
+    out = CString(found == groupTexts.end() ? "" : found->second.c_str());
+}
+
 void MetersTest::SetUpTestSuite()
 {
     UIParamsTest::SetUpTestSuite();
     static const CCreatorRecord table[] = {
         ZUL_CREATOR("test:headless-renderer", CHeadlessRenderer),
         ZUL_CREATOR("test:meter-owner", CTestMeterOwner),
+        ZUL_CREATOR("test:list-bridge", uiparams_test::CListBridge),
+        ZUL_CREATOR("test:group-text-bridge", CGroupTextBridge),
         ZUL_CREATOR_TABLE_END,
     };
     ASSERT_EQ(firstLine(CCreatorRegistry::registerTable(table)), "");

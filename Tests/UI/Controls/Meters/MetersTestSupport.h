@@ -11,7 +11,10 @@
 #include "UI/Controls/Meters/CLevelMeterListener.h"
 #include "UI/Controls/Meters/CLevelMeterListenerOwner.h"
 #include "UI/Params/CVizExchange.h"
+#include "UIParams/TestBridges.h"
 #include "UIParams/UIParamsTestSupport.h"
+
+#include <map>
 
 #include <string>
 #include <vector>
@@ -56,6 +59,14 @@ public:
 // A window without a window under an editor's ui (its shared data, a
 // headless renderer "ui.window", the palette) and its root view "ui.root".
 CView* buildWindow(CObject& ui);
+
+// Tag test:group-text-bridge: a list bridge whose value texts are the
+// group's own text, whatever the element.
+class CGroupTextBridge : public uiparams_test::CListBridge {
+public:
+    void getValueText(int group, int element, int component, CString& out, int style) override;
+    std::map<int, std::string> groupTexts;
+};
 
 class MetersTest : public uiparams_test::UIParamsTest {
 protected:

@@ -109,9 +109,9 @@ CError* CLevelMeterBase::attrAcceptSingleBand(CAttrValue& value)
 
 CError* CLevelMeterBase::onFreeze(CAttrMap& attrs)
 {
-    const CAttrValue* source = attrs.findOrInsert("source");
+    CAttrValue* source = attrs.findOrInsert("source");
     CAttrValue* state = attrs.findOrInsert("state");
-    const CString* path = source ? const_cast<CAttrValue*>(source)->readString() : nullptr;
+    const CString* path = source ? source->readString() : nullptr;
     freezeSource.bindPath(this, path ? *path : CString(), CString(), nullptr);
     m_hasFreezeSource = true;
     bool thaw = false;

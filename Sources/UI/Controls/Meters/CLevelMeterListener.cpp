@@ -94,7 +94,8 @@ CError* CLevelMeterListener::initChilds()
 void CLevelMeterListener::removeFromParent()
 {
     if (m_subscribed) {
-        if (CVizExchange* exchange = vizExchange.getTarget())
+        // Quietly: during a teardown the exchange may already be gone.
+        if (CVizExchange* exchange = vizExchange.resolve())
             exchange->removeListener(this, vizName);
         m_subscribed = false;
     }

@@ -43,15 +43,16 @@ TEST_F(MeterBase, slotsAreExportedByTheFormat)
     EXPECT_EQ(attr(*meter, "sum-peak"), "-2.0");
     EXPECT_EQ(attr(*meter, "sum-value"), "-8.1");
 
+    CValueList* peakTexts = makeList("peak-texts", {});
     CLevelMeterBase* peaks = makeMeter("peaks",
                                        {{"combo-mode", "max"},
                                         {"out-format", "%.2f dB"},
-                                        {"out-value-list", "ui.levels"},
+                                        {"out-value-list", "ui.peak-texts"},
                                         {"is-export-peaks", "true"}},
                                        {listenerNode("l")});
     ASSERT_NE(peaks, nullptr);
     deliver("meter", 0, 0.5, 1.0);
-    EXPECT_EQ(textsOf(*levels), (std::vector<std::string>{"0.00 dB"}));
+    EXPECT_EQ(textsOf(*peakTexts), (std::vector<std::string>{"0.00 dB"}));
 }
 
 // No format: every text is empty; a refused format is logged once and
@@ -210,10 +211,9 @@ TEST_F(MeterBase, theCorrFreqsParameterSizesTheListeners)
     ASSERT_NE(bridge, nullptr);
     bridge->values = {100.0, 1000.0, 10000.0};
     for (const char* multiband : {"false", "true"}) {
-        CLevelMeterBase* meter =
-            makeMeter((std::string("meter-") + multiband).c_str(),
-                      {{"combo-mode", "max"}, {"is-multiband-display", multiband}},
-                      {listenerNode("l"), node("ui:ui-param", "ui-param-corr-freqs", {{"bridge", "ui.freqs"}})});
+        CLevelMeterBase* meter = makeMeter(
+            (std::string("meter-") + multiband).c_str(), {{"combo-mode", "max"}, {"is-multiband-display", multiband}},
+            {listenerNode("l"), node("ui:ui-param", "ui-param-corr-freqs", {{"bridge", "ui.freqs"}})});
         ASSERT_NE(meter, nullptr);
         const CLevelMeterListener& listener = *meter->listeners[0];
         if (meter->isMultibandDisplay()) {

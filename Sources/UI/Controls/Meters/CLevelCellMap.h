@@ -16,7 +16,8 @@ struct CLevelCell {
 // The report cells of a listener, ordered by an outer and an inner key: the
 // listener keeps one by band (band, then slot) and one by slot (slot, then
 // band), and writes every report into both, so each answers the other's
-// question of completeness. Queries never change the map.
+// question of completeness. Queries never change the map; they only keep
+// their answers until it changes.
 class CLevelCellMap {
 public:
     using Cells = CMap<int32_t, CLevelCell>;
@@ -27,7 +28,7 @@ public:
     // complete (with no filter of its own). A missing key is not complete.
     bool isComplete(int32_t key, const CLevelCellMap* filter) const;
     // Whether key has at least one cell and all of them are fresh.
-    bool isAllFresh(int32_t key) const { return isComplete(key, nullptr); }
+    bool isAllFresh(int32_t key) const;
 
     // Cell (key, inner) fresh at time, keys inserted as needed.
     void markFresh(int32_t key, int32_t inner, double time);
@@ -35,15 +36,30 @@ public:
     void resetCells(int32_t key);
     // key present with no cells (when it was absent).
     void insertKey(int32_t key);
-    void clear() { m_keys.clear(); }
+    void clear()
+    {
+        m_keys.clear();
+        changed();
+    }
     // Fresh cells older than timeout at now stop being fresh; whether any
     // did.
     bool age(double now, double timeout);
 
     const Keys& keys() const { return m_keys; }
 
+    // Keys below this have their isAllFresh answer kept until the map
+    // changes: the listener asks it for every cell of every completeness
+    // query, many times per item.
+    static constexpr int32_t kCachedKeys = 64;
+
 private:
+    bool scanAllFresh(int32_t key) const;
+    void changed() { ++m_version; }
+
     Keys m_keys;
+    uint64_t m_version = 1;
+    mutable uint64_t m_cachedAt[kCachedKeys] = {};
+    mutable bool m_cachedFresh[kCachedKeys] = {};
 };
 
 } // namespace zul

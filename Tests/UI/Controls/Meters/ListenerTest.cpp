@@ -214,17 +214,20 @@ TEST_F(Listener, staleSlotsClearAfterTheTimeout)
     CLevelMeterListener& listener = first(*owner);
     ASSERT_NE(listener.updateTimer, nullptr);
     EXPECT_EQ(listener.updateTimer->getAttrDouble(CString("interval"), 0.0), 0.5);
+    // Past the 32-bit millisecond tick count's wrap (49.7 days) the clock
+    // goes on counting.
+    const double kPastWrap = 4294967.296 + 10.0;
     // One slot of two bands: the band that stops reporting goes stale, the
     // slot stays complete through the other.
-    CRenderClock::set(10.0);
+    CRenderClock::set(kPastWrap + 0.0);
     deliver("meter", 0, 0.5, 0.5, 1);
-    CRenderClock::set(10.3);
+    CRenderClock::set(kPastWrap + 0.3);
     deliver("meter", 0, 0.25, 0.25, 0);
     owner->calls.clear();
-    CRenderClock::set(10.5);
+    CRenderClock::set(kPastWrap + 0.45);
     ASSERT_EQ(firstLine(listener.onUpdateTimer()), "");
     EXPECT_TRUE(owner->calls.empty()) << "nothing older than 0.5 s";
-    CRenderClock::set(10.6);
+    CRenderClock::set(kPastWrap + 0.6);
     ASSERT_EQ(firstLine(listener.onUpdateTimer()), "");
     EXPECT_EQ(owner->calls, (std::vector<std::string>{"band -1", "update"}));
     EXPECT_TRUE(listener.isSlotComplete(0));
@@ -233,7 +236,7 @@ TEST_F(Listener, staleSlotsClearAfterTheTimeout)
     ASSERT_TRUE(listener.getCombinedLevel(0, false, combined));
     EXPECT_EQ(combined, 0.25) << "the stale band no longer counts";
     owner->calls.clear();
-    CRenderClock::set(10.9);
+    CRenderClock::set(kPastWrap + 0.9);
     ASSERT_EQ(firstLine(listener.onUpdateTimer()), "");
     EXPECT_EQ(owner->calls, (std::vector<std::string>{"channel -1", "band -1", "update"}));
     EXPECT_FALSE(listener.isSlotComplete(0));

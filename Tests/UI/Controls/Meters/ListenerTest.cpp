@@ -139,6 +139,29 @@ TEST_F(Listener, bandsGrowUntilFixedAndOutOfRangeItemsAreDropped)
     EXPECT_TRUE(listener.isSlotComplete(0));
 }
 
+// In multiband display a new slot count zeroes every slot's band entries
+// and marks the bands for recomputing, but leaves the slots' levels alone:
+// a band index is no slot index.
+TEST_F(Listener, aMultibandSlotCountChangeKeepsTheSlotsLevels)
+{
+    CTestMeterOwner* owner =
+        makeOwner("owner", {{"combo-mode", "max"}, {"is-raw-data", "false"}, {"is-multiband-display", "true"}},
+                  {listenerNode("l")});
+    ASSERT_NE(owner, nullptr);
+    CLevelMeterListener& listener = first(*owner);
+    deliver("meter", 0, 1.0, 1.0, 0);
+    deliver("meter", 0, 0.5, 0.5, 1);
+    deliver("meter", 1, 0.25, 0.25, 0);
+    ASSERT_EQ(listener.channelCount(), 2);
+    const double slot1 = listener.channelPeakLevels[1].level;
+    listener.setChannelCount(3, 1);
+    EXPECT_EQ(listener.channelPeakLevels[0].level, 0.0);
+    EXPECT_EQ(listener.channelPeakLevels[1].level, slot1);
+    EXPECT_EQ(listener.channelPeakLevels[2].level, -400.0);
+    EXPECT_EQ((*listener.channelBandPeaks[0])[1], 0.0);
+    EXPECT_TRUE(listener.bandChanged[0] && listener.bandChanged[1]);
+}
+
 // One band per slot: levels in dB with their sign flag, or the linear
 // numbers for raw data.
 TEST_F(Listener, levelsAreDecibelsOrLinearForRawData)

@@ -10,6 +10,7 @@
 #include "Audio/Wrapper/WrapperCreators.h"
 #include "Core/CCoreCreators.h"
 #include "UI/Controls/ControlsCreators.h"
+#include "UI/Controls/Meters/MetersCreators.h"
 #include "UI/Controls/Spectrum/SpectrumCreators.h"
 #include "UI/Params/UIParamsCreators.h"
 #include "UI/Resources/ResourcesCreators.h"
@@ -26,7 +27,10 @@ const CCreatorRecord* const kProductCreatorTables[] = {kCoreCreators, kAudioCrea
                                                        kInterfaceCreators, kInterfaceClientCreators,
                                                        // The editor's resources, views and parameter layer.
                                                        kResourcesCreators, kViewsCreators, kUIParamsCreators,
-                                                       kStateSwitchCreators, kControlsCreators, kSpectrumCreators,
+                                                       kStateSwitchCreators, kControlsCreators,
+                                                       // The controls, a table per family.
+                                                       kMetersCreators,
+                                                       kSpectrumCreators,
                                                        // The window layer and the editor's windows.
                                                        kUICreators, kWindowsCreators, nullptr};
 

@@ -106,12 +106,6 @@ TEST_F(AudioListsTest, aRangeIsSpreadThroughTheFormatOrTheParameter)
 
 TEST_F(AudioListsTest, aFormatMustHoldOneFloatingConversion)
 {
-    const std::pair<const char*, bool> formats[] = {
-        {"%.0f", true},   {"%+8.2e Hz", true}, {"%%%g", true},   {"%d", false}, {"%s", false},
-        {"%f %f", false}, {"%n%f", false},     {"plain", false}, {"%", false},  {"%5.1F%%", true},
-    };
-    for (const auto& [format, valid] : formats)
-        EXPECT_EQ(CValueListAudio::isValueFormat(CString(format)), valid) << format;
     std::string error;
     EXPECT_EQ(makeList("bad", "audio-min-max", {{"format", "%s"}, {"value-count", "2"}}, &error), nullptr);
     EXPECT_EQ(error, "Invalid value format specified: %s");

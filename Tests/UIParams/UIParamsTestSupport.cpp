@@ -13,7 +13,6 @@
 #include "Platform/CWindowSystem.h"
 #include "ProductApplication.h"
 #include "UI/CWindowClass.h"
-#include "uiParamsTestResources.h"
 
 namespace zul::uiparams_test {
 
@@ -164,7 +163,7 @@ CAudioParamInfo makeInfo(const ParamDesc& desc)
 void UIParamsTest::SetUpTestSuite()
 {
     g_folder = std::make_unique<test::AppDataFolder>("ui-params-");
-    s_holder = test::startProductApplication(uiParamsTestResources);
+    s_holder = test::startProductApplication(uiParamsTestResourceTable());
     ASSERT_EQ(firstLine(s_holder->takeError()), "");
     static const CCreatorRecord table[] = {
         ZUL_CREATOR("test:client-connector", interface_test::CTestClientConnector),

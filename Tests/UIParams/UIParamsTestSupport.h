@@ -9,6 +9,7 @@
 #include "Audio/Params/CAudioParamInfo.h"
 #include "Audio/Params/CAudioParamValueChange.h"
 #include "Core/CApplicationHolder.h"
+#include "Core/CEmbeddedResource.h"
 #include "Core/CObjectDefinition.h"
 #include "InterfaceClient/InterfaceClientTestSupport.h"
 #include "LogLines.h"
@@ -32,6 +33,10 @@ using interface_test::Bytes;
 using interface_test::firstLine;
 using interface_test::Message;
 using test::text;
+
+// The product's shared description and factory bank as the executable
+// embeds them (each executable that uses this support defines it).
+const CEmbeddedResource* uiParamsTestResourceTable();
 
 // The bytes a record writes.
 Bytes savedBytes(const std::function<CError*(COutputStream&)>& write);

@@ -94,17 +94,19 @@ CError* CValueListAudio::initMode()
         m_requiredIds.add(kGroupNames);
         bindGroupSelector();
         return nullptr;
-    case kMinMax:
-        m_format = getAttrStringCopy(CString("format"));
+    case kMinMax: {
+        const CString format = getAttrStringCopy(CString("format"));
         m_maxValue = getAttrDouble(CString("max-value"), 0.0);
         m_minValue = getAttrDouble(CString("min-value"), 0.0);
         m_textStyle = textStyleOf(getAttrStringCopy(CString("format-id")));
         // The pattern comes from the description: one floating conversion,
         // or the formatting would read arguments that are not there.
-        if (!m_format.isEmpty() && !isValueFormat(m_format))
+        if (!format.isEmpty() && !CValueFormat::isValueFormat(format))
             return ZUL_ERROR(fullName(),
-                             "@zulstr_CValueListAudio_init_InvalidFormat Invalid value format specified: %1", m_format);
+                             "@zulstr_CValueListAudio_init_InvalidFormat Invalid value format specified: %1", format);
+        m_format = CValueFormat(format);
         return nullptr;
+    }
     case kEnumValue:
     case kParamValues:
         m_requiredIds.add(kValue);

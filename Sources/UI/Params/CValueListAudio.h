@@ -6,6 +6,7 @@
 #include "Core/CTargetListened.h"
 #include "UI/Params/CParamGroupSelector.h"
 #include "UI/Params/CUIParamUpdateHandler.h"
+#include "UI/Params/CValueFormat.h"
 #include "UI/Params/CValueList.h"
 
 namespace zul {
@@ -86,8 +87,6 @@ public:
     // The letter of internal channel c: "A" to "Z", then "a" to "z", so no
     // channel is named by a character that markup or brackets take.
     static uint32_t channelLetter(int32_t channel);
-    // Whether format holds exactly one floating conversion and no other.
-    static bool isValueFormat(const CString& format);
 
 private:
     struct Slot {
@@ -135,7 +134,7 @@ private:
     void collectParamValues(CStringList& items);
 
     int32_t m_currentGroup = -1;
-    CString m_format;
+    CValueFormat m_format;
     int32_t m_textStyle = -1;
     CTargetListened<CParamGroupSelector*> m_groupSelector;
     CTargetListened<CAudioInterfaceClient*> m_client;

@@ -5,33 +5,9 @@
 #include "UI/Params/CUIParam.h"
 #include "UI/Params/CValueListAudio.h"
 
-#include <cstdio>
-
 namespace zul {
 
 namespace {
-
-bool isFloatingConversion(uint32_t unit)
-{
-    return unit == 'f' || unit == 'F' || unit == 'e' || unit == 'E' || unit == 'g' || unit == 'G' || unit == 'a' ||
-           unit == 'A';
-}
-
-bool isConversionFlagOrWidth(uint32_t unit)
-{
-    return unit == '-' || unit == '+' || unit == ' ' || unit == '#' || unit == '0' || unit == '.' ||
-           (unit >= '1' && unit <= '9');
-}
-
-// Where the conversion starting at the '%' at index ends (its last unit),
-// or -1 when it is no floating conversion.
-int floatingConversionEnd(const CString& format, int index)
-{
-    int at = index + 1;
-    while (at < format.length() && isConversionFlagOrWidth(format.at(at)))
-        ++at;
-    return at < format.length() && isFloatingConversion(format.at(at)) ? at : -1;
-}
 
 const CString kReserve("Reserve");
 
@@ -40,25 +16,6 @@ const CString kReserve("Reserve");
 uint32_t CValueListAudio::channelLetter(int32_t channel)
 {
     return channel < 26 ? uint32_t('A' + channel) : uint32_t('a' + (channel - 26) % 26);
-}
-
-bool CValueListAudio::isValueFormat(const CString& format)
-{
-    int conversions = 0;
-    for (int i = 0; i < format.length(); ++i) {
-        if (format.at(i) != '%')
-            continue;
-        if (i + 1 < format.length() && format.at(i + 1) == '%') {
-            ++i;
-            continue;
-        }
-        const int end = floatingConversionEnd(format, i);
-        if (end < 0)
-            return false;
-        ++conversions;
-        i = end;
-    }
-    return conversions == 1;
 }
 
 void CValueListAudio::collectGroups(CStringList& items)
@@ -122,16 +79,8 @@ void CValueListAudio::collectMinMax(CStringList& items)
 
 CString CValueListAudio::formatted(double value) const
 {
-    if (m_format.isEmpty())
-        return CString();
-    CString pattern(m_format);
-    if (pattern.isWide())
-        pattern.narrow();
-    // Checked at init to hold one floating conversion; longer results are
-    // cut to the item's size.
-    char text[kMaxFormattedLength + 1] = {};
-    std::snprintf(text, sizeof text, pattern.chars8(), value);
-    return CString(text);
+    // Longer results are cut to the item's size.
+    return m_format.format(value, kMaxFormattedLength + 1);
 }
 
 void CValueListAudio::collectEnumValues(CStringList& items)

@@ -1,0 +1,14 @@
+#include "UI/Controls/Meters/MetersCreators.h"
+
+#include "UI/Controls/Meters/CLevelMeterBase.h"
+#include "UI/Controls/Meters/CLevelMeterListener.h"
+
+namespace zul {
+
+const CCreatorRecord kMetersCreators[] = {
+    ZUL_CREATOR("ui:level-meter-base", CLevelMeterBase),
+    ZUL_CREATOR("ui:level-meter-listener", CLevelMeterListener),
+    ZUL_CREATOR_TABLE_END,
+};
+
+} // namespace zul

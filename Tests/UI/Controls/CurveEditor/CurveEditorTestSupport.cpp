@@ -1,0 +1,165 @@
+#include "UI/Controls/CurveEditor/CurveEditorTestSupport.h"
+
+#include "Audio/Interface/InterfaceMessageTypes.h"
+#include "Audio/InterfaceClient/InterfaceClientCreators.h"
+#include "Core/CCreatorRegistry.h"
+#include "Core/CMemoryReader.h"
+#include "Core/CTimerClass.h"
+#include "InterfaceClient/InterfaceClientTestSupport.h"
+#include "UI/Controls/CurveEditor/CurveEditorCreators.h"
+#include "UI/Params/UIParamsCreators.h"
+
+#ifndef _WIN32
+#include "Platform/Posix/CStandInTimerDriver.h"
+#endif
+
+#include <set>
+
+namespace zul::curve_test {
+
+namespace {
+
+void registerOnce(const CCreatorRecord* table)
+{
+    static std::set<const CCreatorRecord*> registered;
+    if (registered.insert(table).second) {
+        EXPECT_EQ(CCreatorRegistry::registerTable(table), nullptr);
+    }
+}
+
+void registerCurveClasses()
+{
+    static const CCreatorRecord testCreators[] = {
+        ZUL_CREATOR("test:client-connector", interface_test::CTestClientConnector),
+        ZUL_CREATOR("test:curve-bridge", CCurveTestBridge),
+        // The rulers the editor names are views of this tag; their own
+        // class is not needed here.
+        {"ui:ruler", &createObjectOf<CView>, &CView::registerMembers},
+        ZUL_CREATOR_TABLE_END,
+    };
+    registerOnce(kCurveEditorCreators);
+    registerOnce(kUIParamsCreators);
+    registerOnce(kInterfaceClientCreators);
+    registerOnce(testCreators);
+    static bool timerClass = false;
+    if (!timerClass) {
+        timerClass = true;
+        delete CTimerClass::instance().init(CString("Test Curve "));
+    }
+}
+
+const Attrs kEditorDefaults = {
+    {"timer-tag", "timer"},
+    {"temp-point-filter-mode", "-1"},
+    {"interface-client", "ui.interface-client"},
+};
+
+} // namespace
+
+CodeNode param(const char* slotName, const std::string& bridge, int element)
+{
+    return node("ui:ui-param", slotName,
+                {{"name", slotName}, {"bridge", "ui." + bridge}, {"element", std::to_string(element)}});
+}
+
+CodeNode layer(const char* name, Attrs attrs, std::vector<CodeNode> children)
+{
+    attrs.insert(attrs.begin(), {"name", name});
+    return node("ui:control-surface-layer", name, std::move(attrs), std::move(children));
+}
+
+CodeNode csPoint(Attrs attrs)
+{
+    return node("ui:cs-point", "point", std::move(attrs));
+}
+
+void CurveEditorTest::SetUp()
+{
+    views_test::ViewsTest::SetUp();
+    registerCurveClasses();
+    addCodeTemplate(*m_ui, "timer", "core:timer", node("core:timer", "timer", {}));
+    m_connector = dynamic_cast<interface_test::CTestClientConnector*>(
+        views_test::addObject(*m_ui, "test:client-connector", "connector"));
+    ASSERT_NE(m_connector, nullptr);
+    m_connector->setClientId(0);
+    CObject* client = nullptr;
+    ASSERT_EQ(m_ui->addChild(client, CString("audio:interface-client"), CString("interface-client"), false), nullptr);
+    m_client = dynamic_cast<CAudioInterfaceClient*>(client);
+    ASSERT_NE(m_client, nullptr);
+    delete m_client->setAttrString(CString("client-connector"), m_connector->fullName(), true);
+    ASSERT_EQ(m_client->init(), nullptr);
+    m_connector->sent.clear();
+}
+
+void CurveEditorTest::TearDown()
+{
+    views_test::ViewsTest::TearDown();
+    CWindowSystem::pumpMessages();
+}
+
+CCurveTestBridge* CurveEditorTest::addBridge(const char* name, std::vector<Range> ranges)
+{
+    auto* bridge = dynamic_cast<CCurveTestBridge*>(views_test::addObject(*m_ui, "test:curve-bridge", name));
+    if (bridge) {
+        bridge->setComponents(std::move(ranges));
+        bridge->info.visualName = CString(name);
+    }
+    return bridge;
+}
+
+Attrs CurveEditorTest::defaultsWithout(const char* attr)
+{
+    Attrs attrs;
+    for (const auto& entry : kEditorDefaults)
+        if (entry.first != attr)
+            attrs.push_back(entry);
+    return attrs;
+}
+
+std::string CurveEditorTest::buildEditor(Attrs attrs, std::vector<CodeNode> children, std::vector<CodeNode> siblings)
+{
+    Attrs all = kEditorDefaults;
+    all.insert(all.end(), attrs.begin(), attrs.end());
+    siblings.push_back(node("ui:control-surface", "curve", std::move(all), std::move(children)));
+    return build(views_test::rootNode({{"width", "400"}, {"height", "200"}}, std::move(siblings)));
+}
+
+CControlSurface* CurveEditorTest::editor() const
+{
+    return dynamic_cast<CControlSurface*>(m_root->findObject(CString("ui.root.curve")));
+}
+
+CControlSurfaceLayer* CurveEditorTest::layerObject(const char* name) const
+{
+    return dynamic_cast<CControlSurfaceLayer*>(m_root->findObject(CString("ui.root.curve.").append(name)));
+}
+
+std::vector<std::string> CurveEditorTest::takeUndoTexts()
+{
+    std::vector<std::string> texts;
+    for (const interface_test::Bytes& message : m_connector->sent) {
+        if (interface_test::typeOf(message) != kMsgCommitTransaction)
+            continue;
+        CMemoryReader reader(message.data(), static_cast<int32_t>(message.size()));
+        int32_t type = 0;
+        int32_t id = 0;
+        CString undoText;
+        delete reader.readInt(type);
+        delete reader.readInt(id);
+        delete reader.readString(undoText);
+        texts.push_back(textOf(undoText));
+    }
+    m_connector->sent.clear();
+    return texts;
+}
+
+void CurveEditorTest::advance(uint32_t milliseconds)
+{
+#ifndef _WIN32
+    CStandInTimerDriver::advance(milliseconds);
+#else
+    (void)milliseconds;
+#endif
+}
+
+} // namespace zul::curve_test

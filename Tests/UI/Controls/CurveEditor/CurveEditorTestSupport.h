@@ -1,0 +1,64 @@
+#pragma once
+
+// The curve editor as its tests see it: the view tests' editor tree (window
+// shared data on the stand-in windows, a headless renderer, a palette), the
+// interface client on a recording connector (its undo transactions), a
+// timer template on the stand-in's virtual clock, band parameters on test
+// bridges, and editors built from descriptions written in code.
+
+#include "UI/Controls/CurveEditor/CCurveTestBridge.h"
+#include "UI/Controls/CurveEditor/CControlSurface.h"
+#include "UI/Controls/CurveEditor/CControlSurfaceLayer.h"
+#include "Views/ViewsTestSupport.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zul {
+class CAudioInterfaceClient;
+namespace interface_test {
+class CTestClientConnector;
+}
+} // namespace zul
+
+namespace zul::curve_test {
+
+using Attrs = std::vector<std::pair<std::string, std::string>>;
+using views_test::node;
+using Range = CCurveTestBridge::Range;
+
+// A UI parameter named slotName ("ui-param-x", ...) on the bridge "ui.<bridge>".
+CodeNode param(const char* slotName, const std::string& bridge, int element = 0);
+CodeNode layer(const char* name, Attrs attrs, std::vector<CodeNode> children = {});
+// A point child of a layer.
+CodeNode csPoint(Attrs attrs);
+
+class CurveEditorTest : public views_test::ViewsTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A bridge "ui.<name>" with the given component ranges.
+    CCurveTestBridge* addBridge(const char* name, std::vector<Range> ranges = {Range{}});
+    // Builds a window root "ui.root" of 400 x 200 holding the editor
+    // "ui.root.curve" with the given attributes (after the fixture's:
+    // timer-tag "timer", no sweep filter mode, the interface client) and
+    // children, after the views given as its siblings; the first error line
+    // ("" on success).
+    std::string buildEditor(Attrs attrs, std::vector<CodeNode> children = {}, std::vector<CodeNode> siblings = {});
+    CControlSurface* editor() const;
+    CControlSurfaceLayer* layerObject(const char* name) const;
+    // The fixture's default attributes without the one named.
+    static Attrs defaultsWithout(const char* attr);
+
+    // The texts of the undo steps committed since the last call.
+    std::vector<std::string> takeUndoTexts();
+    // Lets time pass on the stand-in's virtual clock (timers tick).
+    static void advance(uint32_t milliseconds);
+
+    interface_test::CTestClientConnector* m_connector = nullptr;
+    CAudioInterfaceClient* m_client = nullptr;
+};
+
+} // namespace zul::curve_test

@@ -181,13 +181,26 @@ CError* CControlSurfaceBase::findScrollerBaseViews()
     return nullptr;
 }
 
+CError* CControlSurfaceBase::createTimer(const char* name, CAttrMap& attrs, CObject*& timer)
+{
+    timer = nullptr;
+    CObject* made = nullptr;
+    CError* error = createChild(made, getAttrStringCopy(CString("timer-tag")), CString(name), true, &attrs, nullptr);
+    if (error) {
+        if (made)
+            made->destroyTree();
+        return ZUL_ERROR_PASS(error, fullName());
+    }
+    timer = made;
+    return nullptr;
+}
+
 CError* CControlSurfaceBase::createAutoScrollTimer()
 {
     CAttrMap attrs;
     attrs.findOrInsert("fps")->setInt(kAutoScrollFps);
     CObject* timer = nullptr;
-    const CString templateName = getAttrStringCopy(CString("timer-tag"));
-    if (CError* error = createChild(timer, templateName, CString("auto-scroll-timer"), true, &attrs, nullptr))
+    if (CError* error = createTimer("auto-scroll-timer", attrs, timer))
         return ZUL_ERROR_PASS(error, fullName());
     autoScrollTimer = timer;
     listenObject(timer->fullName(), CString("tick"), CString("auto-scroll-timer"));

@@ -8,6 +8,7 @@
 #include "UI/Controls/CurveEditor/CControlSurfaceStructs.h"
 #include "UI/Controls/CurveEditor/CControlSurfaceSweep.h"
 #include "UI/Params/CUIParamUndoGroup.h"
+#include "UI/Params/CUIParamValue.h"
 #include "UI/Views/CDragInfo.h"
 
 #include <cstdint>
@@ -29,6 +30,9 @@ class CControlSurfaceBase : public CControlSurfaceStructs {
 public:
     // A sorted set of indices.
     using CIndexSet = CMap<int32_t, uint8_t>;
+    // The values of one flush: per parameter, its elements in ascending
+    // order.
+    using CWriteMap = CMap<CUIParam*, CMap<int32_t, CUIParamValue>>;
 
     // Longest run of sliders the editor draws; further points get a marker
     // but no slider.
@@ -89,6 +93,7 @@ public:
 
     // ---- writing points back
     void markPointForWrite(const CSPointRef& ref);
+    void collectPointValues(int32_t layer, int32_t point, CWriteMap& writes, CIndexSet& resort);
     CError* flushPointWrites();
     CError* sortLayerPoints(int32_t layer, bool sort, int32_t group, const CSPositionD* inserted);
     CError* restorePointY(const CSPointRef& ref);
@@ -225,6 +230,9 @@ protected:
     // Flags the view area as changed so that the next update pass rebuilds
     // the markers and segments.
     void requestLayoutUpdate();
+    // A child timer from the template that "timer-tag" names, with its
+    // initial attributes; nothing is left behind when it fails.
+    CError* createTimer(const char* name, CAttrMap& attrs, CObject*& timer);
 
 private:
     CError* readRulers();
@@ -239,6 +247,19 @@ private:
     void showDefaultPoints(int32_t layer);
     void rebuildSliderTrackers();
     void invalidateSlider(const CSPointRef& ref);
+    // A layer whose points react to the mouse: editable and active.
+    bool isPickableLayer(int32_t layer) const;
+    void dropInvalidRefs(CArray<CSPointRef>& list) const;
+    void queueWholeLayer(int32_t layer);
+    CError* addSimpleXYPoint(int32_t layer, double nx, double ny, int32_t group);
+    void writeNewBand(int32_t layer, int32_t element, double nx, double ny, bool fromSweep, int32_t group);
+    void fillPopupAttrs(CAttrMap& attrs, const CSLayer& layer, double x, double y);
+    void resetBand(CSLayer& layer, int32_t element);
+    void copyToOtherGroups(int32_t layer, double x, double y, double bandwidth);
+    void collectPendingMoves(CWriteMap& writes);
+    void writeRuns(const CWriteMap& writes);
+    CArray<CUIParam*> bandParamsOf(const CSLayer& layer) const;
+    void removeElement(CUIParam* param, int32_t element, int32_t count, int32_t group);
     void dropMinMaxSubscription(CMinMax* range);
     void listenMinMax(CMinMax* range);
 };

@@ -65,13 +65,8 @@ CError* CControlSurfaceEvents::attrUpdateFps(CAttrValue& value)
     CAttrMap attrs;
     attrs.findOrInsert("fps")->setInt(fps);
     CObject* timer = nullptr;
-    CError* error =
-        createChild(timer, getAttrStringCopy(CString("timer-tag")), CString("update-timer"), true, &attrs, nullptr);
-    if (error) {
-        if (timer)
-            timer->destroyTree();
+    if (CError* error = createTimer("update-timer", attrs, timer))
         return ZUL_ERROR_PASS(error, fullName());
-    }
     updateTimer = timer;
     return nullptr;
 }

@@ -314,6 +314,8 @@ void CControlSurfaceLayer::performRegisterUIParam(CUIParam* param)
             m_countParam = param;
         return;
     }
+    if (layer && name == "ui-param-band" && layer->bandParams.indexOf(param) < 0)
+        layer->bandParams.add(param);
 }
 
 void CControlSurfaceLayer::performActivateUIParam(CUIParam*)

@@ -86,6 +86,9 @@ struct CSLayer {
     CArray<int32_t> pointOrder;
     CUIParam* params[kSlotCount] = {};
     CArray<CSPoint, 1> points;
+    // Further per-band parameters ("ui-param-band"): moved with the band
+    // when a band is removed.
+    CArray<CUIParam*> bandParams;
 };
 
 // The on-screen marker of one visible point.

@@ -3,6 +3,7 @@
 #include "Audio/Params/CAudioParamValueRow.h"
 #include "Core/CAttrMap.h"
 #include "Core/CError.h"
+#include "Core/TestText.h"
 
 #include <cmath>
 #include <cstdio>
@@ -119,7 +120,7 @@ CString& CCurveTestBridge::getDefaultText(CString& out, int element, int compone
 
 void CCurveTestBridge::copyGroup(int sourceGroup, int targetGroup, int)
 {
-    writes.push_back("copy " + std::to_string(sourceGroup) + "->" + std::to_string(targetGroup));
+    note("copy " + std::to_string(sourceGroup) + "->" + std::to_string(targetGroup));
 }
 
 void CCurveTestBridge::commitChange() {}
@@ -173,12 +174,22 @@ void CCurveTestBridge::store(int group, int element, const Element& plainValues)
 
 void CCurveTestBridge::queueNotice(int group, int first, int count)
 {
-    m_pending.push_back({group, first, count});
+    if (echoAtOnce)
+        CError::logAndDelete(notify(group, first, count));
+    else
+        m_pending.push_back({group, first, count});
+}
+
+void CCurveTestBridge::note(const std::string& write)
+{
+    writes.push_back(write);
+    if (journal)
+        journal->push_back(narrowOf(nameBase()) + " " + write);
 }
 
 void CCurveTestBridge::reset(int group, int element, int, bool createUndo, bool)
 {
-    writes.push_back("reset " + std::to_string(group) + ":" + std::to_string(element) + (createUndo ? " undo" : ""));
+    note("reset " + std::to_string(group) + ":" + std::to_string(element) + (createUndo ? " undo" : ""));
     const int first = element < 0 ? 0 : element;
     const int last = element < 0 ? getElementCount(group) - 1 : element;
     for (int e = first; e <= last; ++e) {
@@ -195,7 +206,7 @@ void CCurveTestBridge::setNormalizedValue(int group, int element, CUIParamValue 
     Element values{};
     for (int c = 0; c < getComponentCount(); ++c)
         values[size_t(c)] = normToValue(normalized[c], c);
-    writes.push_back(std::to_string(group) + ":" + std::to_string(element) + "=" + number(values[0]));
+    note(std::to_string(group) + ":" + std::to_string(element) + "=" + number(values[0]));
     store(group, element, values);
     queueNotice(group, element, 1);
 }
@@ -203,7 +214,7 @@ void CCurveTestBridge::setNormalizedValue(int group, int element, CUIParamValue 
 void CCurveTestBridge::setValue(int group, int element, CUIParamValue value)
 {
     Element values{value[0], value[1], value[2], value[3]};
-    writes.push_back(std::to_string(group) + ":" + std::to_string(element) + "=" + number(values[0]));
+    note(std::to_string(group) + ":" + std::to_string(element) + "=" + number(values[0]));
     store(group, element, values);
     queueNotice(group, element, 1);
 }
@@ -211,7 +222,7 @@ void CCurveTestBridge::setValue(int group, int element, CUIParamValue value)
 void CCurveTestBridge::setNormalizedValues(int group, int firstElement, int count, const CUIParamValue* values,
                                            bool replace)
 {
-    writes.push_back(std::to_string(group) + ":" + std::to_string(firstElement) + "+" + std::to_string(count));
+    note(std::to_string(group) + ":" + std::to_string(firstElement) + "+" + std::to_string(count));
     if (replace)
         groupValues(group).resize(size_t(firstElement + count), Element{});
     for (int i = 0; i < count; ++i) {
@@ -223,10 +234,10 @@ void CCurveTestBridge::setNormalizedValues(int group, int firstElement, int coun
     queueNotice(group, firstElement, count);
 }
 
-void CCurveTestBridge::attachTransaction(int transactionId)
+// A change counts for the transaction the bridge is attached to.
+void CCurveTestBridge::attachTransaction(int)
 {
-    if (transactionId == -1)
-        m_changed = false;
+    m_changed = false;
 }
 
 void CCurveTestBridge::beginChange(int, bool, int, const CArray<int>*) {}

@@ -63,7 +63,7 @@ public:
     const CDataBlock& getDataItem(int, int, int) override { return m_empty; }
     bool isActive() override { return active; }
     bool isDiscrete() override { return false; }
-    bool isSingleGroup() override { return false; }
+    bool isSingleGroup() override { return singleGroup; }
     void reset(int group, int element, int transactionId, bool createUndo, bool useFirstElement) override;
     void setNormalizedValue(int group, int element, CUIParamValue normalized) override;
     void setNormalizedValues(int group, int firstElement, int count, const CUIParamValue* values,
@@ -78,14 +78,23 @@ public:
     // values of component 0 for single writes), "reset <group>:<element>",
     // "copy <from>-><to>".
     std::vector<std::string> writes;
+    // When set, every write is also noted there as "<name> <write>", so
+    // that the order across bridges shows.
+    std::vector<std::string>* journal = nullptr;
+    // Notices go out inside the write, as a re-entrant audio side would
+    // answer.
+    bool echoAtOnce = false;
     CAudioParamInfo info;
     bool active = true;
+    // A single-group parameter's undo texts name no group.
+    bool singleGroup = true;
 
 private:
     const Range& range(int component) const;
     std::vector<Element>& groupValues(int group);
     void store(int group, int element, const Element& plainValues);
     void queueNotice(int group, int first, int count);
+    void note(const std::string& write);
 
     std::vector<Range> m_ranges{Range{}};
     std::map<int, std::vector<Element>> m_groups;

@@ -32,6 +32,7 @@ void registerCurveClasses()
     static const CCreatorRecord testCreators[] = {
         ZUL_CREATOR("test:client-connector", interface_test::CTestClientConnector),
         ZUL_CREATOR("test:curve-bridge", CCurveTestBridge),
+        ZUL_CREATOR("test:recording-surface", CRecordingSurface),
         // The rulers the editor names are views of this tag; their own
         // class is not needed here.
         {"ui:ruler", &createObjectOf<CView>, &CView::registerMembers},
@@ -55,6 +56,12 @@ const Attrs kEditorDefaults = {
 };
 
 } // namespace
+
+CError* CRecordingSurface::onPopupToggle(CAttrMap& attrs)
+{
+    toggles.push_back(views_test::textsOf(attrs));
+    return nullptr;
+}
 
 CodeNode param(const char* slotName, const std::string& bridge, int element)
 {
@@ -107,6 +114,53 @@ CCurveTestBridge* CurveEditorTest::addBridge(const char* name, std::vector<Range
     return bridge;
 }
 
+EqBridges CurveEditorTest::addEqBridges(int bands)
+{
+    EqBridges eq;
+    eq.freq = addBridge("freq", {Range{20.0, 20000.0, true}});
+    eq.gain = addBridge("gain", {Range{-24.0, 24.0}});
+    eq.bw = addBridge("bw", {Range{0.1, 4.0}});
+    eq.mode = addBridge("mode", {Range{0.0, 16.0}});
+    eq.prevmode = addBridge("prevmode", {Range{0.0, 16.0}});
+    eq.count = addBridge("count", {Range{0.0, 32.0}});
+    eq.sel = addBridge("sel", {Range{0.0, 32.0}});
+    eq.dyn = addBridge("dyn", {Range{0.0, 250.0}});
+    std::vector<double> freq, gain, dyn;
+    for (int i = 0; i < 32; ++i) {
+        freq.push_back(100.0 * (i + 1));
+        gain.push_back(i);
+        dyn.push_back(10.0 * (i + 1));
+    }
+    eq.freq->setValues(0, freq);
+    eq.gain->setValues(0, gain);
+    eq.bw->setValues(0, std::vector<double>(32, 1.0));
+    eq.bw->setDefaults({2.5});
+    eq.mode->setValues(0, std::vector<double>(32, 1.0));
+    eq.prevmode->setValues(0, std::vector<double>(32, 0.0));
+    eq.dyn->setValues(0, dyn);
+    eq.count->setValues(0, {double(bands)});
+    eq.sel->setValues(0, {0.0});
+    for (CCurveTestBridge* bridge : {eq.freq, eq.gain, eq.bw, eq.mode, eq.prevmode, eq.count, eq.sel, eq.dyn})
+        bridge->journal = &m_journal;
+    // The product's names, which a step that changes one parameter takes.
+    eq.freq->info.visualName = CString("Filter frequency");
+    eq.gain->info.visualName = CString("Filter gain");
+    eq.bw->info.visualName = CString("Filter bandwidth");
+    eq.mode->info.visualName = CString("Filter type");
+    eq.dyn->info.visualName = CString("Filter dynamics");
+    return eq;
+}
+
+CodeNode CurveEditorTest::eqLayer(Attrs attrs)
+{
+    attrs.insert(attrs.begin(), {"is-editable", "1"});
+    return layer("eq", std::move(attrs),
+                 {param("ui-param-count", "count"), param("ui-param-x", "freq"), param("ui-param-y", "gain"),
+                  param("ui-param-bw", "bw"), param("ui-param-filter-mode", "mode"),
+                  param("ui-param-prev-filter-mode", "prevmode"), param("ui-param-sel", "sel"),
+                  param("ui-param-band", "dyn")});
+}
+
 Attrs CurveEditorTest::defaultsWithout(const char* attr)
 {
     Attrs attrs;
@@ -120,7 +174,7 @@ std::string CurveEditorTest::buildEditor(Attrs attrs, std::vector<CodeNode> chil
 {
     Attrs all = kEditorDefaults;
     all.insert(all.end(), attrs.begin(), attrs.end());
-    siblings.push_back(node("ui:control-surface", "curve", std::move(all), std::move(children)));
+    siblings.push_back(node(m_editorTag, "curve", std::move(all), std::move(children)));
     return build(views_test::rootNode({{"width", "400"}, {"height", "200"}}, std::move(siblings)));
 }
 

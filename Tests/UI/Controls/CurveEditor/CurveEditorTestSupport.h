@@ -11,6 +11,7 @@
 #include "UI/Controls/CurveEditor/CControlSurfaceLayer.h"
 #include "Views/ViewsTestSupport.h"
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +35,29 @@ CodeNode layer(const char* name, Attrs attrs, std::vector<CodeNode> children = {
 // A point child of a layer.
 CodeNode csPoint(Attrs attrs);
 
+// An editor that keeps the attributes of every "popup-toggle" run on it
+// instead of opening a pop-up (tag test:recording-surface).
+class CRecordingSurface : public CControlSurface {
+public:
+    CError* onPopupToggle(CAttrMap& attrs) override;
+    std::vector<std::map<std::string, std::string>> toggles;
+};
+
+// The band parameters of an equalizer layer, one bridge each: frequency
+// (logarithmic 20..20000 Hz), gain (-24..24 dB), bandwidth (0.1..4), filter
+// type and previous type (0..16), count and band selection (0..32) and the
+// per-band dynamics (0..250 %).
+struct EqBridges {
+    CCurveTestBridge* freq = nullptr;
+    CCurveTestBridge* gain = nullptr;
+    CCurveTestBridge* bw = nullptr;
+    CCurveTestBridge* mode = nullptr;
+    CCurveTestBridge* prevmode = nullptr;
+    CCurveTestBridge* count = nullptr;
+    CCurveTestBridge* sel = nullptr;
+    CCurveTestBridge* dyn = nullptr;
+};
+
 class CurveEditorTest : public views_test::ViewsTest {
 protected:
     void SetUp() override;
@@ -49,6 +73,13 @@ protected:
     std::string buildEditor(Attrs attrs, std::vector<CodeNode> children = {}, std::vector<CodeNode> siblings = {});
     CControlSurface* editor() const;
     CControlSurfaceLayer* layerObject(const char* name) const;
+    // The equalizer's bridges with bands bands (frequencies 100, 200, ...,
+    // gains 0, 1, ..., bandwidth 1, type 1, dynamics 10, 20, ...); every
+    // write goes to m_journal.
+    EqBridges addEqBridges(int bands);
+    // The layer "eq" bound to those bridges (and the dynamics as a further
+    // band parameter).
+    static CodeNode eqLayer(Attrs attrs = {});
     // The fixture's default attributes without the one named.
     static Attrs defaultsWithout(const char* attr);
 
@@ -57,6 +88,9 @@ protected:
     // Lets time pass on the stand-in's virtual clock (timers tick).
     static void advance(uint32_t milliseconds);
 
+    std::vector<std::string> m_journal;
+    // The tag buildEditor makes the editor of.
+    const char* m_editorTag = "ui:control-surface";
     interface_test::CTestClientConnector* m_connector = nullptr;
     CAudioInterfaceClient* m_client = nullptr;
 };

@@ -15,9 +15,10 @@ class CUIParam;
 // Tag ui:control-surface-layer: one layer of the curve editor, its parent.
 // Registers the layer's record with the editor, binds the UI parameters
 // below it into that record by their names ("ui-param-x", "ui-param-count",
-// ...), passes its attributes on, builds the first points from
-// "point-count" or its ui:cs-point children and forwards every parameter
-// change to the editor. Its records live in the editor.
+// ...; "ui-param-band" for further per-band parameters, which move with a
+// band when one is removed), passes its attributes on, builds the first
+// points from "point-count" or its ui:cs-point children and forwards every
+// parameter change to the editor. Its records live in the editor.
 class CControlSurfaceLayer : public CObject, public CUIParamUpdateHandler {
 public:
     CControlSurfaceLayer() = default;

@@ -207,11 +207,14 @@ TEST_F(AddPointTest, HeldNotificationsArriveAfterTheUnholdTimer)
     EXPECT_DOUBLE_EQ(eq()->points[1].y, 25.0 / 48);
     ASSERT_EQ(surface->startUnholdTimer(), nullptr);
     ASSERT_NE(surface->unholdTimer, nullptr);
-    advance(150);
+    EXPECT_DOUBLE_EQ(surface->unholdTimer->getAttrDouble(CString("interval"), 0), 0.2);
+#ifndef _WIN32
+    // The stand-in's clock is virtual: the delivery time is exact.
+    advance(199);
     EXPECT_DOUBLE_EQ(eq()->points[1].y, 25.0 / 48);
-    advance(60);
+#endif
+    ASSERT_TRUE(runTimersUntil([&] { return surface->unholdTimer == nullptr; }, 10));
     EXPECT_DOUBLE_EQ(eq()->points[1].y, 36.0 / 48);
-    EXPECT_EQ(surface->unholdTimer, nullptr);
 
     surface->holdLayerParams();
     bridges.gain->setValues(0, {0, 0, 0});

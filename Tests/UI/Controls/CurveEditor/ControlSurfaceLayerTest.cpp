@@ -129,6 +129,25 @@ TEST_F(ControlSurfaceLayerTest, NumberLabelsFollowTheBaseAndTheLimits)
     EXPECT_EQ(textAt(0, 0), "");
 }
 
+TEST_F(ControlSurfaceLayerTest, LayersOfLaterGroupsShowNoNumbers)
+{
+    addBridge("freq")->setValues(2, std::vector<double>(3, 0.5));
+    ASSERT_NE(views_test::addObject(*m_ui, "test:group-source", "groups"), nullptr);
+    delete m_root->findObject(CString("ui.groups"))->setAttrInt(CString("group"), 2, true);
+    CodeNode x = param("ui-param-x", "freq");
+    x.attrs.push_back({"group-selector", "ui.groups"});
+    ASSERT_EQ(buildEditor({{"max-point-number-shown", "9"}, {"max-point-number-shown-groups", "2"}},
+                          {layer("eq", {{"point-count", "3"}}, {x})}),
+              "");
+    EXPECT_EQ(editor()->getLayerGroup(0), 2);
+    CString text;
+    editor()->getPointNumberText(CSPointRef{0, 0}, text);
+    EXPECT_EQ(textOf(text), "");
+    editor()->maxPointNumbersGroups = 3;
+    editor()->getPointNumberText(CSPointRef{0, 0}, text);
+    EXPECT_EQ(textOf(text), "1");
+}
+
 TEST_F(ControlSurfaceLayerTest, ReplacedPointsKeepTheirFreeCoordinates)
 {
     ASSERT_EQ(buildEditor({}, {layer("eq", {{"point-count", "2"}})}), "");

@@ -13,7 +13,9 @@
 #include "Platform/Posix/CStandInTimerDriver.h"
 #endif
 
+#include <chrono>
 #include <set>
+#include <thread>
 
 namespace zul::curve_test {
 
@@ -32,6 +34,7 @@ void registerCurveClasses()
     static const CCreatorRecord testCreators[] = {
         ZUL_CREATOR("test:client-connector", interface_test::CTestClientConnector),
         ZUL_CREATOR("test:curve-bridge", CCurveTestBridge),
+        ZUL_CREATOR("test:group-source", CFixedGroupSource),
         ZUL_CREATOR("test:recording-surface", CRecordingSurface),
         // The rulers the editor names are views of this tag; their own
         // class is not needed here.
@@ -56,6 +59,11 @@ const Attrs kEditorDefaults = {
 };
 
 } // namespace
+
+int32_t CFixedGroupSource::currentGroupIndex() const
+{
+    return const_cast<CFixedGroupSource*>(this)->getAttrInt(CString("group"), 0);
+}
 
 CError* CRecordingSurface::onPopupToggle(CAttrMap& attrs)
 {
@@ -205,6 +213,22 @@ std::vector<std::string> CurveEditorTest::takeUndoTexts()
     }
     m_connector->sent.clear();
     return texts;
+}
+
+bool CurveEditorTest::runTimersUntil(const std::function<bool()>& done, uint32_t limit)
+{
+#ifndef _WIN32
+    for (uint32_t waited = 0; !done() && waited < limit; ++waited)
+        advance(1);
+#else
+    (void)limit;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < end) {
+        CWindowSystem::pumpMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+#endif
+    return done();
 }
 
 void CurveEditorTest::advance(uint32_t milliseconds)

@@ -9,8 +9,10 @@
 #include "UI/Controls/CurveEditor/CCurveTestBridge.h"
 #include "UI/Controls/CurveEditor/CControlSurface.h"
 #include "UI/Controls/CurveEditor/CControlSurfaceLayer.h"
+#include "UI/Params/CParamGroupSource.h"
 #include "Views/ViewsTestSupport.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -41,6 +43,13 @@ class CRecordingSurface : public CControlSurface {
 public:
     CError* onPopupToggle(CAttrMap& attrs) override;
     std::vector<std::map<std::string, std::string>> toggles;
+};
+
+// A group selector standing at the group its attribute "group" gives when
+// the parameters start (tag test:group-source).
+class CFixedGroupSource : public CObject, public CParamGroupSource {
+public:
+    int32_t currentGroupIndex() const override;
 };
 
 // The band parameters of an equalizer layer, one bridge each: frequency
@@ -87,6 +96,10 @@ protected:
     std::vector<std::string> takeUndoTexts();
     // Lets time pass on the stand-in's virtual clock (timers tick).
     static void advance(uint32_t milliseconds);
+    // Lets the timers run until done() holds: natively in steps of 1 ms of
+    // virtual time, at most limit ms; on Windows on the real clock, pumping
+    // messages, at most 10 s. Whether done() held.
+    static bool runTimersUntil(const std::function<bool()>& done, uint32_t limit);
 
     std::vector<std::string> m_journal;
     // The tag buildEditor makes the editor of.

@@ -178,5 +178,25 @@ TEST_F(ControlSurfaceInitTest, UpdateFpsMakesRetunesAndDropsTheUpdateTimer)
     EXPECT_EQ(surface->updateTimer, nullptr);
 }
 
+// The fixture's pointer services, which the drag code relies on: the record
+// a view reads and the log of the pointer's warps.
+TEST_F(ControlSurfaceInitTest, PointerRecordAndWarpLogServeTheEditor)
+{
+    ASSERT_EQ(buildEditor({}), "");
+    setPointer(120, 80);
+    setCtrl(true);
+    EXPECT_TRUE(m_sharedData->pointer().isCtrl);
+    CWindowSharedData::PointerRecord* record = editor()->getWindowPointerRecord();
+    ASSERT_NE(record, nullptr);
+    EXPECT_DOUBLE_EQ(record->x, 120);
+    editor()->setCursorPos(30, 40, false);
+    editor()->setCursorVisible(false);
+    editor()->setCursorVisible(true);
+#ifndef _WIN32
+    EXPECT_EQ(takeWarps(), (std::vector<std::string>{"SetCursorPos 30,40", "ShowCursor 0", "ShowCursor 1"}));
+#endif
+    EXPECT_TRUE(takeWarps().empty());
+}
+
 } // namespace
 } // namespace zul::curve_test

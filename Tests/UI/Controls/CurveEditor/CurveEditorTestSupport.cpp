@@ -10,7 +10,9 @@
 #include "UI/Params/UIParamsCreators.h"
 
 #ifndef _WIN32
+#include "Platform/Posix/CStandInPointer.h"
 #include "Platform/Posix/CStandInTimerDriver.h"
+#include "Platform/Posix/CStandInWindows.h"
 #endif
 
 #include <chrono>
@@ -104,6 +106,7 @@ void CurveEditorTest::SetUp()
     delete m_client->setAttrString(CString("client-connector"), m_connector->fullName(), true);
     ASSERT_EQ(m_client->init(), nullptr);
     m_connector->sent.clear();
+    takeWarps();
 }
 
 void CurveEditorTest::TearDown()
@@ -213,6 +216,38 @@ std::vector<std::string> CurveEditorTest::takeUndoTexts()
     }
     m_connector->sent.clear();
     return texts;
+}
+
+void CurveEditorTest::setPointer(double screenX, double screenY)
+{
+    CHIDInfo& pointer = m_sharedData->pointer();
+    pointer.x = pointer.previousX = pointer.dragX = screenX;
+    pointer.y = pointer.previousY = pointer.dragY = screenY;
+}
+
+void CurveEditorTest::setCtrl(bool down)
+{
+    m_sharedData->pointer().isCtrl = down;
+}
+
+std::vector<std::string> CurveEditorTest::takeWarps()
+{
+    std::vector<std::string> warps;
+#ifndef _WIN32
+    CStandInWindows& windows = CStandInWindows::instance();
+    {
+        std::lock_guard<std::mutex> lock(windows.lock);
+        for (const std::string& call : windows.callLog)
+            if (call.compare(0, 12, "SetCursorPos") == 0)
+                warps.push_back(call);
+        windows.callLog.clear();
+    }
+    // The hides and shows come after the moves of the same step.
+    for (const std::string& call : CStandInPointer::instance().calls)
+        warps.push_back(call);
+    CStandInPointer::instance().calls.clear();
+#endif
+    return warps;
 }
 
 bool CurveEditorTest::runTimersUntil(const std::function<bool()>& done, uint32_t limit)

@@ -94,6 +94,14 @@ protected:
 
     // The texts of the undo steps committed since the last call.
     std::vector<std::string> takeUndoTexts();
+    // The editor's pointer record in the window shared data: the pointer at
+    // a screen point (also where drags read it), and the Ctrl key.
+    void setPointer(double screenX, double screenY);
+    void setCtrl(bool down);
+    // The pointer warps and hides made since the last call, in order
+    // ("SetCursorPos 10,20", "ShowCursor 0"); natively only, empty on Windows.
+    static std::vector<std::string> takeWarps();
+
     // Lets time pass on the stand-in's virtual clock (timers tick).
     static void advance(uint32_t milliseconds);
     // Lets the timers run until done() holds: natively in steps of 1 ms of

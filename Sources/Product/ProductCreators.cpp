@@ -10,6 +10,7 @@
 #include "Audio/Wrapper/WrapperCreators.h"
 #include "Core/CCoreCreators.h"
 #include "UI/Controls/ControlsCreators.h"
+#include "UI/Controls/CurveEditor/CurveEditorCreators.h"
 #include "UI/Controls/Meters/MetersCreators.h"
 #include "UI/Controls/Spectrum/SpectrumCreators.h"
 #include "UI/Params/UIParamsCreators.h"
@@ -29,6 +30,7 @@ const CCreatorRecord* const kProductCreatorTables[] = {kCoreCreators, kAudioCrea
                                                        kResourcesCreators, kViewsCreators, kUIParamsCreators,
                                                        kStateSwitchCreators, kControlsCreators,
                                                        // The controls, a table per family.
+                                                       kCurveEditorCreators,
                                                        kMetersCreators,
                                                        kSpectrumCreators,
                                                        // The window layer and the editor's windows.

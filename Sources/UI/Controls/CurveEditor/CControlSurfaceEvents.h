@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Core/CArray.h"
+#include "UI/Controls/CurveEditor/CControlSurfaceBase.h"
+#include "UI/Views/CDragInfo.h"
+
+namespace zul {
+
+class CUIParam;
+
+// The curve editor's input: the mouse events, the handlers of its attributes
+// and messages, and the state of the bandwidth gesture.
+class CControlSurfaceEvents : public CControlSurfaceBase {
+public:
+    CControlSurfaceEvents() = default;
+    ~CControlSurfaceEvents() override = default;
+
+    // The view's names, then the editor's four attributes and eight
+    // messages.
+    static void registerMembers(CClassInfo* info);
+
+    CError* onMouseEnter() override;
+    CError* onMouseExit() override;
+    CError* onMouseMove(CAttrMap& attrs) override;
+    CError* onMousePress(CAttrMap& attrs) override;
+    CError* onMousePressR(CAttrMap& attrs) override;
+    CError* onMouseRelease(CAttrMap& attrs) override;
+    CError* onMouseReleaseR(CAttrMap& attrs) override;
+    CError* onMouseWheel(CAttrMap& attrs) override;
+    CError* onMouseXbuttonRelease(CAttrMap& attrs) override;
+    CError* onPopupResult(CAttrMap& attrs) override;
+    void syncScrollOffsets() override;
+
+    // ---- the member table's handlers, in the table's order
+    virtual CError* attrIsCrosshairShown(CAttrValue& value);
+    virtual CError* attrIsSliderMode(CAttrValue& value);
+    virtual CError* attrUiStyleShadowHidden(CAttrValue& value);
+    virtual CError* attrUpdateFps(CAttrValue& value);
+    virtual CError* onAutoScrollTimer();
+    virtual CError* onCopyGroup(CAttrMap& attrs);
+    virtual CError* onMinMaxUpdate(CAttrMap& attrs);
+    virtual CError* onReset();
+    virtual CError* onSelNext();
+    virtual CError* onSelPrev();
+    virtual CError* onUnholdTimer();
+    virtual CError* onUpdateTimer();
+
+    // ---- gestures
+    void dragPoints(double x, double y, bool moveLinked, bool fine, bool outside);
+    CError* beginBandwidthDrag();
+    CError* dragBandwidth(double x, double y, bool fine);
+    void drawFreehand(double x, double y, bool keepValues);
+    CError* applyAutoScroll();
+
+    CDragInfo bandwidthDrag;
+    CArray<double> bandwidthStartValues;
+    CArray<CUIParam*> touchedParams;
+    bool isPressed = false;
+    bool isShiftAtPress = false;
+};
+
+} // namespace zul

@@ -1,4 +1,4 @@
-#include "Audio/VST/CAudioWrapperVSTEditor.h"
+#include "VST/CAudioWrapperVSTEditor.h"
 #include "Core/CCreatorRegistry.h"
 #include "Core/CError.h"
 #include "Core/CObject.h"

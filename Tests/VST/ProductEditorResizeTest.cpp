@@ -7,7 +7,7 @@
 #include "Audio/Params/CAudioParamCollector.h"
 #include "Audio/Params/CAudioParamGuard.h"
 #include "Audio/Params/CAudioParamValueChange.h"
-#include "Audio/VST/CAudioWrapperVSTEditor.h"
+#include "VST/CAudioWrapperVSTEditor.h"
 #include "Core/CObject.h"
 #include "Platform/CVisibleWindows.h"
 #include "Platform/CWindowSystem.h"

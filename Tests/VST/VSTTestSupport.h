@@ -5,8 +5,8 @@
 // host whose answers each test chooses.
 
 #include "AppDataFolder.h"
-#include "Audio/VST/CAudioWrapperVST.h"
-#include "Audio/VST/VSTOpcodes.h"
+#include "VST/CAudioWrapperVST.h"
+#include "VST/VSTOpcodes.h"
 #include "Core/CApplicationHolder.h"
 #include "Core/CSystem.h"
 

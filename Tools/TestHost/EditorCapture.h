@@ -3,7 +3,7 @@
 // What the test host's editor modes share: the host's window, its loop and
 // what they capture of an editor's window.
 
-#include "Audio/VST/VSTEffect.h"
+#include "VST/VSTEffect.h"
 
 #include <windows.h>
 

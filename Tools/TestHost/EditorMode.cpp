@@ -2,9 +2,9 @@
 
 #include "EditorCapture.h"
 
-#include "Audio/VST/VSTEditorRect.h"
-#include "Audio/VST/VSTEffect.h"
-#include "Audio/VST/VSTOpcodes.h"
+#include "VST/VSTEditorRect.h"
+#include "VST/VSTEffect.h"
+#include "VST/VSTOpcodes.h"
 #include "Core/CError.h"
 #include "Graphics/CLinearBitmap.h"
 #include "ProcessFigures.h"

@@ -3,9 +3,9 @@
 #include "EditorCapture.h"
 #include "Render.h"
 
-#include "Audio/VST/VSTEditorRect.h"
-#include "Audio/VST/VSTEffect.h"
-#include "Audio/VST/VSTOpcodes.h"
+#include "VST/VSTEditorRect.h"
+#include "VST/VSTEffect.h"
+#include "VST/VSTOpcodes.h"
 
 #include <windows.h>
 

@@ -46,6 +46,11 @@ int32_t CAudioParamCollector::getBridgeChannel(const void* key)
 
 CAudioParam* CAudioParamCollector::getParam(const CString& name)
 {
+    return obtainParam(name, false);
+}
+
+CAudioParam* CAudioParamCollector::obtainParam(const CString& name, bool forPresetEntry)
+{
     CCriticalSection::CLock lock(m_lock);
     auto* node = m_params.findOrInsert(name);
     // Callers rely on a parameter for every name; without memory for one
@@ -53,6 +58,9 @@ CAudioParam* CAudioParamCollector::getParam(const CString& name)
     if (!node)
         std::abort();
     CAudioParam& param = node->value;
+    // Marked before the registries are offered it, so no capture sees it
+    // unmarked; anything else that asks for it makes it the product's own.
+    param.setPresetCreated(forPresetEntry);
     if (!param.collector()) {
         param.attach(this, &node->key, m_nextChannel++);
         if (m_bound)
@@ -164,7 +172,7 @@ CAudioParam* CAudioParamCollector::getParamForPresetEntry(const CString& name, c
         !dynamic_cast<CAudioParamDef*>(shared->findObject(prefixed)))
         return nullptr;
     ++m_presetCreated;
-    return getParam(name);
+    return obtainParam(name, true);
 }
 
 // ---- registries

@@ -110,6 +110,8 @@ private:
     };
     using RegistryList = CArray<CAudioParamRegistryHooks*, 8>;
 
+    // getParam; a parameter made for a preset entry is marked as such.
+    CAudioParam* obtainParam(const CString& name, bool forPresetEntry);
     void offerParam(const CString& name, CAudioParam* param);
     void rebuildRegistryList();
     CString followRenames(const CString& name);

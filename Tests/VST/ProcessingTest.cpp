@@ -365,4 +365,29 @@ TEST_F(ProcessingTest, TheHostsBypassPassesTheInput)
     EXPECT_EQ(lastBlockDifference(16), 0.0);
 }
 
+// A rate of 0 or NaN from the host is refused and logged: the last good rate
+// stays, the process time stays finite, and host parameter changes still
+// reach the sound afterwards.
+TEST_F(ProcessingTest, ARateThatIsNotFiniteAndPositiveIsRefused)
+{
+    resume(48000.0);
+    dispatch(effMainsChanged, 0);
+    for (double rate : {0.0, double(NAN), -44100.0, double(INFINITY)}) {
+        LogLines log;
+        resume(rate);
+        EXPECT_EQ(object->env->sampleRate, 48000.0) << rate;
+        EXPECT_TRUE(log.contains("Sample rate")) << rate;
+        std::vector<double> out[2];
+        run<float>({512}, out);
+        EXPECT_TRUE(std::isfinite(object->env->processTime)) << rate;
+        dispatch(effMainsChanged, 0);
+    }
+    resume();
+    EXPECT_EQ(object->env->sampleRate, 44100.0);
+    setHost("1Mode1", 1.0f / 20.0f); // the first peaking type
+    setHost("1Freq1", 0.0f, "1000");
+    setHost("1Gain1", 0.0f, "12");
+    EXPECT_GT(lastBlockDifference(16), 0.1);
+}
+
 } // namespace zul::vst_test

@@ -188,6 +188,23 @@ TEST_F(ProductEditorResize, ADragThroughTheWindowAndALostCapture)
     EXPECT_EQ(rootSize(), Size(1500, 1100)) << "the size before the capture was lost, and no later one";
 }
 
+// A resumed effect whose host runs no block, as with the transport stopped:
+// opening the editor at the stored size writes no size to the instance, so
+// nothing waits for a block that may never come.
+TEST_F(ProductEditorResize, OpeningAtTheStoredSizeWritesNoSize)
+{
+    effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+    CAudioParamCollector* collector = effectObject(effect)->collector;
+    const int32_t before = collector->pendingCount();
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(dispatch(effEditOpen, host), 1);
+        EXPECT_EQ(rootSize(), Size(770, 630));
+        dispatch(effEditClose);
+    }
+    EXPECT_EQ(collector->pendingCount(), before);
+    EXPECT_TRUE(sizesAsked().empty());
+}
+
 // Whatever the host answers, each applied size asks it once: a refusal is
 // not retried, and a host that answers by setting another size gets that
 // size once, without the window and the host chasing each other.

@@ -263,9 +263,14 @@ void CAudioParamCollector::postChange(CAudioParam* param, const CAudioParamValue
         m_pending = new CAudioParamEventBatch;
     if (!m_pending)
         return;
-    if (!m_env->active && m_pending->mergeChange(param, change, time))
+    if (mergesPending() && m_pending->mergeChange(param, change, time))
         return;
     m_pending->add(param, change, time);
+}
+
+bool CAudioParamCollector::mergesPending() const
+{
+    return !m_env->active || (m_pending && m_pending->count() >= kMaxPendingBeforeMerging);
 }
 
 void CAudioParamCollector::postEvents(CAudioParamEventBatch*& batch)
@@ -282,7 +287,7 @@ void CAudioParamCollector::postEvents(CAudioParamEventBatch*& batch)
     // deleted on its own thread, touches no count that the audio side may
     // be changing.
     while (CAudioParamEvent* event = batch->takeFirst()) {
-        if (!m_env->active && m_pending->mergeChange(event->param, event->change, event->time)) {
+        if (mergesPending() && m_pending->mergeChange(event->param, event->change, event->time)) {
             event->dropReference();
             continue;
         }

@@ -188,6 +188,21 @@ TEST_F(ProductEditorResize, ADragThroughTheWindowAndALostCapture)
     EXPECT_EQ(rootSize(), Size(1500, 1100)) << "the size before the capture was lost, and no later one";
 }
 
+// The grip's hint goes to the main window's status object, its root view,
+// without a log line on every hint change.
+TEST_F(ProductEditorResize, TheGripsHintReachesTheWindowWithoutALogLine)
+{
+    namespace M = WindowMessage;
+    ASSERT_EQ(dispatch(effEditOpen, host), 1);
+    LogLines log;
+    const auto [x, y] = gripPoint();
+    send(M::kMouseMove, 0, x, y);
+    send(M::kMouseMove, 0, x - 300, y - 300);
+    send(M::kMouseMove, 0, x, y);
+    EXPECT_EQ(text(renderer()->rootView()->getAttrStringCopy(CString("title"))).rfind("Resizing handle.", 0), 0u);
+    EXPECT_FALSE(log.contains("window-status-path"));
+}
+
 // A resumed effect whose host runs no block, as with the transport stopped:
 // opening the editor at the stored size writes no size to the instance, so
 // nothing waits for a block that may never come.

@@ -98,7 +98,7 @@ protected:
         CAudioParamGuard guard(*param, nullptr);
         return {int(std::lround(param->current().value(0, 0, 0))), int(std::lround(param->current().value(0, 1, 0)))};
     }
-    std::vector<std::pair<VstInt32, VstIntPtr>> sizesAsked() const { return fakeHost().windowSizes; }
+    std::vector<std::pair<VstInt32, VstIntPtr>> sizesAsked() const { return fakeHost().windowSizes(); }
     // The centre of the grip on the screen.
     std::pair<int32_t, int32_t> gripPoint() const
     {
@@ -137,7 +137,7 @@ TEST_F(ProductEditorResize, TheGripResizesTheWindowTheParameterAndTheHost)
 {
     ASSERT_EQ(dispatch(effEditOpen, host), 1) << (shownErrors.empty() ? "" : shownErrors[0]);
     EXPECT_EQ(rootSize(), Size(770, 630));
-    fakeHost().windowSizes.clear();
+    fakeHost().clearWindowSizes();
     drag(830, 570);
     EXPECT_EQ(rootSize(), Size(1600, 1200));
     EXPECT_EQ(windowSize(), Size(1600, 1200));
@@ -163,7 +163,7 @@ TEST_F(ProductEditorResize, ADragThroughTheWindowAndALostCapture)
 {
     namespace M = WindowMessage;
     ASSERT_EQ(dispatch(effEditOpen, host), 1);
-    fakeHost().windowSizes.clear();
+    fakeHost().clearWindowSizes();
     const auto [x, y] = gripPoint();
     send(M::kMouseMove, 0, x, y);
     send(M::kLeftDown, 1, x, y);
@@ -226,14 +226,14 @@ TEST_F(ProductEditorResize, OpeningAtTheStoredSizeWritesNoSize)
 TEST_F(ProductEditorResize, TheHostsAnswerDoesNotMakeTheResizerLoop)
 {
     ASSERT_EQ(dispatch(effEditOpen, host), 1);
-    fakeHost().windowSizes.clear();
+    fakeHost().clearWindowSizes();
     fakeHost().sizeWindowAnswer = 0;
     drag(100, 50, 4);
     EXPECT_EQ(windowSize(), Size(870, 680));
     EXPECT_EQ(paramSize(), Size(870, 680));
     EXPECT_EQ(sizesAsked(), (std::vector<std::pair<VstInt32, VstIntPtr>>{{870, 680}}));
 
-    fakeHost().windowSizes.clear();
+    fakeHost().clearWindowSizes();
     fakeHost().sizeWindowAnswer = 1;
     CAudioParam* param = effectObject(effect)->collector->getParam(CString("plugin.modMain.main-window-size"));
     ASSERT_NE(param, nullptr);

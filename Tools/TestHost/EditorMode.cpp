@@ -107,6 +107,16 @@ bool pump(DWORD milliseconds, const std::vector<AEffect*>& effects)
     return true;
 }
 
+bool pumpUntil(const std::function<bool()>& done, DWORD limitMs, const std::vector<AEffect*>& effects)
+{
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start >= limitMs || !pump(10, effects))
+            return done();
+    }
+    return true;
+}
+
 // A top-level window at the screen's top-left corner, white where nothing
 // paints, that does not draw over its children.
 HWND makeHostWindow(int width, int height)

@@ -77,9 +77,22 @@ void CNotifyServer::addListener(CObject* listener, const CMessageEntry& handler,
     auto* listeners = entry->senders.findOrInsert(sender);
     if (!listeners)
         return;
-    auto* record = listeners->value.findOrInsert(listener);
+    ListenerMap& map = listeners->value;
+    bool inserted = false;
+    auto* record = map.byObject.findOrInsert(listener, &inserted);
+    // A new subscription goes last; a replaced one keeps its place.
+    if (record && inserted) {
+        record->value.order = map.nextOrder++;
+        auto* place = map.inOrder.findOrInsert(record->value.order);
+        if (place) {
+            place->value = listener;
+        } else {
+            map.byObject.erase(record);
+            record = nullptr;
+        }
+    }
     if (!record) {
-        if (listeners->value.isEmpty())
+        if (map.isEmpty())
             entry->senders.erase(listeners);
         return;
     }
@@ -96,7 +109,8 @@ void CNotifyServer::removeListener(CObject* listener, const CString& sender, con
     auto* listeners = entry->senders.find(sender);
     if (!listeners)
         return;
-    auto* record = listeners->value.find(listener);
+    ListenerMap& map = listeners->value;
+    auto* record = map.byObject.find(listener);
     if (!record)
         return;
     // Calls of this listener that are still pending in running deliveries
@@ -114,8 +128,9 @@ void CNotifyServer::removeListener(CObject* listener, const CString& sender, con
                 records.removeAt(i);
         }
     }
-    listeners->value.erase(record);
-    if (listeners->value.isEmpty())
+    map.inOrder.erase(record->value.order);
+    map.byObject.erase(record);
+    if (map.isEmpty())
         entry->senders.erase(listeners);
 }
 
@@ -124,8 +139,11 @@ void CNotifyServer::removeListener(CObject* listener, const CString& sender, con
 CError* CNotifyServer::collectAndPost(const ListenerMap& listeners, CAttrMap& attrs, bool post, DeliveryList& delivery)
 {
     const uint32_t thread = CSystemClock::currentThreadId();
-    for (auto record = listeners.begin(); record; ++record) {
-        CObject* listener = record.key();
+    for (auto place = listeners.inOrder.begin(); place; ++place) {
+        CObject* listener = place.value();
+        const auto* record = listeners.byObject.find(listener);
+        if (!record)
+            continue;
         uint32_t bridgeThread = 0;
         CObjectEventBridge* bridge = nullptr;
         if (!listener->findEventBridge(bridgeThread, bridge))
@@ -133,12 +151,12 @@ CError* CNotifyServer::collectAndPost(const ListenerMap& listeners, CAttrMap& at
         if (post || bridgeThread != thread) {
             attrs.findOrInsert("listener")->setFromCString(listener->fullName());
             attrs.findOrInsert("listener-id")->setInt(listener->objectId());
-            attrs.findOrInsert("listener-proc")->setFromCString(record.value().handlerName);
+            attrs.findOrInsert("listener-proc")->setFromCString(record->value.handlerName);
             if (CError* error = bridge->postEvent(attrs))
                 return ZUL_ERROR_PASS(error, CString());
             continue;
         }
-        if (!delivery.records.add(Delivery{listener, record.value().handler}))
+        if (!delivery.records.add(Delivery{listener, record->value.handler}))
             return ZUL_ERROR(CString(), "@zulstr_CNotifyServer_sendEvent_NoMemory Out of memory delivering an event.");
     }
     return nullptr;

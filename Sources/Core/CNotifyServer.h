@@ -66,8 +66,17 @@ private:
     struct Listener {
         CMessageEntry handler;
         CString handlerName; // the listener's message name, "listener-proc" when posted
+        uint64_t order;      // the key of its place in the subscription order
     };
-    using ListenerMap = CMap<CObject*, Listener>;
+    // The listeners of one sender and event: found by object, delivered in
+    // the order they subscribed (never by address, which differs between
+    // runs and targets).
+    struct ListenerMap {
+        CMap<CObject*, Listener> byObject;
+        CMap<uint64_t, CObject*> inOrder;
+        uint64_t nextOrder = 0;
+        bool isEmpty() const { return byObject.isEmpty(); }
+    };
 
     struct Delivery {
         CObject* listener;

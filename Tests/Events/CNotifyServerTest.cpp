@@ -14,15 +14,36 @@ using Delivery = EventTree;
 
 const CString kPing("ping");
 
-// Probes named by the given names, sorted so that index 0 is delivered first
-// (listeners of one sender run in ascending address order).
+// Probes in the order the tests subscribe them, which is the order in which
+// they are delivered.
 std::vector<CProbe*> inDeliveryOrder(std::vector<CProbe*> probes)
 {
-    std::sort(probes.begin(), probes.end());
     return probes;
 }
 
 } // namespace
+
+// Listeners of one sender hear it in the order they subscribed, whatever
+// their addresses, at once and posted; a replaced subscription keeps its
+// place.
+TEST_F(Delivery, listenersRunInSubscriptionOrder)
+{
+    CProbe* source = probe("source");
+    std::vector<CProbe*> probes{probe("a"), probe("b"), probe("c"), probe("d")};
+    std::sort(probes.begin(), probes.end(), [](CProbe* x, CProbe* y) { return x > y; });
+    std::vector<std::string> subscribed;
+    for (CProbe* p : probes) {
+        listen(p, source, "ping", "on-ping");
+        subscribed.push_back(text(p->fullName()));
+    }
+    listen(probes[1], source, "ping", "on-other");
+    EXPECT_EQ(firstLine(source->sendEvent(kPing, false)), "");
+    EXPECT_EQ(probesCalled(), subscribed);
+    CProbe::calls().clear();
+    EXPECT_EQ(firstLine(source->sendEvent(kPing, true)), "");
+    ASSERT_TRUE(pumpUntil([] { return CProbe::calls().size() == 4; }));
+    EXPECT_EQ(probesCalled(), subscribed);
+}
 
 TEST_F(Delivery, sameThreadListenerRunsInsideTheRaisingCall)
 {

@@ -350,6 +350,31 @@ TEST_F(Collector, WhileStoppedTheAudioSideEndsWhereTheEditorDid)
     }
 }
 
+// Processing on but no block run, as with a host's transport stopped: the
+// pending changes stay bounded, and the next block still hears the newest
+// value of every element.
+TEST_F(Collector, WhileNoBlockRunsThePendingChangesStayBounded)
+{
+    CAudioParam* p = param("plugin.p");
+    CAudioParam* q = param("plugin.q");
+    p->define(floatInfo("defs.p", 1, {{0, 0}}), nullptr, nullptr);
+    q->define(floatInfo("defs.q", 1, {{0}}), nullptr, nullptr);
+    CFakeProcess process;
+    m_collector->subscribe(p, &process.batch, &process.storage, &process.dirty, -1, -1);
+    m_collector->dispatchEvents(0);
+    process.consume();
+    m_env->active = true;
+    for (int i = 1; i <= 20000; ++i) {
+        const Doubles value{double(i)};
+        p->applyChange(floatChange(0, i % 2, false, value), nullptr, nullptr);
+        q->applyChange(floatChange(0, 0, true, value), nullptr, nullptr);
+    }
+    EXPECT_LE(m_collector->pendingCount(), CAudioParamCollector::kMaxPendingBeforeMerging + 2);
+    m_collector->dispatchEvents(0);
+    process.consume();
+    EXPECT_EQ(groupOf(process.storage, 0), (Doubles{20000, 19999}));
+}
+
 TEST_F(Collector, DispatchRoundsAndLateSubscribers)
 {
     CAudioParam* p = param("plugin.p");

@@ -1,8 +1,8 @@
 // Operations of the editor's thread against those of a host thread, on one
 // instance, for many iterations. A lock-order inversion between them shows as
-// a hang (caught by the watchdog) or, in a ThreadSanitizer build, as a
-// reported lock-order inversion; run such a build with
-// TSAN_OPTIONS=suppressions=Tests/Registry/tsan-suppressions.txt.
+// a hang (caught by the watchdog) or, in a ThreadSanitizer build (the tsan
+// preset, which needs no suppressions), as a reported lock-order inversion
+// that fails the run.
 
 #include "RegistryTestSupport.h"
 

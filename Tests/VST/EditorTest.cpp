@@ -1,4 +1,4 @@
-#include "Audio/VST/CAudioWrapperVSTEditor.h"
+#include "VST/CAudioWrapperVSTEditor.h"
 #include "Core/CCreatorRegistry.h"
 #include "Core/CError.h"
 #include "Core/CObject.h"
@@ -137,7 +137,7 @@ TEST_F(EditorTest, TheRectangleIsTheWindowSizeAndFollowsTheHostsSizing)
     EXPECT_EQ(before.bottom, 630);
     EXPECT_EQ(before.right, 770);
     EXPECT_EQ(effectObject(effect)->sizeWindow(300, 200), 1);
-    EXPECT_EQ(fakeHost().windowSizes, (std::vector<std::pair<VstInt32, VstIntPtr>>{{300, 200}}));
+    EXPECT_EQ(fakeHost().windowSizes(), (std::vector<std::pair<VstInt32, VstIntPtr>>{{300, 200}}));
     ERect after = rect();
     EXPECT_EQ(after.right, 300);
     EXPECT_EQ(after.bottom, 200);

@@ -2,7 +2,7 @@
 // paints the whole larger window.
 #ifdef _WIN32
 
-#include "Audio/VST/CAudioWrapperVSTEditor.h"
+#include "VST/CAudioWrapperVSTEditor.h"
 #include "UI/CWindowClass.h"
 #include "UI/Controls/CWindowResizer.h"
 #include "UI/Views/CView.h"

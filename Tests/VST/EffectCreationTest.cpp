@@ -2,10 +2,10 @@
 #include "Audio/Params/CAudioParamRegistry.h"
 #include "Audio/Processes/CAudioProcessBase.h"
 #include "Audio/Processes/CModOutput.h"
-#include "Audio/VST/VSTEditorRect.h"
-#include "Audio/VST/VSTEvents.h"
-#include "Audio/VST/VSTSpeakers.h"
-#include "Audio/VST/VSTTimeInfo.h"
+#include "VST/VSTEditorRect.h"
+#include "VST/VSTEvents.h"
+#include "VST/VSTSpeakers.h"
+#include "VST/VSTTimeInfo.h"
 #include "Platform/CCriticalSection.h"
 #include "UI/FocusOnClick.h"
 #include "VSTTestSupport.h"
@@ -54,7 +54,7 @@ TEST_F(VSTTest, AHostAnsweringVersionZeroGetsNothingAndIsAskedNothingElse)
     startApplication();
     fakeHost().version = 0;
     EXPECT_EQ(create(), nullptr);
-    EXPECT_EQ(fakeHost().requests, std::vector<VstInt32>{audioMasterVersion});
+    EXPECT_EQ(fakeHost().requests(), std::vector<VstInt32>{audioMasterVersion});
     EXPECT_EQ(CAudioWrapperVST::createEffect(nullptr, nullptr), nullptr);
     EXPECT_TRUE(shownErrors.empty());
 }
@@ -148,7 +148,7 @@ TEST_F(VSTTest, TheHostsIdentityDecidesChannelsCallLockAndFocus)
                                  (c.vendor ? c.vendor : "<none>");
         writeGlobalItem("vst-func-sync", c.funcSync ? c.funcSync : "0");
         writeGlobalItem("force-2ch", c.force2ch ? c.force2ch : "0");
-        fakeHost() = FakeHost();
+        fakeHost().reset();
         fakeHost().version = c.version;
         fakeHost().product = c.product;
         fakeHost().vendor = c.vendor;
@@ -175,10 +175,10 @@ TEST_F(VSTTest, AFailedInitGivesTheHostNullAndLeavesNothingBehind)
     // check that fails: the failure comes as late as init can fail.
     replaceShared("audio", "modOutput", "audio:modNode");
     auto failOnce = [this] {
-        fakeHost() = FakeHost();
+        fakeHost().reset();
         shownErrors.clear();
         EXPECT_EQ(create(), nullptr);
-        EXPECT_EQ(fakeHost().requests, std::vector<VstInt32>{audioMasterVersion});
+        EXPECT_EQ(fakeHost().requests(), std::vector<VstInt32>{audioMasterVersion});
         ASSERT_EQ(shownErrors.size(), 1u);
         EXPECT_EQ(shownErrors[0],
                   "Output process object 'shared::audio.modOutput' is not of required 'CModOutput' type.");
@@ -210,25 +210,25 @@ TEST_F(VSTTest, HostCallbacksWaitUntilTheInstanceIsReady)
     AEffect* effect = create();
     ASSERT_NE(effect, nullptr);
     CAudioWrapperVST* object = effectObject(effect);
-    fakeHost().requests.clear();
+    fakeHost().clearRequests();
     object->automate(3, 0.5);
     object->beginEdit(3);
     object->endEdit(3);
     object->updateDisplay();
-    EXPECT_EQ(fakeHost().requests, (std::vector<VstInt32>{audioMasterAutomate, audioMasterBeginEdit, audioMasterEndEdit,
+    EXPECT_EQ(fakeHost().requests(), (std::vector<VstInt32>{audioMasterAutomate, audioMasterBeginEdit, audioMasterEndEdit,
                                                           audioMasterUpdateDisplay}));
     object->ready = false;
-    fakeHost().requests.clear();
+    fakeHost().clearRequests();
     object->automate(3, 0.5);
     object->beginEdit(3);
     object->updateDisplay();
-    EXPECT_TRUE(fakeHost().requests.empty());
+    EXPECT_TRUE(fakeHost().requests().empty());
     EXPECT_EQ(object->sizeWindow(300, 200), 1);
-    EXPECT_EQ(fakeHost().requests, std::vector<VstInt32>{audioMasterSizeWindow});
+    EXPECT_EQ(fakeHost().requests(), std::vector<VstInt32>{audioMasterSizeWindow});
     object->setEditor(nullptr);
-    fakeHost().requests.clear();
+    fakeHost().clearRequests();
     EXPECT_EQ(object->sizeWindow(300, 200), 1);
-    EXPECT_TRUE(fakeHost().requests.empty());
+    EXPECT_TRUE(fakeHost().requests().empty());
     closeEffect(effect);
 }
 

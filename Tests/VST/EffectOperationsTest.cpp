@@ -1,6 +1,6 @@
 #include "Audio/Params/CAudioParamConverter.h"
-#include "Audio/VST/VSTEvents.h"
-#include "Audio/VST/VSTSpeakers.h"
+#include "VST/VSTEvents.h"
+#include "VST/VSTSpeakers.h"
 #include "HostEffectSupport.h"
 
 #include <cstdio>

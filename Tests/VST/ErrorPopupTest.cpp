@@ -3,7 +3,7 @@
 // and its copy control puts the text, exactly as the error gave it, on the
 // clipboard (the stand-in's natively, the system's under wine).
 
-#include "Audio/VST/CAudioWrapperVSTEditor.h"
+#include "VST/CAudioWrapperVSTEditor.h"
 #include "Core/CSystem.h"
 #include "Platform/CVisibleWindows.h"
 #include "UI/CWindowClass.h"

@@ -11,7 +11,9 @@
 #include "VSTTestSupport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace zul::vst_test {
@@ -342,7 +344,7 @@ TEST_F(ProcessingTest, SteadyStateAllocatesNothing)
     const int32_t lengths[] = {512, 1300, 1, 513, 0, 64, 1024};
     for (int32_t frames : lengths)
         effect->processReplacing(effect, ins, outs, frames);
-    fakeHost().requests.reserve(fakeHost().requests.size() + 40000);
+    fakeHost().reserveRequests(40000);
     test::g_allocations = 0;
     test::g_counting = true;
     for (int i = 0; i < 10000; ++i)
@@ -350,6 +352,35 @@ TEST_F(ProcessingTest, SteadyStateAllocatesNothing)
     test::g_counting = false;
     EXPECT_EQ(test::g_allocations.load(), 0);
     EXPECT_EQ(res[1][1299], 0.25f);
+}
+
+// The audio thread asks the host for its process level in every block while
+// the editor's thread reports automation: the host hears every call of both.
+TEST_F(ProcessingTest, TheHostIsAskedFromTwoThreadsAtOnce)
+{
+    resume();
+    fakeHost().clearRequests();
+    constexpr int kBlocks = 20000;
+    std::atomic<bool> started{false}, done{false};
+    std::thread audio([&] {
+        std::vector<float> in[2], res[2];
+        for (int c = 0; c < 2; ++c)
+            in[c].assign(16, 0.25f), res[c].assign(16, 0.0f);
+        float* ins[2] = {in[0].data(), in[1].data()};
+        float* outs[2] = {res[0].data(), res[1].data()};
+        started = true;
+        for (int b = 0; b < kBlocks; ++b)
+            effect->processReplacing(effect, ins, outs, 16);
+        done = true;
+    });
+    while (!started)
+        std::this_thread::yield();
+    int reports = 0;
+    for (; !done; ++reports)
+        object->automate(3, 0.5);
+    audio.join();
+    EXPECT_EQ(fakeHost().count(audioMasterAutomate), reports);
+    EXPECT_GE(fakeHost().count(audioMasterGetCurrentProcessLevel), kBlocks);
 }
 
 // The host's Bypass reaches the audio: a boosting band changes the signal,
@@ -363,6 +394,31 @@ TEST_F(ProcessingTest, TheHostsBypassPassesTheInput)
     EXPECT_GT(lastBlockDifference(16), 0.1);
     setHost("Bypass", 1.0f);
     EXPECT_EQ(lastBlockDifference(16), 0.0);
+}
+
+// A rate of 0 or NaN from the host is refused and logged: the last good rate
+// stays, the process time stays finite, and host parameter changes still
+// reach the sound afterwards.
+TEST_F(ProcessingTest, ARateThatIsNotFiniteAndPositiveIsRefused)
+{
+    resume(48000.0);
+    dispatch(effMainsChanged, 0);
+    for (double rate : {0.0, double(NAN), -44100.0, double(INFINITY)}) {
+        LogLines log;
+        resume(rate);
+        EXPECT_EQ(object->env->sampleRate, 48000.0) << rate;
+        EXPECT_TRUE(log.contains("Sample rate")) << rate;
+        std::vector<double> out[2];
+        run<float>({512}, out);
+        EXPECT_TRUE(std::isfinite(object->env->processTime)) << rate;
+        dispatch(effMainsChanged, 0);
+    }
+    resume();
+    EXPECT_EQ(object->env->sampleRate, 44100.0);
+    setHost("1Mode1", 1.0f / 20.0f); // the first peaking type
+    setHost("1Freq1", 0.0f, "1000");
+    setHost("1Gain1", 0.0f, "12");
+    EXPECT_GT(lastBlockDifference(16), 0.1);
 }
 
 } // namespace zul::vst_test

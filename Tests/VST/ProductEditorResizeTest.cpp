@@ -7,7 +7,7 @@
 #include "Audio/Params/CAudioParamCollector.h"
 #include "Audio/Params/CAudioParamGuard.h"
 #include "Audio/Params/CAudioParamValueChange.h"
-#include "Audio/VST/CAudioWrapperVSTEditor.h"
+#include "VST/CAudioWrapperVSTEditor.h"
 #include "Core/CObject.h"
 #include "Platform/CVisibleWindows.h"
 #include "Platform/CWindowSystem.h"
@@ -98,7 +98,7 @@ protected:
         CAudioParamGuard guard(*param, nullptr);
         return {int(std::lround(param->current().value(0, 0, 0))), int(std::lround(param->current().value(0, 1, 0)))};
     }
-    std::vector<std::pair<VstInt32, VstIntPtr>> sizesAsked() const { return fakeHost().windowSizes; }
+    std::vector<std::pair<VstInt32, VstIntPtr>> sizesAsked() const { return fakeHost().windowSizes(); }
     // The centre of the grip on the screen.
     std::pair<int32_t, int32_t> gripPoint() const
     {
@@ -137,7 +137,7 @@ TEST_F(ProductEditorResize, TheGripResizesTheWindowTheParameterAndTheHost)
 {
     ASSERT_EQ(dispatch(effEditOpen, host), 1) << (shownErrors.empty() ? "" : shownErrors[0]);
     EXPECT_EQ(rootSize(), Size(770, 630));
-    fakeHost().windowSizes.clear();
+    fakeHost().clearWindowSizes();
     drag(830, 570);
     EXPECT_EQ(rootSize(), Size(1600, 1200));
     EXPECT_EQ(windowSize(), Size(1600, 1200));
@@ -163,7 +163,7 @@ TEST_F(ProductEditorResize, ADragThroughTheWindowAndALostCapture)
 {
     namespace M = WindowMessage;
     ASSERT_EQ(dispatch(effEditOpen, host), 1);
-    fakeHost().windowSizes.clear();
+    fakeHost().clearWindowSizes();
     const auto [x, y] = gripPoint();
     send(M::kMouseMove, 0, x, y);
     send(M::kLeftDown, 1, x, y);
@@ -188,20 +188,52 @@ TEST_F(ProductEditorResize, ADragThroughTheWindowAndALostCapture)
     EXPECT_EQ(rootSize(), Size(1500, 1100)) << "the size before the capture was lost, and no later one";
 }
 
+// The grip's hint goes to the main window's status object, its root view,
+// without a log line on every hint change.
+TEST_F(ProductEditorResize, TheGripsHintReachesTheWindowWithoutALogLine)
+{
+    namespace M = WindowMessage;
+    ASSERT_EQ(dispatch(effEditOpen, host), 1);
+    LogLines log;
+    const auto [x, y] = gripPoint();
+    send(M::kMouseMove, 0, x, y);
+    send(M::kMouseMove, 0, x - 300, y - 300);
+    send(M::kMouseMove, 0, x, y);
+    EXPECT_EQ(text(renderer()->rootView()->getAttrStringCopy(CString("title"))).rfind("Resizing handle.", 0), 0u);
+    EXPECT_FALSE(log.contains("window-status-path"));
+}
+
+// A resumed effect whose host runs no block, as with the transport stopped:
+// opening the editor at the stored size writes no size to the instance, so
+// nothing waits for a block that may never come.
+TEST_F(ProductEditorResize, OpeningAtTheStoredSizeWritesNoSize)
+{
+    effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+    CAudioParamCollector* collector = effectObject(effect)->collector;
+    const int32_t before = collector->pendingCount();
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(dispatch(effEditOpen, host), 1);
+        EXPECT_EQ(rootSize(), Size(770, 630));
+        dispatch(effEditClose);
+    }
+    EXPECT_EQ(collector->pendingCount(), before);
+    EXPECT_TRUE(sizesAsked().empty());
+}
+
 // Whatever the host answers, each applied size asks it once: a refusal is
 // not retried, and a host that answers by setting another size gets that
 // size once, without the window and the host chasing each other.
 TEST_F(ProductEditorResize, TheHostsAnswerDoesNotMakeTheResizerLoop)
 {
     ASSERT_EQ(dispatch(effEditOpen, host), 1);
-    fakeHost().windowSizes.clear();
+    fakeHost().clearWindowSizes();
     fakeHost().sizeWindowAnswer = 0;
     drag(100, 50, 4);
     EXPECT_EQ(windowSize(), Size(870, 680));
     EXPECT_EQ(paramSize(), Size(870, 680));
     EXPECT_EQ(sizesAsked(), (std::vector<std::pair<VstInt32, VstIntPtr>>{{870, 680}}));
 
-    fakeHost().windowSizes.clear();
+    fakeHost().clearWindowSizes();
     fakeHost().sizeWindowAnswer = 1;
     CAudioParam* param = effectObject(effect)->collector->getParam(CString("plugin.modMain.main-window-size"));
     ASSERT_NE(param, nullptr);

@@ -2,7 +2,7 @@
 // host opens it in real windows.
 #ifndef _WIN32
 
-#include "Audio/VST/CAudioWrapperVSTEditor.h"
+#include "VST/CAudioWrapperVSTEditor.h"
 #include "Core/CLog.h"
 #include "Core/CObject.h"
 #include "Core/TestText.h"

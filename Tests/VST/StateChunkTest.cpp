@@ -1,4 +1,6 @@
 #include "Audio/Params/CAudioPreset.h"
+#include "Audio/Params/CAudioPresetBank.h"
+#include "Audio/Params/CAudioParamRegistry.h"
 #include "Audio/Params/Converters/CAudioParamConverterItemList.h"
 #include "Audio/Wrapper/CAudioStateChunk.h"
 #include "Core/CDataBlock.h"
@@ -86,6 +88,32 @@ CDataBlock inflatedPayload(const std::vector<uint8_t>& chunk, bool isPreset)
     EXPECT_EQ(firstLine(CAudioStateChunk::readPayload(chunk.data(), int32_t(chunk.size()), isPreset, true, payload)),
               "");
     return payload;
+}
+
+// The bank chunk with extra entries in every preset: copies of the first
+// entry's values under names the product does not define.
+std::vector<uint8_t> bankWithUnknownEntries(const std::vector<uint8_t>& bank, int count)
+{
+    CDataBlock payload = inflatedPayload(bank, false);
+    CAudioPresetBank presets;
+    CMemoryReader reader(payload.data(), payload.size());
+    EXPECT_EQ(firstLine(presets.read(reader)), "");
+    for (int p = 0; p < presets.presetCount(); ++p) {
+        CAudioPreset* preset = presets.preset(p);
+        auto first = preset->entries().begin();
+        EXPECT_TRUE(first);
+        if (!first)
+            break;
+        const CDataBlock values(first.value().data(), first.value().size());
+        const std::string key = text(first.key());
+        for (int i = 0; i < count; ++i)
+            EXPECT_TRUE(preset->setEntry(CString((key + "-unknown" + std::to_string(i)).c_str()), values));
+    }
+    CMemoryWriteBuffer written;
+    EXPECT_EQ(presets.write(written), nullptr);
+    CDataBlock changed;
+    EXPECT_EQ(written.moveTo(changed, true), nullptr);
+    return chunkAround(changed, CAudioStateChunk::kBankId);
 }
 
 } // namespace
@@ -248,6 +276,30 @@ TEST_F(StateChunkTest, TenThousandRoundTripsLoseNothing)
     EXPECT_EQ(hostValues(), saved);
     EXPECT_EQ(programName(), "Cycle");
     EXPECT_EQ(chunk(true), first);
+}
+
+// Entries that name parameters the product does not define are kept while
+// the bank that carries them is current, but only up to a bound; a full
+// bank restore afterwards gives back exactly the bank saved with it.
+TEST_F(StateChunkTest, UnknownEntriesAreBoundedAndABankRestoreIsExact)
+{
+    setEveryParameter(2);
+    const std::vector<uint8_t> saved = chunk(false);
+    const int32_t savedSize = inflatedPayload(saved, false).size();
+    int32_t growthByOne = 0;
+    for (int count : {1, 20000}) {
+        SCOPED_TRACE(count);
+        ASSERT_EQ(setChunk(bankWithUnknownEntries(saved, count), false), 1);
+        const int32_t growth = inflatedPayload(chunk(false), false).size() - savedSize;
+        if (count == 1) {
+            growthByOne = growth;
+            EXPECT_GT(growth, 0) << "what a newer version wrote is kept";
+        } else {
+            EXPECT_LT(growth, 2 * CAudioParamRegistry::kMaxUnknownEntries * growthByOne) << "only up to a bound";
+        }
+        ASSERT_EQ(setChunk(saved, false), 1);
+        EXPECT_EQ(chunk(false), saved);
+    }
 }
 
 // Program names: the host's text behind the registry's id; the id is not

@@ -29,9 +29,65 @@ std::string firstLine(CError* error)
     return result;
 }
 
+void FakeHost::reset()
+{
+    version = 2400;
+    product = "Test Host";
+    vendor = "Test Vendor";
+    processLevel = 0;
+    sizeWindowAnswer = 1;
+    duringSizeWindow = nullptr;
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_requests.clear();
+    m_windowSizes.clear();
+}
+
+std::vector<VstInt32> FakeHost::requests() const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_requests;
+}
+
 int FakeHost::count(VstInt32 opcode) const
 {
-    return static_cast<int>(std::count(requests.begin(), requests.end(), opcode));
+    std::lock_guard<std::mutex> hold(m_lock);
+    return static_cast<int>(std::count(m_requests.begin(), m_requests.end(), opcode));
+}
+
+void FakeHost::clearRequests()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_requests.clear();
+}
+
+void FakeHost::reserveRequests(size_t more)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_requests.reserve(m_requests.size() + more);
+}
+
+std::vector<std::pair<VstInt32, VstIntPtr>> FakeHost::windowSizes() const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_windowSizes;
+}
+
+void FakeHost::clearWindowSizes()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_windowSizes.clear();
+}
+
+void FakeHost::record(VstInt32 opcode)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_requests.push_back(opcode);
+}
+
+void FakeHost::recordWindowSize(VstInt32 width, VstIntPtr height)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_windowSizes.emplace_back(width, height);
 }
 
 FakeHost& fakeHost()
@@ -55,7 +111,7 @@ VstIntPtr answerText(const char* answer, void* ptr)
 VstIntPtr ZUL_VSTCALL fakeHostCallback(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float)
 {
     FakeHost& host = fakeHost();
-    host.requests.push_back(opcode);
+    host.record(opcode);
     switch (opcode) {
     case audioMasterVersion:
         return host.version;
@@ -66,7 +122,7 @@ VstIntPtr ZUL_VSTCALL fakeHostCallback(AEffect*, VstInt32 opcode, VstInt32 index
     case audioMasterGetCurrentProcessLevel:
         return host.processLevel;
     case audioMasterSizeWindow:
-        host.windowSizes.emplace_back(index, value);
+        host.recordWindowSize(index, value);
         if (host.duringSizeWindow)
             host.duringSizeWindow(index, value);
         return host.sizeWindowAnswer;
@@ -95,7 +151,7 @@ void VSTTest::captureShown(const CString&, const CString&, const CString& detail
 
 void VSTTest::SetUp()
 {
-    fakeHost() = FakeHost();
+    fakeHost().reset();
     s_current = this;
     m_previousHandler = CSystem::setErrorWindowHandler(&captureShown);
     m_folder = std::make_unique<test::AppDataFolder>("vst-test-");

@@ -5,8 +5,8 @@
 // host whose answers each test chooses.
 
 #include "AppDataFolder.h"
-#include "Audio/VST/CAudioWrapperVST.h"
-#include "Audio/VST/VSTOpcodes.h"
+#include "VST/CAudioWrapperVST.h"
+#include "VST/VSTOpcodes.h"
 #include "Core/CApplicationHolder.h"
 #include "Core/CSystem.h"
 
@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,7 +33,9 @@ using test::text;
 // The first line of a report, freeing it; "" for null.
 std::string firstLine(CError* error);
 
-// What the fake host answers, and what it was asked.
+// What the fake host answers, and what it was asked. The answers are set
+// while no other thread calls the host; what was asked is recorded under a
+// lock, since the audio thread and the editor's thread ask at once.
 struct FakeHost {
     VstIntPtr version = 2400;
     // Null: the host does not answer the question.
@@ -40,13 +43,29 @@ struct FakeHost {
     const char* vendor = "Test Vendor";
     // Answered to the process-level question.
     VstIntPtr processLevel = 0;
-    std::vector<VstInt32> requests;
-    // The sizes asked for by audioMasterSizeWindow, answered sizeWindowAnswer
-    // after duringSizeWindow (when set) ran.
-    std::vector<std::pair<VstInt32, VstIntPtr>> windowSizes;
+    // Answered to audioMasterSizeWindow after duringSizeWindow (when set) ran.
     VstIntPtr sizeWindowAnswer = 1;
     std::function<void(VstInt32 width, VstIntPtr height)> duringSizeWindow;
+
+    // Back to a fresh host: default answers, nothing asked.
+    void reset();
+    // The opcodes asked for, in order.
+    std::vector<VstInt32> requests() const;
     int count(VstInt32 opcode) const;
+    void clearRequests();
+    // Room for that many more requests, so recording them allocates nothing.
+    void reserveRequests(size_t more);
+    // The sizes asked for by audioMasterSizeWindow.
+    std::vector<std::pair<VstInt32, VstIntPtr>> windowSizes() const;
+    void clearWindowSizes();
+
+    void record(VstInt32 opcode);
+    void recordWindowSize(VstInt32 width, VstIntPtr height);
+
+private:
+    mutable std::mutex m_lock;
+    std::vector<VstInt32> m_requests;
+    std::vector<std::pair<VstInt32, VstIntPtr>> m_windowSizes;
 };
 
 FakeHost& fakeHost();

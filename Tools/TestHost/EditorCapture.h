@@ -3,11 +3,12 @@
 // What the test host's editor modes share: the host's window, its loop and
 // what they capture of an editor's window.
 
-#include "Audio/VST/VSTEffect.h"
+#include "VST/VSTEffect.h"
 
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ HWND makeHostWindow(int width, int height);
 // The host's loop for a while, with idle calls to the effects' open editors
 // (null ones are skipped); false when a quit message came.
 bool pump(DWORD milliseconds, const std::vector<zul::vst::AEffect*>& effects);
+// The host's loop until done() holds or limitMs have passed: what a check
+// waits for, never a fixed time. False when done() did not come to hold.
+bool pumpUntil(const std::function<bool()>& done, DWORD limitMs, const std::vector<zul::vst::AEffect*>& effects);
 // What the screen shows where the window is.
 bool captureScreen(HWND window, Capture& capture);
 // What the window paints into a magenta context of the caller's once it is

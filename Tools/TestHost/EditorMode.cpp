@@ -2,9 +2,9 @@
 
 #include "EditorCapture.h"
 
-#include "Audio/VST/VSTEditorRect.h"
-#include "Audio/VST/VSTEffect.h"
-#include "Audio/VST/VSTOpcodes.h"
+#include "VST/VSTEditorRect.h"
+#include "VST/VSTEffect.h"
+#include "VST/VSTOpcodes.h"
 #include "Core/CError.h"
 #include "Graphics/CLinearBitmap.h"
 #include "ProcessFigures.h"
@@ -13,6 +13,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -103,6 +104,16 @@ bool pump(DWORD milliseconds, const std::vector<AEffect*>& effects)
                     effect->dispatcher(effect, effEditIdle, 0, 0, nullptr, 0.0f);
         }
         Sleep(1);
+    }
+    return true;
+}
+
+bool pumpUntil(const std::function<bool()>& done, DWORD limitMs, const std::vector<AEffect*>& effects)
+{
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start >= limitMs || !pump(10, effects))
+            return done();
     }
     return true;
 }
@@ -263,12 +274,48 @@ BOOL CALLBACK countWindow(HWND, LPARAM counter)
     return TRUE;
 }
 
+// A top-level window and its descendants.
+BOOL CALLBACK countWindowTree(HWND window, LPARAM counter)
+{
+    ++*reinterpret_cast<int*>(counter);
+    EnumChildWindows(window, &countWindow, counter);
+    return TRUE;
+}
+
+// GDI objects of the process. Wine answers 0 to GetGuiResources; its handle
+// table is found by index instead (a handle whose upper word is 0 names the
+// entry at that index).
+DWORD gdiObjectCount()
+{
+    if (const DWORD reported = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS))
+        return reported;
+    DWORD count = 0;
+    for (uintptr_t index = 1; index < 0x10000; ++index)
+        if (GetObjectType(reinterpret_cast<HGDIOBJ>(index)) != 0)
+            ++count;
+    return count;
+}
+
+// Window objects of this thread: where the system does not report them (wine
+// answers 0), its windows with their children and its message-only windows.
+DWORD windowObjectCount()
+{
+    if (const DWORD reported = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS))
+        return reported;
+    int count = 0;
+    EnumThreadWindows(GetCurrentThreadId(), &countWindowTree, reinterpret_cast<LPARAM>(&count));
+    const DWORD thread = GetCurrentThreadId();
+    for (HWND window = nullptr; (window = FindWindowExW(HWND_MESSAGE, window, nullptr, nullptr));)
+        if (GetWindowThreadProcessId(window, nullptr) == thread)
+            ++count;
+    return static_cast<DWORD>(count);
+}
+
 EditorFigures editorFigures()
 {
     int threadWindows = 0;
     EnumThreadWindows(GetCurrentThreadId(), &countWindow, reinterpret_cast<LPARAM>(&threadWindows));
-    return {figures(), GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS),
-            GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), threadWindows};
+    return {figures(), gdiObjectCount(), windowObjectCount(), threadWindows};
 }
 
 std::string EditorCheck::checkOpenWindow(const ERect& rect)
@@ -334,6 +381,11 @@ std::string EditorCheck::checkClose()
 
 std::string EditorCheck::checkCycles(int count)
 {
+    // Resumed, as hosts keep an effect, but no block runs: as with the
+    // transport stopped, nothing the editor writes may pile up meanwhile.
+    m_effect->dispatcher(m_effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    m_effect->dispatcher(m_effect, effSetBlockSize, 0, 512, nullptr, 0.0f);
+    m_effect->dispatcher(m_effect, effMainsChanged, 0, 1, nullptr, 0.0f);
     // What the process keeps once: the first editor's classes, caches and
     // the runtime's lazily made state.
     for (int i = 0; i < 2; ++i) {
@@ -351,6 +403,7 @@ std::string EditorCheck::checkCycles(int count)
     }
     pump(50);
     const EditorFigures after = editorFigures();
+    m_effect->dispatcher(m_effect, effMainsChanged, 0, 0, nullptr, 0.0f);
     std::printf("TestHost: after %d opens: free thread-local slots %d -> %d, handles %d -> %d (probed %d -> %d), "
                 "GDI objects %lu -> %lu, window objects %lu -> %lu, thread windows %d -> %d, heap bytes %lld -> "
                 "%lld\n",

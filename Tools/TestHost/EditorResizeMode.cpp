@@ -3,9 +3,9 @@
 #include "EditorCapture.h"
 #include "Render.h"
 
-#include "Audio/VST/VSTEditorRect.h"
-#include "Audio/VST/VSTEffect.h"
-#include "Audio/VST/VSTOpcodes.h"
+#include "VST/VSTEditorRect.h"
+#include "VST/VSTEffect.h"
+#include "VST/VSTOpcodes.h"
 
 #include <windows.h>
 
@@ -26,6 +26,9 @@ using namespace zul::vst;
 constexpr int kGripFromRight = 9;
 constexpr int kGripFromBottom = 8;
 constexpr int kDragSteps = 10;
+// How long a check waits at most for what it checks: long enough for a
+// loaded machine, short of the test's own time-out.
+constexpr DWORD kWaitLimitMs = 60000;
 
 // The one host window and what the effect asked of it.
 HWND g_host = nullptr;
@@ -82,10 +85,18 @@ bool windowSizeIs(HWND window, int width, int height, std::string& problem, cons
 
 // Both captures of the editor's window written and compared: one colour,
 // the same on the screen as in the paint, so every pixel was painted.
-std::string checkPaintedWhole(HWND editor, const std::string& path)
+std::string checkPaintedWhole(AEffect* effect, HWND editor, const std::string& path)
 {
     Capture screen, painted;
-    if (!captureScreen(editor, screen) || !capturePaint(editor, painted))
+    bool captured = false;
+    // The screen shows the paint once the window's paint has run.
+    pumpUntil(
+        [&] {
+            captured = captureScreen(editor, screen) && capturePaint(editor, painted);
+            return !captured || samePixels(screen, painted).empty();
+        },
+        kWaitLimitMs, {effect});
+    if (!captured)
         return "the editor's window could not be captured";
     if (!writePng(screen, path) || !writePng(painted, pathBesides(path, "-paint")))
         return "cannot write " + path;
@@ -140,9 +151,14 @@ std::string ResizeRun::checkOpen(AEffect* opened, int expectedWidth, int expecte
     SetWindowPos(g_host, nullptr, 0, 0, rect->right, rect->bottom, SWP_NOMOVE | SWP_NOZORDER);
     if (dispatch(opened, effEditOpen, g_host) != 1)
         return std::string(what) + ": the editor did not open";
-    pump(400, {opened});
     std::string problem;
-    windowSizeIs(GetWindow(g_host, GW_CHILD), expectedWidth, expectedHeight, problem, "the editor's window");
+    pumpUntil(
+        [&] {
+            problem.clear();
+            return windowSizeIs(GetWindow(g_host, GW_CHILD), expectedWidth, expectedHeight, problem,
+                                "the editor's window");
+        },
+        kWaitLimitMs, {opened});
     return problem.empty() ? "" : std::string(what) + ": " + problem;
 }
 
@@ -150,7 +166,17 @@ std::string ResizeRun::checkDrag()
 {
     g_sizesAsked.clear();
     dragGrip(effect, 770, 630, width, height);
-    if (g_sizesAsked.empty() || g_sizesAsked.back() != std::make_pair(width, height))
+    // The resizer applies the drag's last size at one of its ticks, which a
+    // loaded machine may run late.
+    const auto asked = [this] { return !g_sizesAsked.empty() && g_sizesAsked.back() == std::make_pair(width, height); };
+    const auto editorFollowed = [this] {
+        RECT rect;
+        const HWND editor = GetWindow(g_host, GW_CHILD);
+        return editor && GetWindowRect(editor, &rect) && rect.right - rect.left == width &&
+               rect.bottom - rect.top == height;
+    };
+    pumpUntil([&] { return asked() && editorFollowed(); }, kWaitLimitMs, {effect});
+    if (!asked())
         return "the host was not asked for " + sizeText(width, height) +
                (g_sizesAsked.empty()
                     ? " (nothing asked)"
@@ -161,7 +187,7 @@ std::string ResizeRun::checkDrag()
     if (!windowSizeIs(g_host, width, height, problem, "the host's window") ||
         !windowSizeIs(GetWindow(g_host, GW_CHILD), width, height, problem, "the editor's window"))
         return problem;
-    return checkPaintedWhole(GetWindow(g_host, GW_CHILD), after);
+    return checkPaintedWhole(effect, GetWindow(g_host, GW_CHILD), after);
 }
 
 // The size is the instance's: the reopened editor and a new instance given
@@ -212,7 +238,7 @@ int runResize(ResizeRun& run)
     if (problem.empty())
         problem = run.checkOpen(run.effect, 770, 630, "opened");
     if (problem.empty())
-        problem = checkPaintedWhole(GetWindow(g_host, GW_CHILD), run.before);
+        problem = checkPaintedWhole(run.effect, GetWindow(g_host, GW_CHILD), run.before);
     if (problem.empty())
         problem = run.checkDrag();
     if (problem.empty())

@@ -1,6 +1,6 @@
 #include "Modes.h"
 
-#include "Audio/VST/VSTOpcodes.h"
+#include "VST/VSTOpcodes.h"
 #include "Render.h"
 #include "Settings.h"
 #include "WavCases.h"

@@ -3,8 +3,8 @@
 
 #include "Render.h"
 
-#include "Audio/VST/VSTEffect.h"
-#include "Audio/VST/VSTOpcodes.h"
+#include "VST/VSTEffect.h"
+#include "VST/VSTOpcodes.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 #include "Settings.h"
 
-#include "Audio/VST/VSTOpcodes.h"
+#include "VST/VSTOpcodes.h"
 
 #include <cctype>
 #include <cstdio>

@@ -23,8 +23,8 @@
 //
 // The library's test builds write their log beside the library (TavelEQ.log).
 
-#include "Audio/VST/VSTEffect.h"
-#include "Audio/VST/VSTOpcodes.h"
+#include "VST/VSTEffect.h"
+#include "VST/VSTOpcodes.h"
 #include "EditorMode.h"
 #include "EditorResizeMode.h"
 #include "Modes.h"

@@ -7,9 +7,9 @@
 
 #include "../fft/RatioReporter.h"
 
-#include "Audio/VST/CAudioWrapperVST.h"
-#include "Audio/VST/CAudioWrapperVSTEditor.h"
-#include "Audio/VST/VSTOpcodes.h"
+#include "VST/CAudioWrapperVST.h"
+#include "VST/CAudioWrapperVSTEditor.h"
+#include "VST/VSTOpcodes.h"
 #include "Core/CApplication.h"
 #include "Core/CApplicationHolder.h"
 #include "Core/CError.h"

@@ -1,6 +1,6 @@
 #include "CBenchVSTHost.h"
 
-#include "Audio/VST/VSTOpcodes.h"
+#include "VST/VSTOpcodes.h"
 
 #include <dlfcn.h>
 

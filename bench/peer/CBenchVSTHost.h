@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Audio/VST/VSTEffect.h"
+#include "VST/VSTEffect.h"
 
 #include <string>
 #include <vector>

@@ -20,8 +20,8 @@
 #include "PeerEqualizer.h"
 
 #include "Audio/Processes/CAudioProcess.h"
-#include "Audio/VST/CAudioWrapperVST.h"
-#include "Audio/VST/VSTOpcodes.h"
+#include "VST/CAudioWrapperVST.h"
+#include "VST/VSTOpcodes.h"
 #include "Core/CApplication.h"
 #include "Core/CApplicationHolder.h"
 #include "Core/CError.h"

@@ -46,6 +46,11 @@ int32_t CAudioParamCollector::getBridgeChannel(const void* key)
 
 CAudioParam* CAudioParamCollector::getParam(const CString& name)
 {
+    return obtainParam(name, false);
+}
+
+CAudioParam* CAudioParamCollector::obtainParam(const CString& name, bool forPresetEntry)
+{
     CCriticalSection::CLock lock(m_lock);
     auto* node = m_params.findOrInsert(name);
     // Callers rely on a parameter for every name; without memory for one
@@ -53,6 +58,9 @@ CAudioParam* CAudioParamCollector::getParam(const CString& name)
     if (!node)
         std::abort();
     CAudioParam& param = node->value;
+    // Marked before the registries are offered it, so no capture sees it
+    // unmarked; anything else that asks for it makes it the product's own.
+    param.setPresetCreated(forPresetEntry);
     if (!param.collector()) {
         param.attach(this, &node->key, m_nextChannel++);
         if (m_bound)
@@ -164,7 +172,7 @@ CAudioParam* CAudioParamCollector::getParamForPresetEntry(const CString& name, c
         !dynamic_cast<CAudioParamDef*>(shared->findObject(prefixed)))
         return nullptr;
     ++m_presetCreated;
-    return getParam(name);
+    return obtainParam(name, true);
 }
 
 // ---- registries
@@ -255,9 +263,14 @@ void CAudioParamCollector::postChange(CAudioParam* param, const CAudioParamValue
         m_pending = new CAudioParamEventBatch;
     if (!m_pending)
         return;
-    if (!m_env->active && m_pending->mergeChange(param, change, time))
+    if (mergesPending() && m_pending->mergeChange(param, change, time))
         return;
     m_pending->add(param, change, time);
+}
+
+bool CAudioParamCollector::mergesPending() const
+{
+    return !m_env->active || (m_pending && m_pending->count() >= kMaxPendingBeforeMerging);
 }
 
 void CAudioParamCollector::postEvents(CAudioParamEventBatch*& batch)
@@ -274,7 +287,7 @@ void CAudioParamCollector::postEvents(CAudioParamEventBatch*& batch)
     // deleted on its own thread, touches no count that the audio side may
     // be changing.
     while (CAudioParamEvent* event = batch->takeFirst()) {
-        if (!m_env->active && m_pending->mergeChange(event->param, event->change, event->time)) {
+        if (mergesPending() && m_pending->mergeChange(event->param, event->change, event->time)) {
             event->dropReference();
             continue;
         }

@@ -39,6 +39,12 @@ public:
     // this bound.
     static constexpr int32_t kMaxPresetCreatedParams = 4096;
 
+    // Pending changes beyond which they merge even while processing runs: a
+    // host that keeps the effect resumed but runs no block (its transport
+    // stopped) would otherwise have every write wait, without end. Merged,
+    // the next block still gets the newest value of every element.
+    static constexpr int32_t kMaxPendingBeforeMerging = 1024;
+
     CAudioParamCollector() = default;
     ~CAudioParamCollector() override;
 
@@ -80,7 +86,8 @@ public:
 
     // Queues one change for the audio side. Not immediate: into the pending
     // batch under the environment's lock (merged into a pending event of the
-    // same group and time while processing is stopped). Immediate (the audio
+    // same group and time while processing is stopped, or while more than
+    // kMaxPendingBeforeMerging wait). Immediate (the audio
     // thread inside a block): into the round and the subscribers at once.
     void postChange(CAudioParam* param, const CAudioParamValueChange& change, bool immediate, double time);
     // Hands a collected batch over: it becomes the pending batch when there
@@ -110,7 +117,11 @@ private:
     };
     using RegistryList = CArray<CAudioParamRegistryHooks*, 8>;
 
+    // getParam; a parameter made for a preset entry is marked as such.
+    CAudioParam* obtainParam(const CString& name, bool forPresetEntry);
     void offerParam(const CString& name, CAudioParam* param);
+    // Under the environment's lock: whether a change joins a pending event.
+    bool mergesPending() const;
     void rebuildRegistryList();
     CString followRenames(const CString& name);
     // The event goes to the round, the touched list and the subscribers.

@@ -214,6 +214,11 @@ public:
     // under a Scope with the undo lock.
     const CAudioParamUndoHistory* presetHistory(int32_t index) const;
 
+    // Entries naming no member that a preset from a chunk or file keeps, at
+    // most: room for what a newer version adds, and a bound on what a
+    // damaged or hostile preset can make every later saved bank carry.
+    static constexpr int32_t kMaxUnknownEntries = 256;
+
 private:
     friend class CAudioParamRegistryNameBridge;
 
@@ -248,6 +253,9 @@ private:
                        const CAudioParamChangeContext& context, bool withPersistent, int32_t group, int32_t element);
     CError* resetUnnamed(const CAudioPreset& preset, const ParamSet& unnamed, const CAudioParamChangeContext& context,
                          int32_t group, int32_t element);
+    // Drops the entries of a preset from outside that name no member beyond
+    // the first kMaxUnknownEntries (in key order), with a log line.
+    void boundUnknownEntries(CAudioPreset& preset);
     // The parameter a preset entry names, created through the collector when
     // its definition exists; null when nothing can hold the values.
     CAudioParam* paramForEntry(const CString& key, const CDataBlock& data);

@@ -13,6 +13,7 @@
 #include "Audio/Params/CAudioPreset.h"
 #include "Audio/Params/CAudioPresetBank.h"
 #include "Core/CError.h"
+#include "Core/CLog.h"
 #include "Core/CMemoryReader.h"
 #include "Core/ParamRounding.h"
 
@@ -52,7 +53,7 @@ void CAudioParamRegistry::captureParam(CAudioParam& param, const CString& name, 
                                        bool withPersistent, int32_t group)
 {
     CAudioParamGuard guard(param, nullptr);
-    if (!isCaptured(param.info(), withPersistent))
+    if (!isCaptured(param.info(), withPersistent) || !param.isCapturedInPresets())
         return;
     const CAudioParamStorage& current = param.current();
     if (group >= 0 && (!current.isDefined() || current.groupCount() <= group || current.elementCount(group) < 1))
@@ -131,6 +132,29 @@ CError* CAudioParamRegistry::applyEntries(const CAudioPreset& preset, bool asDef
     return nullptr;
 }
 
+void CAudioParamRegistry::boundUnknownEntries(CAudioPreset& preset)
+{
+    CAudioPreset kept;
+    kept.setName(preset.name());
+    int32_t unknown = 0;
+    {
+        CCriticalSection::CLock map(m_mapLock);
+        collectOfferedParams();
+        for (auto it = preset.entries().begin(); it; it.next())
+            if (findMember(it.key()) || ++unknown <= kMaxUnknownEntries)
+                kept.setEntry(it.key(), it.value());
+    }
+    if (unknown <= kMaxUnknownEntries)
+        return;
+    preset.assign(kept);
+    CString line("Preset '");
+    line += preset.name();
+    line += "': ";
+    line += CString::fromInt(unknown - kMaxUnknownEntries);
+    line += " entries naming no parameter dropped";
+    CLog::writeLine(line);
+}
+
 CAudioParam* CAudioParamRegistry::paramForEntry(const CString& key, const CDataBlock& data)
 {
     CString fullName(m_hierarchyPrefix);
@@ -149,6 +173,7 @@ CError* CAudioParamRegistry::applyEntry(CAudioParam& param, const CDataBlock& da
     const CAudioParamInfo& info = param.info();
     if (info.isDefined && !info.isStorable && !(info.isPersistent && withPersistent))
         return nullptr;
+    param.setNamedByPreset(true);
     return param.loadPresetData(data, &guard, asDefaults, &context, group, element, m_defNamePrefix);
 }
 
@@ -160,6 +185,9 @@ CError* CAudioParamRegistry::resetUnnamed(const CAudioPreset& preset, const Para
         if (!unnamed.contains(&param))
             continue;
         CAudioParamGuard guard(param, nullptr);
+        // A whole preset that does not name it no longer carries it.
+        if (group < 0 && element < 0)
+            param.setNamedByPreset(false);
         if (!param.isDefined() || !param.info().isStorable)
             continue;
         if (param.name() != kOversamplingParam) {

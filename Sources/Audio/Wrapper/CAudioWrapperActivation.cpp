@@ -20,6 +20,8 @@
 #include "Core/CLog.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace zul {
@@ -147,6 +149,14 @@ void CAudioWrapper::setSampleRate(double rate)
 {
     if (sameValue(rate, env->sampleRate))
         return;
+    // Zero, a negative or an endless rate, or none at all, would make the
+    // process time endless or NaN for good: the last good rate stays.
+    if (!std::isfinite(rate) || rate <= 0.0) {
+        char line[96];
+        std::snprintf(line, sizeof line, "Sample rate %g refused; %g Hz kept.", rate, env->sampleRate);
+        CLog::writeLine(CString(line));
+        return;
+    }
     {
         CCriticalSection::CLock guard(env->lock);
         env->sampleRate = rate;

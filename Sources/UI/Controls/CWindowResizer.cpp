@@ -218,6 +218,12 @@ void CWindowResizer::writeBack(double width, double height)
     if (!param)
         return;
     const double scale = uiScale();
+    // The size the parameter gave (every editor open applies it to a root
+    // view still 0 x 0) is not written again: a write reaches the instance
+    // and waits there for a block that a stopped host may never run.
+    if (param->getValue(0, -1).components[0] == width / scale &&
+        param->getValue(1, -1).components[0] == height / scale)
+        return;
     CParamBridge* bridge = param->bridge();
     if (!bridge) {
         param->setValue(0, CUIParamValue{{width / scale, 0, 0, 0}}, -1);

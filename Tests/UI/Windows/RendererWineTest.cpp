@@ -8,6 +8,9 @@
 #include "Support/PngWriter.h"
 #include "UI/CWindowClass.h"
 
+#include <chrono>
+#include <string>
+
 namespace zul::windows_test {
 namespace {
 
@@ -19,23 +22,29 @@ protected:
         if (m_host)
             CWindowSystem::destroyWindow(m_host);
     }
-    // One pass, then the message loop until the window has been painted.
+    // One pass; the message loop paints the window.
     void renderAndPaint(CWindowRenderer& renderer)
     {
         ASSERT_EQ(linesOf(renderer.render()), std::vector<std::string>{});
-        for (int i = 0; i < 20; ++i) {
-            CWindowSystem::pumpMessages();
-            CWindowSystem::waitForMessages(10);
-        }
-        CGdiSurface::flush();
     }
+    // The message loop runs until the screen shows the tiles, that is until
+    // the window has been painted, or a generous while has passed: a loaded
+    // machine may paint late, never differently.
     void expectScreenShowsTiles(CWindowRenderer& renderer, const char* png)
     {
         CLinearBitmap composed, shot;
         ASSERT_TRUE(composeTiles(renderer, composed));
-        ASSERT_TRUE(captureWindow(renderer, shot));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        std::string difference;
+        do {
+            CWindowSystem::pumpMessages();
+            CWindowSystem::waitForMessages(10);
+            CGdiSurface::flush();
+            ASSERT_TRUE(captureWindow(renderer, shot));
+            difference = firstDifference(composed, shot);
+        } while (!difference.empty() && std::chrono::steady_clock::now() < deadline);
         EXPECT_TRUE(test::PngWriter::write(shot, png));
-        EXPECT_EQ(firstDifference(composed, shot), "");
+        EXPECT_EQ(difference, "");
     }
 
     WindowHandle m_host = nullptr;

@@ -2,7 +2,7 @@
 
 // The editor's rectangle, answered to effEditGetRect.
 
-#include "Audio/VST/VSTBasics.h"
+#include "VST/VSTBasics.h"
 
 namespace zul::vst {
 

@@ -1,4 +1,4 @@
-#include "Audio/VST/CAudioWrapperVSTEditor.h"
+#include "VST/CAudioWrapperVSTEditor.h"
 
 #include "Core/Allocator.h"
 #include "Core/CApplication.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Audio/VST/VSTEffect.h"
-#include "Audio/VST/VSTTimeInfo.h"
+#include "VST/VSTEffect.h"
+#include "VST/VSTTimeInfo.h"
 
 namespace zul {
 class CString;

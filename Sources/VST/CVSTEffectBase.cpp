@@ -1,9 +1,9 @@
-#include "Audio/VST/CVSTEffectBase.h"
+#include "VST/CVSTEffectBase.h"
 
-#include "Audio/VST/CVSTEditorBase.h"
-#include "Audio/VST/VSTEditorRect.h"
-#include "Audio/VST/VSTOpcodes.h"
-#include "Audio/VST/VSTSpeakers.h"
+#include "VST/CVSTEditorBase.h"
+#include "VST/VSTEditorRect.h"
+#include "VST/VSTOpcodes.h"
+#include "VST/VSTSpeakers.h"
 #include "Core/CString.h"
 #include "Platform/CFloatingPointGuard.h"
 

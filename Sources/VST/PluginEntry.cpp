@@ -1,6 +1,6 @@
 // The library's loader entry and the entry points hosts call.
 
-#include "Audio/VST/CAudioWrapperVST.h"
+#include "VST/CAudioWrapperVST.h"
 #include "Core/CApplication.h"
 #include "Core/CApplicationHolder.h"
 #include "Core/CLog.h"

@@ -3,7 +3,7 @@
 // The effect record a host receives from the library's entry: identity,
 // counts, capability flags and the functions the host calls.
 
-#include "Audio/VST/VSTBasics.h"
+#include "VST/VSTBasics.h"
 
 namespace zul::vst {
 

@@ -2,7 +2,7 @@
 
 // The events a host hands over with effProcessEvents (MIDI among them).
 
-#include "Audio/VST/VSTBasics.h"
+#include "VST/VSTBasics.h"
 
 namespace zul::vst {
 

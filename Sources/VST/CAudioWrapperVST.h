@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Audio/VST/CVSTEffectBase.h"
+#include "VST/CVSTEffectBase.h"
 #include "Audio/Wrapper/CAudioWrapper.h"
 #include "Core/CDataBlock.h"
 #include "Core/CString.h"

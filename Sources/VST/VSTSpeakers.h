@@ -3,7 +3,7 @@
 // Speaker arrangements: the channel layouts a host proposes with
 // effSetSpeakerArrangement and asks for with effGetSpeakerArrangement.
 
-#include "Audio/VST/VSTBasics.h"
+#include "VST/VSTBasics.h"
 
 namespace zul::vst {
 

@@ -1,8 +1,8 @@
 #include "Audio/Params/CAudioEnv.h"
-#include "Audio/VST/CAudioWrapperVST.h"
-#include "Audio/VST/VSTOpcodes.h"
-#include "Audio/VST/VSTSpeakers.h"
-#include "Audio/VST/VSTTimeInfo.h"
+#include "VST/CAudioWrapperVST.h"
+#include "VST/VSTOpcodes.h"
+#include "VST/VSTSpeakers.h"
+#include "VST/VSTTimeInfo.h"
 #include "Platform/CCriticalSection.h"
 
 namespace zul {

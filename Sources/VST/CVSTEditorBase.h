@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Audio/VST/VSTBasics.h"
+#include "VST/VSTBasics.h"
 
 namespace zul::vst {
 

@@ -4,7 +4,7 @@
 // effect through its dispatcher, what the effect asks of the host through
 // the host callback, and the values some of those requests carry.
 
-#include "Audio/VST/VSTBasics.h"
+#include "VST/VSTBasics.h"
 
 namespace zul::vst {
 

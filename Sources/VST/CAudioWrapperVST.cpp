@@ -1,9 +1,9 @@
-#include "Audio/VST/CAudioWrapperVST.h"
+#include "VST/CAudioWrapperVST.h"
 
 #include "Audio/Params/CAudioParamRegistry.h"
-#include "Audio/VST/CAudioWrapperVSTEditor.h"
-#include "Audio/VST/VSTOpcodes.h"
-#include "Audio/VST/VSTSpeakers.h"
+#include "VST/CAudioWrapperVSTEditor.h"
+#include "VST/VSTOpcodes.h"
+#include "VST/VSTSpeakers.h"
 #include "Audio/Wrapper/CAudioExtParamList.h"
 #include "Core/Allocator.h"
 #include "Core/CError.h"

@@ -2,7 +2,7 @@
 
 // The host's transport and tempo state, answered to audioMasterGetTime.
 
-#include "Audio/VST/VSTBasics.h"
+#include "VST/VSTBasics.h"
 
 namespace zul::vst {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Audio/VST/CVSTEditorBase.h"
-#include "Audio/VST/VSTEditorRect.h"
+#include "VST/CVSTEditorBase.h"
+#include "VST/VSTEditorRect.h"
 #include "Core/Allocator.h"
 
 namespace zul {

@@ -9,6 +9,7 @@
 #include "Audio/VizCollector/VizCollectorCreators.h"
 #include "Audio/Wrapper/WrapperCreators.h"
 #include "Core/CCoreCreators.h"
+#include "UI/Controls/Buttons/ButtonsCreators.h"
 #include "UI/Controls/ControlsCreators.h"
 #include "UI/Params/UIParamsCreators.h"
 #include "UI/Resources/ResourcesCreators.h"
@@ -25,7 +26,7 @@ const CCreatorRecord* const kProductCreatorTables[] = {kCoreCreators, kAudioCrea
                                                        kInterfaceCreators, kInterfaceClientCreators,
                                                        // The editor's resources, views and parameter layer.
                                                        kResourcesCreators, kViewsCreators, kUIParamsCreators,
-                                                       kStateSwitchCreators, kControlsCreators,
+                                                       kStateSwitchCreators, kControlsCreators, kButtonsCreators,
                                                        // The window layer and the editor's windows.
                                                        kUICreators, kWindowsCreators, nullptr};
 

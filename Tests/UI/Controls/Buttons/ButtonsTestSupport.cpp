@@ -1,0 +1,163 @@
+#include "ButtonsTestSupport.h"
+
+#include "Core/CCreatorRegistry.h"
+#include "Graphics/CImage.h"
+#include "Graphics/CImageLayer.h"
+#include "Graphics/CImageSet.h"
+#include "Graphics/CPalette.h"
+#include "UI/Controls/Buttons/ButtonsCreators.h"
+#include "UI/Controls/ControlsCreators.h"
+#include "UI/Params/UIParamsCreators.h"
+#include "UI/Resources/CImageSetObject.h"
+#include "UI/Resources/CPaletteObject.h"
+
+#include <memory>
+#include <set>
+
+namespace zul::buttons_test {
+
+namespace {
+
+void registerOnce(const CCreatorRecord* table)
+{
+    static std::set<const CCreatorRecord*> registered;
+    if (registered.insert(table).second) {
+        EXPECT_EQ(CCreatorRegistry::registerTable(table), nullptr);
+    }
+}
+
+// Shade s gives red s, so the red byte names the image.
+CColor shadeRamp()
+{
+    CColor color;
+    for (int i = 0; i < CColor::kShades; ++i) {
+        color.red[i] = uint8_t(i);
+        color.green[i] = 100;
+        color.blue[i] = 50;
+    }
+    return color;
+}
+
+CImage* rectangleImage(const ImageSpec& spec)
+{
+    // Two bytes per pixel: the shade in the first, the coverage in the last.
+    std::vector<uint8_t> pixels(size_t(spec.width) * spec.height * 4, 255);
+    for (int32_t y = 0; y < spec.height; ++y) {
+        for (int32_t x = 0; x < spec.width; ++x)
+            pixels[(size_t(y) * spec.width + x) * 4] = uint8_t(spec.shadeAt ? spec.shadeAt(x, y) : spec.shade);
+    }
+    CImageLayer::Source source;
+    source.pixels = pixels.data();
+    source.width = spec.width;
+    source.rows = spec.height;
+    auto* layer = new CImageLayer;
+    EXPECT_TRUE(layer->encode(1.0, 0, source, 2, false));
+    // Encoding leaves the sample shade to the loader, which takes the first
+    // pixel's.
+    layer->sampleShade = pixels[0];
+    auto* image = new CImage;
+    image->layers.add(layer);
+    return image;
+}
+
+} // namespace
+
+void ControlsViewTest::SetUp()
+{
+    views_test::ViewsTest::SetUp();
+    registerOnce(kUIParamsCreators);
+    registerOnce(kControlsCreators);
+    registerOnce(kButtonsCreators);
+    CObject* pal = views_test::addObject(*m_shared, "core:object", "pal");
+    auto palette = std::make_unique<CPalette>();
+    ASSERT_TRUE(palette->setColor(CString("Panel"), shadeRamp()));
+    ASSERT_TRUE(palette->setColor(CString("Disabled"), solidColor(9, 9, 9)));
+    ASSERT_TRUE(palette->setColor(CString("DisabledText"), solidColor(8, 8, 8)));
+    ASSERT_TRUE(palette->updateDefaultColor());
+    dynamic_cast<CPaletteObject*>(views_test::addObject(*pal, "palette", "test"))->adoptDataSet(std::move(palette));
+    recorder = dynamic_cast<views_test::CEventRecorder*>(views_test::addObject(*m_ui, "test:event-recorder", "recorder"));
+    ASSERT_NE(recorder, nullptr);
+    addImageSet("nine", ninePieces());
+}
+
+void ControlsViewTest::addImageSet(const char* name, const std::vector<ImageSpec>& images,
+                                   const std::vector<std::pair<const char*, int32_t>>& ranges)
+{
+    auto set = std::make_unique<CImageSet>(1.0);
+    for (const ImageSpec& spec : images)
+        ASSERT_TRUE(set->setImage(spec.index, rectangleImage(spec)));
+    for (const auto& [rangeName, first] : ranges)
+        set->ranges.findOrInsert(CString(rangeName))->value = CImageRange{first, first};
+    auto* object = dynamic_cast<CImageSetObject*>(views_test::addObject(*m_shared, "imageset", name));
+    ASSERT_NE(object, nullptr);
+    object->adoptDataSet(std::move(set));
+}
+
+std::vector<ImageSpec> ControlsViewTest::ninePieces()
+{
+    const int32_t sizes[8][2] = {{6, 6}, {10, 5}, {4, 5}, {6, 8}, {10, 6}, {4, 6}, {10, 8}, {4, 8}};
+    std::vector<ImageSpec> images;
+    for (int32_t i = 0; i < 8; ++i)
+        images.push_back(ImageSpec{i, sizes[i][0], sizes[i][1], nineShade(i)});
+    return images;
+}
+
+std::string ControlsViewTest::buildRoot(std::vector<CodeNode> children, int width, int height)
+{
+    return build(views_test::rootNode(
+        {{"palette", "test"}, {"width", std::to_string(width)}, {"height", std::to_string(height)}}, children));
+}
+
+void ControlsViewTest::render()
+{
+    ASSERT_EQ(linesOf(m_renderer->render()), std::vector<std::string>{});
+    ASSERT_TRUE(m_renderer->windowImage(window));
+}
+
+int ControlsViewTest::red(int x, int y) const
+{
+    return window.pixelAt(x, y)[2];
+}
+
+std::vector<int> ControlsViewTest::reds(int x, int y, int count) const
+{
+    std::vector<int> row;
+    for (int i = 0; i < count; ++i)
+        row.push_back(red(x + i, y));
+    return row;
+}
+
+CError* ControlsViewTest::mouse(CView& view, const char* name, std::vector<std::pair<const char*, int>> attrs)
+{
+    CAttrMap map;
+    for (const auto& [attr, value] : attrs)
+        map.findOrInsert(attr)->setInt(value);
+    return view.runEvent(CString(name), map);
+}
+
+std::vector<std::string> ControlsViewTest::recorded() const
+{
+    std::vector<std::string> seen;
+    for (const auto& event : recorder->events) {
+        auto found = event.find("what");
+        seen.push_back(found == event.end() ? "?" : found->second);
+    }
+    return seen;
+}
+
+void ControlsViewTest::clearRecorded()
+{
+    recorder->events.clear();
+}
+
+CodeNode ControlsViewTest::recordOn(const char* event, const char* what)
+{
+    return node("ui:view-command", what,
+                {{"on-event", event},
+                 {"run-event", "record"},
+                 {"run-event-target", "/ui.recorder"},
+                 {"run-event-params", "."},
+                 {"what", what}});
+}
+
+} // namespace zul::buttons_test

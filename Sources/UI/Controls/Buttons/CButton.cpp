@@ -113,11 +113,14 @@ CError* CButton::attrUiStyleShadowHidden(CAttrValue&)
 
 // The value passed in is not used: the disabled state is worked out from
 // the activity parameter, "is-disabled" and "is-item-list-empty" together.
+// An inactive activity parameter disables the button whatever the two
+// attributes say, so that a change of either never enables a button whose
+// edit would go nowhere.
 CError* CButton::attrIsDisabled(CAttrValue&)
 {
     bool disabled = false;
     CUIParam* param = registeredParam(activityParamId);
-    if (isRegistryMode() && isUIParamsActive() && param && !param->isActive())
+    if (isRegistryMode() && param && !param->isActive())
         disabled = true;
     else if (getAttrBool(CString("is-disabled"), false))
         disabled = true;

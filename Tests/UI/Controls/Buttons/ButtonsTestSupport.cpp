@@ -1,6 +1,7 @@
 #include "ButtonsTestSupport.h"
 
 #include "Core/CCreatorRegistry.h"
+#include "Core/CStringList.h"
 #include "Graphics/CImage.h"
 #include "Graphics/CImageLayer.h"
 #include "Graphics/CImageSet.h"
@@ -62,12 +63,50 @@ CImage* rectangleImage(const ImageSpec& spec)
 
 } // namespace
 
-void ControlsViewTest::SetUp()
+CError* CTestItemList::getListItems(int32_t, CStringList& out)
 {
-    views_test::ViewsTest::SetUp();
+    for (const std::string& item : items)
+        out.add(CString(item.c_str()));
+    return nullptr;
+}
+
+CError* CTestItemList::setItems(std::vector<std::string> newItems)
+{
+    items = std::move(newItems);
+    return notifyListUpdated();
+}
+
+void CTestPluginControl::declareMembers(CClassInfo* info)
+{
+    CObject::declareMembers(info);
+    ZUL_MESSAGE_HANDLER(info, CTestPluginControl, "on-ab", onAB);
+}
+
+CError* CTestPluginControl::onAB()
+{
+    if (fail)
+        return ZUL_ERROR(fullName(), "@zulstr_test_swap The swap failed.");
+    ++swaps;
+    return nullptr;
+}
+
+void ControlsViewTest::registerControlClasses()
+{
     registerOnce(kUIParamsCreators);
     registerOnce(kControlsCreators);
     registerOnce(kButtonsCreators);
+    static const CCreatorRecord testCreators[] = {
+        ZUL_CREATOR("test:item-list", CTestItemList),
+        ZUL_CREATOR("test:plugin-control", CTestPluginControl),
+        ZUL_CREATOR_TABLE_END,
+    };
+    registerOnce(testCreators);
+}
+
+void ControlsViewTest::SetUp()
+{
+    views_test::ViewsTest::SetUp();
+    registerControlClasses();
     CObject* pal = views_test::addObject(*m_shared, "core:object", "pal");
     auto palette = std::make_unique<CPalette>();
     ASSERT_TRUE(palette->setColor(CString("Panel"), shadeRamp()));
@@ -75,9 +114,14 @@ void ControlsViewTest::SetUp()
     ASSERT_TRUE(palette->setColor(CString("DisabledText"), solidColor(8, 8, 8)));
     ASSERT_TRUE(palette->updateDefaultColor());
     dynamic_cast<CPaletteObject*>(views_test::addObject(*pal, "palette", "test"))->adoptDataSet(std::move(palette));
+    addRecorder();
+    addImageSet("nine", ninePieces());
+}
+
+void ControlsViewTest::addRecorder()
+{
     recorder = dynamic_cast<views_test::CEventRecorder*>(views_test::addObject(*m_ui, "test:event-recorder", "recorder"));
     ASSERT_NE(recorder, nullptr);
-    addImageSet("nine", ninePieces());
 }
 
 void ControlsViewTest::addImageSet(const char* name, const std::vector<ImageSpec>& images,

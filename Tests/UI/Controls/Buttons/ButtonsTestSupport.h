@@ -8,6 +8,7 @@
 // them.
 
 #include "Object/ObjectTestSupport.h"
+#include "UI/Params/CDynListObject.h"
 #include "ViewsTestSupport.h"
 
 #include <functional>
@@ -37,9 +38,31 @@ constexpr int32_t nineShade(int32_t image)
     return 100 + 10 * image;
 }
 
+// Tag test:item-list: a dynamic list whose items the test sets.
+class CTestItemList : public CDynListObject {
+public:
+    CError* getListItems(int32_t listId, CStringList& out) override;
+    CError* setItems(std::vector<std::string> newItems);
+    std::vector<std::string> items;
+};
+
+// Tag test:plugin-control: what the A/B button asks to swap the states,
+// answering "on-ab"; with fail set it refuses.
+class CTestPluginControl : public CObject {
+public:
+    static void declareMembers(CClassInfo* info);
+    CError* onAB();
+    int swaps = 0;
+    bool fail = false;
+};
+
 class ControlsViewTest : public views_test::ViewsTest {
 protected:
     void SetUp() override;
+    // The creators of the controls, the buttons, the UI parameters and the
+    // test classes, registered once.
+    static void registerControlClasses();
+    void addRecorder();
 
     // Adds the image set "shared::<name>", with the named ranges given as
     // name and first image.

@@ -205,4 +205,28 @@ TEST_F(ButtonOnInstance, theABButtonSwapsTheInstancesState)
     EXPECT_EQ(gain->getValue(0, -1)[0], inA + 2.0);
 }
 
+// The shared-attribute toggle stores the opposite of the shared value, a
+// missing value counting as false, and the stored text comes back to every
+// holder.
+TEST_F(ButtonOnInstance, theSharedAttributeToggleStoresTheOpposite)
+{
+    CObject* made = nullptr;
+    ASSERT_EQ(build(instance.ui, "core:shared-attribute", "flag", {{"attribute", "flag-value"}, {"data-name", "button-flag"}},
+                    &made),
+              "");
+    auto* toggle = addView<CButton>(button("toggle", {{"shared-attribute", "ui.flag"}}, {}));
+    ASSERT_NE(toggle, nullptr);
+    ASSERT_FALSE(made->hasAttr(CString("flag-value")) && made->getAttrBool(CString("flag-value"), false));
+    ASSERT_EQ(firstLine(toggle->runEvent(CString("shared-attr-toggle"))), "");
+    pump();
+    EXPECT_EQ(text(made->getAttrStringCopy(CString("flag-value"))), "true");
+    ASSERT_EQ(firstLine(toggle->runEvent(CString("shared-attr-toggle"))), "");
+    pump();
+    EXPECT_EQ(text(made->getAttrStringCopy(CString("flag-value"))), "false");
+    // A path that names no shared attribute does nothing.
+    auto* lost = addView<CButton>(button("lost", {{"shared-attribute", "ui.nothing"}}, {}));
+    ASSERT_NE(lost, nullptr);
+    EXPECT_EQ(firstLine(lost->runEvent(CString("shared-attr-toggle"))), "");
+}
+
 } // namespace zul::uiparams_test

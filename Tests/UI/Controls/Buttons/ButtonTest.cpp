@@ -150,6 +150,20 @@ TEST_F(ButtonTest, TheActiveLookFollowsTheFlagOrItsInverse)
     }
 }
 
+// "is-temp-pushed" sets and clears its state only when it changes.
+TEST_F(ButtonTest, TempPushedFollowsItsAttribute)
+{
+    CButton* button = buildButton();
+    ASSERT_NE(button, nullptr);
+    ASSERT_EQ(button->setAttrInt(CString("is-temp-pushed"), 1, true), nullptr);
+    EXPECT_TRUE(has(button, "temp-pushed"));
+    ASSERT_EQ(button->unsetState(CString("temp-pushed"), true), nullptr);
+    ASSERT_EQ(button->setAttrInt(CString("is-temp-pushed"), 1, true), nullptr);
+    EXPECT_FALSE(has(button, "temp-pushed")) << "unchanged: nothing set";
+    ASSERT_EQ(button->setAttrString(CString("is-temp-pushed"), CString("no"), true), nullptr);
+    EXPECT_FALSE(button->tempPushed);
+}
+
 // The activity parameter's value rounds half away from zero; following it
 // writes nothing back.
 TEST_F(ButtonTest, TheActivityParameterRoundsHalfAwayFromZero)

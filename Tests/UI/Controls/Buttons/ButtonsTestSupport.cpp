@@ -39,18 +39,18 @@ CColor shadeRamp()
     return color;
 }
 
-CImage* rectangleImage(const ImageSpec& spec)
+CImage* rectangleImage(const ImageShape& shape)
 {
     // Two bytes per pixel: the shade in the first, the coverage in the last.
-    std::vector<uint8_t> pixels(size_t(spec.width) * spec.height * 4, 255);
-    for (int32_t y = 0; y < spec.height; ++y) {
-        for (int32_t x = 0; x < spec.width; ++x)
-            pixels[(size_t(y) * spec.width + x) * 4] = uint8_t(spec.shadeAt ? spec.shadeAt(x, y) : spec.shade);
+    std::vector<uint8_t> pixels(size_t(shape.width) * shape.height * 4, 255);
+    for (int32_t y = 0; y < shape.height; ++y) {
+        for (int32_t x = 0; x < shape.width; ++x)
+            pixels[(size_t(y) * shape.width + x) * 4] = uint8_t(shape.shadeAt ? shape.shadeAt(x, y) : shape.shade);
     }
     CImageLayer::Source source;
     source.pixels = pixels.data();
-    source.width = spec.width;
-    source.rows = spec.height;
+    source.width = shape.width;
+    source.rows = shape.height;
     auto* layer = new CImageLayer;
     EXPECT_TRUE(layer->encode(1.0, 0, source, 2, false));
     // Encoding leaves the sample shade to the loader, which takes the first
@@ -124,12 +124,12 @@ void ControlsViewTest::addRecorder()
     ASSERT_NE(recorder, nullptr);
 }
 
-void ControlsViewTest::addImageSet(const char* name, const std::vector<ImageSpec>& images,
+void ControlsViewTest::addImageSet(const char* name, const std::vector<ImageShape>& images,
                                    const std::vector<std::pair<const char*, int32_t>>& ranges)
 {
     auto set = std::make_unique<CImageSet>(1.0);
-    for (const ImageSpec& spec : images)
-        ASSERT_TRUE(set->setImage(spec.index, rectangleImage(spec)));
+    for (const ImageShape& shape : images)
+        ASSERT_TRUE(set->setImage(shape.index, rectangleImage(shape)));
     for (const auto& [rangeName, first] : ranges)
         set->ranges.findOrInsert(CString(rangeName))->value = CImageRange{first, first};
     auto* object = dynamic_cast<CImageSetObject*>(views_test::addObject(*m_shared, "imageset", name));
@@ -137,12 +137,12 @@ void ControlsViewTest::addImageSet(const char* name, const std::vector<ImageSpec
     object->adoptDataSet(std::move(set));
 }
 
-std::vector<ImageSpec> ControlsViewTest::ninePieces()
+std::vector<ImageShape> ControlsViewTest::ninePieces()
 {
     const int32_t sizes[8][2] = {{6, 6}, {10, 5}, {4, 5}, {6, 8}, {10, 6}, {4, 6}, {10, 8}, {4, 8}};
-    std::vector<ImageSpec> images;
+    std::vector<ImageShape> images;
     for (int32_t i = 0; i < 8; ++i)
-        images.push_back(ImageSpec{i, sizes[i][0], sizes[i][1], nineShade(i)});
+        images.push_back(ImageShape{i, sizes[i][0], sizes[i][1], nineShade(i)});
     return images;
 }
 

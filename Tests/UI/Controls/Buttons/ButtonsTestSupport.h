@@ -24,7 +24,7 @@ using Attrs = std::vector<std::pair<std::string, std::string>>;
 // One image of a synthetic set: a width x height rectangle, one layer in
 // colour slot 0, each pixel of the shade that shadeAt gives (default: shade
 // throughout).
-struct ImageSpec {
+struct ImageShape {
     int32_t index;
     int32_t width;
     int32_t height;
@@ -66,12 +66,12 @@ protected:
 
     // Adds the image set "shared::<name>", with the named ranges given as
     // name and first image.
-    void addImageSet(const char* name, const std::vector<ImageSpec>& images,
+    void addImageSet(const char* name, const std::vector<ImageShape>& images,
                      const std::vector<std::pair<const char*, int32_t>>& ranges = {});
     // The nine pieces: corners 10 x 8 (6), 4 x 8 (7), 10 x 6 (4), 4 x 6 (5),
     // edges 6 x 8 (3, top), 6 x 6 (0, bottom), 10 x 5 (1, left), 4 x 5
     // (2, right); image i has shade nineShade(i).
-    static std::vector<ImageSpec> ninePieces();
+    static std::vector<ImageShape> ninePieces();
     // The root view "ui.root" (palette "test", w x h) holding children.
     std::string buildRoot(std::vector<CodeNode> children, int width = 256, int height = 128);
     // One render pass; the window's picture after it.

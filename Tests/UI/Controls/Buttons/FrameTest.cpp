@@ -44,10 +44,10 @@ struct Span {
 // is empty. A frame of less than 0.1 pixels computes nothing.
 TEST_F(FrameTest, PiecesShareTheFrameBetweenCornersAndEdges)
 {
-    const std::vector<ImageSpec> big{{4, 20, 20, 140}, {5, 20, 20, 150}, {6, 20, 20, 160}, {7, 20, 20, 170}};
-    const std::vector<ImageSpec> uneven{{4, 10, 6, 140}, {5, 4, 6, 150}, {6, 10, 8, 160}, {7, 4, 8, 170}};
+    const std::vector<ImageShape> big{{4, 20, 20, 140}, {5, 20, 20, 150}, {6, 20, 20, 160}, {7, 20, 20, 170}};
+    const std::vector<ImageShape> uneven{{4, 10, 6, 140}, {5, 4, 6, 150}, {6, 10, 8, 160}, {7, 4, 8, 170}};
     struct Row {
-        const std::vector<ImageSpec>* corners;
+        const std::vector<ImageShape>* corners;
         const char* width;
         Span columns[3];
     } rows[] = {
@@ -117,7 +117,7 @@ TEST_F(FrameTest, EachPieceShowsItsImageAndTheCentreTheFillOfImageFive)
 // the last copy cut at the piece's end.
 TEST_F(FrameTest, EdgesRepeatFromTheirPiecesStartAndAreCutAtItsEnd)
 {
-    std::vector<ImageSpec> images = ninePieces();
+    std::vector<ImageShape> images = ninePieces();
     images[3].shadeAt = [](int32_t x, int32_t) { return x == 0 ? 131 : 130; };
     addImageSet("striped", images);
     ASSERT_NE(buildFrame("34", "30", {{"image-set", "shared::striped"}}), nullptr);
@@ -169,14 +169,14 @@ TEST_F(FrameTest, AFixedFrameCoversItsClipRectangle)
 // is drawn, without waiting for a layout change.
 TEST_F(FrameTest, ANewImageRangeIsCutIntoNewPiecesBeforeItIsDrawn)
 {
-    std::vector<ImageSpec> images = ninePieces();
-    for (ImageSpec spec : ninePieces()) {
-        spec.index += 8;
-        if (spec.index - 8 >= 4) {
-            spec.width = 16;
-            spec.height = 12;
+    std::vector<ImageShape> images = ninePieces();
+    for (ImageShape shape : ninePieces()) {
+        shape.index += 8;
+        if (shape.index - 8 >= 4) {
+            shape.width = 16;
+            shape.height = 12;
         }
-        images.push_back(spec);
+        images.push_back(shape);
     }
     addImageSet("ranged", images, {{"large", 8}});
     CFrame* frame = buildFrame("40", "30", {{"image-set", "shared::ranged"}});

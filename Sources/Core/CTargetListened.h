@@ -40,24 +40,28 @@ public:
     // Forgets the resolved object (running the change with null, which drops
     // every subscription) and lists the event; the next resolution subscribes
     // to all listed events again, the new one included.
+    // The event is listed first: a change handler that resolves the target
+    // again subscribes inside the change, and must find the event there.
     void listenEvent(const CString& eventName, const CString& handlerName)
     {
+        m_subscription.setEvent(eventName, handlerName);
         if (this->m_target) {
             this->m_target = nullptr;
             onTargetChange(nullptr);
         }
-        m_subscription.setEvent(eventName, handlerName);
     }
 
     const CTargetSubscription& subscription() const { return m_subscription; }
 
 protected:
+    // The change event may resolve the target again, inside this call: the
+    // subscription follows what is resolved when it returns.
     void onTargetChange(T* newTarget) override
     {
         CTarget<P>::onTargetChange(newTarget);
         m_subscription.drop(this->owner());
-        if (newTarget)
-            m_subscription.take(this->owner(), newTarget);
+        if (this->m_target)
+            m_subscription.take(this->owner(), this->m_target);
     }
 
 private:

@@ -9,6 +9,7 @@
 #include "Audio/VizCollector/VizCollectorCreators.h"
 #include "Audio/Wrapper/WrapperCreators.h"
 #include "Core/CCoreCreators.h"
+#include "UI/Controls/Buttons/ButtonsCreators.h"
 #include "UI/Controls/ControlsCreators.h"
 #include "UI/Controls/CurveEditor/CurveEditorCreators.h"
 #include "UI/Controls/Meters/MetersCreators.h"
@@ -30,6 +31,7 @@ const CCreatorRecord* const kProductCreatorTables[] = {kCoreCreators, kAudioCrea
                                                        kResourcesCreators, kViewsCreators, kUIParamsCreators,
                                                        kStateSwitchCreators, kControlsCreators,
                                                        // The controls, a table per family.
+                                                       kButtonsCreators,
                                                        kCurveEditorCreators,
                                                        kMetersCreators,
                                                        kSpectrumCreators,

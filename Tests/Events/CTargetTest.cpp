@@ -181,6 +181,30 @@ TEST_F(Targets, addingAListenedEventDropsSubscriptionsUntilTheNextResolution)
     EXPECT_EQ(handlers, (std::vector<std::string>{"on-change", "on-other", "on-ping"}));
 }
 
+// An owner whose change handler resolves the target again (as a view that
+// reads its list on every change does) keeps the subscription that the
+// resolution inside the change made.
+TEST_F(Targets, aChangeHandlerThatResolvesAgainKeepsTheSubscription)
+{
+    CProbe* owner = probe("owner");
+    CProbe* source = probe("source");
+    CTargetListened<CObject*> target;
+    target.bindPath(owner, CString("ui.source"), CString("on-change"), nullptr);
+    owner->action = [&target](CAttrMap&) -> CError* {
+        target.resolve();
+        return nullptr;
+    };
+    ASSERT_EQ(target.resolve(), source);
+    target.listenEvent(kPing, CString("on-ping"));
+    ASSERT_EQ(target.resolve(), source);
+    EXPECT_EQ(target.subscription().subscribedEvents().count(), 1);
+    CProbe::calls().clear();
+    EXPECT_EQ(firstLine(source->sendEvent(kPing, false)), "");
+    ASSERT_EQ(probesCalled(), std::vector<std::string>{"ui.owner"});
+    EXPECT_EQ(CProbe::calls()[0].handler, "on-ping");
+    owner->action = nullptr;
+}
+
 TEST_F(Targets, destroyingAListenedTargetUnsubscribesItsOwner)
 {
     CProbe* owner = probe("owner");

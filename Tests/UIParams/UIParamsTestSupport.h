@@ -13,7 +13,7 @@
 #include "Core/CObjectDefinition.h"
 #include "InterfaceClient/InterfaceClientTestSupport.h"
 #include "LogLines.h"
-#include "UI/Params/CDisablable.h"
+#include "UI/CDisablable.h"
 #include "UI/Params/CParamBridgeAudio.h"
 #include "UI/Params/CParamGroupSource.h"
 #include "UI/Params/CUIParam.h"

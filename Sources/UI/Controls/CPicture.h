@@ -10,7 +10,9 @@ namespace zul {
 // aligned inside the view ("pic-alignment-h", "pic-alignment-v"), repeated
 // along either axis ("is-tiling-x", "is-tiling-y") and cut by insets of its
 // own ("crop", border syntax, unscaled). All of them are read once, at init;
-// the position follows every layout result.
+// the position follows every layout result, and a new image set or range
+// (an attribute or a view state) is aligned anew before it is drawn. The
+// compact size is the image's size.
 class CPicture : public CView {
 public:
     CPicture() = default;
@@ -18,6 +20,8 @@ public:
 
     CError* init() override;
     CError* handleViewAreaUpdate(const CRectD& total, const CRectD& clip) override;
+    CError* updateCompactSize() override;
+    bool prepareDraw() override;
     void draw() override;
 
     CPointI imagePosition{0, 0};
@@ -31,6 +35,14 @@ public:
     // The clip the picture is aligned in and cut to: its own when cropped,
     // else the view's Total rectangle.
     int32_t pictureClip = 1;
+
+protected:
+    // Aligns image 0 of the current range in the picture clip.
+    virtual void placePicture();
+
+private:
+    const CImageSet* m_placedSet = nullptr;
+    CString m_placedRange;
 };
 
 } // namespace zul

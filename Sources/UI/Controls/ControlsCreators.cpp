@@ -1,6 +1,8 @@
 #include "UI/Controls/ControlsCreators.h"
 
 #include "UI/Controls/CFrame.h"
+#include "UI/Controls/CGlobalTexture.h"
+#include "UI/Controls/CGradient.h"
 #include "UI/Controls/CParamGroupController.h"
 #include "UI/Controls/CPicture.h"
 #include "UI/Controls/CWinDrag.h"
@@ -12,6 +14,8 @@ namespace zul {
 
 const CCreatorRecord kControlsCreators[] = {
     ZUL_CREATOR("ui:frame", CFrame),
+    ZUL_CREATOR("ui:overlay-global-light", CGlobalTexture),
+    ZUL_CREATOR("ui:overlay-gradient", CGradient),
     ZUL_CREATOR("ui:param-group-controller", CParamGroupController),
     ZUL_CREATOR("ui:picture", CPicture),
     ZUL_CREATOR("ui:shadow", CFrame),

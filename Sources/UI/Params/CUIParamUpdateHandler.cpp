@@ -3,7 +3,7 @@
 #include "Core/CError.h"
 #include "Core/CLog.h"
 #include "Core/CObject.h"
-#include "UI/Params/CDisablable.h"
+#include "UI/CDisablable.h"
 #include "UI/Params/CParamBridge.h"
 #include "UI/Params/CUIParam.h"
 

@@ -4,6 +4,7 @@
 #include "Core/CTarget.h"
 #include "Graphics/CRectI.h"
 #include "Platform/CWindowSystem.h"
+#include "UI/CDisablable.h"
 #include "UI/Views/CViewBase.h"
 #include "UI/Views/CViewClip.h"
 #include "UI/Views/CViewPoints.h"
@@ -27,8 +28,9 @@ class CWindowSharedData;
 // in the editor. A view owns its area, its clips (clip 0 the visible Clip
 // rectangle, clip 1 the Total rectangle) and its colour-slot table (or holds
 // a reference to the one it shares), and registers itself in the window's
-// sector map with every layout result.
-class CView : public CViewBase {
+// sector map with every layout result. An update handler in registry mode
+// disables its view through CDisablable.
+class CView : public CViewBase, public CDisablable {
 public:
     CView();
     ~CView() override;
@@ -68,6 +70,7 @@ public:
     // and the window told.
     CError* handleViewAreaUpdate(const CRectD& total, const CRectD& clip) override;
     CError* updatePlacement() override;
+    CError* setDisabled(bool disabled) override { return CViewBasePlacement::setDisabled(disabled); }
     CError* updateScroller();
     // Passes a wheel event on to the vertical scroller bar, when there is one.
     CError* forwardMouseWheel(CAttrMap& attrs);

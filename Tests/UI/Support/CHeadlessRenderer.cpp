@@ -19,6 +19,7 @@ void CHeadlessRenderer::declareMembers(CClassInfo* info)
     CObject::declareMembers(info);
     ZUL_MESSAGE_HANDLER(info, CHeadlessRenderer, "update-window-bounds", onUpdateWindowBounds);
     ZUL_MESSAGE_HANDLER(info, CHeadlessRenderer, "content-ready", onContentReady);
+    ZUL_MESSAGE_HANDLER(info, CHeadlessRenderer, "popup-close", onPopupClose);
 }
 
 CError* CHeadlessRenderer::onUpdateWindowBounds()
@@ -57,6 +58,12 @@ void CHeadlessRenderer::resizeSectorMap()
 CError* CHeadlessRenderer::onContentReady()
 {
     messages.push_back("content-ready");
+    return nullptr;
+}
+
+CError* CHeadlessRenderer::onPopupClose()
+{
+    messages.push_back("popup-close");
     return nullptr;
 }
 

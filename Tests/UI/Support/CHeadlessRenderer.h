@@ -34,6 +34,8 @@ public:
 
     CError* onUpdateWindowBounds();
     CError* onContentReady();
+    // A view that handled a pop-up's result asks its window to close it.
+    CError* onPopupClose();
 
     // One render pass.
     CError* render();

@@ -1,0 +1,14 @@
+#include "UI/Controls/Buttons/ButtonsCreators.h"
+
+#include "UI/Controls/Buttons/CButton.h"
+#include "UI/Controls/Buttons/CButtonAB.h"
+
+namespace zul {
+
+const CCreatorRecord kButtonsCreators[] = {
+    ZUL_CREATOR("ui:button-ab", CButtonAB),
+    ZUL_CREATOR("ui:button-base", CButton),
+    ZUL_CREATOR_TABLE_END,
+};
+
+} // namespace zul

@@ -1,18 +1,20 @@
 // zul-assets: makes the skin's data sets from their readable forms.
 //
-//   zul-assets <Gfx folder> <output folder> [--preview <folder>]
+//   zul-assets <Gfx folder> <output folder> [--preview <folder>] [--gallery <folder>]
 //
 // From <Gfx>/Palettes (Roles.txt and one scheme file per palette, see
 // CPaletteSource.h) it writes <output>/Palettes/<Scheme>.pal, and from every
 // folder of <Gfx>/Imagesets that has a set.txt (see CImageSetSource.h)
-// <output>/Imagesets/<name>.is, with the layers coded at the scales 0.8, 1.0
-// and 1.25, and from <Gfx>/Brushes/brushes.txt (see CBrushSource.h) the
-// brush set <output>/Brushes/brushes.bs, and from <Gfx>/Fonts/fonts.txt (see
-// CFontSource.h) the fonts <output>/Fonts/<name>.fnt. With --preview it also writes <Scheme>.png (the ramps) and
-// <name>.png (a contact sheet) into that folder.
+// <output>/Imagesets/<name>.is, with the layers rendered from the set's SVG at
+// the scales 0.8, 1.0 and 1.25, and from <Gfx>/Brushes/brushes.txt (see
+// CBrushSource.h) the brush set <output>/Brushes/brushes.bs, and from
+// <Gfx>/Fonts/fonts.txt (see CFontSource.h) the fonts <output>/Fonts/<name>.fnt.
+// With --preview it also writes <Scheme>.png (the ramps) into that folder, and
+// with --gallery the contact sheets skin-<Scheme>@<scale>.png (CGallery.h).
 
 #include "CBrushSource.h"
 #include "CFontSource.h"
+#include "CGallery.h"
 #include "CImageSetSource.h"
 #include "CPaletteSource.h"
 #include "CPreview.h"
@@ -35,9 +37,8 @@ namespace {
 using namespace zul;
 namespace fs = std::filesystem;
 
-bool writeDataSet(CDataSet& dataSet, const fs::path& path, std::string& message)
+bool writeDataSet(CDataSet& dataSet, const fs::path& path, std::string& message, CDataBlock& block)
 {
-    CDataBlock block;
     if (CError* error = dataSet.saveToBlock(block)) {
         delete error;
         message = path.string() + ": cannot be stored";
@@ -51,6 +52,12 @@ bool writeDataSet(CDataSet& dataSet, const fs::path& path, std::string& message)
     if (!written)
         message = path.string() + ": cannot be written";
     return written;
+}
+
+bool writeDataSet(CDataSet& dataSet, const fs::path& path, std::string& message)
+{
+    CDataBlock block;
+    return writeDataSet(dataSet, path, message, block);
 }
 
 // The folder entries that pass the filter, in name order.
@@ -74,18 +81,21 @@ bool isImageSetFolder(const fs::path& path)
     return fs::exists(path / "set.txt");
 }
 
-bool makePalettes(const fs::path& gfx, const fs::path& output, const fs::path& preview, std::string& message)
+bool makePalettes(const fs::path& gfx, const fs::path& output, const fs::path& preview, CGallery& gallery,
+                  std::string& message)
 {
     const fs::path folder = gfx / "Palettes";
     fs::create_directories(output / "Palettes");
     for (const fs::path& scheme : entries(folder, isScheme)) {
         CPaletteSource source;
         CPalette palette;
+        CDataBlock stored;
         const std::string name = scheme.stem().string();
         if (!source.loadRoles((folder / "Roles.txt").string(), message) ||
             !source.loadScheme(folder.string(), name, message) || !source.build(palette, message) ||
-            !writeDataSet(palette, output / "Palettes" / (name + ".pal"), message))
+            !writeDataSet(palette, output / "Palettes" / (name + ".pal"), message, stored))
             return false;
+        gallery.addPalette(name, stored);
         if (!preview.empty() && !CPreview::writePalette(palette, (preview / (name + ".png")).string(), message))
             return false;
         std::printf("zul-assets: palette %s, %d colours, %d sequences, %ju bytes\n", name.c_str(),
@@ -95,18 +105,22 @@ bool makePalettes(const fs::path& gfx, const fs::path& output, const fs::path& p
     return true;
 }
 
-bool makeImageSets(const fs::path& gfx, const fs::path& output, const fs::path& preview, std::string& message)
+bool makeImageSets(const fs::path& gfx, const fs::path& output, CGallery& gallery, std::string& message)
 {
     fs::create_directories(output / "Imagesets");
+    uintmax_t total = 0;
     for (const fs::path& folder : entries(gfx / "Imagesets", isImageSetFolder)) {
         CImageSet set;
+        CImageSetSource source;
+        CDataBlock stored;
         const std::string name = folder.filename().string();
-        if (!CImageSetSource::build(folder.string(), set, message) ||
-            !writeDataSet(set, output / "Imagesets" / (name + ".is"), message))
+        const fs::path path = output / "Imagesets" / (name + ".is");
+        if (!source.build(folder.string(), set, message) || !writeDataSet(set, path, message, stored))
             return false;
-        if (!preview.empty() && !CPreview::writeContactSheet(set, (preview / (name + ".png")).string(), message))
-            return false;
+        gallery.addSet(name, stored, source.manifest());
+        total += fs::file_size(path);
     }
+    std::printf("zul-assets: image sets, %ju bytes\n", total);
     return true;
 }
 
@@ -122,7 +136,7 @@ bool makeBrushes(const fs::path& gfx, const fs::path& output, std::string& messa
     return true;
 }
 
-bool makeFonts(const fs::path& gfx, const fs::path& output, std::string& message)
+bool makeFonts(const fs::path& gfx, const fs::path& output, CGallery& gallery, std::string& message)
 {
     fs::create_directories(output / "Fonts");
     CFontSource source;
@@ -131,8 +145,11 @@ bool makeFonts(const fs::path& gfx, const fs::path& output, std::string& message
     for (const CFontSource::Entry& entry : source.fonts) {
         CFont font;
         const fs::path path = output / "Fonts" / (entry.name + ".fnt");
-        if (!source.build(entry, font, message) || !writeDataSet(font, path, message))
+        CDataBlock stored;
+        if (!source.build(entry, font, message) || !writeDataSet(font, path, message, stored))
             return false;
+        if (entry.name == "base")
+            gallery.setFont(stored);
         std::printf("zul-assets: font %s, %zu glyphs, %ju bytes\n", entry.name.c_str(), source.codes.size(),
                     static_cast<uintmax_t>(fs::file_size(path)));
     }
@@ -143,17 +160,26 @@ bool makeFonts(const fs::path& gfx, const fs::path& output, std::string& message
 
 int main(int argc, char** argv)
 {
-    if (argc != 3 && !(argc == 5 && std::string(argv[3]) == "--preview")) {
-        std::fprintf(stderr, "usage: zul-assets <Gfx folder> <output folder> [--preview <folder>]\n");
+    fs::path preview, galleryFolder;
+    bool understood = argc >= 3 && argc % 2 == 1;
+    for (int i = 3; understood && i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        (option == "--preview" ? preview : galleryFolder) = argv[i + 1];
+        understood = option == "--preview" || option == "--gallery";
+    }
+    if (!understood) {
+        std::fprintf(stderr, "usage: zul-assets <Gfx folder> <output folder> [--preview <folder>] [--gallery <folder>]\n");
         return 2;
     }
-    const fs::path preview = argc == 5 ? fs::path(argv[4]) : fs::path();
     std::string message;
+    CGallery gallery;
     try {
-        if (!preview.empty())
-            fs::create_directories(preview);
-        if (makePalettes(argv[1], argv[2], preview, message) && makeImageSets(argv[1], argv[2], preview, message) &&
-            makeBrushes(argv[1], argv[2], message) && makeFonts(argv[1], argv[2], message))
+        for (const fs::path& folder : {preview, galleryFolder})
+            if (!folder.empty())
+                fs::create_directories(folder);
+        if (makePalettes(argv[1], argv[2], preview, gallery, message) && makeBrushes(argv[1], argv[2], message) &&
+            makeFonts(argv[1], argv[2], gallery, message) && makeImageSets(argv[1], argv[2], gallery, message) &&
+            (galleryFolder.empty() || gallery.write(galleryFolder.string(), message)))
             return 0;
     } catch (const fs::filesystem_error& error) {
         message = error.what();

@@ -73,8 +73,8 @@ public:
             for (int number = 0; number < set.imageSlots(); ++number)
                 if (const CImage* image = set.image(number))
                     addImage(*image, manifest, state);
-            if (isNinePiece(set))
-                addFrame(set, manifest, state);
+            for (int first : manifest.frames)
+                addFrame(set, first, manifest, state);
             endRow();
         }
         m_y += m_pad;
@@ -153,14 +153,6 @@ private:
         m_x += extent.width() + m_gap;
     }
 
-    static bool isNinePiece(const CImageSet& set)
-    {
-        for (int number = 0; number < 8; ++number)
-            if (!set.image(number) || set.image(number)->layers.count() == 0)
-                return false;
-        return true;
-    }
-
     // The image's layers over the clip, repeated by its size along the axes asked.
     void drawPiece(const CImage& image, const CImageSetManifest& manifest, size_t state, const CRectI& clip, int32_t x,
                    int32_t y, bool tileX, bool tileY)
@@ -181,17 +173,18 @@ private:
 
     // The nine pieces put together as a frame does, the centre filled in
     // the colour and shade of image 5's first layer.
-    void addFrame(const CImageSet& set, const CImageSetManifest& manifest, size_t state)
+    void addFrame(const CImageSet& set, int first, const CImageSetManifest& manifest, size_t state)
     {
         const int32_t w = scaled(120), h = scaled(40);
         place(w, h);
-        const auto size = [&](int number) { return set.image(number)->layers[0]->geometry; };
+        const auto piece = [&](int number) -> const CImage& { return *set.image(first + number); };
+        const auto size = [&](int number) { return piece(number).layers[0]->geometry; };
         const int32_t l = std::max(size(6).fullWidth, size(4).fullWidth);
         const int32_t r = std::max(size(5).fullWidth, size(7).fullWidth);
         const int32_t t = std::max(size(6).fullHeight, size(7).fullHeight);
         const int32_t b = std::max(size(5).fullHeight, size(4).fullHeight);
         const int32_t x = m_x, y = m_y;
-        const CImageLayer& fill = *set.image(5)->layers[0];
+        const CImageLayer& fill = *piece(5).layers[0];
         if (m_target)
             m_target->fillRect({x + l, y + t, w - l - r, h - t - b}, *slotColor(manifest, fill.colorSlot, state),
                                fill.sampleShade, 1.0);
@@ -202,7 +195,7 @@ private:
             for (int row = 0; row < 3; ++row) {
                 if (pieces[c][row] < 0)
                     continue;
-                const CImage& image = *set.image(pieces[c][row]);
+                const CImage& image = piece(pieces[c][row]);
                 const CRectI clip{columns[c].x, rows[row].y, columns[c].width, rows[row].height};
                 const int32_t px = c == 2 ? clip.x + clip.width - size(pieces[c][row]).fullWidth : clip.x;
                 const int32_t py = row == 2 ? clip.y + clip.height - size(pieces[c][row]).fullHeight : clip.y;

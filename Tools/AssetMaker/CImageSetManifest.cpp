@@ -61,6 +61,13 @@ bool readStatement(const std::string& kind, std::istringstream& words, CImageSet
         manifest.strips.push_back(strip);
         return true;
     }
+    if (kind == "frame") {
+        int first = 0;
+        if (!(words >> first))
+            return false;
+        manifest.frames.push_back(first);
+        return true;
+    }
     if (kind == "tint") {
         int slot = 0;
         std::vector<std::string> colours;

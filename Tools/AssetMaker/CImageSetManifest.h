@@ -18,6 +18,10 @@ namespace zul {
 //                                  degrees clockwise about the box's centre and
 //                                  shows the sweep slot's layer only between
 //                                  the origin (from when not given) and that angle
+//   frame <first>                  images first .. first + 7 are the pieces of a
+//                                  nine-piece frame (bottom, left, right, top
+//                                  edges; bottom-left, bottom-right, top-left,
+//                                  top-right corners); the sheets put them together
 //   tint <slot> <colour> [<colour> ...]
 //                                  the palette colours the contact sheets draw
 //                                  the slot in, one row per colour (view states)
@@ -51,6 +55,7 @@ struct CImageSetManifest {
     std::map<int, double> margins;
     std::map<int, Origin> origins;
     std::vector<Strip> strips;
+    std::vector<int> frames;
     std::map<int, std::vector<std::string>> tints;
 };
 

@@ -161,6 +161,10 @@ bool CImageSetSource::checkManifest(std::string& message) const
             if (m_images.count(number))
                 return fault("strip over image " + std::to_string(number) + ", which " + m_svgPath + " draws too");
     }
+    for (int first : m_manifest.frames)
+        for (int number = first; number < first + 8; ++number)
+            if (!m_images.count(number))
+                return fault("frame piece " + std::to_string(number) + ", which " + m_svgPath + " lacks");
     for (const auto& tint : m_manifest.tints)
         if (tint.first < 0 || tint.first >= kSlots)
             return fault("tint of slot " + std::to_string(tint.first) + ", which no layer can have");

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace zul {
@@ -58,8 +59,12 @@ public:
     void begin()
     {
         m_y = m_pad;
-        if (m_target)
-            m_target->fillRect({0, 0, m_target->width(), m_target->height()}, *color("Panel"), 128, 1.0);
+        // Written straight, not blended: the sheets are large.
+        const CColor& panel = *color("Panel");
+        const uint8_t face[4] = {panel.blue[128], panel.green[128], panel.red[128], 255};
+        for (int32_t y = 0; m_target && y < m_target->height(); ++y)
+            for (int32_t x = 0; x < m_target->width(); ++x)
+                std::memcpy(m_target->pixelAt(x, y), face, 4);
     }
 
     void addSet(const std::string& name, const CImageSet& set, const CImageSetManifest& manifest)

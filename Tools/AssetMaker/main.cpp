@@ -1,6 +1,7 @@
 // zul-assets: makes the skin's data sets from their readable forms.
 //
-//   zul-assets <Gfx folder> <output folder> [--preview <folder>] [--gallery <folder>]
+//   zul-assets <Gfx folder> <output folder> [--preview <folder>]
+//   zul-assets --sheets <Gfx folder> <output folder> <gallery folder>
 //
 // From <Gfx>/Palettes (Roles.txt and one scheme file per palette, see
 // CPaletteSource.h) it writes <output>/Palettes/<Scheme>.pal, and from every
@@ -9,8 +10,10 @@
 // the scales 0.8, 1.0 and 1.25, and from <Gfx>/Brushes/brushes.txt (see
 // CBrushSource.h) the brush set <output>/Brushes/brushes.bs, and from
 // <Gfx>/Fonts/fonts.txt (see CFontSource.h) the fonts <output>/Fonts/<name>.fnt.
-// With --preview it also writes <Scheme>.png (the ramps) into that folder, and
-// with --gallery the contact sheets skin-<Scheme>@<scale>.png (CGallery.h).
+// With --preview it also writes <Scheme>.png (the ramps) into that folder.
+// With --sheets it reads what it made back from the output folder and writes
+// the contact sheets skin-<Scheme>@<scale>.png (CGallery.h) into the gallery
+// folder, a step of its own so that the build embeds the skin meanwhile.
 
 #include "CBrushSource.h"
 #include "CFontSource.h"
@@ -29,6 +32,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -37,8 +42,9 @@ namespace {
 using namespace zul;
 namespace fs = std::filesystem;
 
-bool writeDataSet(CDataSet& dataSet, const fs::path& path, std::string& message, CDataBlock& block)
+bool writeDataSet(CDataSet& dataSet, const fs::path& path, std::string& message)
 {
+    CDataBlock block;
     if (CError* error = dataSet.saveToBlock(block)) {
         delete error;
         message = path.string() + ": cannot be stored";
@@ -52,12 +58,6 @@ bool writeDataSet(CDataSet& dataSet, const fs::path& path, std::string& message,
     if (!written)
         message = path.string() + ": cannot be written";
     return written;
-}
-
-bool writeDataSet(CDataSet& dataSet, const fs::path& path, std::string& message)
-{
-    CDataBlock block;
-    return writeDataSet(dataSet, path, message, block);
 }
 
 // The folder entries that pass the filter, in name order.
@@ -81,21 +81,18 @@ bool isImageSetFolder(const fs::path& path)
     return fs::exists(path / "set.txt");
 }
 
-bool makePalettes(const fs::path& gfx, const fs::path& output, const fs::path& preview, CGallery& gallery,
-                  std::string& message)
+bool makePalettes(const fs::path& gfx, const fs::path& output, const fs::path& preview, std::string& message)
 {
     const fs::path folder = gfx / "Palettes";
     fs::create_directories(output / "Palettes");
     for (const fs::path& scheme : entries(folder, isScheme)) {
         CPaletteSource source;
         CPalette palette;
-        CDataBlock stored;
         const std::string name = scheme.stem().string();
         if (!source.loadRoles((folder / "Roles.txt").string(), message) ||
             !source.loadScheme(folder.string(), name, message) || !source.build(palette, message) ||
-            !writeDataSet(palette, output / "Palettes" / (name + ".pal"), message, stored))
+            !writeDataSet(palette, output / "Palettes" / (name + ".pal"), message))
             return false;
-        gallery.addPalette(name, stored);
         if (!preview.empty() && !CPreview::writePalette(palette, (preview / (name + ".png")).string(), message))
             return false;
         std::printf("zul-assets: palette %s, %d colours, %d sequences, %ju bytes\n", name.c_str(),
@@ -105,23 +102,56 @@ bool makePalettes(const fs::path& gfx, const fs::path& output, const fs::path& p
     return true;
 }
 
-bool makeImageSets(const fs::path& gfx, const fs::path& output, CGallery& gallery, std::string& message)
+bool makeImageSets(const fs::path& gfx, const fs::path& output, std::string& message)
 {
     fs::create_directories(output / "Imagesets");
     uintmax_t total = 0;
     for (const fs::path& folder : entries(gfx / "Imagesets", isImageSetFolder)) {
         CImageSet set;
         CImageSetSource source;
-        CDataBlock stored;
         const std::string name = folder.filename().string();
         const fs::path path = output / "Imagesets" / (name + ".is");
-        if (!source.build(folder.string(), set, message) || !writeDataSet(set, path, message, stored))
+        if (!source.build(folder.string(), set, message) || !writeDataSet(set, path, message))
             return false;
-        gallery.addSet(name, stored, source.manifest());
         total += fs::file_size(path);
     }
     std::printf("zul-assets: image sets, %ju bytes\n", total);
     return true;
+}
+
+bool readFile(const fs::path& path, CDataBlock& block, std::string& message)
+{
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    block.assign(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
+    if (!file.eof() && file.fail())
+        message = path.string() + ": cannot be read";
+    return !bytes.empty() && message.empty();
+}
+
+bool makeSheets(const fs::path& gfx, const fs::path& built, const fs::path& folder, std::string& message)
+{
+    CGallery gallery;
+    CDataBlock stored;
+    for (const fs::path& scheme : entries(gfx / "Palettes", isScheme)) {
+        const std::string name = scheme.stem().string();
+        if (!readFile(built / "Palettes" / (name + ".pal"), stored, message))
+            return false;
+        gallery.addPalette(name, stored);
+    }
+    if (!readFile(built / "Fonts" / "base.fnt", stored, message))
+        return false;
+    gallery.setFont(stored);
+    for (const fs::path& set : entries(gfx / "Imagesets", isImageSetFolder)) {
+        CImageSetManifest manifest;
+        const std::string name = set.filename().string();
+        if (!manifest.read((set / "set.txt").string(), message) ||
+            !readFile(built / "Imagesets" / (name + ".is"), stored, message))
+            return false;
+        gallery.addSet(name, stored, manifest);
+    }
+    fs::create_directories(folder);
+    return gallery.write(folder.string(), message);
 }
 
 bool makeBrushes(const fs::path& gfx, const fs::path& output, std::string& message)
@@ -136,7 +166,7 @@ bool makeBrushes(const fs::path& gfx, const fs::path& output, std::string& messa
     return true;
 }
 
-bool makeFonts(const fs::path& gfx, const fs::path& output, CGallery& gallery, std::string& message)
+bool makeFonts(const fs::path& gfx, const fs::path& output, std::string& message)
 {
     fs::create_directories(output / "Fonts");
     CFontSource source;
@@ -145,11 +175,8 @@ bool makeFonts(const fs::path& gfx, const fs::path& output, CGallery& gallery, s
     for (const CFontSource::Entry& entry : source.fonts) {
         CFont font;
         const fs::path path = output / "Fonts" / (entry.name + ".fnt");
-        CDataBlock stored;
-        if (!source.build(entry, font, message) || !writeDataSet(font, path, message, stored))
+        if (!source.build(entry, font, message) || !writeDataSet(font, path, message))
             return false;
-        if (entry.name == "base")
-            gallery.setFont(stored);
         std::printf("zul-assets: font %s, %zu glyphs, %ju bytes\n", entry.name.c_str(), source.codes.size(),
                     static_cast<uintmax_t>(fs::file_size(path)));
     }
@@ -160,27 +187,25 @@ bool makeFonts(const fs::path& gfx, const fs::path& output, CGallery& gallery, s
 
 int main(int argc, char** argv)
 {
-    fs::path preview, galleryFolder;
-    bool understood = argc >= 3 && argc % 2 == 1;
-    for (int i = 3; understood && i + 1 < argc; i += 2) {
-        const std::string option = argv[i];
-        (option == "--preview" ? preview : galleryFolder) = argv[i + 1];
-        understood = option == "--preview" || option == "--gallery";
-    }
-    if (!understood) {
-        std::fprintf(stderr, "usage: zul-assets <Gfx folder> <output folder> [--preview <folder>] [--gallery <folder>]\n");
+    const bool sheets = argc == 5 && std::string(argv[1]) == "--sheets";
+    if (!sheets && argc != 3 && !(argc == 5 && std::string(argv[3]) == "--preview")) {
+        std::fprintf(stderr, "usage: zul-assets <Gfx folder> <output folder> [--preview <folder>]\n"
+                             "       zul-assets --sheets <Gfx folder> <output folder> <gallery folder>\n");
         return 2;
     }
     std::string message;
-    CGallery gallery;
     try {
-        for (const fs::path& folder : {preview, galleryFolder})
-            if (!folder.empty())
-                fs::create_directories(folder);
-        if (makePalettes(argv[1], argv[2], preview, gallery, message) && makeBrushes(argv[1], argv[2], message) &&
-            makeFonts(argv[1], argv[2], gallery, message) && makeImageSets(argv[1], argv[2], gallery, message) &&
-            (galleryFolder.empty() || gallery.write(galleryFolder.string(), message)))
-            return 0;
+        if (sheets) {
+            if (makeSheets(argv[2], argv[3], argv[4], message))
+                return 0;
+        } else {
+            const fs::path preview = argc == 5 ? fs::path(argv[4]) : fs::path();
+            if (!preview.empty())
+                fs::create_directories(preview);
+            if (makePalettes(argv[1], argv[2], preview, message) && makeImageSets(argv[1], argv[2], message) &&
+                makeBrushes(argv[1], argv[2], message) && makeFonts(argv[1], argv[2], message))
+                return 0;
+        }
     } catch (const fs::filesystem_error& error) {
         message = error.what();
     }

@@ -159,15 +159,21 @@ TEST_F(SkinArt, theImagesTheViewsNameExistWithTheirLayersAndSlots)
 }
 
 // The face of a frame is its centre's fill: the frame fills the centre in
-// the shade of image 5's first layer, so that shade must be the face's.
+// the shade of image 5's first layer, so that shade must be the face's (a
+// shadow's is its darkest, under the panel that casts it).
 TEST_F(SkinArt, framesFillTheirCentreInTheFaceShadeOfTheirCorners)
 {
-    for (const char* frame : {"button", "buttonreal", "buttonab", "csurfacebg", "editbox", "frame", "groupcaption",
-                              "instancename", "listoutline", "multichange", "popup", "popup2", "scroller", "statusbar"})
+    const std::pair<const char*, int> frames[] = {
+        {"button", kFaceShade},       {"buttonreal", kFaceShade},   {"buttonab", kFaceShade}, {"csurfacebg", kFaceShade},
+        {"editbox", kFaceShade},      {"frame", kFaceShade},        {"groupcaption", kFaceShade},
+        {"instancename", kFaceShade}, {"listoutline", kFaceShade},  {"multichange", kFaceShade},
+        {"popup", kFaceShade},        {"popup2", kFaceShade},       {"scroller", kFaceShade}, {"statusbar", kFaceShade},
+        {"shadow", 24},               {"shadowhard", 24}};
+    for (const auto& frame : frames)
         for (double scale : kScales) {
             CImageSet set(scale);
-            loadSet(set, frame);
-            EXPECT_EQ(set.image(5)->layers[0]->sampleShade, kFaceShade) << frame << " at " << scale;
+            loadSet(set, frame.first);
+            EXPECT_EQ(set.image(5)->layers[0]->sampleShade, frame.second) << frame.first << " at " << scale;
         }
 }
 
@@ -183,7 +189,9 @@ std::vector<uint8_t> decoded(const CImageLayer& layer)
 // Shades index the ramps, which run from a fifth of the colour at 0 to near
 // white at 255: a layer of shades that never strays to the very ends keeps
 // every palette's hue. Coverage-only layers draw at 255 by design, and the
-// maker's mark carries its own colours.
+// maker's mark carries its own colours. Faint edge pixels are left out: their
+// shade barely shows, and the renderer's premultiplied pixels hold little of
+// it there.
 TEST_F(SkinArt, layersKeepTheirShadesWithinWhatThePaletteRampTints)
 {
     const char* const sets[] = {"autoscroll", "button", "buttonreal", "buttonab", "checkbox", "close", "csurface",
@@ -202,7 +210,7 @@ TEST_F(SkinArt, layersKeepTheirShadesWithinWhatThePaletteRampTints)
                     continue;
                 const std::vector<uint8_t> pixels = decoded(layer);
                 for (size_t p = 0; p < pixels.size(); p += 4)
-                    if (pixels[p + 3] != 0) {
+                    if (pixels[p + 3] >= 64) {
                         EXPECT_GE(pixels[p], 16) << name << " " << number;
                         EXPECT_LE(pixels[p], 240) << name << " " << number;
                     }

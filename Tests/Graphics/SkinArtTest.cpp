@@ -218,5 +218,44 @@ TEST_F(SkinArt, layersKeepTheirShadesWithinWhatThePaletteRampTints)
     }
 }
 
+// Total coverage of a layer and the x of its centre of coverage.
+std::pair<long, double> coverageOf(const CImageLayer& layer)
+{
+    const std::vector<uint8_t> pixels = decoded(layer);
+    long total = 0;
+    double moment = 0.0;
+    for (size_t p = 0; p < pixels.size(); p += 4) {
+        total += pixels[p + 3];
+        moment += pixels[p + 3] * static_cast<double>((p / 4) % static_cast<size_t>(layer.geometry.codedWidth));
+    }
+    return {total, total ? moment / total : 0.0};
+}
+
+// The knob strip: the body stays, the value ring grows from nothing at the
+// first frame to the whole travel at the last, and the pointer turns from
+// the lower left through straight up (the middle frame) to the lower right.
+TEST_F(SkinArt, theKnobStripTurnsThePointerAndSweepsTheRing)
+{
+    for (double scale : kScales) {
+        CImageSet knob(scale);
+        loadSet(knob, "knob");
+        const auto* range = knob.ranges.find(CString("Knob"));
+        ASSERT_NE(range, nullptr);
+        const int first = range->value.first, last = range->value.last, middle = (first + last) / 2;
+        long ring = -1;
+        for (int frame = first; frame <= last; ++frame) {
+            const long now = coverageOf(*knob.image(frame)->layers[2]).first;
+            EXPECT_GT(now, ring) << "frame " << frame << " at " << scale;
+            ring = now;
+            EXPECT_EQ(coverageOf(*knob.image(frame)->layers[0]), coverageOf(*knob.image(first)->layers[0]));
+        }
+        EXPECT_EQ(coverageOf(*knob.image(first)->layers[2]).first, 0);
+        const double centre = knob.image(first)->layers[1]->geometry.fullWidth / 2.0;
+        EXPECT_LT(coverageOf(*knob.image(first)->layers[1]).second, centre - 2) << scale;
+        EXPECT_NEAR(coverageOf(*knob.image(middle)->layers[1]).second, centre - 0.5, 0.6) << scale;
+        EXPECT_GT(coverageOf(*knob.image(last)->layers[1]).second, centre + 1) << scale;
+    }
+}
+
 } // namespace
 } // namespace zul

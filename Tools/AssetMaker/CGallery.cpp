@@ -180,7 +180,7 @@ private:
     // the colour and shade of image 5's first layer.
     void addFrame(const CImageSet& set, int first, const CImageSetManifest& manifest, size_t state)
     {
-        const int32_t w = scaled(120), h = scaled(40);
+        const int32_t w = scaled(130), h = scaled(40);
         place(w, h);
         const auto piece = [&](int number) -> const CImage& { return *set.image(first + number); };
         const auto size = [&](int number) { return piece(number).layers[0]->geometry; };
@@ -206,7 +206,21 @@ private:
                 const int32_t py = row == 2 ? clip.y + clip.height - size(pieces[c][row]).fullHeight : clip.y;
                 drawPiece(image, manifest, state, clip, px, py, c == 1, row == 1);
             }
+        if (!manifest.texts.empty())
+            caption(manifest.texts[std::min(state, manifest.texts.size() - 1)], {x, y, w, h});
         m_x += w + m_gap;
+    }
+
+    // A caption centred on the frame, as a button or panel would carry it.
+    void caption(const std::string& colour, const CRectI& frame)
+    {
+        const std::u16string text = u"Low Shelf";
+        const int32_t length = static_cast<int32_t>(text.size());
+        const int32_t x = frame.x + (frame.width - m_font.textWidth(text.c_str(), length)) / 2;
+        const int32_t baseline = frame.y + (frame.height + scaled(m_font.ascent - m_font.descent)) / 2;
+        const CColor& textColour = *color(colour);
+        if (m_target)
+            m_font.drawText(*m_target, text.c_str(), length, x, baseline, frame, textColour, 1.0);
     }
 
     const CPalette& m_palette;

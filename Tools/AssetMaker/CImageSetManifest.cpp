@@ -68,6 +68,12 @@ bool readStatement(const std::string& kind, std::istringstream& words, CImageSet
         manifest.frames.push_back(first);
         return true;
     }
+    if (kind == "text") {
+        std::string colour;
+        while (words >> colour)
+            manifest.texts.push_back(colour);
+        return !manifest.texts.empty();
+    }
     if (kind == "tint") {
         int slot = 0;
         std::vector<std::string> colours;

@@ -22,6 +22,8 @@ namespace zul {
 //                                  nine-piece frame (bottom, left, right, top
 //                                  edges; bottom-left, bottom-right, top-left,
 //                                  top-right corners); the sheets put them together
+//   text <colour> [<colour> ...]   the sheets write a caption on the frames in
+//                                  these colours, one per row like the tints
 //   tint <slot> <colour> [<colour> ...]
 //                                  the palette colours the contact sheets draw
 //                                  the slot in, one row per colour (view states)
@@ -56,6 +58,7 @@ struct CImageSetManifest {
     std::map<int, Origin> origins;
     std::vector<Strip> strips;
     std::vector<int> frames;
+    std::vector<std::string> texts;
     std::map<int, std::vector<std::string>> tints;
 };
 

@@ -7,14 +7,12 @@
 namespace zul {
 
 // A picture of 32-bit pixels in the byte order the skin's code reads and
-// the bitmaps draw: blue, green, red, alpha (not premultiplied).
+// the bitmaps draw: blue, green, red, alpha (not premultiplied), written as PNG.
 struct CPngFile {
     int32_t width = 0;
     int32_t height = 0;
     std::vector<uint8_t> pixels;
 
-    // Any PNG, converted; false with message on failure.
-    bool read(const std::string& path, std::string& message);
     bool write(const std::string& path, std::string& message) const;
 
     void resize(int32_t newWidth, int32_t newHeight)

@@ -1,18 +1,23 @@
 // zul-assets: makes the skin's data sets from their readable forms.
 //
 //   zul-assets <Gfx folder> <output folder> [--preview <folder>]
+//   zul-assets --sheets <Gfx folder> <output folder> <gallery folder>
 //
 // From <Gfx>/Palettes (Roles.txt and one scheme file per palette, see
 // CPaletteSource.h) it writes <output>/Palettes/<Scheme>.pal, and from every
 // folder of <Gfx>/Imagesets that has a set.txt (see CImageSetSource.h)
-// <output>/Imagesets/<name>.is, with the layers coded at the scales 0.8, 1.0
-// and 1.25, and from <Gfx>/Brushes/brushes.txt (see CBrushSource.h) the
-// brush set <output>/Brushes/brushes.bs, and from <Gfx>/Fonts/fonts.txt (see
-// CFontSource.h) the fonts <output>/Fonts/<name>.fnt. With --preview it also writes <Scheme>.png (the ramps) and
-// <name>.png (a contact sheet) into that folder.
+// <output>/Imagesets/<name>.is, with the layers rendered from the set's SVG at
+// the scales 0.8, 1.0 and 1.25, and from <Gfx>/Brushes/brushes.txt (see
+// CBrushSource.h) the brush set <output>/Brushes/brushes.bs, and from
+// <Gfx>/Fonts/fonts.txt (see CFontSource.h) the fonts <output>/Fonts/<name>.fnt.
+// With --preview it also writes <Scheme>.png (the ramps) into that folder.
+// With --sheets it reads what it made back from the output folder and writes
+// the contact sheets skin-<Scheme>@<scale>.png (CGallery.h) into the gallery
+// folder, a step of its own so that the build embeds the skin meanwhile.
 
 #include "CBrushSource.h"
 #include "CFontSource.h"
+#include "CGallery.h"
 #include "CImageSetSource.h"
 #include "CPaletteSource.h"
 #include "CPreview.h"
@@ -27,6 +32,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -95,19 +102,56 @@ bool makePalettes(const fs::path& gfx, const fs::path& output, const fs::path& p
     return true;
 }
 
-bool makeImageSets(const fs::path& gfx, const fs::path& output, const fs::path& preview, std::string& message)
+bool makeImageSets(const fs::path& gfx, const fs::path& output, std::string& message)
 {
     fs::create_directories(output / "Imagesets");
+    uintmax_t total = 0;
     for (const fs::path& folder : entries(gfx / "Imagesets", isImageSetFolder)) {
         CImageSet set;
+        CImageSetSource source;
         const std::string name = folder.filename().string();
-        if (!CImageSetSource::build(folder.string(), set, message) ||
-            !writeDataSet(set, output / "Imagesets" / (name + ".is"), message))
+        const fs::path path = output / "Imagesets" / (name + ".is");
+        if (!source.build(folder.string(), set, message) || !writeDataSet(set, path, message))
             return false;
-        if (!preview.empty() && !CPreview::writeContactSheet(set, (preview / (name + ".png")).string(), message))
-            return false;
+        total += fs::file_size(path);
     }
+    std::printf("zul-assets: image sets, %ju bytes\n", total);
     return true;
+}
+
+bool readFile(const fs::path& path, CDataBlock& block, std::string& message)
+{
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    block.assign(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
+    if (!file.eof() && file.fail())
+        message = path.string() + ": cannot be read";
+    return !bytes.empty() && message.empty();
+}
+
+bool makeSheets(const fs::path& gfx, const fs::path& built, const fs::path& folder, std::string& message)
+{
+    CGallery gallery;
+    CDataBlock stored;
+    for (const fs::path& scheme : entries(gfx / "Palettes", isScheme)) {
+        const std::string name = scheme.stem().string();
+        if (!readFile(built / "Palettes" / (name + ".pal"), stored, message))
+            return false;
+        gallery.addPalette(name, stored);
+    }
+    if (!readFile(built / "Fonts" / "base.fnt", stored, message))
+        return false;
+    gallery.setFont(stored);
+    for (const fs::path& set : entries(gfx / "Imagesets", isImageSetFolder)) {
+        CImageSetManifest manifest;
+        const std::string name = set.filename().string();
+        if (!manifest.read((set / "set.txt").string(), message) ||
+            !readFile(built / "Imagesets" / (name + ".is"), stored, message))
+            return false;
+        gallery.addSet(name, stored, manifest);
+    }
+    fs::create_directories(folder);
+    return gallery.write(folder.string(), message);
 }
 
 bool makeBrushes(const fs::path& gfx, const fs::path& output, std::string& message)
@@ -143,18 +187,25 @@ bool makeFonts(const fs::path& gfx, const fs::path& output, std::string& message
 
 int main(int argc, char** argv)
 {
-    if (argc != 3 && !(argc == 5 && std::string(argv[3]) == "--preview")) {
-        std::fprintf(stderr, "usage: zul-assets <Gfx folder> <output folder> [--preview <folder>]\n");
+    const bool sheets = argc == 5 && std::string(argv[1]) == "--sheets";
+    if (!sheets && argc != 3 && !(argc == 5 && std::string(argv[3]) == "--preview")) {
+        std::fprintf(stderr, "usage: zul-assets <Gfx folder> <output folder> [--preview <folder>]\n"
+                             "       zul-assets --sheets <Gfx folder> <output folder> <gallery folder>\n");
         return 2;
     }
-    const fs::path preview = argc == 5 ? fs::path(argv[4]) : fs::path();
     std::string message;
     try {
-        if (!preview.empty())
-            fs::create_directories(preview);
-        if (makePalettes(argv[1], argv[2], preview, message) && makeImageSets(argv[1], argv[2], preview, message) &&
-            makeBrushes(argv[1], argv[2], message) && makeFonts(argv[1], argv[2], message))
-            return 0;
+        if (sheets) {
+            if (makeSheets(argv[2], argv[3], argv[4], message))
+                return 0;
+        } else {
+            const fs::path preview = argc == 5 ? fs::path(argv[4]) : fs::path();
+            if (!preview.empty())
+                fs::create_directories(preview);
+            if (makePalettes(argv[1], argv[2], preview, message) && makeImageSets(argv[1], argv[2], message) &&
+                makeBrushes(argv[1], argv[2], message) && makeFonts(argv[1], argv[2], message))
+                return 0;
+        }
     } catch (const fs::filesystem_error& error) {
         message = error.what();
     }

@@ -5,7 +5,8 @@
 // against a plain copy of the same bytes, in alternating batches of the same
 // rounds. The counters give the median time of each, their ratio, and the C
 // heap calls of one warm load (the framework allocator's pools refill from
-// the heap, so a warm load costs few).
+// the heap, so a warm load costs few). The image sets are also timed against
+// an earlier skin's, when one is named.
 #include "BatchTimer.h"
 #include "HeapCallCounter.h"
 
@@ -23,8 +24,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -120,6 +125,82 @@ void BM_SkinLoad(benchmark::State& state)
 }
 
 BENCHMARK(BM_SkinLoad)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// The image sets of a data folder, in name order, as stored bytes.
+std::vector<CDataBlock> storedImageSets(const char* folder)
+{
+    std::vector<std::string> paths;
+    if (folder)
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().extension() == ".is")
+                paths.push_back(entry.path().string());
+    std::sort(paths.begin(), paths.end());
+    std::vector<CDataBlock> blocks;
+    for (const std::string& path : paths) {
+        std::ifstream file(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        blocks.emplace_back(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
+    }
+    return blocks;
+}
+
+// Loads every stored set from memory (layers referencing the bytes in place)
+// and keeps them until the next load.
+class StoredSetsLoader {
+public:
+    explicit StoredSetsLoader(const std::vector<CDataBlock>& blocks) : m_blocks(blocks) {}
+
+    void load()
+    {
+        m_loaded.clear();
+        for (const CDataBlock& block : m_blocks) {
+            m_loaded.push_back(std::make_unique<CImageSet>(1.0));
+            if (CError* error = m_loaded.back()->loadFromBlock(block)) {
+                delete error;
+                std::abort();
+            }
+        }
+    }
+
+private:
+    const std::vector<CDataBlock>& m_blocks;
+    std::vector<std::unique_ptr<CImageSet>> m_loaded;
+};
+
+// The built-in image sets against those of an earlier skin (the folder of
+// .is files that ZUL_EARLIER_SKIN names, an earlier build's
+// Sources/Graphics/Skin/Gfx/Imagesets), both loaded from memory in the same
+// rounds; skipped without it.
+void BM_ImageSetsAgainstEarlierSkin(benchmark::State& state)
+{
+    const std::vector<CDataBlock> earlier = storedImageSets(std::getenv("ZUL_EARLIER_SKIN"));
+    if (earlier.empty()) {
+        state.SkipWithError("ZUL_EARLIER_SKIN names no folder of image sets");
+        return;
+    }
+    std::vector<CDataBlock> current;
+    size_t currentBytes = 0, earlierBytes = 0;
+    for (const SkinEntry& entry : skinEntries())
+        if (std::strcmp(entry.kind, ".is") == 0) {
+            current.emplace_back(entry.bytes.data, entry.bytes.size);
+            currentBytes += static_cast<size_t>(entry.bytes.size);
+        }
+    for (const CDataBlock& block : earlier)
+        earlierBytes += static_cast<size_t>(block.size());
+    StoredSetsLoader now(current), before(earlier);
+    BatchTimer timer;
+    timer.add([&] { now.load(); }, 1);
+    timer.add([&] { before.load(); }, 1);
+    for (auto _ : state)
+        timer.round();
+    state.counters["load_us"] = timer.median(0) / 1000.0;
+    state.counters["earlier_us"] = timer.median(1) / 1000.0;
+    state.counters["ratio"] = timer.medianRatio(0, 1);
+    state.counters["bytes"] = static_cast<double>(currentBytes);
+    state.counters["earlier_bytes"] = static_cast<double>(earlierBytes);
+}
+
+BENCHMARK(BM_ImageSetsAgainstEarlierSkin)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 // The gradient overlay's band made again for a 512-pixel-high view (a window
 // resize), against a plain copy of the band's 32 x 512 pixels.

@@ -87,6 +87,25 @@ TEST(StrokeRasterizer, overlappingStampsKeepTheLargerCoverage)
     }
 }
 
+// Stamp fx + fy x 2^b serves the phases (fx, fy): with one sub-pixel bit a
+// pen half a pixel on across takes stamp 1, half a pixel down stamp 2.
+TEST(StrokeRasterizer, theStampOfAPhaseIsNumberedAcrossFirst)
+{
+    const CBrush brush = brushOf(8.0, 1, 1, 0.0, {10, 20, 30, 40});
+    CStrokeRasterizer rasterizer;
+    ASSERT_TRUE(rasterizer.prepare(10, 10));
+    struct Case {
+        CPointD end;
+        int coverage;
+    };
+    for (const Case& c : {Case{{2.0, 3.0}, 10}, Case{{2.5, 3.0}, 20}, Case{{2.0, 3.5}, 30}, Case{{2.5, 3.5}, 40}}) {
+        // Shorter than the spacing: only the end point stamps.
+        const CPointD points[] = {{2.0, 3.0}, c.end};
+        rasterizer.stampStroke(points, 2, 0, 0, brush, rect(0, 0, 10, 10));
+        EXPECT_EQ(rasterizer.coverageAt(8 + 2, 8 + 3), c.coverage) << c.end.x << "," << c.end.y;
+    }
+}
+
 TEST(LinearBitmapStroke, compositesOnceWithTheEightBitRuleAtFullOpacity)
 {
     const CBrush brush = brushOf(8.0, 0, 1, 0.0, {255});

@@ -42,12 +42,30 @@ std::vector<int> coveredColumns(const CStrokeRasterizer& rasterizer, int columns
 
 TEST(StrokeRasterizer, stepsTenPixelsInElevenPartsAtASpacingOfOne)
 {
-    const CStrokeRasterizer::SegmentSteps steps = CStrokeRasterizer::segmentSteps(10.0, 0.0, 4.0 * 0.25);
+    const CStrokeRasterizer::SegmentSteps steps = CStrokeRasterizer::segmentSteps(10.0, 0.0, 4.0 * 0.25, 4);
     EXPECT_EQ(steps.count, 10);
     EXPECT_EQ(steps.stepX, 3813004);
     EXPECT_EQ(steps.stepY, 0);
-    EXPECT_EQ(CStrokeRasterizer::segmentSteps(0.5, 0.5, 1.0).count, 0);
-    EXPECT_EQ(CStrokeRasterizer::segmentSteps(100.0, 0.0, 0.0).count, 0) << "a brush of width 0 has no spacing";
+    EXPECT_EQ(CStrokeRasterizer::segmentSteps(0.5, 0.5, 1.0, 4).count, 0);
+    EXPECT_EQ(CStrokeRasterizer::segmentSteps(100.0, 0.0, 0.0, 4).count, 0) << "a brush of width 0 has no spacing";
+}
+
+// A brush of near-zero width would stamp thousands of times per pixel; a
+// stamp lands on one of 2^b phases per pixel, so no more than one stamp per
+// phase step of the segment's length is taken.
+TEST(StrokeRasterizer, stampsAreBoundedByTheSegmentsLengthInPhaseSteps)
+{
+    struct Case {
+        double dx, dy, spacing;
+        int bits;
+        int count;
+    };
+    for (const Case& c : {Case{10.0, 0.0, 1e-12, 0, 10}, Case{10.0, 0.0, 1e-12, 4, 160}, Case{3.0, 4.0, 1e-12, 1, 10},
+                          Case{0.25, 0.0, 1e-12, 0, 1}, Case{10.0, 0.0, 1.0, 0, 10}, Case{10.0, 0.0, 0.0625, 4, 160},
+                          Case{100.0, 0.0, 1.48 * 0.25, 4, 270}}) {
+        EXPECT_EQ(CStrokeRasterizer::segmentSteps(c.dx, c.dy, c.spacing, c.bits).count, c.count)
+            << c.dx << "," << c.dy << " at " << c.spacing << ", " << c.bits << " bits";
+    }
 }
 
 TEST(StrokeRasterizer, stampsAlongASegmentAndAtItsEnd)

@@ -19,9 +19,24 @@ bool listHolds(const CStringList& list, const CString& name)
 
 } // namespace
 
+// The parameters may be gone by now (children of the owner go first): only
+// the transaction is ended.
+CUIParamUndoGroup::~CUIParamUndoGroup()
+{
+    if (!m_client)
+        return;
+    if (m_transaction != -1)
+        m_client->cancelTransaction(m_transaction);
+    m_client->removeClientReference(&m_client);
+}
+
 int32_t CUIParamUndoGroup::init(CAudioInterfaceClient* client)
 {
+    if (m_client)
+        m_client->removeClientReference(&m_client);
     m_client = client;
+    if (m_client)
+        m_client->addClientReference(&m_client);
     m_transaction = m_client ? m_client->beginTransaction(CString(), false, -1) : -1;
     return m_transaction;
 }
@@ -121,6 +136,8 @@ void CUIParamUndoGroup::close()
         m_client->cancelTransaction(m_transaction);
     m_transaction = -1;
     detachAll();
+    if (m_client)
+        m_client->removeClientReference(&m_client);
     m_client = nullptr;
 }
 

@@ -200,4 +200,19 @@ TEST_F(UndoGroup, theEndOfAnUnclosedGroupCancelsItsTransaction)
     EXPECT_EQ(messages(), std::vector<std::string>{});
 }
 
+// A second parameter on the same bridge that takes part but writes nothing
+// names no group of its own: the written groups alone name the step.
+TEST_F(UndoGroup, aParameterThatWroteNothingNamesNoGroup)
+{
+    CUIParam* other = built<CUIParam>(owner, "ui:ui-param", "P2", {{"bridge", "ui.P-bridge"}});
+    ASSERT_NE(other, nullptr);
+    group.init(client);
+    group.addParam(p);
+    group.addParam(other);
+    p->setValue(0, value(1.5), 1);
+    clearSent();
+    group.commit(CString());
+    EXPECT_EQ(messages(), (std::vector<std::string>{"commit P change (B)", "begin 0"}));
+}
+
 } // namespace zul::uiparams_test

@@ -54,6 +54,7 @@ private:
     // Commits (or, with nothing changed, cancels) the open transaction.
     void finishTransaction(const CString& text);
     void detachAll();
+    bool bridgeWrittenByAnother(int index) const;
     int32_t endGesture(bool mergeableNext);
 
     CArray<CUIParam*> m_params;

@@ -6,6 +6,8 @@
 #include "Audio/Interface/CAudioInterfaceBase.h"
 #include "UIParams/EditorOnInstance.h"
 
+#include <algorithm>
+
 namespace zul::uiparams_test {
 
 namespace {
@@ -295,9 +297,9 @@ TEST_F(BridgeWrite, stringAndRawWritesSendOnlyTheWrittenItem)
 // of the client connector, which goes after the client) is cancelled when
 // the client goes: no transaction stays open on the audio side, whose
 // teardown would otherwise end the host edits of an instance half gone.
-class BridgeTeardown : public UIParamsTest {};
+class BridgeOnInstance : public UIParamsTest {};
 
-TEST_F(BridgeTeardown, aGestureOfABridgeThatOutlivesItsClientIsCancelledWithTheClient)
+TEST_F(BridgeOnInstance, aGestureOfABridgeThatOutlivesItsClientIsCancelledWithTheClient)
 {
     EditorOnInstance instance;
     ASSERT_EQ(instance.open(), "");
@@ -316,6 +318,32 @@ TEST_F(BridgeTeardown, aGestureOfABridgeThatOutlivesItsClientIsCancelledWithTheC
     instance.editor = nullptr;
     EXPECT_EQ(instance.wrapper->interfaceBase->transactionCount(), 0);
     instance.close();
+}
+
+// A plain value the editor writes outside the parameter's range is kept at
+// the range's end by the instance (a gain of 1e6 is not played).
+TEST_F(BridgeOnInstance, writtenValuesOutsideTheRangeAreClampedToIt)
+{
+    EditorOnInstance instance;
+    ASSERT_EQ(instance.open(), "");
+    auto* bridge = built<CParamBridgeAudio>(instance.ui, "ui:param-bridge", "gain-bridge",
+                                            {{"interface-client", "ui.interface-client"},
+                                             {"param", "plugin.modMain.modTavelEQ.eq-params.gain"}});
+    ASSERT_NE(bridge, nullptr);
+    ASSERT_TRUE(bridge->isActive());
+    const double low = bridge->getMinValue(0);
+    const double high = bridge->getMaxValue(0);
+    ASSERT_LT(low, high);
+    for (const double written : {1e6, -1e6, (low + high) / 2}) {
+        bridge->beginChange(0, false, -1, nullptr);
+        CUIParamValue value;
+        value[0] = written;
+        bridge->setValue(0, 1, value);
+        bridge->commitChange();
+        double read[4] = {};
+        bridge->getValues(0, 1, read);
+        EXPECT_EQ(read[0], std::clamp(written, low, high)) << written;
+    }
 }
 
 } // namespace zul::uiparams_test

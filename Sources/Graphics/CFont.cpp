@@ -5,7 +5,9 @@
 #include "Core/COutputStream.h"
 #include "Graphics/CLinearBitmap.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace zul {
 
@@ -25,6 +27,7 @@ CError* CFont::load(CInputStream& input)
         return nullptr;
     if (!error)
         error = CImageSet::load(input);
+    boundAdvances();
     // Each metric is kept as soon as it is read.
     if (!error)
         error = input.readInt(ascent);
@@ -56,9 +59,27 @@ const CImageLayer* CFont::glyph(uint32_t code) const
     return image && !image->layers.isEmpty() ? image->layers[0] : nullptr;
 }
 
+void CFont::boundAdvances()
+{
+    for (int32_t code = 0; code < imageSlots(); ++code) {
+        CImage* glyphImage = image(code);
+        for (int32_t i = 0; glyphImage && i < glyphImage->layers.count(); ++i) {
+            double& advance = glyphImage->layers[i]->geometry.advance;
+            advance = std::isnan(advance) ? 0.0 : std::clamp(advance, -kMaxAdvance, kMaxAdvance);
+        }
+    }
+}
+
 int32_t CFont::advanceOf(const CImageLayer& layer)
 {
     return static_cast<int32_t>(std::lround(layer.geometry.advance));
+}
+
+// The pen stops at the ends of the coordinate range rather than wrap.
+int32_t CFont::penAfter(int32_t x, const CImageLayer& layer)
+{
+    const int64_t pen = int64_t{x} + advanceOf(layer);
+    return static_cast<int32_t>(std::clamp<int64_t>(pen, INT32_MIN, INT32_MAX));
 }
 
 int32_t CFont::drawText(CLinearBitmap& target, const char16_t* text, int32_t length, int32_t x, int32_t baseline,
@@ -69,7 +90,7 @@ int32_t CFont::drawText(CLinearBitmap& target, const char16_t* text, int32_t len
         if (!layer)
             continue;
         target.drawImageLayer(*layer, x, baseline, clip, color, opacity);
-        x += advanceOf(*layer);
+        x = penAfter(x, *layer);
     }
     return x;
 }
@@ -79,7 +100,7 @@ int32_t CFont::textWidth(const char16_t* text, int32_t length) const
     int32_t width = 0;
     for (int32_t i = 0; i < length; ++i)
         if (const CImageLayer* layer = glyph(text[i]))
-            width += advanceOf(*layer);
+            width = penAfter(width, *layer);
     return width;
 }
 

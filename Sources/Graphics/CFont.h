@@ -17,13 +17,17 @@ struct CRectI;
 class CFont : public CImageSet {
 public:
     static constexpr uint32_t kTypeCode = fourCC("font");
+    // The widest advance a loaded glyph keeps, either way, in pixels: far
+    // beyond any glyph, and small enough that a text's sum stays in range.
+    static constexpr double kMaxAdvance = 16384.0;
 
     explicit CFont(double uiScale = CApplication::uiScale()) : CImageSet(uiScale) {}
 
     uint32_t getTypeCode() const override { return kTypeCode; }
     // Replaces the font with the stored one; another version than 1 leaves it
     // without glyphs and metrics and succeeds. On a failure what was read
-    // stays.
+    // stays. Advances are bounded to kMaxAdvance (one that is no number
+    // becomes 0).
     CError* load(CInputStream& input) override;
     CError* save(COutputStream& output) override;
 
@@ -42,7 +46,9 @@ public:
     int32_t capGap = 0;
 
 private:
+    void boundAdvances();
     static int32_t advanceOf(const CImageLayer& layer);
+    static int32_t penAfter(int32_t x, const CImageLayer& layer);
 };
 
 } // namespace zul

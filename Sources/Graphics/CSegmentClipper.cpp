@@ -51,7 +51,10 @@ bool CSegmentClipper::clip(double& x0, double& y0, double& x1, double& y1) const
             code1 = outcode(x1, y1);
         }
     }
-    return true;
+    // An endpoint moved along a segment from far beyond the box can come out
+    // of the arithmetic as infinity or no number (its outcode then says
+    // inside): such a segment is dropped as well.
+    return std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1);
 }
 
 } // namespace zul

@@ -22,7 +22,7 @@ public:
     }
 
     // Moves the endpoints into the box; false when the segment misses it
-    // (or an endpoint is not a finite number).
+    // (or an endpoint, given or moved, is not a finite number).
     bool clip(double& x0, double& y0, double& x1, double& y1) const;
 
 private:

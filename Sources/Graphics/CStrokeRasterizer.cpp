@@ -107,17 +107,22 @@ void CStrokeRasterizer::stampSegment(double x0, double y0, double x1, double y1)
     const CSegmentClipper clipper(m_boxLeft, m_boxTop, m_boxRight, m_boxBottom, kInset);
     if (!clipper.clip(x0, y0, x1, y1))
         return;
-    const SegmentSteps steps = segmentSteps(x1 - x0, y1 - y0, m_spacing);
+    const SegmentSteps steps = segmentSteps(x1 - x0, y1 - y0, m_spacing, m_subpixelBits);
     stamp(static_cast<int64_t>(std::floor(x0 * kOne)), static_cast<int64_t>(std::floor(y0 * kOne)), steps.stepX,
           steps.stepY, steps.count);
     stamp(static_cast<int64_t>(std::floor(x1 * kOne)), static_cast<int64_t>(std::floor(y1 * kOne)), 0, 0, 1);
 }
 
-CStrokeRasterizer::SegmentSteps CStrokeRasterizer::segmentSteps(double dx, double dy, double spacing)
+CStrokeRasterizer::SegmentSteps CStrokeRasterizer::segmentSteps(double dx, double dy, double spacing,
+                                                                int32_t subpixelBits)
 {
-    // A segment inside the stamp box is at most a few hundred pixels long;
-    // the count is held for spacings no brush has.
-    double stamps = spacing > 0.0 ? std::floor(std::sqrt(dx * dx + dy * dy) / spacing) : 0.0;
+    // A stamp lands on one of 2^b phases per pixel, so stamps closer than a
+    // phase step add nothing: a brush of near-zero width stamps at most once
+    // per phase step of the segment's length. A segment inside the stamp box
+    // is at most a few hundred pixels long; the count is held as well.
+    const double length = std::sqrt(dx * dx + dy * dy);
+    double stamps = spacing > 0.0 ? std::floor(length / spacing) : 0.0;
+    stamps = std::min(stamps, std::ceil(std::ldexp(length, subpixelBits)));
     if (!(stamps >= 0.0))
         stamps = 0.0;
     const auto n = static_cast<int32_t>(std::min(stamps, 65536.0));

@@ -38,8 +38,9 @@ public:
         int64_t stepY;
     };
     // n = floor(length / spacing), 0 for a spacing of 0 (a brush of width 0
-    // stamps the end points only); the steps rounded half away from zero.
-    static SegmentSteps segmentSteps(double dx, double dy, double spacing);
+    // stamps the end points only), and at most ceil(length x 2^subpixelBits);
+    // the steps rounded half away from zero.
+    static SegmentSteps segmentSteps(double dx, double dy, double spacing, int32_t subpixelBits);
     // count stamps from (x, y), adding (stepX, stepY) after each.
     void stamp(int64_t x, int64_t y, int64_t stepX, int64_t stepY, int32_t count);
     void composite(CLinearBitmap& target, const CRectI& clip, const CColor& color, int32_t shade, double opacity) const;

@@ -6,6 +6,7 @@
 
 #include "skinResources.h"
 
+#include <cmath>
 #include <vector>
 
 namespace zul {
@@ -143,6 +144,41 @@ TEST(Font, savesAndLoadsItsGlyphsAndMetrics)
     ASSERT_NE(loaded.glyph(65), nullptr);
     EXPECT_EQ(loaded.glyph(65)->geometry.codedY, -1);
     EXPECT_EQ(loaded.textWidth(u"AA", 2), 6);
+}
+
+// Advances come from the data: ones no glyph has are bounded when the font
+// loads, so the pen's sums stay in range.
+TEST(Font, advancesAreBoundedWhenTheFontLoads)
+{
+    struct Case {
+        double stored;
+        double loaded;
+    };
+    for (const Case& c : {Case{2e9, CFont::kMaxAdvance}, Case{-2e9, -CFont::kMaxAdvance}, Case{1e300, CFont::kMaxAdvance},
+                          Case{std::nan(""), 0.0}, Case{12.0, 12.0}}) {
+        CFont font(1.0);
+        auto* image = new CImage;
+        ASSERT_TRUE(font.setImage(65, image));
+        image->layers.add(new CImageLayer);
+        const uint8_t pixels[4] = {255, 255, 255, 255};
+        CImageLayer::Source source;
+        source.pixels = pixels;
+        source.width = 1;
+        source.rows = 1;
+        ASSERT_TRUE(image->layers[0]->encode(1.0, 0, source, 1, true));
+        image->layers[0]->variants.find(1.0)->value.geometry.advance = c.stored;
+        CDataBlock block;
+        ASSERT_OK(font.saveToBlock(block));
+        CFont loaded(1.0);
+        ASSERT_OK(loaded.loadFromBlock(block));
+        ASSERT_NE(loaded.glyph(65), nullptr);
+        EXPECT_EQ(loaded.glyph(65)->geometry.advance, c.loaded) << c.stored;
+        const int32_t width = static_cast<int32_t>(c.loaded) * 3;
+        EXPECT_EQ(loaded.textWidth(u"AAA", 3), width) << c.stored;
+        CLinearBitmap bitmap;
+        ASSERT_OK(bitmap.resize(4, 4));
+        EXPECT_EQ(loaded.drawText(bitmap, u"AAA", 3, 1, 2, CRectI{0, 0, 4, 4}, test::identityColor(), 1.0), 1 + width);
+    }
 }
 
 TEST(Font, anotherVersionLoadsNothingAndADamagedTailKeepsWhatWasRead)

@@ -1,4 +1,5 @@
 #include "BitmapTestSupport.h"
+#include "Graphics/CBrush.h"
 #include "Graphics/CImageLayer.h"
 #include "GraphicsTestSupport.h"
 
@@ -151,6 +152,26 @@ TEST(LinearBitmap, polylinesOfAnUnknownShadeAreWhiteAndClipped)
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 10; ++x)
             ASSERT_EQ(valueAt(bitmap, x, y), 0);
+}
+
+// Moving an endpoint from (-1e300, -1e300) onto the box overflows to
+// infinity and no number; such a segment is dropped, by lines and strokes.
+TEST(LinearBitmap, segmentsWhoseClippingOverflowsAreDropped)
+{
+    CBrush brush;
+    brush.width = 1.0;
+    brush.stampSize = 1;
+    brush.stampStorage.allocate(1)[0] = 255;
+    const CPointD far[] = {{-1e300, -1e300}, {0.5, 5}};
+    const CPointD farBoth[] = {{-1e300, -1e300}, {1e300, 1e300}};
+    for (const CPointD* points : {far, farBoth}) {
+        CLinearBitmap bitmap;
+        sized(bitmap, 10, 10, 0).drawPolyline(points, 2, 0, 0, rect(0, 0, 10, 10), identityColor(), 255, 1.0);
+        ASSERT_OK(bitmap.strokePolyline(points, 2, 0, 0, brush, rect(0, 0, 10, 10), identityColor(), 255, 1.0));
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x)
+                ASSERT_EQ(valueAt(bitmap, x, y), 0) << x << "," << y;
+    }
 }
 
 TEST(LinearBitmap, fillBelowPolylineFillsColumnsDownToTheClipBottom)

@@ -42,12 +42,30 @@ std::vector<int> coveredColumns(const CStrokeRasterizer& rasterizer, int columns
 
 TEST(StrokeRasterizer, stepsTenPixelsInElevenPartsAtASpacingOfOne)
 {
-    const CStrokeRasterizer::SegmentSteps steps = CStrokeRasterizer::segmentSteps(10.0, 0.0, 4.0 * 0.25);
+    const CStrokeRasterizer::SegmentSteps steps = CStrokeRasterizer::segmentSteps(10.0, 0.0, 4.0 * 0.25, 4);
     EXPECT_EQ(steps.count, 10);
     EXPECT_EQ(steps.stepX, 3813004);
     EXPECT_EQ(steps.stepY, 0);
-    EXPECT_EQ(CStrokeRasterizer::segmentSteps(0.5, 0.5, 1.0).count, 0);
-    EXPECT_EQ(CStrokeRasterizer::segmentSteps(100.0, 0.0, 0.0).count, 0) << "a brush of width 0 has no spacing";
+    EXPECT_EQ(CStrokeRasterizer::segmentSteps(0.5, 0.5, 1.0, 4).count, 0);
+    EXPECT_EQ(CStrokeRasterizer::segmentSteps(100.0, 0.0, 0.0, 4).count, 0) << "a brush of width 0 has no spacing";
+}
+
+// A brush of near-zero width would stamp thousands of times per pixel; a
+// stamp lands on one of 2^b phases per pixel, so no more than one stamp per
+// phase step of the segment's length is taken.
+TEST(StrokeRasterizer, stampsAreBoundedByTheSegmentsLengthInPhaseSteps)
+{
+    struct Case {
+        double dx, dy, spacing;
+        int bits;
+        int count;
+    };
+    for (const Case& c : {Case{10.0, 0.0, 1e-12, 0, 10}, Case{10.0, 0.0, 1e-12, 4, 160}, Case{3.0, 4.0, 1e-12, 1, 10},
+                          Case{0.25, 0.0, 1e-12, 0, 1}, Case{10.0, 0.0, 1.0, 0, 10}, Case{10.0, 0.0, 0.0625, 4, 160},
+                          Case{100.0, 0.0, 1.48 * 0.25, 4, 270}}) {
+        EXPECT_EQ(CStrokeRasterizer::segmentSteps(c.dx, c.dy, c.spacing, c.bits).count, c.count)
+            << c.dx << "," << c.dy << " at " << c.spacing << ", " << c.bits << " bits";
+    }
 }
 
 TEST(StrokeRasterizer, stampsAlongASegmentAndAtItsEnd)
@@ -84,6 +102,25 @@ TEST(StrokeRasterizer, overlappingStampsKeepTheLargerCoverage)
          {std::vector<CPointD>{{2.0, 1}, {2.5, 1}, {2.0, 1}}, std::vector<CPointD>{{2.5, 1}, {2.0, 1}, {2.5, 1}}}) {
         rasterizer.stampStroke(points.data(), 3, 0, 0, brush, rect(0, 0, 10, 10));
         EXPECT_EQ(rasterizer.coverageAt(8 + 2, 8 + 1), 200);
+    }
+}
+
+// Stamp fx + fy x 2^b serves the phases (fx, fy): with one sub-pixel bit a
+// pen half a pixel on across takes stamp 1, half a pixel down stamp 2.
+TEST(StrokeRasterizer, theStampOfAPhaseIsNumberedAcrossFirst)
+{
+    const CBrush brush = brushOf(8.0, 1, 1, 0.0, {10, 20, 30, 40});
+    CStrokeRasterizer rasterizer;
+    ASSERT_TRUE(rasterizer.prepare(10, 10));
+    struct Case {
+        CPointD end;
+        int coverage;
+    };
+    for (const Case& c : {Case{{2.0, 3.0}, 10}, Case{{2.5, 3.0}, 20}, Case{{2.0, 3.5}, 30}, Case{{2.5, 3.5}, 40}}) {
+        // Shorter than the spacing: only the end point stamps.
+        const CPointD points[] = {{2.0, 3.0}, c.end};
+        rasterizer.stampStroke(points, 2, 0, 0, brush, rect(0, 0, 10, 10));
+        EXPECT_EQ(rasterizer.coverageAt(8 + 2, 8 + 3), c.coverage) << c.end.x << "," << c.end.y;
     }
 }
 

@@ -3,6 +3,10 @@
 #include "Core/CAttrMap.h"
 #include "Core/CDataBlock.h"
 #include "Core/CMemoryReader.h"
+#include "Audio/Interface/CAudioInterfaceBase.h"
+#include "UIParams/EditorOnInstance.h"
+
+#include <algorithm>
 
 namespace zul::uiparams_test {
 
@@ -287,6 +291,59 @@ TEST_F(BridgeWrite, stringAndRawWritesSendOnlyTheWrittenItem)
     CString shown;
     bridge->getValueText(0, 1, 0, shown, 0);
     EXPECT_EQ(text(shown), "11.000000");
+}
+
+// A gesture left open by a bridge that goes after its client (here a child
+// of the client connector, which goes after the client) is cancelled when
+// the client goes: no transaction stays open on the audio side, whose
+// teardown would otherwise end the host edits of an instance half gone.
+class BridgeOnInstance : public UIParamsTest {};
+
+TEST_F(BridgeOnInstance, aGestureOfABridgeThatOutlivesItsClientIsCancelledWithTheClient)
+{
+    EditorOnInstance instance;
+    ASSERT_EQ(instance.open(), "");
+    CObject* connector = instance.ui->findChild(CString("interface-client-connector"));
+    ASSERT_NE(connector, nullptr);
+    auto* bridge = built<CParamBridgeAudio>(connector, "ui:param-bridge", "gain-bridge",
+                                            {{"interface-client", "ui.interface-client"},
+                                             {"param", "plugin.modMain.modTavelEQ.eq-params.gain"}});
+    ASSERT_NE(bridge, nullptr);
+    ASSERT_TRUE(bridge->isActive());
+    bridge->beginChange(0, false, -1, nullptr);
+    CUIParamValue written;
+    written[0] = 4.5;
+    bridge->setValue(0, 1, written);
+    instance.editor->destroyTree();
+    instance.editor = nullptr;
+    EXPECT_EQ(instance.wrapper->interfaceBase->transactionCount(), 0);
+    instance.close();
+}
+
+// A plain value the editor writes outside the parameter's range is kept at
+// the range's end by the instance (a gain of 1e6 is not played).
+TEST_F(BridgeOnInstance, writtenValuesOutsideTheRangeAreClampedToIt)
+{
+    EditorOnInstance instance;
+    ASSERT_EQ(instance.open(), "");
+    auto* bridge = built<CParamBridgeAudio>(instance.ui, "ui:param-bridge", "gain-bridge",
+                                            {{"interface-client", "ui.interface-client"},
+                                             {"param", "plugin.modMain.modTavelEQ.eq-params.gain"}});
+    ASSERT_NE(bridge, nullptr);
+    ASSERT_TRUE(bridge->isActive());
+    const double low = bridge->getMinValue(0);
+    const double high = bridge->getMaxValue(0);
+    ASSERT_LT(low, high);
+    for (const double written : {1e6, -1e6, (low + high) / 2}) {
+        bridge->beginChange(0, false, -1, nullptr);
+        CUIParamValue value;
+        value[0] = written;
+        bridge->setValue(0, 1, value);
+        bridge->commitChange();
+        double read[4] = {};
+        bridge->getValues(0, 1, read);
+        EXPECT_EQ(read[0], std::clamp(written, low, high)) << written;
+    }
 }
 
 } // namespace zul::uiparams_test

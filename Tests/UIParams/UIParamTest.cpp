@@ -280,6 +280,48 @@ TEST_F(UIParamFixture, copyToGroupSendsTheWholeCurrentGroup)
     EXPECT_EQ(sent.values, (std::vector<double>{1, 2, 3, 4, 5, 6}));
 }
 
+// While the group selector stands on no group (index -1), no write reaches
+// the bridge: no reset of every group, no copy, no value for group -1.
+TEST_F(UIParamFixture, noGroupWritesNothing)
+{
+    gainBridge();
+    CUIParam* p = param("p", {{"bridge", "ui.gain-bridge"}});
+    CAttrMap none;
+    none.findOrInsert("index")->setInt(-1);
+    ASSERT_EQ(p->runEvent(CString("group-change"), none), nullptr);
+    ASSERT_EQ(p->currentGroup(), -1);
+    p->resetToDefault(0, true, false);
+    p->resetToDefault(-1, true, false);
+    p->copyToGroup(1);
+    p->beginChange(false, -1, nullptr);
+    p->setValue(0, value(1.5), -1);
+    p->setNormalizedValue(0, value(0.5), -1);
+    const CUIParamValue one = value(0.25);
+    p->setNormalizedValues(0, 1, &one, true, -1);
+    p->setValueText(0, CString("2"));
+    p->endChange();
+    EXPECT_EQ(types(), std::vector<std::string>{});
+    // A group named by the caller is still written.
+    clearSent();
+    p->beginChange(false, -1, nullptr);
+    p->setValue(0, value(1.5), 1);
+    p->endChange();
+    EXPECT_EQ(types(), (std::vector<std::string>{"begin", "7", "commit"}));
+}
+
+// A group whose values have not arrived copies as nothing, rather than as an
+// empty group that would wipe the target.
+TEST_F(UIParamFixture, copyToGroupFromAGroupWithoutValuesSendsNothing)
+{
+    CParamBridgeAudio* bridge = makeBridge("gain-bridge");
+    sendInfo(bridge->listenerId(), ParamDesc());
+    clearSent();
+    CUIParam* p = param("p", {{"bridge", "ui.gain-bridge"}});
+    ASSERT_TRUE(p->isActive());
+    p->copyToGroup(1);
+    EXPECT_EQ(types(), std::vector<std::string>{});
+}
+
 // Display texts read back as numbers: a trailing k is a thousand, a unit or
 // anything else that is not a decimal number gives 0; long fractions and long
 // integers read without overflowing.

@@ -3,6 +3,9 @@
 #include "Core/CMemoryReader.h"
 #include "UI/Params/CUIParamUndoGroup.h"
 
+#include <algorithm>
+#include <memory>
+
 namespace zul::uiparams_test {
 
 namespace {
@@ -170,6 +173,46 @@ TEST_F(UndoGroup, closingCancelsTheWaitingTransaction)
     EXPECT_EQ(messages(), std::vector<std::string>{"cancel"});
     EXPECT_EQ(p->bridge()->isChanged(), false);
     EXPECT_EQ(dynamic_cast<CParamBridgeAudio*>(p->bridge())->transactionId(), -1);
+}
+
+// An owner that never closes its undo group: the group's end cancels the
+// waiting transaction. One that outlives the client sends nothing at its
+// end: the client cancelled the transaction when it went.
+TEST_F(UndoGroup, theEndOfAnUnclosedGroupCancelsItsTransaction)
+{
+    {
+        CUIParamUndoGroup unclosed;
+        unclosed.init(client);
+        unclosed.addParam(p);
+        clearSent();
+    }
+    EXPECT_EQ(messages(), std::vector<std::string>{"cancel"});
+    auto outliving = std::make_unique<CUIParamUndoGroup>();
+    outliving->init(client);
+    clearSent();
+    client->destroyTree();
+    client = nullptr;
+    const std::vector<std::string> atClientEnd = messages();
+    EXPECT_EQ(std::count(atClientEnd.begin(), atClientEnd.end(), "cancel"), 1);
+    EXPECT_EQ(atClientEnd.front(), "cancel");
+    clearSent();
+    outliving.reset();
+    EXPECT_EQ(messages(), std::vector<std::string>{});
+}
+
+// A second parameter on the same bridge that takes part but writes nothing
+// names no group of its own: the written groups alone name the step.
+TEST_F(UndoGroup, aParameterThatWroteNothingNamesNoGroup)
+{
+    CUIParam* other = built<CUIParam>(owner, "ui:ui-param", "P2", {{"bridge", "ui.P-bridge"}});
+    ASSERT_NE(other, nullptr);
+    group.init(client);
+    group.addParam(p);
+    group.addParam(other);
+    p->setValue(0, value(1.5), 1);
+    clearSent();
+    group.commit(CString());
+    EXPECT_EQ(messages(), (std::vector<std::string>{"commit P change (B)", "begin 0"}));
 }
 
 } // namespace zul::uiparams_test

@@ -64,7 +64,9 @@ public:
     void sendUndoHistory(int32_t clientId);
     void addParamListener(const CString& name, uint32_t id);
     void removeParamListener(uint32_t id);
-    void setParamValues(uint32_t listenerId, const CAudioParamValueChange& change, uint32_t transactionId,
+    // Plain values outside a range the definition gives are stored at the
+    // range's end.
+    void setParamValues(uint32_t listenerId, const CAudioParamValueChange& written, uint32_t transactionId,
                         CAudioInterfaceHostCalls& calls);
     void resetParamValues(uint32_t listenerId, int32_t group, int32_t element, uint32_t transactionId,
                           bool firstDefault, CAudioInterfaceHostCalls& calls);

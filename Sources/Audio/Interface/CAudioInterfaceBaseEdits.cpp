@@ -3,9 +3,11 @@
 #include "Audio/Interface/CAudioInterfaceHostCalls.h"
 #include "Audio/Params/CAudioParam.h"
 #include "Audio/Params/CAudioParamChangeContext.h"
+#include "Audio/Params/CAudioParamInfo.h"
 #include "Audio/Params/CAudioParamGuard.h"
 #include "Audio/Params/CAudioParamUndoEntry.h"
 #include "Audio/Params/CAudioParamValueChange.h"
+#include "Core/CArray.h"
 
 namespace zul {
 
@@ -88,7 +90,42 @@ void CAudioInterfaceBase::touchHostElements(CAudioParamUndoEntry& entry, CAudioP
     }
 }
 
-void CAudioInterfaceBase::setParamValues(uint32_t listenerId, const CAudioParamValueChange& change,
+namespace {
+
+// Whether the definition gives component c a range: a minimum and a maximum,
+// the one not above the other.
+bool hasRange(const CAudioParamInfo& info, int c)
+{
+    return c < info.minValues.count() && c < info.maxValues.count() && info.minValue(c) <= info.maxValue(c);
+}
+
+// A client's plain values are kept within the ranges its definition gives:
+// the copy in clamped, pointed to by the change, when one lies outside.
+void clampToRanges(const CAudioParamInfo& info, CAudioParamValueChange& change, CArray<double>& clamped)
+{
+    if (!change.isFloat() || !change.values)
+        return;
+    const int64_t total = change.valueCount();
+    for (int64_t i = 0; i < total; ++i) {
+        const int c = static_cast<int>(i % change.elementSize);
+        const double v = change.values[i];
+        if (!hasRange(info, c) || (v >= info.minValue(c) && v <= info.maxValue(c)))
+            continue;
+        if (clamped.isEmpty()) {
+            if (!clamped.resize(static_cast<int>(total)))
+                return;
+            for (int64_t k = 0; k < total; ++k)
+                clamped[static_cast<int>(k)] = change.values[k];
+        }
+        clamped[static_cast<int>(i)] = v < info.minValue(c) ? info.minValue(c) : info.maxValue(c);
+    }
+    if (!clamped.isEmpty())
+        change.values = clamped.data();
+}
+
+} // namespace
+
+void CAudioInterfaceBase::setParamValues(uint32_t listenerId, const CAudioParamValueChange& written,
                                          uint32_t transactionId, CAudioInterfaceHostCalls& calls)
 {
     CCriticalSection::CLock hold(lock());
@@ -96,12 +133,15 @@ void CAudioInterfaceBase::setParamValues(uint32_t listenerId, const CAudioParamV
     if (!listened)
         return;
     CAudioParam& param = *listened;
+    CAudioParamValueChange change = written;
     CAudioParamGuard guard(param, nullptr);
     const CAudioParamStorage& current = param.current();
     // A client that has not yet seen the parameter's latest definition
     // writes in a format that is no longer the parameter's.
     if (param.isDefined() && change.elementSize == current.elementSize() && change.dataType == current.dataType() &&
         change.revision == current.revision()) {
+        CArray<double> clamped;
+        clampToRanges(param.info(), change, clamped);
         CAudioParamUndoEntry* entry = findTransaction(transactionId);
         if (entry)
             touchHostElements(*entry, param, change, calls);

@@ -95,8 +95,12 @@ CError* CAudioInterfaceClient::init()
 
 void CAudioInterfaceClient::deinit()
 {
+    cancelOpenTransactions();
     unregisterAll();
     detachFromConnector();
+    for (CAudioInterfaceClient** holder : m_references)
+        *holder = nullptr;
+    m_references.clear();
     CObject::deinit();
 }
 
@@ -107,6 +111,28 @@ void CAudioInterfaceClient::detachFromConnector()
     CCriticalSection::CLock hold(m_connector->clientLock());
     if (m_connector->client() == this)
         m_connector->setClient(nullptr);
+    // Nothing reaches the audio side once the client has let go.
+    m_connector = nullptr;
+}
+
+void CAudioInterfaceClient::addClientReference(CAudioInterfaceClient** holder)
+{
+    if (holder && m_references.indexOf(holder) < 0)
+        m_references.add(holder);
+}
+
+void CAudioInterfaceClient::removeClientReference(CAudioInterfaceClient** holder)
+{
+    const int index = m_references.indexOf(holder);
+    if (index >= 0)
+        m_references.removeAt(index);
+}
+
+void CAudioInterfaceClient::cancelOpenTransactions()
+{
+    for (auto entry = m_openTransactions.begin(); entry; ++entry)
+        COutgoing(kMsgCancelTransaction).i32(entry.key()).sendTo(m_connector);
+    m_openTransactions.clear();
 }
 
 void CAudioInterfaceClient::unregisterAll()
@@ -147,17 +173,20 @@ void CAudioInterfaceClient::raise(const char* eventName)
 int32_t CAudioInterfaceClient::beginTransaction(const CString& undoText, bool mergeable, int32_t mergeKey)
 {
     const int32_t id = makeId<CMap<int32_t, uint8_t>>(m_transactionCounter, nullptr);
+    m_openTransactions.set(id, 1);
     COutgoing(kMsgBeginTransaction).i32(id).text(undoText).flag(mergeable).i32(mergeKey).sendTo(m_connector);
     return id;
 }
 
 void CAudioInterfaceClient::cancelTransaction(int32_t transactionId)
 {
+    m_openTransactions.erase(transactionId);
     COutgoing(kMsgCancelTransaction).i32(transactionId).sendTo(m_connector);
 }
 
 void CAudioInterfaceClient::commitTransaction(int32_t transactionId, const CString& finalUndoText)
 {
+    m_openTransactions.erase(transactionId);
     COutgoing(kMsgCommitTransaction).i32(transactionId).text(finalUndoText).sendTo(m_connector);
 }
 

@@ -3,6 +3,7 @@
 #include "Audio/InterfaceClient/CAudioInterfaceParamListener.h"
 #include "Audio/Params/CAudioParamInfo.h"
 #include "Audio/Params/CAudioParamStorage.h"
+#include "Core/CArray.h"
 #include "Core/CMap.h"
 #include "Core/CObject.h"
 #include "Core/CString.h"
@@ -41,6 +42,13 @@ public:
 
     // ---- sending (message types 0 to 29)
 
+    // Holders of a plain pointer to the client that may outlive it: deinit
+    // sets every registered pointer to null.
+    void addClientReference(CAudioInterfaceClient** holder);
+    void removeClientReference(CAudioInterfaceClient** holder);
+
+    // A transaction still open when the client goes (its gesture's owner
+    // went after it, or never ended it) is cancelled by deinit.
     int32_t beginTransaction(const CString& undoText, bool mergeable, int32_t mergeKey);
     void cancelTransaction(int32_t transactionId);
     void commitTransaction(int32_t transactionId, const CString& finalUndoText);
@@ -139,6 +147,7 @@ private:
     // in the lower, skipping values that inUse still holds after a wrap.
     template <class Map> int32_t makeId(int32_t& counter, const Map* inUse) const;
     void raise(const char* eventName);
+    void cancelOpenTransactions();
     void unregisterAll();
     void detachFromConnector();
 
@@ -147,6 +156,8 @@ private:
     CStringList m_undoNames;
     int32_t m_undoPosition = 0;
     int32_t m_transactionCounter = 0;
+    CMap<int32_t, uint8_t> m_openTransactions;
+    CArray<CAudioInterfaceClient**> m_references;
     int32_t m_paramListenerCounter = 0;
     CMap<int32_t, ParamListenerEntry> m_paramListeners;
     int32_t m_registryListenerCounter = 0;

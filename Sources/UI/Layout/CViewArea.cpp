@@ -68,6 +68,14 @@ CError* CViewArea::allocCells()
 
 CViewArea::~CViewArea()
 {
+    setMatchTarget(nullptr);
+    // Each match keeps the rectangle it copied last, as one without a target
+    // does; its programs read cells of this area, which go.
+    for (CViewArea* matching : m_matchedBy) {
+        matching->m_matchTarget = nullptr;
+        for (int i = 0; i < 4; ++i)
+            matching->setCell(kX + i, matching->value(kX + i));
+    }
     m_store->forget(this);
     if (m_parent) {
         const int index = m_parent->m_children.indexOf(this);
@@ -80,6 +88,18 @@ CViewArea::~CViewArea()
         m_store->freeCell(cellIndex(c));
     if (m_root == this)
         delete m_store;
+}
+
+void CViewArea::setMatchTarget(CViewArea* target)
+{
+    if (m_matchTarget) {
+        const int index = m_matchTarget->m_matchedBy.indexOf(this);
+        if (index >= 0)
+            m_matchTarget->m_matchedBy.removeAt(index);
+    }
+    m_matchTarget = target;
+    if (target && target->m_matchedBy.indexOf(this) < 0)
+        target->m_matchedBy.add(this);
 }
 
 void CViewArea::setCell(int cell, double value)

@@ -118,7 +118,11 @@ public:
     void setSpreadRight(double spread) { setSpread(m_spreadRight, spread); }
     void setSpreadTop(double spread) { setSpread(m_spreadTop, spread); }
     void setUnclipLevel(int level);
-    void setMatchTarget(CViewArea* target) { m_matchTarget = target; }
+    // The area whose rectangle a match area copies. An area that goes
+    // leaves every match on it without a target (which keeps its last
+    // rectangle), so no area keeps a pointer to one that is gone.
+    void setMatchTarget(CViewArea* target);
+    CViewArea* matchTarget() const { return m_matchTarget; }
 
     // Size rules: each compiles into the program of one cell.
     void setWidth(double pixels);
@@ -269,6 +273,7 @@ private:
     bool m_isVisible = true;
     uint8_t m_listBits = 0; // lists of the store this area waits in
     CViewArea* m_matchTarget = nullptr;
+    CArray<CViewArea*> m_matchedBy; // the areas whose match target this is
     double m_minRatioX = 0.0001;
     double m_minRatioY = 0.0001;
     CViewAreaUpdateHandler* m_owner;

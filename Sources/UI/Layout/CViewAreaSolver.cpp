@@ -214,17 +214,31 @@ void CViewAreaSolver::assignValue(uint16_t index, float value, int level)
         markChanged(cell.owner);
 }
 
+// A cycle that creeps towards its fixed point may need more rounds than one
+// call gives: what is still cut off stays for the next call (the next
+// repetition or update of the pass), so the layout settles. A cycle that
+// never settles is given up after kMaxCarriedResumptions calls in a row,
+// its values left where they stand.
 bool CViewAreaSolver::resumeCutOff()
 {
     if (m_cutOff.isEmpty())
         return false;
+    ++m_carriedResumptions;
     for (int round = 0; round < kMaxResumeRounds && !m_cutOff.isEmpty(); ++round) {
         CArray<uint16_t> cells(std::move(m_cutOff));
         for (uint16_t index : cells)
             if (isCell(index) && cellAt(index).programLength > 0)
                 evaluate(index, 0);
     }
-    m_cutOff.clear();
+    if (!m_cutOff.isEmpty() && m_carriedResumptions >= kMaxCarriedResumptions) {
+        CString line("Layout values still changing after ");
+        line += CString::fromInt(m_carriedResumptions);
+        line += " resumptions; they are left as they are";
+        writeLogLine(line);
+        m_cutOff.clear();
+    }
+    if (m_cutOff.isEmpty())
+        m_carriedResumptions = 0;
     return true;
 }
 

@@ -27,6 +27,8 @@ public:
     static constexpr int kMaxLevel = 200;
     // Rounds of resumeCutOff in one call.
     static constexpr int kMaxResumeRounds = 16;
+    // Calls in a row that resume cells still cut off before they are given up.
+    static constexpr int kMaxCarriedResumptions = 8;
 
     CViewAreaSolver();
     ~CViewAreaSolver();
@@ -47,7 +49,9 @@ public:
     // Evaluates again, from level 0, the cells whose assignment the level
     // limit cut off, so that a long chain that is no cycle (the positions
     // along a row of a few hundred children) is finished rather than left
-    // stale. Returns whether cells were resumed.
+    // stale. Cells still cut off after its rounds wait for the next call (at
+    // most kMaxCarriedResumptions in a row). Returns whether cells were
+    // resumed.
     bool resumeCutOff();
     uint16_t addConstant(double value);
 
@@ -112,6 +116,7 @@ private:
     CViewAreaCell* m_pages[kMaxPages] = {};
     uint64_t m_evaluationCount = 0;
     CArray<uint16_t> m_cutOff;
+    int m_carriedResumptions = 0;
     double m_uiScale;
 };
 

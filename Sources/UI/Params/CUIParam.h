@@ -99,6 +99,10 @@ private:
     // The bridge when the parameter is bridge-bound and active, else null.
     CParamBridge* activeBridge();
     int32_t groupOf(int32_t group) const { return group < 0 ? m_currentGroup : group; }
+    // A bridge-bound write that stands for the current group while the group
+    // selector stands on none (-1): it writes nothing, as the bridge would
+    // take -1 for every group.
+    bool addressesNoGroup(int32_t group) const { return m_bridge && groupOf(group) < 0; }
     void reportActivity(bool active);
     void beginPendingChange(int32_t writtenGroup);
     void clearPendingChange();

@@ -19,9 +19,24 @@ bool listHolds(const CStringList& list, const CString& name)
 
 } // namespace
 
+// The parameters may be gone by now (children of the owner go first): only
+// the transaction is ended.
+CUIParamUndoGroup::~CUIParamUndoGroup()
+{
+    if (!m_client)
+        return;
+    if (m_transaction != -1)
+        m_client->cancelTransaction(m_transaction);
+    m_client->removeClientReference(&m_client);
+}
+
 int32_t CUIParamUndoGroup::init(CAudioInterfaceClient* client)
 {
+    if (m_client)
+        m_client->removeClientReference(&m_client);
     m_client = client;
+    if (m_client)
+        m_client->addClientReference(&m_client);
     m_transaction = m_client ? m_client->beginTransaction(CString(), false, -1) : -1;
     return m_transaction;
 }
@@ -48,6 +63,11 @@ void CUIParamUndoGroup::collectChanges(int index)
     CArray<int32_t> groups;
     for (auto it = param->writtenGroups().begin(); it != param->writtenGroups().end(); ++it)
         groups.add(it.key());
+    // A parameter that wrote nothing names its current group only when no
+    // other one of the gesture wrote through the same bridge: the change
+    // then came by another way (a reset, a copy).
+    if (groups.isEmpty() && bridgeWrittenByAnother(index))
+        return;
     if (groups.isEmpty())
         groups.add(param->currentGroup());
     const CString& name = bridge->getParamInfo().visualName;
@@ -58,6 +78,15 @@ void CUIParamUndoGroup::collectChanges(int index)
         if (node && !listHolds(node->value, name))
             node->value.add(name);
     }
+}
+
+bool CUIParamUndoGroup::bridgeWrittenByAnother(int index) const
+{
+    CParamBridge* bridge = m_params[index]->bridge();
+    for (int i = 0; i < m_params.count(); ++i)
+        if (i != index && m_params[i]->bridge() == bridge && !m_params[i]->writtenGroups().isEmpty())
+            return true;
+    return false;
 }
 
 CString CUIParamUndoGroup::buildDescription(const CString& text) const
@@ -121,6 +150,8 @@ void CUIParamUndoGroup::close()
         m_client->cancelTransaction(m_transaction);
     m_transaction = -1;
     detachAll();
+    if (m_client)
+        m_client->removeClientReference(&m_client);
     m_client = nullptr;
 }
 

@@ -17,11 +17,14 @@ class CUIParam;
 // the bridges of the parameters that take part, and at the end commits it
 // under a text naming what really changed (or cancels it when nothing did).
 // After init one transaction is always open for the next gesture. A plain
-// member of its owner, which calls close from its deinit.
+// member of its owner, which calls close from its deinit; an owner that does
+// not has the waiting transaction cancelled at the group's end. The client
+// forgets the group's pointer to it when it goes first (and cancels the
+// transaction itself).
 class CUIParamUndoGroup {
 public:
     CUIParamUndoGroup() = default;
-    ~CUIParamUndoGroup() = default;
+    ~CUIParamUndoGroup();
     CUIParamUndoGroup(const CUIParamUndoGroup&) = delete;
     CUIParamUndoGroup& operator=(const CUIParamUndoGroup&) = delete;
 
@@ -51,6 +54,7 @@ private:
     // Commits (or, with nothing changed, cancels) the open transaction.
     void finishTransaction(const CString& text);
     void detachAll();
+    bool bridgeWrittenByAnother(int index) const;
     int32_t endGesture(bool mergeableNext);
 
     CArray<CUIParam*> m_params;

@@ -147,6 +147,8 @@ void CUIParam::storeAttributeText(const CString& text)
 
 void CUIParam::setNormalizedValue(int32_t element, CUIParamValue normalized, int32_t group)
 {
+    if (addressesNoGroup(group))
+        return;
     beginPendingChange(groupOf(group));
     if (CParamBridge* bridge = activeBridge()) {
         m_writtenGroups.set(groupOf(group), 1);
@@ -158,6 +160,8 @@ void CUIParam::setNormalizedValue(int32_t element, CUIParamValue normalized, int
 
 void CUIParam::setValue(int32_t element, CUIParamValue value, int32_t group)
 {
+    if (addressesNoGroup(group))
+        return;
     beginPendingChange(groupOf(group));
     if (CParamBridge* bridge = activeBridge()) {
         m_writtenGroups.set(groupOf(group), 1);
@@ -170,6 +174,8 @@ void CUIParam::setValue(int32_t element, CUIParamValue value, int32_t group)
 void CUIParam::setNormalizedValues(int32_t firstElement, int32_t count, const CUIParamValue* values, bool replace,
                                    int32_t group)
 {
+    if (addressesNoGroup(group))
+        return;
     beginPendingChange(groupOf(group));
     if (CParamBridge* bridge = activeBridge()) {
         m_writtenGroups.set(groupOf(group), 1);
@@ -181,6 +187,8 @@ void CUIParam::setNormalizedValues(int32_t firstElement, int32_t count, const CU
 
 void CUIParam::setValueText(int32_t element, const CString& text)
 {
+    if (addressesNoGroup(-1))
+        return;
     beginPendingChange(m_currentGroup);
     if (CParamBridge* bridge = activeBridge()) {
         m_writtenGroups.set(m_currentGroup, 1);
@@ -192,6 +200,8 @@ void CUIParam::setValueText(int32_t element, const CString& text)
 
 void CUIParam::setDataItem(int32_t element, int32_t component, const CDataBlock& data)
 {
+    if (addressesNoGroup(-1))
+        return;
     beginPendingChange(m_currentGroup);
     if (CParamBridge* bridge = activeBridge()) {
         m_writtenGroups.set(m_currentGroup, 1);
@@ -201,6 +211,8 @@ void CUIParam::setDataItem(int32_t element, int32_t component, const CDataBlock&
 
 void CUIParam::resetToDefault(int32_t element, bool createUndo, bool useFirstElement)
 {
+    if (addressesNoGroup(-1))
+        return;
     if (m_bridge && isActive()) {
         m_bridge->reset(m_currentGroup, element + m_baseElement, -1, createUndo, useFirstElement);
         return;
@@ -224,9 +236,13 @@ CError* CUIParam::setAttributeText(const CString& text, bool immediate)
 
 void CUIParam::copyToGroup(int32_t targetGroup)
 {
-    if (targetGroup == m_currentGroup || !m_bridge || !isActive())
+    if (targetGroup == m_currentGroup || targetGroup < 0 || addressesNoGroup(-1) || !m_bridge || !isActive())
         return;
+    // A group whose values have not arrived would copy as an empty group and
+    // wipe the target.
     const int32_t count = m_bridge->getElementCount(m_currentGroup);
+    if (count <= 0)
+        return;
     CArray<CUIParamValue> values;
     if (count > 0 && !values.resize(count))
         return;

@@ -46,12 +46,20 @@ void CColorSlotTable::selectState(const CString& name)
 
 namespace {
 
-// Negative slots have no meaning and are ignored.
+// Negative slots have no meaning and are ignored; slots from kMaxSlots on
+// are refused, as no view has that many.
 bool nameSlot(CStringList& names, int index, const CString& name)
 {
     bool changed = false;
     if (index < 0)
         return false;
+    if (index >= CColorSlotTable::kMaxSlots) {
+        CString line("Colour slot ");
+        line += CString::fromInt(index);
+        line += " is out of range";
+        writeLogLine(line);
+        return false;
+    }
     if (names.count() < index + 1) {
         if (!names.resize(index + 1))
             return false;

@@ -26,6 +26,10 @@ class CPalette;
 // the root table holds for the whole window.
 class CColorSlotTable : public CBlockAllocated {
 public:
+    // Slots (and layer slots) 0 .. kMaxSlots - 1 can be named; a view uses a
+    // handful, an image's layers three at most.
+    static constexpr int kMaxSlots = 256;
+
     // One empty state (current), one empty slot and layer slot, dirty.
     CColorSlotTable();
     CColorSlotTable(const CColorSlotTable&) = delete;
@@ -40,7 +44,8 @@ public:
     void setBaseColorName(const CString& name);
     // The state's index, appended (and the table dirtied) when new.
     void selectState(const CString& name);
-    // Grow the slot (layer slot) names to index + 1 and name entry index.
+    // Grow the slot (layer slot) names to index + 1 and name entry index; an
+    // index from kMaxSlots on is refused with a log line.
     void setSlotColorName(int index, const CString& name);
     void setLayerSlotColorName(int index, const CString& name);
     static CString colorName(const CString& base, const CString& slot, const CString& state);

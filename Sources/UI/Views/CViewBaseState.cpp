@@ -49,6 +49,14 @@ double morphNumber(const CString& text)
     return parseDecimalText(text, value) ? value : 0;
 }
 
+// A keyword ("compact", "full", "balanced") is no number to morph from or to;
+// the empty text counts as 0.
+bool isMorphNumber(const CString& text)
+{
+    double value = 0;
+    return text.isEmpty() || parseDecimalText(text, value);
+}
+
 // The cosine ease from 0 at t = 0 to 1 at t = 1.
 double eased(double t)
 {
@@ -260,10 +268,29 @@ CError* CViewBaseState::composeWork(CAttrMap& work, double& duration, double& mo
     return nullptr;
 }
 
+// An attribute a state names whose text is no longer what the states wrote
+// last was set from outside: that text is its new base. The morphed sizes
+// and the opacity refresh theirs in their handlers, the look is the view's
+// own.
+void CViewBaseState::refreshChangedBaseValues()
+{
+    for (auto it = baseValues.begin(); it != baseValues.end(); ++it) {
+        const CString& name = it.key();
+        if (isMorphed(name) || name == "color-state" || name == "image-set-range")
+            continue;
+        CAttrValue* written = m_writtenValues.findValue(name);
+        CAttrValue* current = attrs().findValue(name);
+        const CString currentText = current ? textOfValue(*current) : CString();
+        if (currentText != textOfValue(written ? *written : it.value()))
+            it.value().setFromCString(currentText);
+    }
+}
+
 CError* CViewBaseState::applyStates(bool immediate)
 {
     if (state() < kChildsInitialized)
         return nullptr;
+    refreshChangedBaseValues();
     CAttrMap work(baseValues);
     double duration = 0;
     double morphDuration = 0;
@@ -295,6 +322,8 @@ CError* CViewBaseState::applyWork(CAttrMap& work, double duration, double morphD
             error = startMorph(track, it.key(), text, duration);
         } else {
             error = setAttrString(it.key(), text, true);
+            CAttrValue* stored = attrs().findValue(it.key());
+            m_writtenValues.findOrInsert(it.key())->setFromCString(stored ? textOfValue(*stored) : CString());
         }
         if (error)
             return ZUL_ERROR_PASS(error, fullName());
@@ -324,9 +353,15 @@ CError* CViewBaseState::startMorph(CViewMorph& track, const CString& attr, const
         to = to.mid(0, to.length() - 1);
     track.fromValue = morphNumber(from);
     track.toValue = morphNumber(to);
-    if (track.isPercent != track.isTargetPercent) {
+    if (track.isPercent != track.isTargetPercent || !isMorphNumber(from)) {
         track.fromValue = track.toValue;
         track.isPercent = track.isTargetPercent;
+    }
+    if (!isMorphNumber(to)) {
+        // A keyword target is written as it stands, at once.
+        track.isFinished = true;
+        if (CError* error = setAttrString(attr, target, true))
+            return ZUL_ERROR_PASS(error, fullName());
     }
     isMorphing = true;
     if (CError* error = advanceMorphs())

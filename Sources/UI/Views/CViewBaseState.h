@@ -94,6 +94,7 @@ private:
 
     CError* changeStates(const CString& names, bool active, bool immediate);
     CError* composeWork(CAttrMap& work, double& duration, double& morphDuration);
+    void refreshChangedBaseValues();
     CError* applyWork(CAttrMap& work, double duration, double morphDuration);
     CError* startMorph(CViewMorph& track, const CString& attr, const CString& target, double duration);
     CError* advanceMorphs();
@@ -114,6 +115,9 @@ private:
 
     // Set while the states write the view's attributes.
     int m_writingStates = 0;
+    // The text each attribute had after the states last wrote it (all but
+    // the morphed ones and the look).
+    CAttrMap m_writtenValues;
     CStringList m_unsetBases;
     // The runs of commands under way on this view, innermost first; the
     // destructor tells them the view is gone.

@@ -148,6 +148,38 @@ TEST(CViewAreaSolverTest, SelfReadingCellStopsAtTheLevelLimitWithOneLogLine)
     EXPECT_EQ(cells.store.value(cell), 200.0f);
 }
 
+// A value that creeps towards its fixed point (half a thousandth per round
+// of the cycle, from 2203.2 down to 2201.2) takes more rounds than one
+// resumption gives: what is still cut off is resumed by the next one, until
+// it settles; a cycle that never settles is given up after a bound.
+TEST(CViewAreaSolverTest, ACreepingCycleIsResumedUntilItSettles)
+{
+    Cells cells;
+    const uint16_t floor = cells.alloc();
+    const uint16_t cell = cells.alloc();
+    cells.store.setValue(floor, 2201.2);
+    cells.store.setValue(cell, 2203.2);
+    P creep;
+    creep.cell(cell).constant(cells.store, 0.0005).op(P::kSubtract).cell(floor).op(P::kMax);
+    test::LogLines log;
+    cells.store.setProgram(cell, creep);
+    EXPECT_GT(cells.store.value(cell), 2203.0f);
+    int resumptions = 0;
+    while (cells.store.resumeCutOff())
+        ASSERT_LT(++resumptions, 10);
+    EXPECT_GT(resumptions, 1);
+    EXPECT_EQ(cells.store.value(cell), 2201.2f);
+
+    P grow;
+    grow.cell(cell).constant(cells.store, 1).op(P::kAdd);
+    cells.store.setProgram(cell, grow);
+    int given = 0;
+    while (cells.store.resumeCutOff())
+        ASSERT_LE(++given, CViewAreaSolver::kMaxCarriedResumptions);
+    EXPECT_EQ(given, CViewAreaSolver::kMaxCarriedResumptions);
+    EXPECT_NE(log.lines.back().find("still changing"), std::string::npos) << log.lines.back();
+}
+
 TEST(CViewAreaSolverTest, PagesAndConstantPool)
 {
     Cells cells;

@@ -117,6 +117,27 @@ TEST_F(PlacementAttrTest, MatchNeedsAView)
     EXPECT_EQ(v->area->widthRule(), CViewArea::kNoRule);
 }
 
+// A matched view that goes takes itself out of the match: the matching view
+// keeps its last rectangle, and the next layout pass reads nothing freed.
+TEST_F(PlacementAttrTest, AMatchWhoseTargetIsDestroyedKeepsItsLastRectangle)
+{
+    CView* target = child({{"width", "40"}});
+    CView* v = child({});
+    CView* other = child({});
+    EXPECT_EQ(set(v, "placement-match", textOf(target->fullName()).c_str()), "");
+    EXPECT_EQ(set(v, "placement", "match"), "");
+    EXPECT_EQ(set(other, "placement-match", textOf(target->fullName()).c_str()), "");
+    EXPECT_EQ(set(other, "placement", "match"), "");
+    CView* root = view("ui.root");
+    ASSERT_EQ(root->area->update(), nullptr);
+    const float width = v->area->value(CViewArea::kWidth);
+    EXPECT_EQ(width, 60.0f);
+    target->destroyTree();
+    ASSERT_EQ(root->area->update(), nullptr);
+    EXPECT_EQ(v->area->value(CViewArea::kWidth), width);
+    EXPECT_EQ(other->area->value(CViewArea::kWidth), width);
+}
+
 TEST_F(PlacementAttrTest, FullCompactTurnsAnInlineViewIntoADockedOne)
 {
     CView* w = child({{"placement", "inline"}, {"width", "full-compact"}});

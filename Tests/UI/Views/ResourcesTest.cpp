@@ -204,6 +204,27 @@ TEST_F(ResourcesTest, AColourSlotChildNamesALayerSlotOfItsView)
               "Parent object is not a view.");
 }
 
+// Slot indices are bounded: one past the last slot is refused with a log
+// line and names nothing, so a huge index costs no memory.
+TEST_F(ResourcesTest, AColourSlotIndexBeyondTheLastSlotIsRefused)
+{
+    ASSERT_EQ(buildWindow({{"palette", "test"}}), "");
+    CColorSlotTable* table = view("ui.root.v")->colorSlotTable;
+    const int last = CColorSlotTable::kMaxSlots - 1;
+    ASSERT_EQ(buildUnder("ui.root.v", node("ui:view-color-slot", "last", {{"slot-index", std::to_string(last)},
+                                                                         {"color", "c"}})),
+              "");
+    EXPECT_EQ(table->layerSlotNames.count(), CColorSlotTable::kMaxSlots);
+    for (const char* index : {"256", "2000000000", "2147483647"}) {
+        ASSERT_EQ(buildUnder("ui.root.v", node("ui:view-color-slot", "huge", {{"slot-index", index}, {"color", "c"}})),
+                  "");
+        EXPECT_EQ(table->layerSlotNames.count(), CColorSlotTable::kMaxSlots) << index;
+        EXPECT_TRUE(logged(std::string("Colour slot ") + index + " is out of range")) << index;
+    }
+    table->setSlotColorName(CColorSlotTable::kMaxSlots, CString("x"));
+    EXPECT_EQ(table->slotNames.count(), 1);
+}
+
 TEST_F(ResourcesTest, ColorOnABorrowedTableChangesNothing)
 {
     ASSERT_EQ(buildWindow({{"palette", "test"}}), "");

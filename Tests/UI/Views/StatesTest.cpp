@@ -215,6 +215,52 @@ TEST_F(StatesTest, AnAttributeSetFromOutsideIsTheNewBase)
     EXPECT_NEAR(v->ownOpacity, 0.3, 1e-12);
 }
 
+// Keyword sizes are no numbers to morph: they stay as they are while no
+// state changes them, a state's keyword is written at once, and a number
+// reached from a keyword is written at once too.
+TEST_F(StatesTest, KeywordSizesSurviveTheStates)
+{
+    for (const char* keyword : {"compact", "full", "balanced"}) {
+        SCOPED_TRACE(keyword);
+        CView* v = buildView({{"width", keyword}, {"height", "50"}},
+                             {stateNode("hover", {{"width", "120"}, {"duration", "0.2"}}),
+                              stateNode("wide", {{"width", "full"}, {"duration", "0.2"}})});
+        EXPECT_EQ(attr(v, "width"), keyword);
+        EXPECT_EQ(v->area->widthRule(), std::string(keyword) == "full" ? CViewArea::kRatio
+                                        : std::string(keyword) == "compact" ? CViewArea::kCompact
+                                                                             : CViewArea::kBalanced);
+        ASSERT_EQ(v->setState(CString("hover"), false), nullptr);
+        EXPECT_EQ(v->area->value(CViewArea::kWidth), 120.0f);
+        ASSERT_EQ(v->unsetState(CString("hover"), false), nullptr);
+        EXPECT_EQ(attr(v, "width"), keyword);
+        ASSERT_EQ(v->setState(CString("wide"), false), nullptr);
+        EXPECT_EQ(attr(v, "width"), "full");
+        EXPECT_EQ(v->area->widthRule(), CViewArea::kRatio);
+        view("ui.root")->destroyTree();
+    }
+}
+
+// Every attribute a state names takes a value set from outside as its new
+// base, not only the morphed ones.
+TEST_F(StatesTest, HintAndIsDisabledSetFromOutsideAreTheNewBase)
+{
+    CView* v = buildView({{"width", "100"}, {"height", "50"}, {"hint", "own"}, {"is-disabled", "false"}},
+                         {stateNode("hover", {{"hint", "hovered"}, {"is-disabled", "true"}})});
+    ASSERT_EQ(v->setAttrString(CString("hint"), CString("from code"), true), nullptr);
+    ASSERT_EQ(v->setAttrString(CString("is-disabled"), CString("true"), true), nullptr);
+    ASSERT_EQ(v->setState(CString("hover"), false), nullptr);
+    EXPECT_EQ(attr(v, "hint"), "hovered");
+    ASSERT_EQ(v->unsetState(CString("hover"), false), nullptr);
+    EXPECT_EQ(attr(v, "hint"), "from code");
+    EXPECT_EQ(textOf(v->hint), "from code");
+    EXPECT_EQ(attr(v, "is-disabled"), "true");
+    // A change while the state holds is the base once it ends.
+    ASSERT_EQ(v->setState(CString("hover"), false), nullptr);
+    ASSERT_EQ(v->setAttrString(CString("hint"), CString("later"), true), nullptr);
+    ASSERT_EQ(v->unsetState(CString("hover"), false), nullptr);
+    EXPECT_EQ(attr(v, "hint"), "later");
+}
+
 // A state naming an attribute the view does not set would morph from 0 and
 // leave the view transparent: every such pair is listed and logged.
 TEST_F(StatesTest, StateAttributesTheViewDoesNotSetAreFlagged)

@@ -49,6 +49,8 @@ CError* CStateSwitch::readTargets()
         if (CError* error = findObjectChecked(target, *path))
             return ZUL_ERROR_PASS(error, fullName());
         m_targets.add(target);
+        m_targetRoots.add(target->root());
+        m_targetNames.add(target->fullName());
     }
     return nullptr;
 }
@@ -237,11 +239,15 @@ CError* CStateSwitch::applyAttributeSets(CStateEntry& entry)
 
 // Every template is looked up before any target goes, so that a missing one
 // leaves the old targets in place; a target holding the switch would destroy
-// the switch while it rebuilds, and is refused.
+// the switch while it rebuilds, and is refused. Each target is found again
+// by its full name, here and before it goes: targets that nest, in this
+// switch or another one, are replaced by the rebuild of the outer one.
 CError* CStateSwitch::setStateTag(const CString& tag)
 {
     if (tag == m_currentStateTag)
         return nullptr;
+    for (int slot = 0; slot < m_targets.count(); ++slot)
+        m_targets[slot] = findTarget(slot);
     for (CObject* target : m_targets) {
         if (!target || !target->parent())
             continue;
@@ -261,9 +267,16 @@ CError* CStateSwitch::setStateTag(const CString& tag)
     return nullptr;
 }
 
+CObject* CStateSwitch::findTarget(int slot) const
+{
+    CObject* root = m_targetRoots[slot];
+    return root ? root->findObject(*m_targetNames[slot]) : nullptr;
+}
+
 CError* CStateSwitch::rebuildTarget(int slot, const CString& tag)
 {
-    CObject* target = m_targets[slot];
+    CObject* target = findTarget(slot);
+    m_targets[slot] = target;
     if (!target || !target->parent())
         return nullptr;
     CObject* parent = target->parent();

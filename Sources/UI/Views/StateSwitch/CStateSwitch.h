@@ -6,6 +6,7 @@
 #include "Core/CObject.h"
 #include "Core/CPtrArray.h"
 #include "Core/CString.h"
+#include "Core/CStringList.h"
 #include "UI/Params/CUIParamUpdateHandler.h"
 
 #include <cstdint>
@@ -70,6 +71,7 @@ public:
     const CString& currentStateTag() const { return m_currentStateTag; }
     const CPtrArray<CStateEntry>& entries() const { return m_entries; }
     const CStateEntry& defaultEntry() const { return m_defaultEntry; }
+    // The targets as last found (at initChilds and at every rebuild).
     const CArray<CObject*>& targets() const { return m_targets; }
     CUIParam* uiParam(const CString& bridgeFullName) const;
 
@@ -81,6 +83,7 @@ private:
     bool checkCondition(const CCondition& condition);
     CError* applyAttributeSets(CStateEntry& entry);
     CError* rebuildTarget(int slot, const CString& tag);
+    CObject* findTarget(int slot) const;
     bool deferApplication();
 
     CString m_defaultBridge;
@@ -88,6 +91,11 @@ private:
     CString m_currentStateTag;
     CPtrArray<CStateEntry> m_entries;
     CArray<CObject*> m_targets;
+    // Where each target is found again, its tree's root and its full name: a
+    // rebuild (of this switch or of another one whose target holds it) may
+    // have replaced it.
+    CArray<CObject*> m_targetRoots;
+    CStringList m_targetNames;
     CMap<CString, CUIParam*> m_uiParams;
     // Changes are heard once the states are read (also in a switch that a
     // run-time template made, which never becomes complete).

@@ -175,6 +175,50 @@ TEST_F(StateSwitchRebuildTest, AMissingTemplateKeepsTheTargets)
     EXPECT_TRUE(logged("Run-time template 'panel-z' does not exist."));
 }
 
+// Targets that nest, in one switch or in two, are each found again when
+// they are rebuilt: an outer rebuild takes the inner target with it, and the
+// inner one rebuilt later is the one the new outer target holds.
+class StateSwitchNestedTargetsTest : public StateSwitchRebuildTest {
+protected:
+    void SetUp() override
+    {
+        StateSwitchRebuildTest::SetUp();
+        ASSERT_EQ(buildCodeNode(*panel(), CodeNode{"core:object", "inner", {{"kind", "plain"}}, {}}), nullptr);
+        // The new inner target is not the first object the rebuild makes, so
+        // it does not take the old one's memory.
+        addCodeTemplate(*m_ui, "outer-b", "core:object",
+                        CodeNode{"core:object",
+                                 "",
+                                 {{"kind", "b"}},
+                                 {CodeNode{"core:object", "first", {{"kind", "b"}}, {}},
+                                  CodeNode{"core:object", "inner", {{"kind", "b"}}, {}}}});
+    }
+};
+
+TEST_F(StateSwitchNestedTargetsTest, OneSwitchRebuildsTheOuterTargetThenTheNewInnerOne)
+{
+    ASSERT_EQ(buildSwitch({{"target", "ui.panel ui.panel.inner"}, {"bridge", "a"}},
+                          {{{"if", "0"}, {"state-tag", "outer-b"}}}),
+              "");
+    EXPECT_EQ(attr("ui.panel", "kind"), "b");
+    EXPECT_EQ(attr("ui.panel.inner", "kind"), "b");
+    EXPECT_NE(m_root->findObject(CString("ui.panel.inner.inner")), nullptr) << "the new inner one was rebuilt";
+    EXPECT_EQ(m_switch->targets()[1], m_root->findObject(CString("ui.panel.inner")));
+    EXPECT_EQ(textOf(m_switch->currentStateTag()), "outer-b");
+}
+
+TEST_F(StateSwitchNestedTargetsTest, ASwitchWhoseTargetAnotherSwitchReplacedRebuildsTheNewOne)
+{
+    CodeNode inner{"ui:state-switch", "inner-sw", {{"target", "ui.panel.inner"}, {"bridge", "a"}}, {}};
+    inner.children.push_back(CodeNode{"ui:state-data", "state", {{"if", "1"}, {"state-tag", "panel-c"}}, {}});
+    ASSERT_EQ(buildCodeNode(*m_ui, inner), nullptr);
+    ASSERT_EQ(buildSwitch({{"target", "ui.panel"}, {"bridge", "a"}}, {{{"if", "0"}, {"state-tag", "outer-b"}}}), "");
+    ASSERT_EQ(attr("ui.panel.inner", "kind"), "b");
+    m_a->change(0, 1);
+    CWindowSystem::pumpMessages();
+    EXPECT_EQ(attr("ui.panel.inner", "kind"), "c");
+}
+
 TEST_F(StateSwitchRebuildTest, ATargetHoldingTheSwitchIsRefused)
 {
     CodeNode holder{"core:object", "holder", {}, {CodeNode{"ui:state-switch", "sw", {{"target", "ui.holder"}}, {}}}};

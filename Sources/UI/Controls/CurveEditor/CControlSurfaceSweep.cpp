@@ -105,6 +105,10 @@ CError* CControlSurfaceBase::beginSweep(double x, double y)
         clearSelection(true);
         addToSelection(sweep.point, true);
     }
+    // Without a temporary band no sweep runs and no release puts the
+    // titles back, so they are left as they are.
+    if (!sweep.isRunning())
+        return nullptr;
     return ZUL_ERROR_PASS(setUnitTitles(CString("Hz"), CString("dB"), true), fullName());
 }
 

@@ -150,8 +150,13 @@ CError* CControlSurfaceBase::updateCursorReadout()
             projectOntoSegment(at.x, at.y, *segments[hoveredSegment], qx, qy);
             at.x = qx;
             at.y = qy;
-        } else if (getActivePointPosition(at.x, at.y)) {
-            at.h += 1;
+        } else {
+            double px = 0, py = 0;
+            if (getActivePointPosition(px, py)) {
+                at.x = px;
+                at.y = py;
+                at.h += 1;
+            }
         }
     }
     // The references are set by other operations; one that no longer names

@@ -74,7 +74,7 @@ CBrush* squareBrush(double width, int32_t size)
 
 CColor prefixColor(int prefix, int32_t image)
 {
-    return solidColor(uint8_t(image), uint8_t(10 + 20 * prefix), 7);
+    return solidColor(uint8_t(image), uint8_t(10 + 20 * prefix), 200);
 }
 
 class DrawingTest : public CurveEditorTest {
@@ -475,6 +475,62 @@ TEST_F(DrawingTest, AFrameDrawnAcrossTilesEqualsTheFrameDrawnInOne)
     EXPECT_EQ(differing, 0);
     test::PngWriter::write(one, "curve-one-tile.png");
     test::PngWriter::write(four, "curve-four-tiles.png");
+}
+
+} // namespace zul::curve_test
+
+namespace zul::curve_test {
+
+// Pictures to look at, in the test's working directory: five bands with a
+// selection and a current band at UI scales 1.0 and 1.5
+// (curve-editor-scale1.png, curve-editor-scale1.5.png) and the same bands
+// in slider mode (curve-editor-sliders.png).
+TEST_F(DrawingTest, PicturesOfADrawnEditor)
+{
+    EqBridges eq = addEqBridges(5);
+    eq.freq->setValues(0, {60, 250, 1000, 4000, 12000});
+    eq.gain->setValues(0, {6, -3, 9, -12, 4});
+    eq.mode->setValues(0, {1, 1, 0, 1, 1});
+    ASSERT_EQ(buildDrawn({{"is-crosshair-shown", "1"}}, {eqLayer({{"is-drag-segments", "1"}})}), "");
+    CControlSurface* e = editor();
+    ASSERT_EQ(e->markers.count(), 5);
+    ASSERT_EQ(e->segments.count(), 4);
+    e->selectionList.add(CSPointRef{0, 1});
+    e->selectionList.add(CSPointRef{0, 3});
+    e->currentPoint = CSPointRef{0, 3};
+    e->hoverList.add(CSPointRef{0, 4});
+    e->invalidate();
+    ASSERT_EQ(render(), "");
+    CLinearBitmap image;
+    ASSERT_TRUE(picture(image));
+    EXPECT_TRUE(test::PngWriter::write(image, "curve-editor-scale1.png"));
+    // At layout scale 1.5 the editor still fills the window; band 2 is
+    // drawn as a fixed anchor here.
+    setScale(1.5);
+    CSPoint& anchor = e->layers[0]->points[2];
+    anchor.kind = CSPoint::kKindAnchor;
+    anchor.isFixedY = 1;
+    ASSERT_EQ(e->rebuildVisuals(), nullptr);
+    e->invalidate();
+    ASSERT_EQ(render(), "");
+    ASSERT_TRUE(picture(image));
+    EXPECT_TRUE(test::PngWriter::write(image, "curve-editor-scale1.5.png"));
+    EXPECT_DOUBLE_EQ(e->markers[2]->centreY, 200 - 15 * CApplication::uiScale());
+    EXPECT_EQ(e->markers.count(), 5);
+}
+
+TEST_F(SliderDrawingTest, PictureOfSliderMode)
+{
+    setPoints(0, {at(0.1, 0.2), at(0.3, 0.35), at(0.5, 0.5), at(0.7, 0.65), at(0.9, 0.8)});
+    ASSERT_EQ(editor()->handleViewAreaUpdate(editor()->lastTotal, editor()->lastClip), nullptr);
+    editor()->selectionList.add(CSPointRef{0, 2});
+    editor()->isShadowHidden = false;
+    editor()->invalidate();
+    ASSERT_EQ(render(), "");
+    CLinearBitmap image;
+    ASSERT_TRUE(picture(image));
+    EXPECT_TRUE(test::PngWriter::write(image, "curve-editor-sliders.png"));
+    EXPECT_EQ(editor()->sliderCount, 5);
 }
 
 } // namespace zul::curve_test

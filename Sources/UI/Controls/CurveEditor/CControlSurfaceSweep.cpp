@@ -114,24 +114,29 @@ CError* CControlSurfaceBase::beginSweep(double x, double y)
 
 // Temporary bands go without an undo step; the bandwidth the current one
 // had is kept for the next sweep. An entry leaves the record as soon as its
-// band is gone, so that a failure half way leaves only bands still present,
-// and a later release does not remove real bands that moved into their place.
+// band is gone, so that after a failure half way the record holds only bands
+// still present, and a later release does not remove the real bands that
+// moved into the removed ones' places.
 CError* CControlSurfaceBase::commitSweep()
 {
     while (!sweep.tempPoints.isEmpty()) {
         auto entry = sweep.tempPoints.begin();
         const int32_t group = entry.key();
         const CSPointRef ref = entry.value();
-        sweep.tempPoints.erase(group);
-        if (!isLayerIndex(ref.layer))
+        if (!isLayerIndex(ref.layer)) {
+            sweep.tempPoints.erase(group);
             continue;
+        }
         const bool isCurrent = ref == sweep.point;
         if (isCurrent) {
             if (CUIParam* bw = layers[ref.layer]->param(CSLayer::kBandwidth))
                 sweep.bandwidth = bw->getValue(ref.point, -1)[0];
         }
+        // A band that could not be removed stays in the record for the
+        // next release.
         if (CError* error = removePoint(ref, true, group))
             return ZUL_ERROR_PASS(error, fullName());
+        sweep.tempPoints.erase(group);
         if (isCurrent)
             sweep.point = CSPointRef();
     }

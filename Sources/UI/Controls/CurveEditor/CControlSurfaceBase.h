@@ -236,6 +236,8 @@ protected:
 
 private:
     CError* readRulers();
+    CError* updateReadoutAlignment(const CArray<double>& heights);
+    CError* setUnitTitles(const CString& x, const CString& y, bool save);
     void readFlags();
     CError* setReadoutDefaults();
     void createClips();

@@ -19,6 +19,29 @@ public:
 
     void updatePlotRect();
     CError* updateHairlines();
+    CSPointMarker* appendMarker();
+    CSSegment* appendSegment();
+
+protected:
+    // Hands a ruler the pixel range of its axis: maxPosition is the pixel of
+    // the axis' maximum (top or left), minPosition that of its minimum. The
+    // ruler class takes it as its owner-set range; here the ruler's area is
+    // queued for layout.
+    virtual void setRulerRange(CView& ruler, double maxPosition, double minPosition);
+
+private:
+    void giveRulersRanges();
+    CError* addLayerVisuals(int32_t layerIndex);
+    void addPointVisual(CSLayer& layer, int32_t layerIndex, int32_t point, int32_t next);
+    void addSlider(CSLayer& layer, int32_t layerIndex, int32_t point, const CSPointMarker& marker, int32_t base);
+    CError* updatePointNumbers();
+    CError* createHairlines(int32_t from, int32_t to);
+    void releaseHairlines(int32_t from, int32_t to);
+    void drawSliderTracks();
+    void drawCrosshairAndSegments();
+    void drawMarkers();
+    void drawSelectionOverlay();
+    bool isHoverLook(const CSPointMarker& marker) const;
 };
 
 } // namespace zul

@@ -58,7 +58,19 @@ const Attrs kEditorDefaults = {
     {"timer-tag", "timer"},
     {"temp-point-filter-mode", "-1"},
     {"interface-client", "ui.interface-client"},
+    {"color-swatch", "ui.root.swatch"},
 };
+
+// The points' colours: entry 0 is the colour of a band that is off.
+CodeNode swatchNode()
+{
+    std::vector<CodeNode> entries;
+    const char* names[] = {"CSPointOff", "CSPoint", "CSPointB", "CSPointC"};
+    for (int i = 0; i < 4; ++i)
+        entries.push_back(node("core:object", ("c" + std::to_string(i)).c_str(),
+                               {{"is-color", "true"}, {"index", std::to_string(i)}, {"color", names[i]}}));
+    return node("ui:color-swatch", "swatch", {}, std::move(entries));
+}
 
 } // namespace
 
@@ -185,6 +197,7 @@ std::string CurveEditorTest::buildEditor(Attrs attrs, std::vector<CodeNode> chil
 {
     Attrs all = kEditorDefaults;
     all.insert(all.end(), attrs.begin(), attrs.end());
+    siblings.insert(siblings.begin(), swatchNode());
     siblings.push_back(node(m_editorTag, "curve", std::move(all), std::move(children)));
     return build(views_test::rootNode({{"width", "400"}, {"height", "200"}}, std::move(siblings)));
 }

@@ -113,6 +113,8 @@ TEST_F(HitTestTest, RubberBandIsGrownBySevenPixels)
 
 TEST_F(HitTestTest, SelectAtTogglesAndMakesTheBandCurrent)
 {
+    // A first render pass takes up the selection set of the band group.
+    surface->prepareDraw();
     addMarker(0, 0, 100, 100);
     addMarker(0, 1, 200, 100);
     addMarker(0, 2, 300, 100);
@@ -125,6 +127,12 @@ TEST_F(HitTestTest, SelectAtTogglesAndMakesTheBandCurrent)
     ASSERT_EQ(bridges.sel->deliver(), nullptr);
     surface->prepareDraw();
     EXPECT_EQ(surface->currentPoint, (CSPointRef{0, 2}));
+    // The parameter's notice rebuilt the markers from the bands; the hand-
+    // placed ones are put back.
+    surface->markers.clear();
+    addMarker(0, 0, 100, 100);
+    addMarker(0, 1, 200, 100);
+    addMarker(0, 2, 300, 100);
 
     // Toggling the current point off also clears the band selection.
     ASSERT_EQ(surface->selectAt(300, 100, true, true), nullptr);

@@ -11,6 +11,7 @@
 #include "Core/CCoreCreators.h"
 #include "UI/Controls/ControlsCreators.h"
 #include "UI/Params/UIParamsCreators.h"
+#include "UI/Presets/PresetsCreators.h"
 #include "UI/Resources/ResourcesCreators.h"
 #include "UI/UICreators.h"
 #include "UI/Views/StateSwitch/StateSwitchCreators.h"
@@ -25,7 +26,7 @@ const CCreatorRecord* const kProductCreatorTables[] = {kCoreCreators, kAudioCrea
                                                        kInterfaceCreators, kInterfaceClientCreators,
                                                        // The editor's resources, views and parameter layer.
                                                        kResourcesCreators, kViewsCreators, kUIParamsCreators,
-                                                       kStateSwitchCreators, kControlsCreators,
+                                                       kStateSwitchCreators, kControlsCreators, kPresetsCreators,
                                                        // The window layer and the editor's windows.
                                                        kUICreators, kWindowsCreators, nullptr};
 

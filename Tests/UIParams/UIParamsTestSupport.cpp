@@ -13,7 +13,14 @@
 #include "Platform/CWindowSystem.h"
 #include "ProductApplication.h"
 #include "UI/CWindowClass.h"
+// The embedded resources: this unit's own, or those of a test unit that
+// builds on this harness and names its table.
+#ifdef ZUL_TEST_RESOURCES
+#include ZUL_TEST_RESOURCES_HEADER
+#else
 #include "uiParamsTestResources.h"
+#define ZUL_TEST_RESOURCES uiParamsTestResources
+#endif
 
 namespace zul::uiparams_test {
 
@@ -164,7 +171,7 @@ CAudioParamInfo makeInfo(const ParamDesc& desc)
 void UIParamsTest::SetUpTestSuite()
 {
     g_folder = std::make_unique<test::AppDataFolder>("ui-params-");
-    s_holder = test::startProductApplication(uiParamsTestResources);
+    s_holder = test::startProductApplication(ZUL_TEST_RESOURCES);
     ASSERT_EQ(firstLine(s_holder->takeError()), "");
     static const CCreatorRecord table[] = {
         ZUL_CREATOR("test:client-connector", interface_test::CTestClientConnector),

@@ -19,9 +19,24 @@ namespace zul::presets_test {
 
 namespace {
 
+// Rows are kept as UTF-8 (characters of the basic plane).
 std::string viewText(const CString& s)
 {
-    return text(s);
+    std::string out;
+    for (int i = 0; i < s.length(); ++i) {
+        const uint32_t c = s.at(i);
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | c >> 6);
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xE0 | c >> 12);
+            out += char(0x80 | (c >> 6 & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
 }
 
 uint32_t word(const std::vector<uint8_t>& bytes, size_t at)
@@ -48,7 +63,10 @@ CError* CTestPresetList::setRows(const CStringList& newRows)
 
 CString CTestPresetList::rowText(int32_t row)
 {
-    return row >= 0 && row < rowCount() ? CString(rows[size_t(row)].c_str()) : CString();
+    CString shownText;
+    if (row >= 0 && row < rowCount())
+        shownText.assignUtf8(rows[size_t(row)].c_str());
+    return shownText;
 }
 
 CError* CTestPresetList::clampSelection()
@@ -260,7 +278,11 @@ CAttrMap PresetManagerTest::chosen(const std::string& fileName) const
 
 std::vector<uint8_t> PresetManagerTest::inflatedFile(const std::filesystem::path& path, uint32_t id)
 {
-    const std::vector<uint8_t> bytes = fileBytes(path);
+    return inflatedFileBytes(fileBytes(path), id);
+}
+
+std::vector<uint8_t> PresetManagerTest::inflatedFileBytes(const std::vector<uint8_t>& bytes, uint32_t id)
+{
     if (bytes.size() < 12 || word(bytes, 0) != id)
         return {};
     uLongf size = word(bytes, 4);

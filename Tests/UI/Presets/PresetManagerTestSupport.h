@@ -91,6 +91,7 @@ protected:
     // The content of a compressed-block file (or item), inflated; empty when
     // the block id differs.
     static std::vector<uint8_t> inflatedFile(const std::filesystem::path& path, uint32_t id);
+    static std::vector<uint8_t> inflatedFileBytes(const std::vector<uint8_t>& bytes, uint32_t id);
 
     // The second editor: its own root, event bridge, window and root view.
     CObject* root2 = nullptr;

@@ -252,3 +252,31 @@ TEST(PresetFileNames, rowTextsBecomePlainFileNames)
 }
 
 } // namespace zul::presets_test
+
+namespace zul::presets_test {
+
+// File names beyond ASCII reach the file system as UTF-16 and come back.
+TEST_F(PresetFiles, aBankRoundTripsThroughAFileWhoseNameIsNotAscii)
+{
+    select(1, -1);
+    ASSERT_EQ(firstLine(perform("on-bank-load", "Loaded.cbf")), "");
+    pumpNotifications();
+    select(2, -1);
+    CAttrMap attrs = chosen("");
+    CString name;
+    name.assignUtf8("B\xC3\xA4nk \xE2\x98\x83.cbf");
+    attrs.findOrInsert("filename")->setFromCString(name);
+    ASSERT_EQ(firstLine(manager->sendEvent(CString("on-bank-save"), attrs, false)), "");
+    EXPECT_EQ(errors(), Strings{});
+    ASSERT_EQ(firstLine(manager->sendEvent(CString("on-bank-load"), attrs, false)), "");
+    EXPECT_EQ(errors(), Strings{});
+    pumpNotifications();
+    ASSERT_EQ(manager->sharedBanks().count(), 2);
+    EXPECT_EQ(presetNames(manager->sharedBanks().bank(1)), (Strings{"y0au:One", "y0au:Two"}));
+    bool found = false;
+    for (const auto& entry : std::filesystem::directory_iterator(tempFile("")))
+        found = found || entry.path().filename().u16string() == u"B\u00e4nk \u2603.cbf";
+    EXPECT_TRUE(found);
+}
+
+} // namespace zul::presets_test

@@ -9,6 +9,8 @@
 #include "UI/Params/CParamGroupSelector.h"
 #include "UI/Presets/CPresetListView.h"
 
+#include <algorithm>
+
 namespace zul {
 
 namespace {

@@ -173,7 +173,7 @@ TEST_F(PresetFiles, foreignUnreadableOrMistypedFilesAreRefusedAndChangeNothing)
         {"on-bank-load", "Half.cbf", "error-bank-load"},     {"on-bank-load", "Missing.cbf", "error-bank-load"},
         {"on-preset-load", "Loaded.cbf", "error-preset-load"}, {"on-preset-load", "Foreign.cpf", "error-preset-load"},
         // An embedded resource of that name is no file of the user's.
-        {"on-preset-load", "../Warm.cpf-none", "error-preset-load"},
+        {"on-preset-load", "../Embedded-only.cpf", "error-preset-load"},
     };
     select(2, -1);
     for (const Case& c : cases) {
@@ -182,7 +182,8 @@ TEST_F(PresetFiles, foreignUnreadableOrMistypedFilesAreRefusedAndChangeNothing)
     }
     EXPECT_EQ(manager->sharedBanks().count(), 0);
     CAudioPreset resource;
-    EXPECT_NE(firstLine(readPresetFile(CString("Warm.cpf"), resource)), "");
+    ASSERT_EQ(firstLine(resource.loadFile(CString("Embedded-only.cpf"))), "");
+    EXPECT_NE(firstLine(readPresetFile(CString("Embedded-only.cpf"), resource)), "");
     // A cancelled dialog raises nothing; an empty name is ignored.
     ASSERT_EQ(firstLine(perform("on-bank-load", "")), "");
     EXPECT_EQ(errors(), Strings{});

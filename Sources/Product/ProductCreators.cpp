@@ -15,6 +15,7 @@
 #include "UI/Controls/Meters/MetersCreators.h"
 #include "UI/Controls/Spectrum/SpectrumCreators.h"
 #include "UI/Params/UIParamsCreators.h"
+#include "UI/Presets/PresetsCreators.h"
 #include "UI/Resources/ResourcesCreators.h"
 #include "UI/UICreators.h"
 #include "UI/Views/StateSwitch/StateSwitchCreators.h"
@@ -34,6 +35,7 @@ const CCreatorRecord* const kProductCreatorTables[] = {kCoreCreators, kAudioCrea
                                                        kButtonsCreators,
                                                        kCurveEditorCreators,
                                                        kMetersCreators,
+                                                       kPresetsCreators,
                                                        kSpectrumCreators,
                                                        // The window layer and the editor's windows.
                                                        kUICreators, kWindowsCreators, nullptr};

@@ -36,6 +36,22 @@ int32_t CAudioPresetBank::addPreset(const CString& name)
     return m_presets.count() - 1;
 }
 
+CAudioPreset* CAudioPresetBank::insertPreset(int32_t index, const CString& name)
+{
+    if (index < 0 || index > m_presets.count())
+        index = m_presets.count();
+    CAudioPreset* preset = m_presets.insertAt(index, new CAudioPreset);
+    if (preset)
+        preset->setName(name);
+    return preset;
+}
+
+void CAudioPresetBank::removePreset(int32_t index)
+{
+    if (index >= 0 && index < m_presets.count())
+        m_presets.removeAt(index);
+}
+
 void CAudioPresetBank::assign(const CAudioPresetBank& other)
 {
     if (&other == this)

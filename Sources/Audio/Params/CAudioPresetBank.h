@@ -39,6 +39,11 @@ public:
     // Appends an empty preset of that name; its index, or -1 when memory ran
     // out.
     int32_t addPreset(const CString& name);
+    // Inserts an empty preset of that name at index (clamped to the end);
+    // the preset, or null when memory ran out.
+    CAudioPreset* insertPreset(int32_t index, const CString& name);
+    // Deletes the preset at index; an index out of range changes nothing.
+    void removePreset(int32_t index);
     // Brings the bank to count presets: surplus ones deleted from the end,
     // missing ones appended empty. False when memory ran out.
     bool resize(int32_t count);

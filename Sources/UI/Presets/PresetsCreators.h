@@ -1,0 +1,10 @@
+#pragma once
+
+#include "Core/CCreatorRegistry.h"
+
+namespace zul {
+
+// The tagged classes of the preset views.
+extern const CCreatorRecord kPresetsCreators[];
+
+} // namespace zul

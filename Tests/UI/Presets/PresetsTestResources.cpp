@@ -1,0 +1,12 @@
+#include "UIParams/UIParamsTestSupport.h"
+
+#include "uiPresetsTestResources.h"
+
+namespace zul::uiparams_test {
+
+const CEmbeddedResource* uiParamsTestResourceTable()
+{
+    return uiPresetsTestResources;
+}
+
+} // namespace zul::uiparams_test

@@ -22,6 +22,9 @@ void ScrollerTest::SetUp()
         }
     }
     CStandInPointer::instance().reset();
+    // Without settings a drag counts as in tablet mode and leaves the
+    // pointer where it is.
+    views_test::addObject(*m_ui, "ui:global-settings", "global-settings");
     // The scroll timer's template.
     addCodeTemplate(*m_ui, "core:timer", "core:timer", {});
     addImageSet("bar", {{0, 10, 20, 200}, {1, 4, 20, 210}, {2, 4, 20, 220}, {3, 6, 20, 230}, {4, 6, 20, 240}});

@@ -12,6 +12,7 @@
 #include "UI/Controls/Buttons/ButtonsCreators.h"
 #include "UI/Controls/ControlsCreators.h"
 #include "UI/Controls/Scrollers/ScrollersCreators.h"
+#include "UI/Controls/Selectors/SelectorsCreators.h"
 #include "UI/Params/UIParamsCreators.h"
 #include "UI/Resources/ResourcesCreators.h"
 #include "UI/UICreators.h"
@@ -28,7 +29,7 @@ const CCreatorRecord* const kProductCreatorTables[] = {kCoreCreators, kAudioCrea
                                                        // The editor's resources, views and parameter layer.
                                                        kResourcesCreators, kViewsCreators, kUIParamsCreators,
                                                        kStateSwitchCreators, kControlsCreators, kButtonsCreators,
-                                                       kScrollersCreators,
+                                                       kScrollersCreators, kSelectorsCreators,
                                                        // The window layer and the editor's windows.
                                                        kUICreators, kWindowsCreators, nullptr};
 

@@ -230,3 +230,49 @@ TEST_F(ScrollerPointer, ABarDestroyedMidDragShowsThePointer)
 }
 
 } // namespace zul::scrollers_test
+
+namespace zul::scrollers_test {
+
+// The pan button drags the bar named by "scroller-h" as a pan and, on the
+// release, puts the pointer back where it was pressed.
+TEST_F(ScrollerTest, ThePanButtonPansItsBarAndReturnsThePointer)
+{
+    CScrollerBar* bar = buildBar(400);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->setRatio(0.5, -1, true), nullptr);
+    ASSERT_EQ(buildUnder("ui.root", node("ui:scroller-pan", "pan",
+                                         {{"placement", "overlay"},
+                                          {"alignment-h", "left"},
+                                          {"alignment-v", "top"},
+                                          {"outer-border", "L10 T200"},
+                                          {"width", "20"},
+                                          {"height", "20"},
+                                          {"scroller-h", "^.c.bar"}})),
+              "");
+    render();
+    CView* pan = view("ui.root.pan");
+    ASSERT_NE(pan, nullptr);
+    CWindowSharedData::PointerRecord& record = m_sharedData->pointer();
+    auto event = [&](const char* name, double x) {
+        record.x = record.dragX = x;
+        record.y = record.dragY = 210;
+        CAttrMap attrs;
+        attrs.findOrInsert("x")->setDouble(x - 10);
+        attrs.findOrInsert("y")->setDouble(10);
+        return pan->runEvent(CString(name), attrs);
+    };
+    ASSERT_EQ(event("mouse-press", 20), nullptr);
+    EXPECT_EQ(bar->pressedPart, CScrollerBar::kThumbPart);
+    EXPECT_EQ(bar->hoveredPart, CScrollerBar::kThumbPart);
+    ASSERT_EQ(event("mouse-move", 60), nullptr);
+    EXPECT_NEAR(bar->offset, 0.1, 1e-9);
+    EXPECT_EQ(CStandInPointer::instance().displayCount, -1);
+    ASSERT_EQ(event("mouse-release", 60), nullptr);
+    EXPECT_EQ(CStandInPointer::instance().displayCount, 0);
+    EXPECT_EQ(bar->pressedPart, CScrollerBar::kNoPart);
+    int32_t x = 0, y = 0;
+    CSystemPointer::position(x, y);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(20, 210));
+}
+
+} // namespace zul::scrollers_test

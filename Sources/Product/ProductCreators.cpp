@@ -13,6 +13,8 @@
 #include "UI/Controls/ControlsCreators.h"
 #include "UI/Controls/CurveEditor/CurveEditorCreators.h"
 #include "UI/Controls/Meters/MetersCreators.h"
+#include "UI/Controls/Scrollers/ScrollersCreators.h"
+#include "UI/Controls/Selectors/SelectorsCreators.h"
 #include "UI/Controls/Spectrum/SpectrumCreators.h"
 #include "UI/Params/UIParamsCreators.h"
 #include "UI/Presets/PresetsCreators.h"
@@ -36,6 +38,8 @@ const CCreatorRecord* const kProductCreatorTables[] = {kCoreCreators, kAudioCrea
                                                        kCurveEditorCreators,
                                                        kMetersCreators,
                                                        kPresetsCreators,
+                                                       kScrollersCreators,
+                                                       kSelectorsCreators,
                                                        kSpectrumCreators,
                                                        // The window layer and the editor's windows.
                                                        kUICreators, kWindowsCreators, nullptr};

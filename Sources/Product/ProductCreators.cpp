@@ -11,6 +11,7 @@
 #include "Core/CCoreCreators.h"
 #include "UI/Controls/ControlsCreators.h"
 #include "UI/Controls/Meters/MetersCreators.h"
+#include "UI/Controls/Rulers/RulersCreators.h"
 #include "UI/Params/UIParamsCreators.h"
 #include "UI/Resources/ResourcesCreators.h"
 #include "UI/UICreators.h"
@@ -27,6 +28,7 @@ const CCreatorRecord* const kProductCreatorTables[] = {kCoreCreators, kAudioCrea
                                                        // The editor's resources, views and parameter layer.
                                                        kResourcesCreators, kViewsCreators, kUIParamsCreators,
                                                        kStateSwitchCreators, kControlsCreators, kMetersCreators,
+                                                       kRulersCreators,
                                                        // The window layer and the editor's windows.
                                                        kUICreators, kWindowsCreators, nullptr};
 

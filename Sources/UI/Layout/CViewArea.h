@@ -118,6 +118,9 @@ public:
     void setSpreadRight(double spread) { setSpread(m_spreadRight, spread); }
     void setSpreadTop(double spread) { setSpread(m_spreadTop, spread); }
     void setUnclipLevel(int level);
+    // Delivers this area's rectangles at the next update pass even when
+    // they stay the same (a view whose content follows other inputs).
+    void addPendingUpdate();
     void setMatchTarget(CViewArea* target) { m_matchTarget = target; }
 
     // Size rules: each compiles into the program of one cell.

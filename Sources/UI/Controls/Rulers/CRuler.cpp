@@ -60,7 +60,9 @@ CError* CRuler::init()
     minMaxTarget.resolve();
     ruledViewTarget.bind(this, CString("ruled-view"), updateRuler, nullptr);
     ruledViewTarget.listenEvent(CString("view-area-update"), updateRuler);
-    ruledViewTarget.resolve();
+    // A view raises "view-area-update" only for those that ask.
+    if (CView* ruled = ruledViewTarget.resolve())
+        ruled->onRequestViewAreaUpdates();
     rangeGiven = false;
     isHairlineInward = getAttrBool(CString("is-hairline-inward"), false);
     // Skins spell it both ways.

@@ -263,9 +263,30 @@ def main():
     s.layer(0, "noise", 0, 2, shape(64, 64, noise))
     s.write()
 
+    # The ruler's hairlines: image level x 8 + side x 2 + (0 inward, 1
+    # outward), side 0 top, 1 bottom, 2 left, 3 right. The ruler draws each
+    # at its point on the ruled view's edge; a square canvas with the margin
+    # of its half puts the point at the centre pixel, from which the mark
+    # runs inward or outward. Minor, major and end lines grow longer.
     s = ImageSet("ruler")
-    s.layer(0, "tick", 0, 1, shape(1, 4, box(255)))
-    s.layer(1, "longtick", 0, 1, shape(1, 8, box(255)))
+    directions = {0: (0, -1), 1: (0, 1), 2: (-1, 0), 3: (1, 0)}
+    for level, length in enumerate((3, 5, 7)):
+        for side, (dx, dy) in directions.items():
+            for outward in (0, 1):
+                sign = 1 if outward else -1
+
+                def draw(scale, length=length, dx=dx * sign, dy=dy * sign):
+                    half = math.floor(length * scale + 0.5)
+                    size = 2 * half + 1
+
+                    def shader(x, y):
+                        i, j = int(x) - half, int(y) - half
+                        on = (i == 0 and dx == 0 and 0 <= j * dy <= half) or (j == 0 and dy == 0 and
+                                                                                0 <= i * dx <= half)
+                        return 255, 1.0 if on else 0.0
+                    return size, size, render(size, size, shader)
+                stem = "hair%d-%s-%s" % (level, ("top", "bottom", "left", "right")[side], ("in", "out")[outward])
+                s.layer(level * 8 + side * 2 + outward, stem, 0, 1, draw, margin=length)
     s.write()
 
     s = ImageSet("winresize")

@@ -15,7 +15,7 @@ void RulerTest::SetUp()
 }
 
 std::string RulerTest::buildRuler(const char* placement, Attrs rulerAttrs, int x, int y, int w, int h,
-                                  Attrs rangeAttrs, std::vector<CodeNode> more)
+                                  Attrs rangeAttrs, std::vector<CodeNode> more, double uiScale)
 {
     Attrs range{{"min", "-24"}, {"max", "24"}, {"scale-power", "1"}};
     range.insert(range.end(), rangeAttrs.begin(), rangeAttrs.end());
@@ -37,8 +37,10 @@ std::string RulerTest::buildRuler(const char* placement, Attrs rulerAttrs, int x
     };
     children.insert(children.end(), more.begin(), more.end());
     children.push_back(node("ui:ruler", "ruler", attrs));
-    const std::string error = build(windows_test::windowNode("main", {{"width", "400"}, {"height", "400"}, {"window-alignment", "bottom"}},
-                                                             {{"is-main-window", "true"}}, children));
+    const std::string error = build(windows_test::windowNode(
+        "main",
+        {{"width", "400"}, {"height", "400"}, {"window-alignment", "bottom"}, {"test-scale", std::to_string(uiScale)}},
+        {{"is-main-window", "true"}}, children, "test:scaled-root"));
     if (!error.empty())
         return error;
     m_main = view("ui.main");
@@ -57,6 +59,11 @@ std::string RulerTest::buildRuler(const char* placement, Attrs rulerAttrs, int x
 void RulerTest::layout()
 {
     EXPECT_EQ(linesOf(m_main->area->update()), std::vector<std::string>{});
+}
+
+CRuler* RulerTest::ruler(const char* name) const
+{
+    return dynamic_cast<CRuler*>(m_main->findObject(CString(".").append(CString(name))));
 }
 
 bool RulerTest::isQueued() const

@@ -27,13 +27,17 @@ protected:
     // the defaults: ruled view, range, label template, size 40, format
     // "%.0f", steps 6 and 3, labels and hairlines shown). The first error.
     std::string buildRuler(const char* placement, Attrs rulerAttrs, int x = 50, int y = 40, int w = 300,
-                           int h = 300, Attrs rangeAttrs = {}, std::vector<CodeNode> more = {});
+                           int h = 300, Attrs rangeAttrs = {}, std::vector<CodeNode> more = {},
+                           double uiScale = 1.0);
     // One layout pass of the window.
     void layout();
     // Whether the ruler's area waits for the next layout pass.
     bool isQueued() const;
     // The titles of the shown label views, in label order.
     std::vector<std::string> shownTitles() const;
+
+    // The ruler named name of the window.
+    CRuler* ruler(const char* name) const;
 
     CRuler* m_ruler = nullptr;
     CView* m_graph = nullptr;

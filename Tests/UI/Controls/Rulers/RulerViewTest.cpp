@@ -171,6 +171,28 @@ TEST_F(RulerTest, ShrinkingAndGrowingReuseTheLabelViews)
     EXPECT_EQ(labelChildren, 8);
 }
 
+// A missing template fails the pass and leaves the new slots empty; the
+// next pass that can makes those views after all.
+TEST_F(RulerTest, ASlotLeftEmptyByAFailedCreationIsMadeAgain)
+{
+    ASSERT_EQ(buildRuler("left", {{"line-count", "4"}}), "");
+    ASSERT_EQ(m_ruler->labelViews.size(), 4u);
+    m_ruler->labelTag = CString("missing");
+    m_ruler->scale.lineCount = 6;
+    m_ruler->requestUpdate();
+    const std::vector<std::string> lines = linesOf(m_main->area->update());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0].find("'missing' does not exist"), std::string::npos) << lines[0];
+    ASSERT_EQ(m_ruler->labelViews.size(), 6u);
+    EXPECT_EQ(m_ruler->labelViews[4], nullptr);
+    m_ruler->labelTag = CString("ruler-label");
+    m_ruler->requestUpdate();
+    layout();
+    EXPECT_NE(m_ruler->labelViews[4], nullptr);
+    EXPECT_NE(m_ruler->labelViews[5], nullptr);
+    EXPECT_EQ(shownTitles().size(), 6u);
+}
+
 // Three titles on a vertical ruler: the first at the top, the last at the
 // bottom, no lines.
 TEST_F(RulerTest, TitlesFromAValueList)

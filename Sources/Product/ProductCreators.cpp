@@ -13,6 +13,7 @@
 #include "UI/Controls/ControlsCreators.h"
 #include "UI/Controls/CurveEditor/CurveEditorCreators.h"
 #include "UI/Controls/Meters/MetersCreators.h"
+#include "UI/Controls/Rulers/RulersCreators.h"
 #include "UI/Controls/Scrollers/ScrollersCreators.h"
 #include "UI/Controls/Selectors/SelectorsCreators.h"
 #include "UI/Controls/Spectrum/SpectrumCreators.h"
@@ -38,6 +39,7 @@ const CCreatorRecord* const kProductCreatorTables[] = {kCoreCreators, kAudioCrea
                                                        kCurveEditorCreators,
                                                        kMetersCreators,
                                                        kPresetsCreators,
+                                                       kRulersCreators,
                                                        kScrollersCreators,
                                                        kSelectorsCreators,
                                                        kSpectrumCreators,

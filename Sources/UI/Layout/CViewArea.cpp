@@ -201,6 +201,12 @@ void CViewArea::setUnclipLevel(int level)
     m_store->markChanged(this);
 }
 
+void CViewArea::addPendingUpdate()
+{
+    m_isForced = true;
+    m_store->markChanged(this);
+}
+
 void CViewArea::setPlacement(int placement)
 {
     if (!m_parent)

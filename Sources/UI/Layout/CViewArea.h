@@ -123,6 +123,9 @@ public:
     // rectangle), so no area keeps a pointer to one that is gone.
     void setMatchTarget(CViewArea* target);
     CViewArea* matchTarget() const { return m_matchTarget; }
+    // Delivers this area's rectangles at the next update pass even when
+    // they stay the same (a view whose content follows other inputs).
+    void addPendingUpdate();
 
     // Size rules: each compiles into the program of one cell.
     void setWidth(double pixels);

@@ -43,19 +43,6 @@ void CSizeBridge::changed(int first, int count)
 
 namespace {
 
-// A root view whose window is laid out at the UI scale its "test-scale"
-// gives, set before any length of the tree is read.
-class CScaledRootView : public CView {
-public:
-    CError* init() override
-    {
-        if (CError* error = CView::init())
-            return error;
-        area->store().setUIScale(getAttrDouble(CString("test-scale"), 1.0));
-        return nullptr;
-    }
-};
-
 void registerClasses()
 {
     static bool registered = false;
@@ -64,7 +51,6 @@ void registerClasses()
     registered = true;
     static const CCreatorRecord testCreators[] = {
         {"test:size-bridge", &createObjectOf<CSizeBridge>, &CObject::declareMembers},
-        {"test:scaled-root", &createObjectOf<CScaledRootView>, &CView::registerMembers},
         ZUL_CREATOR_TABLE_END,
     };
     windows_test::registerCreatorsOnce(kControlsCreators);

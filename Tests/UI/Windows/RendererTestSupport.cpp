@@ -6,6 +6,7 @@
 #include "Platform/CVisibleWindows.h"
 #include "UI/CWindowClass.h"
 #include "UI/Layout/CViewArea.h"
+#include "UI/Layout/CViewAreaSolver.h"
 #include "UI/Views/CRenderClock.h"
 #include "UI/Views/CSectorMap.h"
 #include "UI/Views/ViewsCreators.h"
@@ -33,6 +34,14 @@ bool CFillView::prepareDraw()
 {
     ++prepares;
     return !drawsNothing;
+}
+
+CError* CScaledRootView::init()
+{
+    if (CError* error = CView::init())
+        return error;
+    area->store().setUIScale(getAttrDouble(CString("test-scale"), 1.0));
+    return nullptr;
 }
 
 void CRenderProbe::declareMembers(CClassInfo* info)
@@ -170,6 +179,7 @@ void registerClasses()
         {"test:fill-view", &createObjectOf<CFillView>, &CView::registerMembers},
         {"test:failing-mirror", &createObjectOf<CFailingMirror>, &CObject::declareMembers},
         ZUL_CREATOR("test:render-probe", CRenderProbe),
+        {"test:scaled-root", &createObjectOf<CScaledRootView>, &CView::registerMembers},
         ZUL_CREATOR_TABLE_END,
     };
     EXPECT_EQ(CCreatorRegistry::registerTable(kViewsCreators), nullptr);

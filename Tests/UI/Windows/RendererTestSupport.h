@@ -36,6 +36,13 @@ private:
     uint32_t m_rgb = 0;
 };
 
+// Tag test:scaled-root: a root view whose window is laid out at the UI
+// scale its "test-scale" gives, set before any length of the tree is read.
+class CScaledRootView : public CView {
+public:
+    CError* init() override;
+};
+
 // Notes the render clock whenever a renderer it listens to raises "render".
 class CRenderProbe : public CObject {
 public:

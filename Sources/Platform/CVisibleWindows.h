@@ -66,6 +66,8 @@ public:
     static WindowHandle setFocus(WindowHandle window);
     static WindowHandle focus();
     static WindowHandle setCapture(WindowHandle window);
+    // The window of this thread that holds the capture, or null.
+    static WindowHandle capture();
     static bool releaseCapture();
     // Asks for WM_MOUSELEAVE once the pointer leaves the window.
     static bool trackMouseLeave(WindowHandle window);

@@ -292,6 +292,13 @@ WindowHandle CVisibleWindows::setCapture(WindowHandle window)
     return previous;
 }
 
+WindowHandle CVisibleWindows::capture()
+{
+    auto& state = CStandInWindows::instance();
+    Lock lock(state.lock);
+    return state.capture;
+}
+
 bool CVisibleWindows::releaseCapture()
 {
     auto& state = CStandInWindows::instance();

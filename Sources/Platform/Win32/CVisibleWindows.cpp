@@ -123,6 +123,11 @@ WindowHandle CVisibleWindows::setCapture(WindowHandle window)
     return SetCapture(window);
 }
 
+WindowHandle CVisibleWindows::capture()
+{
+    return GetCapture();
+}
+
 bool CVisibleWindows::releaseCapture()
 {
     return ReleaseCapture() != 0;

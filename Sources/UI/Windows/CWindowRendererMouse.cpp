@@ -5,6 +5,7 @@
 // test looks at the window under the pointer, not at the one that captured.
 #include "Core/CAttrMap.h"
 #include "Core/CError.h"
+#include "Platform/CKeyboardState.h"
 #include "Platform/CVisibleWindows.h"
 #include "UI/Layout/CViewArea.h"
 #include "UI/Views/CTextView.h"
@@ -55,6 +56,39 @@ CString nameOf(const CObject* object)
 CView* viewNamed(const CObject& finder, const CString& name)
 {
     return name.isEmpty() ? nullptr : dynamic_cast<CView*>(finder.findObject(name));
+}
+
+// The button as it is now, not as the messages seen so far have it; an
+// extended button counts with either of the two.
+bool isButtonHeld(int32_t button)
+{
+    switch (button) {
+    case 'L':
+        return CKeyboardState::asyncKeyState(0x01) < 0;
+    case 'R':
+        return CKeyboardState::asyncKeyState(0x02) < 0;
+    case 'M':
+        return CKeyboardState::asyncKeyState(0x04) < 0;
+    case 'X':
+        return CKeyboardState::asyncKeyState(0x05) < 0 || CKeyboardState::asyncKeyState(0x06) < 0;
+    }
+    return false;
+}
+
+// Wine cancels the mode of a window it has just activated by a click when
+// it was shown without activation (a secondary window): the capture is
+// released to no window and the focus goes nowhere, with the button still
+// held. No other window took the capture, so the gesture goes on and the
+// window takes the capture back. A capture taken by another window, or a
+// button let go meanwhile, still ends the gesture.
+bool keepsHeldGesture(WindowHandle window, int32_t button)
+{
+    const WindowHandle holder = CVisibleWindows::capture();
+    if ((holder && holder != window) || !isButtonHeld(button))
+        return false;
+    if (!holder)
+        CVisibleWindows::setCapture(window);
+    return true;
 }
 
 // The "window" of the view's window root view: its renderer's full name.
@@ -464,6 +498,8 @@ CError* CWindowRenderer::onMouseButtonReset()
     if (!shared || shared->capturedButton == kNoButton)
         return nullptr;
     const int32_t button = shared->capturedButton;
+    if (keepsHeldGesture(window(), button))
+        return nullptr;
     CView* pressed = viewNamed(*shared, shared->pressedView());
     shared->capturedButton = kNoButton;
     shared->setPressedView(CString());

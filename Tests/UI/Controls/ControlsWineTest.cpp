@@ -8,6 +8,9 @@
 #include "Platform/CVisibleWindows.h"
 #include "Support/PngWriter.h"
 #include "UI/WindowMessages.h"
+#include "WineInputSupport.h"
+
+#include <windows.h>
 
 namespace zul::controls_test {
 namespace {
@@ -39,6 +42,35 @@ protected:
         }
         CGdiSurface::flush();
     }
+    static void pumpOnce()
+    {
+        CWindowSystem::pumpMessages();
+        CWindowSystem::waitForMessages(5);
+    }
+    static void sendInput(DWORD flags) { test::sendMouseInput(flags); }
+    // The pointer to a screen point, pumping until the system has put it
+    // there.
+    static void movePointerTo(int32_t x, int32_t y)
+    {
+        test::sendPointerTo(x, y);
+        POINT at = {};
+        for (int round = 0; round < 400 && !(GetCursorPos(&at) && at.x == x && at.y == y); ++round)
+            pumpOnce();
+        for (int round = 0; round < 4; ++round)
+            pumpOnce();
+    }
+    // Pumps until the window's left top corner is at x, y, or four seconds
+    // went by.
+    static bool pumpUntilAt(const CWindowRenderer& renderer, int32_t x, int32_t y)
+    {
+        for (int round = 0; round < 800; ++round) {
+            WindowRect rect;
+            if (CVisibleWindows::windowRect(renderer.window(), rect) && rect.left == x && rect.top == y)
+                return true;
+            pumpOnce();
+        }
+        return false;
+    }
 };
 
 // The gesture goes through the real window procedure and capture.
@@ -58,6 +90,33 @@ TEST_F(RealControls, ASecondaryWindowDraggedOffTheDisplayIsPulledBackOntoItsMoni
     EXPECT_EQ(rect.top, work.top);
     EXPECT_EQ(rect.right - rect.left, 300);
     EXPECT_EQ(rect.bottom - rect.top, 200);
+}
+
+// The system's own input: the press, the moves and the release come through
+// SendInput, with the capture and activation the system gives a secondary
+// window shown without activation.
+TEST_F(RealControls, ASecondaryWindowFollowsThePointerDraggedWithTheSystemsInput)
+{
+    ASSERT_EQ(openWindow("w", "ui:window-drag", {{"is-window-draggable", "true"}}, 200, 150, 300, 200), "");
+    CWindowRenderer* made = renderer("ui.main.w");
+    ASSERT_TRUE(made->isWindowCreated());
+    ASSERT_EQ(linesOf(made->render()), std::vector<std::string>{});
+    const WindowRect start = rectOf(*made);
+    movePointerTo(start.left + 50, start.top + 50);
+    sendInput(MOUSEEVENTF_LEFTDOWN);
+    for (int round = 0; round < 20; ++round)
+        pumpOnce();
+    for (int step = 1; step <= 4; ++step) {
+        movePointerTo(start.left + 50 + 20 * step, start.top + 50 + 10 * step);
+        EXPECT_TRUE(pumpUntilAt(*made, start.left + 20 * step, start.top + 10 * step))
+            << "the window follows the pointer, step " << step << ", window at " << rectOf(*made).left << ", "
+            << rectOf(*made).top;
+    }
+    sendInput(MOUSEEVENTF_LEFTUP);
+    for (int round = 0; round < 20; ++round)
+        pumpOnce();
+    movePointerTo(start.left + 150, start.top + 150);
+    EXPECT_TRUE(pumpUntilAt(*made, start.left + 80, start.top + 40)) << "the release ended the drag";
 }
 
 // The owner view opens the pop-up through the window opener. No view paints

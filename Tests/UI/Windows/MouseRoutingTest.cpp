@@ -271,6 +271,43 @@ TEST_F(MouseRouting, ALostCaptureEndsTheGesture)
     EXPECT_EQ(m_sharedData->capturedButton, CWindowSharedData::kNoButton);
 }
 
+// The system drops the capture to no window and takes the focus away while
+// the button is still held, as wine does once a click has activated a window
+// shown without activation: the gesture goes on, the window takes the
+// capture back and the release ends the gesture. With the button let go by
+// then, the same loss cancels.
+TEST_F(MouseRouting, ACaptureDroppedToNoWindowWhileTheButtonIsHeldKeepsTheGesture)
+{
+    struct Case {
+        bool held;
+        std::vector<std::string> heard;
+    };
+    for (const Case& c : {Case{true, {"main.grab mouse-press", "main.grab mouse-move", "main.grab mouse-release"}},
+                          Case{false, {"main.grab mouse-press", "main.grab mouse-cancel", "main.grab mouse-move"}}}) {
+        SCOPED_TRACE(c.held ? "held" : "let go");
+        resetGesture();
+        heard().clear();
+        perform(press('L', "main.grab"));
+        WindowHandle window = renderer("ui.main")->window();
+        {
+            std::lock_guard<std::mutex> guard(CStandInWindows::instance().lock);
+            CStandInWindows::instance().keyStates[0x01] = c.held ? int16_t(0x8000) : 0;
+        }
+        CVisibleWindows::releaseCapture();
+        EXPECT_EQ(linesOf(renderer("ui.main")->runEvent(CString("focus-lost"))), std::vector<std::string>{});
+        EXPECT_EQ(CVisibleWindows::capture(), c.held ? window : nullptr);
+        perform(move(at("main.grab", 12, 12)));
+        {
+            std::lock_guard<std::mutex> guard(CStandInWindows::instance().lock);
+            CStandInWindows::instance().keyStates[0x01] = 0;
+        }
+        perform(release('L', at("main.grab", 12, 12)));
+        EXPECT_EQ(heard(), c.heard);
+        EXPECT_EQ(m_sharedData->capturedButton, CWindowSharedData::kNoButton);
+        EXPECT_EQ(CVisibleWindows::capture(), nullptr);
+    }
+}
+
 TEST_F(MouseRouting, GesturesReachTheViewsTheRulesName)
 {
     for (const Gesture& gesture : kGestures) {

@@ -6,6 +6,7 @@
 #include "Platform/CVisibleWindows.h"
 #include "Support/PngWriter.h"
 #include "UI/Layout/CViewArea.h"
+#include "WineInputSupport.h"
 
 #include <chrono>
 #include <cstdio>
@@ -51,20 +52,12 @@ protected:
     }
     static void send(DWORD flags, LONG x = 0, LONG y = 0, DWORD data = 0)
     {
-        INPUT input = {};
-        input.type = INPUT_MOUSE;
-        input.mi.dx = x;
-        input.mi.dy = y;
-        input.mi.mouseData = data;
-        input.mi.dwFlags = flags;
-        SendInput(1, &input, sizeof(INPUT));
+        test::sendMouseInput(flags, x, y, data);
     }
     // The pointer to a screen point, as a device moving it there would.
     static void moveTo(int32_t x, int32_t y)
     {
-        const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-        send(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, (x * 65535 + width / 2) / (width - 1),
-             (y * 65535 + height / 2) / (height - 1));
+        test::sendPointerTo(x, y);
         pump(30);
     }
     void moveToView(const char* name)

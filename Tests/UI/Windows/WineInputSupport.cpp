@@ -21,5 +21,23 @@ void sendKeys(std::initializer_list<std::pair<uint16_t, bool>> keys)
     SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
+void sendMouseInput(uint32_t flags, int32_t x, int32_t y, uint32_t data)
+{
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = x;
+    input.mi.dy = y;
+    input.mi.mouseData = data;
+    input.mi.dwFlags = flags;
+    SendInput(1, &input, sizeof(INPUT));
+}
+
+void sendPointerTo(int32_t x, int32_t y)
+{
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    sendMouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, (x * 65535 + width / 2) / (width - 1),
+                   (y * 65535 + height / 2) / (height - 1));
+}
+
 } // namespace zul::test
 #endif

@@ -1,7 +1,7 @@
 #pragma once
 
-// Input for the tests with real windows under wine: keys typed as the user
-// types them, through SendInput, so that they take the system's whole road.
+// Input for the tests with real windows under wine: keys typed and the
+// mouse moved and pressed as the user does it, through SendInput, so that they take the system's whole road.
 #ifdef _WIN32
 #include <cstdint>
 #include <initializer_list>
@@ -11,6 +11,11 @@ namespace zul::test {
 
 // Each key is a virtual key and whether it goes down (true) or up.
 void sendKeys(std::initializer_list<std::pair<uint16_t, bool>> keys);
+
+// One mouse input with the MOUSEEVENTF_ flags given.
+void sendMouseInput(uint32_t flags, int32_t x = 0, int32_t y = 0, uint32_t data = 0);
+// The pointer to a screen point, as a device moving it there would.
+void sendPointerTo(int32_t x, int32_t y);
 
 } // namespace zul::test
 #endif

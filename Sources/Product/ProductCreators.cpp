@@ -12,6 +12,7 @@
 #include "UI/Controls/ControlsCreators.h"
 #include "UI/Controls/CurveEditor/CurveEditorCreators.h"
 #include "UI/Controls/Meters/MetersCreators.h"
+#include "UI/Controls/Response/ResponseCreators.h"
 #include "UI/Controls/Spectrum/SpectrumCreators.h"
 #include "UI/Params/UIParamsCreators.h"
 #include "UI/Resources/ResourcesCreators.h"
@@ -32,7 +33,7 @@ const CCreatorRecord* const kProductCreatorTables[] = {kCoreCreators, kAudioCrea
                                                        // The controls, a table per family.
                                                        kCurveEditorCreators,
                                                        kMetersCreators,
-                                                       kSpectrumCreators,
+                                                       kSpectrumCreators, kResponseCreators,
                                                        // The window layer and the editor's windows.
                                                        kUICreators, kWindowsCreators, nullptr};
 

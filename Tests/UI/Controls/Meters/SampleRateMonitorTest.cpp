@@ -1,39 +1,12 @@
 #include "MetersTestSupport.h"
 
-#include "Core/CClassInfo.h"
 #include "UI/Controls/Meters/CSampleRateMonitor.h"
 
 namespace zul::meters_test {
 namespace {
 
-// Counts the "update" events of the object it listens to.
-class CUpdateCounter : public CObject {
-public:
-    static void declareMembers(CClassInfo* info)
-    {
-        CObject::declareMembers(info);
-        ZUL_MESSAGE_HANDLER(info, CUpdateCounter, "on-update", onUpdate);
-    }
-    CError* onUpdate()
-    {
-        ++updates;
-        return nullptr;
-    }
-    int updates = 0;
-};
-
 class SampleRateMonitor : public MetersTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        MetersTest::SetUpTestSuite();
-        static const CCreatorRecord table[] = {
-            ZUL_CREATOR("test:update-counter", CUpdateCounter),
-            ZUL_CREATOR_TABLE_END,
-        };
-        ASSERT_EQ(firstLine(CCreatorRegistry::registerTable(table)), "");
-    }
-
     // A list bridge "ui.<name>" whose element 0 is value.
     uiparams_test::CListBridge* valueBridge(const std::string& name, double value, bool active = true)
     {
@@ -47,8 +20,7 @@ protected:
 
     // A monitor "ui.<name>" on the test client, its parameters bound to the
     // bridges named (none when empty), and a counter of its "update".
-    CSampleRateMonitor* makeMonitor(const std::string& name, const std::string& quality,
-                                    const std::string& hostQuality)
+    CSampleRateMonitor* makeMonitor(const std::string& name, const std::string& quality, const std::string& hostQuality)
     {
         std::vector<CodeNode> params;
         if (!quality.empty())
@@ -64,7 +36,7 @@ protected:
         auto* monitor = dynamic_cast<CSampleRateMonitor*>(made);
         counter = uiparams_test::built<CUpdateCounter>(ui, "test:update-counter", (name + "-counter").c_str());
         if (monitor && counter)
-            counter->listenObject(monitor->fullName(), CString("update"), CString("on-update"));
+            counter->listenTo(*monitor);
         return monitor;
     }
 
@@ -82,7 +54,7 @@ TEST_F(SampleRateMonitor, theLevelComesFromTheQualityChoice)
         double processing;
     };
     const Case cases[] = {
-        {0.0, 2.0, 192000.0}, {1.0, 2.0, 48000.0}, {3.0, 0.0, 192000.0}, {0.0, -1.0, 48000.0},
+        {0.0, 2.0, 192000.0}, {1.0, 2.0, 48000.0},  {3.0, 0.0, 192000.0}, {0.0, -1.0, 48000.0},
         {1.5, 0.0, 96000.0},  {-1.5, 0.0, 48000.0}, {0.0, 0.5, 96000.0},
     };
     int index = 0;

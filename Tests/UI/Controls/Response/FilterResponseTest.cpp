@@ -1,4 +1,5 @@
 #include "MetersTestSupport.h"
+#include "ResponseTestSupport.h"
 
 #include "Audio/Filters/CAudioFilterGen.h"
 #include "Audio/Filters/CAudioFilterStage.h"
@@ -13,6 +14,8 @@
 
 namespace zul::meters_test {
 namespace {
+
+using response_test::sevenPointRule;
 
 using uiparams_test::CListBridge;
 
@@ -31,24 +34,6 @@ double sectionPower(const CAudioFilterStage& stage, double w)
     for (int k = 0; k < stage.denominator.count(); ++k, zk *= z1)
         den += stage.denominator[k] * zk;
     return std::norm(num) / std::norm(den);
-}
-
-// The reduction of seven fine values: the largest deviation from unity, or
-// the mean when they lie on both sides of it.
-double sevenPointRule(const double* fine)
-{
-    double kept = 1.0, deviation = 1.0, sum = 0.0;
-    bool boost = false, cut = false;
-    for (int k = 0; k < 7; ++k) {
-        sum += fine[k];
-        (fine[k] > 1.0 ? boost : cut) = true;
-        const double d = fine[k] > 1.0 ? fine[k] : 1.0 / fine[k];
-        if (d > deviation) {
-            deviation = d;
-            kept = fine[k];
-        }
-    }
-    return std::max(boost && cut ? sum / 7.0 : kept, 1e-200);
 }
 
 class FilterResponse : public MetersTest {

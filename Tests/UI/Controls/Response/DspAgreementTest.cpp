@@ -1,6 +1,7 @@
 #include "MetersTestSupport.h"
 #include "ResponseTestSupport.h"
 
+#include "UI/Controls/Meters/CSampleRateMonitor.h"
 #include "UI/Controls/Response/CFilterResponse.h"
 #include "UIParams/EditorOnInstance.h"
 
@@ -60,12 +61,26 @@ protected:
                                               &made)),
                       "");
         }
+        for (const char* param : {"oversampling", "host-oversampling-mode"}) {
+            CObject* made = nullptr;
+            const std::string path = std::string("plugin.modMain.") + param;
+            ASSERT_EQ(firstLine(buildCodeNode(*instance.ui,
+                                              node("ui:param-bridge", (std::string(param) + "-bridge").c_str(),
+                                                   {{"interface-client", "ui.interface-client"}, {"param", path}}),
+                                              &made)),
+                      "");
+        }
         CObject* made = nullptr;
-        ASSERT_EQ(firstLine(buildCodeNode(*instance.ui,
-                                          node("ui:sample-rate-monitor", "sample-rate-monitor",
-                                               {{"interface-client", "ui.interface-client"}}),
-                                          &made)),
-                  "");
+        ASSERT_EQ(
+            firstLine(buildCodeNode(
+                *instance.ui,
+                node("ui:sample-rate-monitor", "sample-rate-monitor", {{"interface-client", "ui.interface-client"}},
+                     {node("ui:ui-param", "quality-param", {{"bridge", "ui.oversampling-bridge"}}),
+                      node("ui:ui-param", "host-quality-param", {{"bridge", "ui.host-oversampling-mode-bridge"}})}),
+                &made)),
+            "");
+        monitor = dynamic_cast<CSampleRateMonitor*>(made);
+        ASSERT_NE(monitor, nullptr);
         made = nullptr;
         ASSERT_EQ(firstLine(buildCodeNode(
                       *instance.ui,
@@ -137,6 +152,7 @@ protected:
     }
 
     EditorOnInstance instance;
+    CSampleRateMonitor* monitor = nullptr;
     CFilterResponse* response = nullptr;
     CUIParam* dynParam = nullptr;
 };
@@ -175,6 +191,7 @@ TEST_F(ResponseOnInstance, theTotalResponseIsTheMeasuredResponse)
         {"near Nyquist", {{1.0, 21000.0, 0.4, 0.3}, {7.0, 21500.0, 1.0, 1.0}, {11.0, 100.0, 1.0, 1.0}}},
     };
     const double fs = 44100.0;
+    ASSERT_EQ(monitor->processingSampleRate, fs);
     const int32_t points = 200;
     for (const Setting& setting : settings) {
         apply(setting);
@@ -212,6 +229,50 @@ TEST_F(ResponseOnInstance, theTotalResponseIsTheMeasuredResponse)
                 << setting.name << " at " << 20.0 * std::pow(r, i) << " Hz (point " << i << ")";
         }
         EXPECT_GT(compared, points / 4) << setting.name;
+    }
+}
+
+// With 2x oversampling the bands run at twice the host rate: the response,
+// designed at the monitor's processing rate, matches what the instance
+// does between its resamplers, below 0.45 x the host rate.
+TEST_F(ResponseOnInstance, withOversamplingTheResponseIsDesignedAtTheProcessingRate)
+{
+    const double host = 44100.0;
+    write(dynamic_cast<CUIParam*>(monitor->findChild(CString("quality-param"))), 0, 2.0);
+    ASSERT_EQ(monitor->processingSampleRate, 2.0 * host);
+    const Setting settings[] = {
+        {"a peak", {{1.0, 3000.0, 4.0, 1.0}}},
+        {"a high shelf", {{6.0, 12000.0, 0.5, 1.0}}},
+        {"a peak near the host's Nyquist", {{1.0, 19000.0, 2.0, 0.5}}},
+    };
+    const int32_t points = 200;
+    for (const Setting& setting : settings) {
+        apply(setting);
+        run(std::vector<double>(8192, 0.0));
+        std::vector<double> impulse(16384, 0.0);
+        impulse[0] = 1.0;
+        const std::vector<double> h = run(impulse);
+        response->setRange(20.0, 20000.0, points);
+        const CFilterResponse::Curve* total = response->getTotalResponse();
+        ASSERT_NE(total, nullptr) << setting.name;
+        ASSERT_EQ(total->count(), points) << setting.name;
+        const double w0 = 2.0 * kPi * 20.0 / (2.0 * host);
+        const double r = std::exp(std::log(20000.0 / 20.0) / (points - 1));
+        const double s = std::pow(r, 1.0 / 7.0);
+        double w = w0 / (s * s * s);
+        int compared = 0;
+        for (int32_t i = 0; i < total->count(); ++i) {
+            double fine[7];
+            // The same frequencies, measured at the host rate.
+            for (int k = 0; k < 7; ++k, w *= s)
+                fine[k] = measuredPower(h, 2.0 * w);
+            if (20.0 * std::pow(r, i) > 0.45 * host)
+                break;
+            ++compared;
+            EXPECT_NEAR(10.0 * std::log10(sevenPointRule(fine)), (*total)[i], 0.05)
+                << setting.name << " at " << 20.0 * std::pow(r, i) << " Hz";
+        }
+        EXPECT_GT(compared, points / 2) << setting.name;
     }
 }
 

@@ -137,6 +137,16 @@ protected:
         }
     }
 
+    // The instance's impulse response once it has taken the setting.
+    std::vector<double> impulseResponse(const Setting& setting)
+    {
+        apply(setting);
+        run(std::vector<double>(8192, 0.0));
+        std::vector<double> impulse(16384, 0.0);
+        impulse[0] = 1.0;
+        return run(impulse);
+    }
+
     // The left output for input, in host blocks of 512 frames.
     std::vector<double> run(const std::vector<double>& input)
     {
@@ -194,11 +204,7 @@ TEST_F(ResponseOnInstance, theTotalResponseIsTheMeasuredResponse)
     ASSERT_EQ(monitor->processingSampleRate, fs);
     const int32_t points = 200;
     for (const Setting& setting : settings) {
-        apply(setting);
-        run(std::vector<double>(8192, 0.0));
-        std::vector<double> impulse(16384, 0.0);
-        impulse[0] = 1.0;
-        const std::vector<double> h = run(impulse);
+        const std::vector<double> h = impulseResponse(setting);
 
         response->setRange(20.0, 20000.0, points);
         ASSERT_EQ(response->bandCount(), int32_t(setting.bands.size())) << setting.name;
@@ -247,11 +253,7 @@ TEST_F(ResponseOnInstance, withOversamplingTheResponseIsDesignedAtTheProcessingR
     };
     const int32_t points = 200;
     for (const Setting& setting : settings) {
-        apply(setting);
-        run(std::vector<double>(8192, 0.0));
-        std::vector<double> impulse(16384, 0.0);
-        impulse[0] = 1.0;
-        const std::vector<double> h = run(impulse);
+        const std::vector<double> h = impulseResponse(setting);
         response->setRange(20.0, 20000.0, points);
         const CFilterResponse::Curve* total = response->getTotalResponse();
         ASSERT_NE(total, nullptr) << setting.name;

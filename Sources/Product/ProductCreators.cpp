@@ -13,6 +13,7 @@
 #include "UI/Controls/ControlsCreators.h"
 #include "UI/Controls/CurveEditor/CurveEditorCreators.h"
 #include "UI/Controls/Meters/MetersCreators.h"
+#include "UI/Controls/Response/ResponseCreators.h"
 #include "UI/Controls/Rulers/RulersCreators.h"
 #include "UI/Controls/Scrollers/ScrollersCreators.h"
 #include "UI/Controls/Selectors/SelectorsCreators.h"
@@ -38,7 +39,10 @@ const CCreatorRecord* const kProductCreatorTables[] = {kCoreCreators, kAudioCrea
                                                        kButtonsCreators,
                                                        kCurveEditorCreators,
                                                        kMetersCreators,
+                                                       kStateSwitchCreators, kControlsCreators,
+                                                       // The controls, a table per family.
                                                        kPresetsCreators,
+                                                       kResponseCreators,
                                                        kRulersCreators,
                                                        kScrollersCreators,
                                                        kSelectorsCreators,

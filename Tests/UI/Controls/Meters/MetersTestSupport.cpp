@@ -1,6 +1,7 @@
 #include "MetersTestSupport.h"
 
 #include "Audio/Viz/CAudioVizDataMeter.h"
+#include "Core/CClassInfo.h"
 #include "UI/Params/CValueList.h"
 #include "UI/Support/CHeadlessRenderer.h"
 #include "UI/Views/CRenderClock.h"
@@ -83,6 +84,23 @@ void CTestMeterOwner::updateThresholds()
     calls.push_back("thresholds");
 }
 
+void CUpdateCounter::declareMembers(CClassInfo* info)
+{
+    CObject::declareMembers(info);
+    ZUL_MESSAGE_HANDLER(info, CUpdateCounter, "on-update", onUpdate);
+}
+
+CError* CUpdateCounter::onUpdate()
+{
+    ++updates;
+    return nullptr;
+}
+
+void CUpdateCounter::listenTo(const CObject& source)
+{
+    listenObject(source.fullName(), CString("update"), CString("on-update"));
+}
+
 CView* buildWindow(CObject& ui)
 {
     CObject* made = nullptr;
@@ -119,6 +137,7 @@ void MetersTest::SetUpTestSuite()
     static const CCreatorRecord table[] = {
         ZUL_CREATOR("test:headless-renderer", CHeadlessRenderer),
         ZUL_CREATOR("test:meter-owner", CTestMeterOwner),
+        ZUL_CREATOR("test:update-counter", CUpdateCounter),
         ZUL_CREATOR("test:list-bridge", uiparams_test::CListBridge),
         ZUL_CREATOR("test:group-text-bridge", CGroupTextBridge),
         ZUL_CREATOR_TABLE_END,

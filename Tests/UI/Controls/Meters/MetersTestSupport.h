@@ -56,6 +56,16 @@ public:
     bool multiband = false;
 };
 
+// Tag test:update-counter: counts the "update" events of the object it
+// listens to (listenTo).
+class CUpdateCounter : public CObject {
+public:
+    static void declareMembers(CClassInfo* info);
+    CError* onUpdate();
+    void listenTo(const CObject& source);
+    int updates = 0;
+};
+
 // A window without a window under an editor's ui (its shared data, a
 // headless renderer "ui.window", the palette) and its root view "ui.root".
 CView* buildWindow(CObject& ui);

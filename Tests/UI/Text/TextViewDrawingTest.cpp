@@ -23,10 +23,10 @@ protected:
                     {"height", "100"},
                     {"text-alignment", "left"},
                     {"text-alignment-v", "top"},
-                    {"text-color", "Text"},
-                    {"paragraph-hover-color", "Hover"},
-                    {"paragraph-select-color", "Select"},
-                    {"paragraph-select-text-color", "SelectText"},
+                    {"text-color", "/Text"},
+                    {"paragraph-hover-color", "/Hover"},
+                    {"paragraph-select-color", "/Select"},
+                    {"paragraph-select-text-color", "/SelectText"},
                     {"is-paragraph-selectable", "1"},
                     {"is-paragraph-hoverable", "1"},
                     {"is-read-only", "1"}};
@@ -38,6 +38,9 @@ protected:
         view = text();
         ASSERT_NE(view, nullptr);
         useSolidFonts(*view);
+        ASSERT_EQ(view->colorSlotTable->getSlotColor(CTextView::kTextSlot), paletteColor("Text"))
+            << test::text(*view->colorSlotTable->slotNames[CTextView::kTextSlot]) << " base "
+            << test::text(view->colorSlotTable->baseColorName);
     }
 
     // Paints tile (0, 0) over a plain background.
@@ -90,16 +93,14 @@ protected:
     CLinearBitmap tile;
 };
 
-// Open: the glyphs come out black in these tiles while the reference draws
-// them in the text colour; the bands and skips are right.
-TEST_F(TextViewDrawing, DISABLED_PlainTextAndTheDisabledParagraphAtOpacityZero)
+TEST_F(TextViewDrawing, PlainTextAndTheDisabledParagraphAtOpacityZero)
 {
     build();
     paint();
     expectTile(-1, -1, true);
 }
 
-TEST_F(TextViewDrawing, DISABLED_HoverAndSelectedBands)
+TEST_F(TextViewDrawing, HoverAndSelectedBands)
 {
     build();
     view->wrapper->setSelectedParagraph(1);
@@ -125,7 +126,7 @@ TEST_F(TextViewDrawing, DisabledViewDrawsNoSelectedBand)
 
 TEST_F(TextViewDrawing, UnknownBandColourDrawsNoBand)
 {
-    build({{"paragraph-select-color", "Unknown"}});
+    build({{"paragraph-select-color", "/Unknown"}});
     view->wrapper->setSelectedParagraph(1);
     paint();
     const CTextParagraph& second = view->wrapper->getParagraph(1);
@@ -134,7 +135,7 @@ TEST_F(TextViewDrawing, UnknownBandColourDrawsNoBand)
     EXPECT_EQ(pixel[1], kBackground);
 }
 
-TEST_F(TextViewDrawing, DISABLED_EditedParagraphIsSkipped)
+TEST_F(TextViewDrawing, EditedParagraphIsSkipped)
 {
     build();
     view->editedParagraph = 0;

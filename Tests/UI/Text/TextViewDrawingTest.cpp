@@ -162,6 +162,45 @@ TEST_F(TextViewDrawing, MissingSlotTracesAndFallsBack)
     EXPECT_TRUE(log->contains("WRONG COLOR INDEX 3"));
 }
 
+// Every line of an item that opens a sub-list gets an arrow in the hover
+// colour, centred on the line; a not-available item is a disabled
+// paragraph, invisible at opacity 0.
+TEST_F(TextViewDrawing, SubListArrowsOnEveryLineAndDisabledItems)
+{
+    ASSERT_EQ(buildRoot({textNode("test:dyn-list", "list", {{"items", "aaaa bbbb cccc;dd"}, {"opens", "0"}, {"na", "1"}}),
+                         textNode("ui:textview", "text",
+                                  {{"placement", "overlay"},
+                                   {"alignment-h", "left"},
+                                   {"alignment-v", "top"},
+                                   {"width", "60"},
+                                   {"height", "100"},
+                                   {"is-text-wrapped", "1"},
+                                   {"text-alignment", "left"},
+                                   {"text-color", "/Text"},
+                                   {"paragraph-hover-color", "/Hover"},
+                                   {"text-source", "ui.root.list"}})}),
+              "");
+    view = text();
+    useSolidFonts(*view);
+    ASSERT_EQ(view->wrapper->paragraphCount(), 2);
+    const CTextParagraph& opener = view->wrapper->getParagraph(0);
+    ASSERT_EQ(opener.lines.count(), 3);
+    EXPECT_TRUE(view->wrapper->getParagraph(1).isDisabled);
+    EXPECT_EQ(test::text(*view->textSourceItems[1]), "dd") << "the items keep no marker";
+    paint();
+    const CColor& hover = *paletteColor("Hover");
+    auto pixelAt = [&](int x, int y) { return tile.pixels() + (y * 128 + x) * 4; };
+    for (const CTextLine* line : opener.lines) {
+        const uint8_t* arrow = pixelAt(57, int(line->top + (line->height - 6) * 0.5) + 1);
+        EXPECT_EQ(arrow[0], hover.blue[255]);
+        EXPECT_EQ(arrow[1], hover.green[255]);
+        EXPECT_EQ(arrow[2], hover.red[255]);
+    }
+    const CTextParagraph& unavailable = view->wrapper->getParagraph(1);
+    EXPECT_EQ(pixelAt(2, int(unavailable.top) + 4)[0], kBackground) << "opacity 0";
+    EXPECT_EQ(pixelAt(57, int(unavailable.top) + 8)[0], kBackground) << "no sub-list, no arrow";
+}
+
 } // namespace
 } // namespace zul::test
 

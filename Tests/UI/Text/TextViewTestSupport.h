@@ -16,6 +16,7 @@
 #include "TextTestSupport.h"
 #include "UI/Layout/CViewArea.h"
 #include "UI/Layout/CViewAreaSolver.h"
+#include "UI/Params/CDynListObject.h"
 #include "UI/Params/UIParamsCreators.h"
 #include "UI/Support/CHeadlessRenderer.h"
 #include "UI/Support/CSwatchView.h"
@@ -50,6 +51,29 @@ const PaletteEntry kPaletteEntries[] = {
     {"Dim", 90, 90, 90},
 };
 
+// Tag test:dyn-list: one list of the texts in "items" (separated by ';');
+// the item "opens" gives opens a sub-list, items after "na" are not available.
+class CTestDynList : public CDynListObject {
+public:
+    int32_t getChildListId(int32_t listId, int32_t position) override
+    {
+        return listId == 0 && position == getAttrInt(CString("opens"), -1) ? 1 : CDynList::getChildListId(listId, position);
+    }
+    CError* getListItems(int32_t listId, CStringList& out) override
+    {
+        if (listId != 0)
+            return nullptr;
+        CStringList items;
+        getAttrStringCopy(CString("items")).split(items, ';', true);
+        const int32_t unavailableFrom = getAttrInt(CString("na"), 1000);
+        for (int i = 0; i < items.count(); ++i) {
+            out.add(*items[i]);
+            recordItem(listId, i, i, i >= unavailableFrom);
+        }
+        return nullptr;
+    }
+};
+
 class TextViewTest : public TextWrapperTest {
 protected:
     void SetUp() override
@@ -60,6 +84,7 @@ protected:
             registered = true;
             static const CCreatorRecord testCreators[] = {
                 ZUL_CREATOR("test:headless-renderer", CHeadlessRenderer),
+                ZUL_CREATOR("test:dyn-list", CTestDynList),
                 ZUL_CREATOR_TABLE_END,
             };
             EXPECT_EQ(CCreatorRegistry::registerTable(kViewsCreators), nullptr);

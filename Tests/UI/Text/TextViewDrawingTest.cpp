@@ -201,6 +201,42 @@ TEST_F(TextViewDrawing, SubListArrowsOnEveryLineAndDisabledItems)
     EXPECT_EQ(pixelAt(57, int(unavailable.top) + 8)[0], kBackground) << "no sub-list, no arrow";
 }
 
+// An inline image with the action text A: its layers of colour slot 0 in
+// the palette colour "A", those of slot 2 in "A[2]".
+TEST_F(TextViewDrawing, InlineImageLayersTakeTheActionColours)
+{
+    CObject* group = shared->findObject(CString("shared::is"));
+    ASSERT_NE(group, nullptr);
+    addImageSet(*group, "two", {{0, 8, 8}}, {{"Sw", 0}});
+    auto* set = dynamic_cast<CImageSetObject*>(shared->findObject(CString("shared::is.two")));
+    ASSERT_NE(set, nullptr);
+    CImage* image = const_cast<CImage*>(CImageSetObject::findImage(CString("is.two"), CString("Sw"), false));
+    ASSERT_NE(image, nullptr);
+    CImage* small = solidImage(4, 4, 0, 0, 0);
+    CImageLayer* second = small->layers.takeAt(0);
+    delete small;
+    second->colorSlot = 2;
+    image->layers.add(second);
+    ASSERT_EQ(buildText({{"width", "100"}, {"height", "40"}, {"text-alignment", "left"}, {"text-color", "/Text"},
+                         {"title", "[IMG=is.two#Sw:A]"}}),
+              "");
+    view = text();
+    useSolidFonts(*view);
+    paint();
+    const CTextLine* line = view->wrapper->getParagraph(0).lines[0];
+    const CTextItem& item = line->items[0];
+    const int x = int(line->x);
+    const int y = int(line->top + line->shiftY + item.offsetY);
+    auto expectColour = [&](int px, int py, const char* name) {
+        const uint8_t* pixel = tile.pixels() + (py * 128 + px) * 4;
+        const CColor& color = *paletteColor(name);
+        EXPECT_EQ(pixel[0], color.blue[255]) << name;
+        EXPECT_EQ(pixel[2], color.red[255]) << name;
+    };
+    expectColour(x + 1, y + 1, "A[2]");
+    expectColour(x + 6, y + 6, "A");
+}
+
 } // namespace
 } // namespace zul::test
 

@@ -4,6 +4,7 @@
 #include "TextViewTestSupport.h"
 
 #include "UI/Params/CValueList.h"
+#include "UI/Resources/SkinTree.h"
 #include "UI/Text/CTextWrapper.h"
 
 #ifndef _WIN32
@@ -176,13 +177,41 @@ TEST_F(TextViewSetup, ClampSelectedParagraph)
     view.wrapper->selectedParagraph = 7;
     ASSERT_EQ(firstLine(view.clampSelectedParagraph(false)), "");
     EXPECT_EQ(view.wrapper->selectedParagraph, 2);
+    auto* probe = dynamic_cast<CSelectionProbe*>(addObject(*m_ui, "test:selection-probe", "probe"));
+    ASSERT_NE(probe, nullptr);
+    probe->listenObject(view.fullName(), CString("selected-paragraph-changed"), CString("seen"));
     view.wrapper->selectedParagraph = 9;
     ASSERT_EQ(firstLine(view.clampSelectedParagraph(true)), "");
+    EXPECT_EQ(probe->seen, std::vector<int32_t>{9}) << "listeners see the old selection";
     EXPECT_EQ(view.wrapper->selectedParagraph, 2);
     view.wrapper->clear();
     view.wrapper->allowNoParagraphs = 1;
     ASSERT_EQ(firstLine(view.clampSelectedParagraph(false)), "");
     EXPECT_EQ(view.wrapper->selectedParagraph, -1);
+}
+
+// The limit from "max-item-count" is unscaled like "height": one item's
+// height at every UI scale, however many items the text has.
+TEST_F(TextViewSetup, MaxItemCountLimitsTheHeightAtEveryScale)
+{
+    ASSERT_EQ(firstLine(buildSkinTree(*shared)), "");
+    for (double scale : {1.0, 1.5}) {
+        SCOPED_TRACE(scale);
+        if (CObject* root = m_root->findObject(CString("ui.root")))
+            root->destroyTree();
+        ASSERT_EQ(buildText({{"font-name", "shared::font.base"}, {"max-item-count", "1"}, {"is-read-only", "1"}},
+                            {textNode("ui:textview-p", "p", {{"content", "a"}}),
+                             textNode("ui:textview-p", "p", {{"content", "b"}}),
+                             textNode("ui:textview-p", "p", {{"content", "c"}})},
+                            scale),
+                  "");
+        CTextView& view = *text();
+        const double line = view.wrapper->ascent + view.wrapper->descent;
+        ASSERT_GT(line, 0);
+        EXPECT_DOUBLE_EQ(view.maxTextHeight, line / scale);
+        ASSERT_EQ(firstLine(view.area->update()), "");
+        EXPECT_DOUBLE_EQ(view.getAttrDouble(CString("height"), 0), line / scale);
+    }
 }
 
 } // namespace

@@ -74,6 +74,24 @@ public:
     }
 };
 
+// Tag test:selection-probe: notes the selected paragraph of the text view
+// "ui.root.text" whenever its message "seen" runs.
+class CSelectionProbe : public CObject {
+public:
+    static void declareMembers(CClassInfo* info)
+    {
+        CObject::declareMembers(info);
+        ZUL_MESSAGE_HANDLER(info, CSelectionProbe, "seen", onSeen);
+    }
+    CError* onSeen()
+    {
+        auto* view = dynamic_cast<CTextView*>(findObject(CString("ui.root.text")));
+        seen.push_back(view ? view->wrapper->selectedParagraph : -100);
+        return nullptr;
+    }
+    std::vector<int32_t> seen;
+};
+
 class TextViewTest : public TextWrapperTest {
 protected:
     void SetUp() override
@@ -85,6 +103,7 @@ protected:
             static const CCreatorRecord testCreators[] = {
                 ZUL_CREATOR("test:headless-renderer", CHeadlessRenderer),
                 ZUL_CREATOR("test:dyn-list", CTestDynList),
+                ZUL_CREATOR("test:selection-probe", CSelectionProbe),
                 ZUL_CREATOR_TABLE_END,
             };
             EXPECT_EQ(CCreatorRegistry::registerTable(kViewsCreators), nullptr);
@@ -130,8 +149,8 @@ protected:
         return child;
     }
 
-    // A root view of width x height with the children; the first error line
-    // ("" on success). The layout runs once.
+    // A root view of width x height at the UI scale, then the children
+    // under it; the first error line ("" on success). The layout runs once.
     std::string buildRoot(std::vector<CodeNode> children, double width = 256, double height = 256,
                           double scale = 1.0)
     {
@@ -141,15 +160,18 @@ protected:
                        {"window", "ui.window"},
                        {"width", number(width)},
                        {"height", number(height)}},
-                      std::move(children)};
+                      {}};
         CObject* built = nullptr;
         CError* error = buildCodeNode(*m_ui, root, &built);
-        if (auto* view = dynamic_cast<CView*>(built)) {
+        auto* view = dynamic_cast<CView*>(built);
+        if (view) {
             m_renderer->setRootView(view);
             view->area->store().setUIScale(scale);
         }
-        if (!error && built)
-            error = dynamic_cast<CView*>(built)->area->update();
+        for (size_t i = 0; i < children.size() && !error && view; ++i)
+            error = buildCodeNode(*view, children[i]);
+        if (!error && view)
+            error = view->area->update();
         return firstLine(error);
     }
 

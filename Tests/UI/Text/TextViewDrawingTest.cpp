@@ -143,6 +143,29 @@ TEST_F(TextViewDrawing, EditedParagraphIsSkipped)
     expectTile(-1, -1, true, 0);
 }
 
+// Nothing is inverted until a selection or the caret has been shown; from
+// then on the selection is inverted over the finished text.
+TEST_F(TextViewDrawing, SelectionInvertsOnceShown)
+{
+    build();
+    paint();
+    EXPECT_EQ(view->isSelectionShown, 0);
+    CLinearBitmap plain;
+    ASSERT_EQ(plain.resize(128, 128), nullptr);
+    plain.copyFrom(tile);
+    view->wrapper->isSelectable = 0;
+    view->wrapper->selectAll(false);
+    view->wrapper->updateSelectionRects();
+    paint();
+    ASSERT_EQ(view->isSelectionShown, 1);
+    const CRectD& first = view->wrapper->selectionRects[0];
+    ASSERT_GT(first.width, 0);
+    const CRectI inside{int(first.x + 1), int(first.y + 1), 1, 1};
+    plain.xorRect(inside, 255, 255, 255, 64);
+    const int at = (inside.y * 128 + inside.x) * 4;
+    EXPECT_EQ(std::memcmp(tile.pixels() + at, plain.pixels() + at, 4), 0) << "the first glyph inverted";
+}
+
 TEST_F(TextViewDrawing, LayerColourSuffix)
 {
     CImageLayer layer;

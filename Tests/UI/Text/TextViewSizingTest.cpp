@@ -36,6 +36,12 @@ TEST_F(TextViewSizing, HeightFollowsTheTextUpToTheLimit)
             view.area->forceAreaUpdate();
             ASSERT_EQ(firstLine(view.area->update()), "");
             EXPECT_NEAR(view.getAttrDouble(CString("height"), 0), row.expected, 1e-9);
+            // The new height gives the same text height: the pass settles.
+            view.area->forceAreaUpdate();
+            ASSERT_EQ(firstLine(view.area->update()), "");
+            EXPECT_NEAR(view.getAttrDouble(CString("height"), 0), row.expected, 1e-9);
+            EXPECT_NEAR(view.area->total().height, row.expected * scale, 0.5) << "whole pixels";
+            EXPECT_FALSE(log->contains("Layout update stopped"));
         }
     }
 }

@@ -21,6 +21,7 @@
 #include "UI/Params/UIParamsCreators.h"
 #include "UI/Presets/PresetsCreators.h"
 #include "UI/Resources/ResourcesCreators.h"
+#include "UI/Text/TextCreators.h"
 #include "UI/UICreators.h"
 #include "UI/Views/StateSwitch/StateSwitchCreators.h"
 #include "UI/Views/ViewsCreators.h"
@@ -39,14 +40,13 @@ const CCreatorRecord* const kProductCreatorTables[] = {kCoreCreators, kAudioCrea
                                                        kButtonsCreators,
                                                        kCurveEditorCreators,
                                                        kMetersCreators,
-                                                       kStateSwitchCreators, kControlsCreators,
-                                                       // The controls, a table per family.
                                                        kPresetsCreators,
                                                        kResponseCreators,
                                                        kRulersCreators,
                                                        kScrollersCreators,
                                                        kSelectorsCreators,
                                                        kSpectrumCreators,
+                                                       kTextCreators,
                                                        // The window layer and the editor's windows.
                                                        kUICreators, kWindowsCreators, nullptr};
 

@@ -8,15 +8,21 @@
 #include "Core/CError.h"
 #include "Core/CMemoryWriteBuffer.h"
 #include "Core/CNotifyServer.h"
+#include "Core/CResourceIndex.h"
 #include "Support/PngWriter.h"
 #include "TreeCompiler/CTreeDescription.h"
+#include "UI/Params/UIParamsCreators.h"
 #include "UI/Resources/ResourcesCreators.h"
+#include "UI/Resources/SkinTree.h"
 #include "UI/Support/CHeadlessRenderer.h"
 #include "UI/Support/CSwatchView.h"
+#include "UI/Text/TextCreators.h"
 #include "UI/Views/CDynamicPalette.h"
 #include "UI/Views/CView.h"
 #include "UI/Views/CWindowSharedData.h"
 #include "UI/Views/ViewsCreators.h"
+
+#include "skinResources.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +37,15 @@ const CCreatorRecord kPreviewCreators[] = {
     ZUL_CREATOR_TABLE_END,
 };
 
+void registerMissing(const CCreatorRecord* table)
+{
+    for (const CCreatorRecord* record = table; record->create; ++record) {
+        if (!CCreatorRegistry::find(CString(record->tag)))
+            CError::logAndDelete(
+                CObject::registerCreator(CString(record->tag), record->create, record->declareMembers));
+    }
+}
+
 // The preview's swatches stand in for "ui:view"; every other tag keeps its
 // class.
 void registerOnce()
@@ -42,11 +57,9 @@ void registerOnce()
     CError::logAndDelete(CCreatorRegistry::registerTable(kCoreCreators));
     CError::logAndDelete(CCreatorRegistry::registerTable(kResourcesCreators));
     CError::logAndDelete(CCreatorRegistry::registerTable(kPreviewCreators));
-    for (const CCreatorRecord* record = kViewsCreators; record->create; ++record) {
-        if (!CCreatorRegistry::find(CString(record->tag)))
-            CError::logAndDelete(
-                CObject::registerCreator(CString(record->tag), record->create, record->declareMembers));
-    }
+    registerMissing(kViewsCreators);
+    registerMissing(kUIParamsCreators);
+    registerMissing(kTextCreators);
 }
 
 CObject* addBuilt(CObject& parent, const char* tag, const char* name)
@@ -153,6 +166,15 @@ bool CUIPreview::load(const std::string& path, std::string& message)
         return false;
     }
     return true;
+}
+
+bool CUIPreview::loadSkin(std::string& message)
+{
+    if (!CResourceIndex::addTable(skinResources)) {
+        message = "the built-in skin could not be indexed";
+        return false;
+    }
+    return !failed(buildSkinTree(*CObject::sharedRoot()), message);
 }
 
 bool CUIPreview::setState(const std::string& path, const std::string& names, std::string& message)

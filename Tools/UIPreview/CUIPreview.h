@@ -28,6 +28,9 @@ public:
     // "color:<Name>" ("#rrggbb") become colours of the dynamic palette.
     // False with a message.
     bool load(const std::string& path, std::string& message);
+    // Builds the built-in skin (fonts "font.<name>", image sets "is.<name>",
+    // palettes "pal.<scheme>") into the shared root; before load.
+    bool loadSkin(std::string& message);
     // Sets space-separated states of the view at a path below "ui".
     bool setState(const std::string& path, const std::string& names, std::string& message);
     // Renders until the render event has seen the clock at seconds.

@@ -2,7 +2,11 @@
 // into a PNG without a window, optionally after setting states and letting
 // their animations run for a while.
 //
-//   zul-uipreview <description.xml> <picture.png> [--state <path> <names>]... [--time <seconds>]
+//   zul-uipreview <description.xml> <picture.png> [--skin] [--state <path> <names>]...
+//                 [--time <seconds>]
+//
+// --skin builds the built-in skin (fonts, image sets, palettes) into the
+// shared root first.
 //
 // The description's objects are built under "ui"; its root view names
 // is-root-view="1" and window="ui.window". Root attributes "color:<Name>"
@@ -32,14 +36,22 @@ int main(int argc, char** argv)
                              "[--time <seconds>]\n");
         return 2;
     }
+    bool withSkin = false;
+    for (int i = 3; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--skin")
+            withSkin = true;
+    }
     zul::CUIPreview preview;
     std::string message;
-    if (!preview.load(argv[1], message) || !preview.renderAt(0, message))
+    if ((withSkin && !preview.loadSkin(message)) || !preview.load(argv[1], message) || !preview.renderAt(0, message))
         return fail(message);
     double seconds = 0;
     for (int i = 3; i < argc; ++i) {
         const std::string option = argv[i];
-        if (option == "--state" && i + 2 < argc) {
+        if (option == "--skin") {
+            continue;
+        } else if (option == "--state" && i + 2 < argc) {
             if (!preview.setState(argv[i + 1], argv[i + 2], message))
                 return fail(message);
             i += 2;

@@ -194,6 +194,17 @@ void CViewArea::setRatioY(double ratio)
     setScrollCell(kRatioY, std::fmax(ratio, m_minRatioY));
 }
 
+void CViewArea::forceAreaUpdate()
+{
+    m_isForced = true;
+    m_store->markChanged(this);
+}
+
+void CViewArea::queueCompactSizeUpdate()
+{
+    m_store->queueCompactSize(this);
+}
+
 void CViewArea::setUnclipLevel(int level)
 {
     m_unclipLevel = level;

@@ -149,6 +149,12 @@ public:
     void setPlacement(int placement);
     void setShown(bool isShown);
 
+    // The next update pass calls the owner's handleViewAreaUpdate even when
+    // the rectangles stay, and recomputes the clip.
+    void forceAreaUpdate();
+    // The owner's updateCompactSize runs once at the end of the current
+    // update pass, which then runs again.
+    void queueCompactSizeUpdate();
     // Runs the update pass of the whole window tree.
     CError* update();
 

@@ -3,7 +3,6 @@
 #include "UI/Views/CDynamicPalette.h"
 #include "UI/Views/CGlobalSettings.h"
 #include "UI/Views/CStyle.h"
-#include "UI/Views/CTextView.h"
 #include "UI/Views/CView.h"
 #include "UI/Views/CViewColorSlot.h"
 #include "UI/Views/CViewCommand.h"
@@ -19,7 +18,6 @@ const CCreatorRecord kViewsCreators[] = {
     ZUL_CREATOR("ui:global-settings", CGlobalSettings),
     ZUL_CREATOR("ui:knob-multichange-item", CView),
     ZUL_CREATOR("ui:style", CStyle),
-    {"ui:textview", &createObjectOf<CTextView>, &CView::registerMembers},
     ZUL_CREATOR("ui:view", CView),
     {"ui:view-color-slot", &createObjectOf<CViewColorSlot>, &CObject::declareMembers},
     {"ui:view-command", &createObjectOf<CViewCommand>, &CObject::declareMembers},

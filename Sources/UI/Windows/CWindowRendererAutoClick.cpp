@@ -7,7 +7,7 @@
 #include "Core/CError.h"
 #include "UI/Layout/CViewArea.h"
 #include "UI/Views/CRenderClock.h"
-#include "UI/Views/CTextView.h"
+#include "UI/Views/CTextViewBase.h"
 #include "UI/Views/CView.h"
 #include "UI/Views/CWindowSharedData.h"
 #include "UI/Windows/CWindowRenderer.h"
@@ -60,7 +60,7 @@ CView* CWindowRenderer::autoClickView(CWindowSharedData& shared)
     CView* view = shared.getViewAtScreenPoint(shared.pointer().x, shared.pointer().y, false);
     while (view && view->isClickThrough)
         view = view->parentView;
-    if (!view || !dynamic_cast<CTextView*>(view) || view->isDisabled() || !view->rootView)
+    if (!view || !dynamic_cast<CTextViewBase*>(view) || view->isDisabled() || !view->rootView)
         return nullptr;
     const CString window = view->rootView->getAttrStringCopy(CString("window"));
     return findObject(window) == this ? view : nullptr;

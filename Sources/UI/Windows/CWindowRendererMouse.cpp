@@ -8,7 +8,7 @@
 #include "Platform/CKeyboardState.h"
 #include "Platform/CVisibleWindows.h"
 #include "UI/Layout/CViewArea.h"
-#include "UI/Views/CTextView.h"
+#include "UI/Views/CTextViewBase.h"
 #include "UI/Views/CView.h"
 #include "UI/Views/CWindowSharedData.h"
 #include "UI/Windows/CWindowRenderer.h"
@@ -321,7 +321,7 @@ CError* CButtonRoute::givePressState(CAttrMap& map)
 {
     m_shared.setPressedView(m_target->fullName());
     const bool givesFocus =
-        m_button == kButtonLeft || (m_button == kButtonRight && !dynamic_cast<CTextView*>(m_target));
+        m_button == kButtonLeft || (m_button == kButtonRight && !dynamic_cast<CTextViewBase*>(m_target));
     if (givesFocus) {
         if (!m_self.isHelperWindow()) {
             if (CError* error = m_shared.setKeyFocusView(&m_self, m_target, false))

@@ -7,7 +7,7 @@
 #include "RendererTestSupport.h"
 #include "UI/Layout/CViewArea.h"
 #include "UI/Views/CRenderClock.h"
-#include "UI/Views/CTextView.h"
+#include "UI/Views/CTextViewBase.h"
 #include "UI/Windows/CRenderTime.h"
 
 namespace zul::windows_test {
@@ -27,7 +27,7 @@ std::vector<Click>& clicks()
 }
 
 // A text view that notes each automatic click with the render clock.
-class CClickTextView : public CTextView {
+class CClickTextView : public CTextViewBase {
 public:
     static void declareMembers(CClassInfo* info)
     {

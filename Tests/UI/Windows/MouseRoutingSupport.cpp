@@ -3,7 +3,7 @@
 #include "Platform/CVisibleWindows.h"
 #include "UI/CWindowClass.h"
 #include "UI/Layout/CViewArea.h"
-#include "UI/Views/CTextView.h"
+#include "UI/Views/CTextViewBase.h"
 #include "UI/WindowMessages.h"
 
 #ifndef _WIN32
@@ -140,7 +140,7 @@ void registerProbes()
 {
     static const CCreatorRecord creators[] = {
         {"test:mouse-probe", &createObjectOf<CMouseProbe<CFillView>>, &CView::registerMembers},
-        {"test:text-probe", &createObjectOf<CMouseProbe<CTextView>>, &CView::registerMembers},
+        {"test:text-probe", &createObjectOf<CMouseProbe<CTextViewBase>>, &CView::registerMembers},
         ZUL_CREATOR_TABLE_END};
     registerCreatorsOnce(creators);
 }

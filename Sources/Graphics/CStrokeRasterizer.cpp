@@ -116,13 +116,16 @@ void CStrokeRasterizer::stampSegment(double x0, double y0, double x1, double y1)
 CStrokeRasterizer::SegmentSteps CStrokeRasterizer::segmentSteps(double dx, double dy, double spacing,
                                                                 int32_t subpixelBits)
 {
-    // A stamp lands on one of 2^b phases per pixel, so stamps closer than a
-    // phase step add nothing: a brush of near-zero width stamps at most once
-    // per phase step of the segment's length. A segment inside the stamp box
-    // is at most a few hundred pixels long; the count is held as well.
+    // A stamp lands on one of 2^b phases per pixel, so a brush narrower than
+    // a phase step gains nothing from its quarter-width spacing: stamps are
+    // held to four per phase step of the segment's length, which every brush
+    // at least a phase step wide never reaches (so it strokes as always, and
+    // the same across tiles), while a brush of near-zero width no longer
+    // stamps the cap. A segment inside the stamp box is at most a few
+    // hundred pixels long; the count is held as well.
     const double length = std::sqrt(dx * dx + dy * dy);
     double stamps = spacing > 0.0 ? std::floor(length / spacing) : 0.0;
-    stamps = std::min(stamps, std::ceil(std::ldexp(length, subpixelBits)));
+    stamps = std::min(stamps, std::ceil(std::ldexp(length, subpixelBits + 2)));
     if (!(stamps >= 0.0))
         stamps = 0.0;
     const auto n = static_cast<int32_t>(std::min(stamps, 65536.0));

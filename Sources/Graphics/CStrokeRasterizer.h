@@ -38,7 +38,7 @@ public:
         int64_t stepY;
     };
     // n = floor(length / spacing), 0 for a spacing of 0 (a brush of width 0
-    // stamps the end points only), and at most ceil(length x 2^subpixelBits);
+    // stamps the end points only), and at most ceil(length x 2^(subpixelBits + 2));
     // the steps rounded half away from zero.
     static SegmentSteps segmentSteps(double dx, double dy, double spacing, int32_t subpixelBits);
     // count stamps from (x, y), adding (stepX, stepY) after each.

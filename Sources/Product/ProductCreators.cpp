@@ -36,7 +36,7 @@ const CCreatorRecord* const kProductCreatorTables[] = {kCoreCreators, kAudioCrea
                                                        // The editor's resources, views and parameter layer.
                                                        kResourcesCreators, kViewsCreators, kUIParamsCreators,
                                                        kStateSwitchCreators, kControlsCreators,
-                                                       // The controls, a table per family.
+                                                       // The text views, the controls (a table per family) and the preset views.
                                                        kButtonsCreators,
                                                        kCurveEditorCreators,
                                                        kMetersCreators,

@@ -60,9 +60,9 @@ TEST(StrokeRasterizer, stampsAreBoundedByTheSegmentsLengthInPhaseSteps)
         int bits;
         int count;
     };
-    for (const Case& c : {Case{10.0, 0.0, 1e-12, 0, 10}, Case{10.0, 0.0, 1e-12, 4, 160}, Case{3.0, 4.0, 1e-12, 1, 10},
-                          Case{0.25, 0.0, 1e-12, 0, 1}, Case{10.0, 0.0, 1.0, 0, 10}, Case{10.0, 0.0, 0.0625, 4, 160},
-                          Case{100.0, 0.0, 1.48 * 0.25, 4, 270}}) {
+    for (const Case& c : {Case{10.0, 0.0, 1e-12, 0, 40}, Case{10.0, 0.0, 1e-12, 4, 640}, Case{3.0, 4.0, 1e-12, 1, 40},
+                          Case{0.25, 0.0, 1e-12, 0, 1}, Case{10.0, 0.0, 1.0, 0, 10}, Case{10.0, 0.0, 0.25, 0, 40},
+                          Case{10.0, 0.0, 0.0625, 4, 160}, Case{100.0, 0.0, 1.48 * 0.25, 4, 270}}) {
         EXPECT_EQ(CStrokeRasterizer::segmentSteps(c.dx, c.dy, c.spacing, c.bits).count, c.count)
             << c.dx << "," << c.dy << " at " << c.spacing << ", " << c.bits << " bits";
     }

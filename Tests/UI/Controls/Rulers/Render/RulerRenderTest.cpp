@@ -103,25 +103,26 @@ TEST_F(RulerRender, LeftDbAndBottomLogHzRulersAt1And125)
         ASSERT_FALSE(HasFatalFailure());
         EXPECT_TRUE(test::PngWriter::write(bitmap, run == 0 ? "ruler-1.0.png" : "ruler-1.25.png"));
         // The zero line of the dB ruler: an end-level mark of 7 pixels at
-        // 1.0 (9 at 1.25) out from the graph's left edge, the edge pixel
-        // included.
+        // 1.0 (9 at 1.25) out from the graph's left edge, which the mark
+        // leaves to the graph.
         const std::vector<CPointI>& ends = ruler("ruler")->hairlines[2];
         ASSERT_EQ(ends.size(), 3u);
         const CPointI zero = ends[2];
         const int endLength = static_cast<int>(std::floor(7 * scale + 0.5));
-        for (int x = zero.x - endLength; x <= zero.x; ++x)
+        for (int x = zero.x - endLength; x < zero.x; ++x)
             EXPECT_EQ(valueAt(x, zero.y), 255) << x;
         EXPECT_EQ(valueAt(zero.x - endLength - 1, zero.y), kBackground);
         EXPECT_EQ(valueAt(zero.x + 1, zero.y), kGraph) << "outward marks stay off the graph";
         // The Hz ruler's 20 kHz end: a logarithmic line, 3 pixels (4) down
-        // from the pixel below the graph.
+        // from the pixel below the graph, its point. Both marks lie wholly
+        // outside the graph.
         const std::vector<CPointI>& hertz = ruler("freq")->hairlines[0];
         ASSERT_FALSE(hertz.empty());
         const CPointI top = hertz[0];
         const int minorLength = static_cast<int>(std::floor(3 * scale + 0.5));
-        for (int y = top.y; y <= top.y + minorLength; ++y)
+        for (int y = top.y; y < top.y + minorLength; ++y)
             EXPECT_EQ(valueAt(top.x, y), 255) << y;
-        EXPECT_NE(valueAt(top.x, top.y + minorLength + 1), 255);
+        EXPECT_NE(valueAt(top.x, top.y + minorLength), 255);
         for (const CRulerLabel& label : ruler("ruler")->scale.labels)
             texts[run].push_back(textOf(label.text));
         EXPECT_EQ(textOf(ruler("freq")->scale.labels[0].text), "20k");

@@ -1,3 +1,6 @@
+// The pointer input is read back from the stand-in pointer of the native
+// build; under Windows the real pointer would move with it.
+#ifndef _WIN32
 #include "ScrollersTestSupport.h"
 
 #include "Core/CAttrMap.h"
@@ -276,3 +279,5 @@ TEST_F(ScrollerTest, ThePanButtonPansItsBarAndReturnsThePointer)
 }
 
 } // namespace zul::scrollers_test
+
+#endif

@@ -5,7 +5,9 @@
 #include "Object/ObjectTestSupport.h"
 #include "Core/CTimer.h"
 #include "Core/CTimerClass.h"
+#ifndef _WIN32
 #include "Platform/Posix/CStandInPointer.h"
+#endif
 #include "UI/Controls/Scrollers/ScrollersCreators.h"
 
 namespace zul::scrollers_test {
@@ -21,7 +23,9 @@ void ScrollerTest::SetUp()
             EXPECT_EQ(CTimerClass::instance().init(CString("Test Scrollers ")), nullptr);
         }
     }
+#ifndef _WIN32
     CStandInPointer::instance().reset();
+#endif
     // Without settings a drag counts as in tablet mode and leaves the
     // pointer where it is.
     views_test::addObject(*m_ui, "ui:global-settings", "global-settings");
@@ -34,7 +38,9 @@ void ScrollerTest::SetUp()
 void ScrollerTest::TearDown()
 {
     ControlsViewTest::TearDown();
+#ifndef _WIN32
     EXPECT_EQ(CStandInPointer::instance().displayCount, 0) << "the pointer was left hidden";
+#endif
 }
 
 CScrollerBar* ScrollerTest::buildBar(int length, Attrs more, bool vertical)

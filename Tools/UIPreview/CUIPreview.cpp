@@ -1,7 +1,6 @@
 #include "UIPreview/CUIPreview.h"
 
 #include "UIPreview/CPreviewDynList.h"
-#include "UIPreview/CPreviewView.h"
 
 #include "Core/CCompiledTreeBuilder.h"
 #include "Core/CCompiledTreeWriter.h"
@@ -18,6 +17,7 @@
 #include "UI/Resources/ResourcesCreators.h"
 #include "UI/Resources/SkinTree.h"
 #include "UI/Support/CHeadlessRenderer.h"
+#include "UI/Support/CSwatchView.h"
 #include "UI/Text/CTextView.h"
 #include "UI/Text/CTextWrapper.h"
 #include "UI/Text/TextCreators.h"
@@ -36,7 +36,7 @@ namespace zul {
 namespace {
 
 const CCreatorRecord kPreviewCreators[] = {
-    {"ui:view", &createObjectOf<CPreviewView>, &CView::registerMembers},
+    {"ui:view", &createObjectOf<CSwatchView>, &CView::registerMembers},
     ZUL_CREATOR("preview:dynlist", CPreviewDynList),
     ZUL_CREATOR("test:headless-renderer", CHeadlessRenderer),
     ZUL_CREATOR_TABLE_END,

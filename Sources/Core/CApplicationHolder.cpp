@@ -229,6 +229,11 @@ double CApplicationHolder::readUIScale()
     return acceptedUIScale(parseUIScale(text));
 }
 
+void CApplicationHolder::applyUIScale(const CString& text)
+{
+    CApplication::setUIScale(acceptedUIScale(parseUIScale(text)));
+}
+
 CString CApplicationHolder::classNamePrefix()
 {
     CString prefix(kMakerName);

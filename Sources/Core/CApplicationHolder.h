@@ -63,6 +63,9 @@ public:
     static double acceptedUIScale(double parsed);
     // The local store's "ui-scale" item ("1.0" when absent), parsed.
     static double readUIScale();
+    // Sets the process UI scale from a "ui-scale" text, parsed and accepted
+    // as at start-up; for stand-ins that run no start-up (the preview tool).
+    static void applyUIScale(const CString& text);
     // The maker's and the product's names, each followed by a blank.
     static CString classNamePrefix();
 

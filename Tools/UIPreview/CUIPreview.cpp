@@ -1,5 +1,7 @@
 #include "UIPreview/CUIPreview.h"
 
+#include "UIPreview/CPreviewDynList.h"
+
 #include "Core/CCompiledTreeBuilder.h"
 #include "Core/CCompiledTreeWriter.h"
 #include "Core/CCoreCreators.h"
@@ -16,6 +18,8 @@
 #include "UI/Resources/SkinTree.h"
 #include "UI/Support/CHeadlessRenderer.h"
 #include "UI/Support/CSwatchView.h"
+#include "UI/Text/CTextView.h"
+#include "UI/Text/CTextWrapper.h"
 #include "UI/Text/TextCreators.h"
 #include "UI/Views/CDynamicPalette.h"
 #include "UI/Views/CView.h"
@@ -33,6 +37,7 @@ namespace {
 
 const CCreatorRecord kPreviewCreators[] = {
     {"ui:view", &createObjectOf<CSwatchView>, &CView::registerMembers},
+    ZUL_CREATOR("preview:dynlist", CPreviewDynList),
     ZUL_CREATOR("test:headless-renderer", CHeadlessRenderer),
     ZUL_CREATOR_TABLE_END,
 };
@@ -88,6 +93,21 @@ bool parseColor(const std::string& text, CColor& color)
         return false;
     color = solidColor(uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb));
     return true;
+}
+
+// A text view's "preview-hovered-paragraph" shows that paragraph as under
+// the pointer.
+void setHoveredParagraphs(CObject& object)
+{
+    if (auto* text = dynamic_cast<CTextView*>(&object)) {
+        const int32_t hovered = text->getAttrInt(CString("preview-hovered-paragraph"), -1);
+        if (hovered >= 0 && text->wrapper) {
+            text->wrapper->hoveredParagraph = hovered;
+            text->queueTextClipUpdate();
+        }
+    }
+    for (int i = 0; i < object.childCount(); ++i)
+        setHoveredParagraphs(*object.childAt(i));
 }
 
 } // namespace
@@ -165,6 +185,7 @@ bool CUIPreview::load(const std::string& path, std::string& message)
         message = "the description has no root view (is-root-view=\"1\" window=\"ui.window\")";
         return false;
     }
+    setHoveredParagraphs(*m_ui);
     return true;
 }
 

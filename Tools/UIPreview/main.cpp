@@ -3,16 +3,19 @@
 // their animations run for a while.
 //
 //   zul-uipreview <description.xml> <picture.png> [--skin] [--state <path> <names>]...
-//                 [--time <seconds>]
+//                 [--time <seconds>] [--ui-scale <scale>]
 //
 // --skin builds the built-in skin (fonts, image sets, palettes) into the
-// shared root first.
+// shared root first. --ui-scale sets the process UI scale before anything is
+// built, as the editor's start-up does from its "ui-scale" setting.
 //
 // The description's objects are built under "ui"; its root view names
 // is-root-view="1" and window="ui.window". Root attributes "color:<Name>"
 // ("#rrggbb") are the window's colours ("Panel" is every view's base).
 // Plain views paint as swatches of their base colour.
 
+#include "Core/CApplicationHolder.h"
+#include "Core/CString.h"
 #include "UIPreview/CUIPreview.h"
 
 #include <cstdio>
@@ -33,7 +36,7 @@ int main(int argc, char** argv)
 {
     if (argc < 3) {
         std::fprintf(stderr, "usage: zul-uipreview <description.xml> <picture.png> [--state <path> <names>]... "
-                             "[--time <seconds>]\n");
+                             "[--time <seconds>] [--ui-scale <scale>]\n");
         return 2;
     }
     bool withSkin = false;
@@ -41,6 +44,8 @@ int main(int argc, char** argv)
         const std::string option = argv[i];
         if (option == "--skin")
             withSkin = true;
+        else if (option == "--ui-scale" && i + 1 < argc)
+            zul::CApplicationHolder::applyUIScale(zul::CString(argv[++i]));
     }
     zul::CUIPreview preview;
     std::string message;
@@ -51,6 +56,8 @@ int main(int argc, char** argv)
         const std::string option = argv[i];
         if (option == "--skin") {
             continue;
+        } else if (option == "--ui-scale" && i + 1 < argc) {
+            ++i;
         } else if (option == "--state" && i + 2 < argc) {
             if (!preview.setState(argv[i + 1], argv[i + 2], message))
                 return fail(message);

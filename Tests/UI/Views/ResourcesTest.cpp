@@ -110,6 +110,51 @@ TEST_F(ResourcesTest, ColourNamesJoinTheBaseTheSlotAndTheState)
     EXPECT_EQ(table->getSlotColor(0), named("Frame"));
 }
 
+// A slot the table has no colour for is no error: it is traced and the
+// palette's default colour stands in, so the view still draws.
+TEST_F(ResourcesTest, AMissingColourSlotIsTracedAndTakesTheDefaultColour)
+{
+    ASSERT_EQ(buildWindow({{"palette", "test"}}), "");
+    CColorSlotTable* table = view("ui.root.v")->colorSlotTable;
+    const CColor* fallback = testPalette->defaultColor();
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_EQ(table->getSlotColor(0), named("Panel"));
+    for (int slot : {1, 5, -1}) {
+        EXPECT_EQ(table->getSlotColor(slot), fallback) << slot;
+        EXPECT_TRUE(logged("WRONG COLOR INDEX " + std::to_string(slot))) << slot;
+    }
+    // The state's row counts: one slot per state leaves slot 0 of "Hot" valid.
+    table->selectState(CString("Hot"));
+    EXPECT_EQ(table->getSlotColor(0), named("Panel_Hot"));
+    // Without any slot name even slot 0 is missing.
+    table->slotNames.clear();
+    table->isDirty = true;
+    EXPECT_EQ(table->getSlotColor(0), fallback);
+    EXPECT_TRUE(logged("WRONG COLOR INDEX 0"));
+}
+
+TEST_F(ResourcesTest, NamingASlotGrowsTheListAndDirtiesTheTableOnlyOnAChange)
+{
+    ASSERT_EQ(buildWindow({{"palette", "test"}}), "");
+    CColorSlotTable* table = view("ui.root.v")->colorSlotTable;
+    table->getSlotColor(0);
+    ASSERT_FALSE(table->isDirty);
+    table->setSlotColorName(3, CString("c"));
+    EXPECT_TRUE(table->isDirty);
+    ASSERT_EQ(table->slotNames.count(), 4);
+    EXPECT_TRUE(table->slotNames[1]->isEmpty());
+    EXPECT_TRUE(table->slotNames[2]->isEmpty());
+    EXPECT_EQ(table->getSlotColor(3), named("Panelc"));
+    EXPECT_EQ(table->getSlotColor(1), named("Panel"));
+    table->setSlotColorName(3, CString("c"));
+    EXPECT_FALSE(table->isDirty);
+    table->setSlotColorName(2, CString());
+    EXPECT_FALSE(table->isDirty);
+    table->setSlotColorName(3, CString("a"));
+    EXPECT_TRUE(table->isDirty);
+    EXPECT_EQ(table->getSlotColor(3), named("Panela"));
+}
+
 TEST_F(ResourcesTest, ColourSlotsGiveALayerSlotPerPieceAndANewStateARow)
 {
     ASSERT_EQ(buildWindow({{"palette", "test"}}, {{"color-slots", "a|.|c"}}), "");

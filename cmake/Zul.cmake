@@ -71,11 +71,22 @@ function(zul_test_build_options target)
   endif()
 endfunction()
 
-# zul_test(NAME name [LIBS target...])
+# zul_uses_screen(test...): the tests show real windows. Under wine every
+# test program shares one desktop, whose activation and screen are global:
+# a window of one program takes the activation from another's and covers
+# its pixels. Such tests take the screen in turn; the others run beside them.
+function(zul_uses_screen)
+  if(CMAKE_CROSSCOMPILING)
+    set_property(TEST ${ARGN} APPEND PROPERTY RESOURCE_LOCK screen)
+  endif()
+endfunction()
+
+# zul_test(NAME name [SCREEN] [LIBS target...])
 # One test executable from the .cpp files of this folder; ctest runs it once
 # (under wine when cross-compiling, through CMAKE_CROSSCOMPILING_EMULATOR).
+# SCREEN: it shows real windows under wine (see zul_uses_screen).
 function(zul_test)
-  cmake_parse_arguments(ARG "" "NAME;TIMEOUT" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "SCREEN" "NAME;TIMEOUT" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${ARG_NAME} ${sources})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
@@ -87,6 +98,9 @@ function(zul_test)
     set(ARG_TIMEOUT 600)
   endif()
   set_tests_properties(${ARG_NAME} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  if(ARG_SCREEN)
+    zul_uses_screen(${ARG_NAME})
+  endif()
 endfunction()
 
 # zul_bench(NAME name [LIBS target...]): a Google Benchmark executable (native).

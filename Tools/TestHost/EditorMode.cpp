@@ -29,6 +29,8 @@ using namespace zul::vst;
 constexpr VstInt32 kVendorEditorIndex = 0x73744341; // 'stCA'
 constexpr VstIntPtr kVendorWheelValue = 0x57686565; // 'Whee'
 constexpr DWORD kIdleIntervalMs = 33;
+// How long the screen may take to show a painted window.
+constexpr DWORD kScreenSettleLimitMs = 20000;
 const wchar_t kHostClassName[] = L"TavelEQTestHostWindow";
 
 struct EditorFigures {
@@ -348,8 +350,13 @@ std::string EditorCheck::checkWheel()
 std::string EditorCheck::checkCaptures(const std::string& outPath)
 {
     Capture screen, painted;
-    if (!captureScreen(child(), screen) || !capturePaint(child(), painted))
+    if (!capturePaint(child(), painted) || !captureScreen(child(), screen))
         return "the editor's window could not be captured";
+    // The display server shows the window some time after it is painted, the
+    // later the busier the machine: the screen is read again until it shows
+    // what the window paints, within a limit that only a real fault reaches.
+    pumpUntil([&] { return captureScreen(child(), screen) && samePixels(screen, painted).empty(); },
+              kScreenSettleLimitMs, {m_effect});
     const std::string paintPath = pathBesides(outPath, "-paint");
     if (!writePng(screen, outPath) || !writePng(painted, paintPath))
         return "cannot write " + outPath + " and " + paintPath;

@@ -8,6 +8,7 @@
 #include "UI/Controls/Meters/CSampleRateMonitor.h"
 #include "UI/Controls/Response/CFilterResponse.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <complex>
@@ -110,17 +111,15 @@ protected:
         std::vector<double> curve;
         double w = w0 / (s * s * s);
         for (int i = 0; i < points && w0 * std::pow(r, i) < kPi; ++i) {
-            double db = 0.0;
-            double fine[7][16];
-            for (int k = 0; k < 7; ++k, w *= s)
+            // The rule reduces the band's response, the product of its
+            // sections, not each section apart.
+            double fine[7];
+            for (int k = 0; k < 7; ++k, w *= s) {
+                fine[k] = 1.0;
                 for (int st = 0; st < sections.count(); ++st)
-                    fine[k][st] = sectionPower(*sections.at(st), w);
-            for (int st = 0; st < sections.count(); ++st) {
-                double column[7];
-                for (int k = 0; k < 7; ++k)
-                    column[k] = fine[k][st];
-                db += 10.0 * std::log10(sevenPointRule(column));
+                    fine[k] *= sectionPower(*sections.at(st), w);
             }
+            const double db = 10.0 * std::log10(sevenPointRule(fine));
             curve.push_back(db);
         }
         return curve;
@@ -243,6 +242,27 @@ TEST_F(FilterResponse, anEmptyBandDoesNotBlankTheTotal)
     ASSERT_EQ(total->count(), band->count());
     for (int i = 0; i < band->count(); ++i)
         EXPECT_EQ((*total)[i], (*band)[i]);
+}
+
+// A band of an inverted type rests at its input: it keeps its own curve,
+// which shows what its dynamics move towards, but adds nothing to the total.
+TEST_F(FilterResponse, anInvertedBandKeepsItsCurveButNotItsShareOfTheTotal)
+{
+    setBands({{1000.0, 2.0, 1.0, 2.0}, {5000.0, 2.0, 1.0, 1.0}});
+    CFilterResponse* response = makeResponse("inverted", 2, {{"inverted-types", "2, 13"}});
+    ASSERT_NE(response, nullptr);
+    response->setRange(20.0, 20000.0, 200);
+    const CFilterResponse::Curve* inverted = response->getBandResponse(0);
+    ASSERT_NE(inverted, nullptr);
+    EXPECT_NEAR(*std::max_element(inverted->data(), inverted->data() + inverted->count()), 6.02, 0.05);
+    const CFilterResponse::Curve* total = response->getTotalResponse();
+    const CFilterResponse::Curve* plain = response->getBandResponse(1);
+    ASSERT_EQ(total->count(), plain->count());
+    for (int i = 0; i < total->count(); ++i)
+        ASSERT_EQ((*total)[i], (*plain)[i]) << i;
+    bridges["type"]->values[0] = 1.0;
+    notify("type", 0, 1);
+    EXPECT_GT((*response->getTotalResponse())[120], (*plain)[120] + 1.0) << "type 1 adds its peak";
 }
 
 // Ranges without a usable spacing and a response without a monitor compute

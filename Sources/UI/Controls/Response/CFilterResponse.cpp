@@ -315,24 +315,36 @@ const CFilterResponse::Curve* CFilterResponse::getTotalResponse()
     return &m_totalResponse;
 }
 
+// The seven-point rule reduces the product of all bands at the fine points,
+// which is the instance's own response: the sum of the bands' reduced
+// curves would add extremes that different bands reach at different fine
+// points (two slopes meeting, say) and lie off the sound by tenths of a dB.
+// Without such a pair the two agree.
 void CFilterResponse::rebuildTotal()
 {
     // Bands without values (an unknown type, say) are left out rather than
-    // blanking the whole sum; a band that rests at its input adds 0 dB.
+    // blanking the whole sum; a band that rests at its input adds nothing.
     int32_t m = -1;
     for (const BandCurves* curves : m_curves)
         if (!curves->decibel.isEmpty())
             m = m < 0 ? curves->decibel.count() : std::min(m, curves->decibel.count());
-    double* total = m_totalResponse.allocate(std::max(0, m));
-    if (!total)
+    m = std::max(0, m);
+    double* total = m_totalResponse.allocate(m);
+    double* fine = m_totalFine.allocate(7 * m);
+    if (m == 0 || !total || !fine)
         return;
-    for (int32_t i = 0; i < m; ++i) {
-        double sum = 0.0;
-        for (int32_t band = 0; band < m_bandCount; ++band)
-            if (!m_bandRestsFlat[band] && !m_curves[band]->decibel.isEmpty())
-                sum += m_curves[band]->decibel[i];
-        total[i] = sum;
+    std::fill(fine, fine + 7 * m, 1.0);
+    bool shaped = false;
+    for (int32_t band = 0; band < m_bandCount; ++band) {
+        const BandCurves& curves = *m_curves[band];
+        if (m_bandRestsFlat[band] || curves.decibel.isEmpty() || curves.fine.count() < 7 * m)
+            continue;
+        shaped = true;
+        for (int32_t j = 0; j < 7 * m; ++j)
+            fine[j] *= curves.fine[j];
     }
+    for (int32_t i = 0; i < m; ++i)
+        total[i] = shaped ? 10.0 * std::log10(aggregate(fine + 7 * i)) : 0.0;
 }
 
 // ---- computing a band
@@ -341,6 +353,7 @@ void CFilterResponse::emptyBand(BandCurves& curves)
 {
     curves.power.allocate(0);
     curves.decibel.allocate(0);
+    curves.fine.allocate(0);
 }
 
 int32_t CFilterResponse::gridPointsBelowNyquist(double fs, double& w0, double& r) const
@@ -400,11 +413,12 @@ void CFilterResponse::computeBandResponse(int32_t band)
     // evaluated leaves defined values.
     std::fill(power, power + n, 1.0);
     std::fill(decibel, decibel + n, 0.0);
+    curves.fine.allocate(0);
     if (sections.count() == 0 || n == 0)
         return;
     const double s = std::pow(r, 1.0 / 7.0);
     m_grid.update(w0 / (s * s * s), s, 7 * n);
-    double* fine = m_finePower.allocate(7 * n);
+    double* fine = curves.fine.allocate(7 * n);
     if (m_grid.count != 7 * n || !fine)
         return emptyBand(curves);
     // The seven-point rule reduces the band's own response, the product of
@@ -413,7 +427,7 @@ void CFilterResponse::computeBandResponse(int32_t band)
     // reaches nowhere (steep chains and series of notches were off by dB).
     std::fill(fine, fine + 7 * n, 1.0);
     for (int32_t i = 0; i < sections.count(); ++i)
-        accumulateStage(*sections.at(i), n);
+        accumulateStage(*sections.at(i), fine, n);
     for (int32_t i = 0; i < n; ++i) {
         const double v = aggregate(fine + 7 * i);
         power[i] = v;
@@ -421,7 +435,7 @@ void CFilterResponse::computeBandResponse(int32_t band)
     }
 }
 
-void CFilterResponse::accumulateStage(const CAudioFilterStage& stage, int32_t n)
+void CFilterResponse::accumulateStage(const CAudioFilterStage& stage, double* fine, int32_t n)
 {
     const bool second = stage.numerator.count() == 3 && stage.denominator.count() == 2;
     const bool first = stage.numerator.count() == 2 && stage.denominator.count() == 1;
@@ -436,7 +450,6 @@ void CFilterResponse::accumulateStage(const CAudioFilterStage& stage, int32_t n)
     const double* sn = m_grid.sinTable.data();
     const double* c2 = m_grid.cos2Table.data();
     const double* s2 = m_grid.sin2Table.data();
-    double* fine = m_finePower.data();
     for (int32_t j = 0; j < 7 * n; ++j) {
         double numRe = b0 + b1 * c[j];
         double numIm = b1 * sn[j];

@@ -25,7 +25,8 @@ class CUIParam;
 // "sample-rate-monitor", and evaluated on a logarithmic grid below half that
 // rate. Per band it keeps the power and decibel curves and a dynamic curve
 // that blends the band with flat by the dynamics level its level listener
-// children deliver; the total sums the bands' decibel curves.
+// children deliver. The total is the bands' product, reduced to the grid
+// by the same rule as a band.
 //
 // "inverted-types" lists the filter types whose band rests at its input
 // (the inverted dynamic band: without a level difference it applies none of
@@ -85,6 +86,9 @@ private:
         Curve power;
         Curve decibel;
         Curve dynamic;
+        // The power gain at the seven fine points of every grid point, all
+        // sections multiplied; empty for a band without sections.
+        Curve fine;
     };
 
     void updateBandCount();
@@ -99,7 +103,7 @@ private:
     // a rate that gives no usable grid.
     int32_t gridPointsBelowNyquist(double fs, double& w0, double& r) const;
     // Multiplies one section's power gain into the fine-grid values.
-    void accumulateStage(const CAudioFilterStage& stage, int32_t n);
+    void accumulateStage(const CAudioFilterStage& stage, double* fine, int32_t n);
     bool isInvertedType(int32_t type) const;
     void readInvertedTypes();
     static void emptyBand(BandCurves& curves);
@@ -125,8 +129,8 @@ private:
     CArray<bool> m_bandRestsFlat;
     CArray<int32_t> m_invertedTypes;
     CFilterResponseGrid m_grid;
-    // The band's power gain at every fine point, all sections multiplied.
-    Curve m_finePower;
+    // The total's power gain at every fine point, all bands multiplied.
+    Curve m_totalFine;
     int32_t m_bandComputations = 0;
 };
 

@@ -94,8 +94,9 @@ protected:
 
     // The reference curve of one band: its sections designed by the same
     // generator, evaluated as complex rational functions on the fine grid.
+    // With fineOut, the seven fine power values of every point too.
     std::vector<double> referenceCurve(const std::array<double, 4>& band, double fs, double first, double last,
-                                       int points)
+                                       int points, std::vector<double>* fineOut = nullptr)
     {
         auto* genArray = dynamic_cast<CAudioFilterGenArray*>(ui->findObject(CString("shared::audio.tavelfilters")));
         EXPECT_NE(genArray, nullptr);
@@ -120,6 +121,8 @@ protected:
                     fine[k] *= sectionPower(*sections.at(st), w);
             }
             const double db = 10.0 * std::log10(sevenPointRule(fine));
+            if (fineOut)
+                fineOut->insert(fineOut->end(), fine, fine + 7);
             curve.push_back(db);
         }
         return curve;
@@ -142,7 +145,8 @@ protected:
 
 // Every filter type of the equalizer, each a band of its own, against the
 // same generators' sections evaluated through complex numbers; the total is
-// their sum. The type "Off" is flat.
+// the product of all bands reduced by the same rule. The type "Off" is
+// flat.
 TEST_F(FilterResponse, everyTypeMatchesAComplexEvaluation)
 {
     std::vector<std::array<double, 4>> bands;
@@ -157,9 +161,12 @@ TEST_F(FilterResponse, everyTypeMatchesAComplexEvaluation)
         response->setRange(20.0, 20000.0, 640);
         const CFilterResponse::Curve* total = response->getTotalResponse();
         ASSERT_NE(total, nullptr);
-        std::vector<double> sum(size_t(total->count()), 0.0);
+        std::vector<double> product(size_t(7 * total->count()), 1.0);
         for (int band = 0; band < 17; ++band) {
-            const std::vector<double> expected = referenceCurve(bands[size_t(band)], fs, 20.0, 20000.0, 640);
+            std::vector<double> fine;
+            const std::vector<double> expected = referenceCurve(bands[size_t(band)], fs, 20.0, 20000.0, 640, &fine);
+            for (size_t j = 0; j < product.size() && j < fine.size(); ++j)
+                product[j] *= fine[j];
             const CFilterResponse::Curve* curve = response->getBandResponse(band);
             ASSERT_NE(curve, nullptr) << "type " << band;
             ASSERT_EQ(curve->count(), int(expected.size())) << "type " << band;
@@ -168,13 +175,14 @@ TEST_F(FilterResponse, everyTypeMatchesAComplexEvaluation)
                 // agreement is relative.
                 const double tolerance = std::max(1e-9, 1e-11 * std::fabs(expected[size_t(i)]));
                 ASSERT_NEAR((*curve)[i], expected[size_t(i)], tolerance) << "type " << band << " point " << i;
-                sum[size_t(i)] += (*curve)[i];
             }
             for (int i = 0; band == 0 && i < curve->count(); ++i)
                 ASSERT_EQ((*curve)[i], 0.0) << "Off is flat";
         }
-        for (int i = 0; i < total->count(); ++i)
-            EXPECT_DOUBLE_EQ((*total)[i], sum[size_t(i)]);
+        for (int i = 0; i < total->count(); ++i) {
+            const double expected = 10.0 * std::log10(sevenPointRule(&product[size_t(7 * i)]));
+            EXPECT_NEAR((*total)[i], expected, std::max(1e-9, 1e-11 * std::fabs(expected))) << "total point " << i;
+        }
     }
 }
 

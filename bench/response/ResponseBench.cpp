@@ -28,6 +28,7 @@
 
 #include <cmath>
 #include <complex>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -166,6 +167,33 @@ double directBand(const CAudioFilterGen& gen, const std::vector<double>& params,
     return checksum;
 }
 
+// Times the response against the direct evaluation in alternating batches
+// and sets the counters of the closing tables.
+void timeAgainstDirect(benchmark::State& state, std::function<void()> response, std::function<void()> direct,
+                       double divisor)
+{
+    BatchTimer timer;
+    timer.add(std::move(response), divisor);
+    timer.add(std::move(direct), divisor);
+    for (auto _ : state)
+        timer.round();
+    state.counters["response_us"] = timer.median(0) * 1e-3;
+    state.counters["direct_us"] = timer.median(1) * 1e-3;
+    state.counters["ratio"] = timer.medianRatio(0, 1);
+}
+
+// The editor built and its range set to `points` columns; false (the run
+// skipped) when it could not be built.
+bool readyEditor(benchmark::State& state, Editor& editor, int32_t points)
+{
+    if (!editor.ready()) {
+        state.SkipWithError("the response was not built");
+        return false;
+    }
+    editor.response->setRange(20.0, 20000.0, points);
+    return true;
+}
+
 // Arguments: points, sections (1, 2 or 8).
 void BM_OneBand(benchmark::State& state)
 {
@@ -173,11 +201,8 @@ void BM_OneBand(benchmark::State& state)
     const int32_t sections = int32_t(state.range(1));
     const int32_t type = sections == 1 ? 1 : sections == 2 ? 2 : 3;
     Editor editor(1, type);
-    if (!editor.ready()) {
-        state.SkipWithError("the response was not built");
+    if (!readyEditor(state, editor, points))
         return;
-    }
-    editor.response->setRange(20.0, 20000.0, points);
     std::vector<double> out(static_cast<size_t>(points));
     const int32_t calls = 20;
     double sink = 0.0;
@@ -192,15 +217,8 @@ void BM_OneBand(benchmark::State& state)
         for (int32_t i = 0; i < calls; ++i)
             sink += directBand(*gen, editor.bandParams[0], points, out.data());
     };
-    BatchTimer timer;
-    timer.add(response, calls);
-    timer.add(direct, calls);
-    for (auto _ : state)
-        timer.round();
+    timeAgainstDirect(state, response, direct, calls);
     benchmark::DoNotOptimize(sink);
-    state.counters["response_us"] = timer.median(0) * 1e-3;
-    state.counters["direct_us"] = timer.median(1) * 1e-3;
-    state.counters["ratio"] = timer.medianRatio(0, 1);
     state.SetLabel(std::to_string(sections) + (sections == 1 ? " section" : " sections"));
 }
 BENCHMARK(BM_OneBand)
@@ -219,11 +237,8 @@ void BM_FullRefresh(benchmark::State& state)
     const int32_t bands = int32_t(state.range(0));
     const int32_t points = 1000;
     Editor editor(bands, 1);
-    if (!editor.ready()) {
-        state.SkipWithError("the response was not built");
+    if (!readyEditor(state, editor, points))
         return;
-    }
-    editor.response->setRange(20.0, 20000.0, points);
     std::vector<double> out(static_cast<size_t>(points));
     double sink = 0.0;
     auto response = [&] {
@@ -235,15 +250,8 @@ void BM_FullRefresh(benchmark::State& state)
         for (int32_t b = 0; b < bands; ++b)
             sink += directBand(*gen, editor.bandParams[size_t(b)], points, out.data());
     };
-    BatchTimer timer;
-    timer.add(response, bands);
-    timer.add(direct, bands);
-    for (auto _ : state)
-        timer.round();
+    timeAgainstDirect(state, response, direct, bands);
     benchmark::DoNotOptimize(sink);
-    state.counters["response_us"] = timer.median(0) * 1e-3;
-    state.counters["direct_us"] = timer.median(1) * 1e-3;
-    state.counters["ratio"] = timer.medianRatio(0, 1);
 }
 BENCHMARK(BM_FullRefresh)->Arg(8)->Arg(16)->Arg(32)->Iterations(15);
 
@@ -254,11 +262,8 @@ void BM_OneBandUpdate(benchmark::State& state)
     const int32_t bands = int32_t(state.range(0));
     const int32_t points = 1000;
     Editor editor(bands, 1);
-    if (!editor.ready()) {
-        state.SkipWithError("the response was not built");
+    if (!readyEditor(state, editor, points))
         return;
-    }
-    editor.response->setRange(20.0, 20000.0, points);
     editor.response->getTotalResponse();
     std::vector<double> out(static_cast<size_t>(points));
     const int32_t calls = 20;
@@ -274,15 +279,8 @@ void BM_OneBandUpdate(benchmark::State& state)
         for (int32_t i = 0; i < calls; ++i)
             sink += directBand(*gen, editor.bandParams[size_t(bands / 2)], points, out.data());
     };
-    BatchTimer timer;
-    timer.add(response, calls);
-    timer.add(direct, calls);
-    for (auto _ : state)
-        timer.round();
+    timeAgainstDirect(state, response, direct, calls);
     benchmark::DoNotOptimize(sink);
-    state.counters["response_us"] = timer.median(0) * 1e-3;
-    state.counters["direct_us"] = timer.median(1) * 1e-3;
-    state.counters["ratio"] = timer.medianRatio(0, 1);
 }
 BENCHMARK(BM_OneBandUpdate)->Arg(8)->Arg(32)->Iterations(15);
 

@@ -159,6 +159,27 @@ TEST_F(GraphView, curvePointsAreOnePerColumnOnTheGainRange)
     test::PngWriter::write(image, "response-graph.png");
 }
 
+// A graph wider than its window is sampled over its visible part only: the
+// points are the visible columns, and the response's range is the
+// frequencies at the clip's edges.
+TEST_F(GraphView, aClippedGraphSamplesItsVisibleColumns)
+{
+    ASSERT_EQ(makeGraph({{"width", "400"}}), "");
+    render();
+    ASSERT_EQ(graph->area->total().width, 400.0);
+    ASSERT_EQ(graph->area->clip().width, 200.0);
+    ASSERT_EQ(graph->curves.count(), 1);
+    const CGraphCurve& total = *graph->curves[0];
+    ASSERT_EQ(total.points.count(), 200);
+    EXPECT_EQ(total.points[199].x, 199.0);
+    // The last visible column is half way along 20 .. 20 000 Hz, at 632 Hz:
+    // the total there is the value of a response sampled 20 .. 632 Hz.
+    CFilterResponse* check = makeResponse("check", 3);
+    ASSERT_NE(check, nullptr);
+    check->setRange(20.0, std::exp(std::log(20.0) + 0.5 * std::log(1000.0)), 200);
+    EXPECT_DOUBLE_EQ((*check->getTotalResponse())[199], (*response->getTotalResponse())[199]);
+}
+
 // Curves in order: the alternative total, the total, then per band its curve
 // and its curve with dynamics, only for the highlighted and the fading band.
 TEST_F(GraphView, curveOrderAndColourSlots)

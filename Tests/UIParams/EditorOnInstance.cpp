@@ -18,13 +18,13 @@ std::string addVizTimerTemplate(CObject& ui)
     return "";
 }
 
-std::string EditorOnInstance::open()
+std::string EditorOnInstance::open(double sampleRate)
 {
     wrapper = std::make_unique<signal_path::CTestWrapper>();
     if (std::string error = firstLine(wrapper->init()); !error.empty())
         return error;
     wrapper->start();
-    wrapper->setSampleRate(44100.0);
+    wrapper->setSampleRate(sampleRate);
     wrapper->setInputFormat(2, true);
     wrapper->setOutputFormat(2, true);
     wrapper->activate();

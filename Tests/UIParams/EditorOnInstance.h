@@ -19,9 +19,9 @@ std::string addVizTimerTemplate(CObject& ui);
 
 class EditorOnInstance {
 public:
-    // The instance started at 44.1 kHz in stereo, its editor opened; the
-    // first error's text ("" when none).
-    std::string open();
+    // The instance started at the rate (44.1 kHz unless told) in stereo, its
+    // editor opened; the first error's text ("" when none).
+    std::string open(double sampleRate = 44100.0);
     void close();
     ~EditorOnInstance() { close(); }
 

@@ -6,6 +6,7 @@
 #include "Core/CClassInfo.h"
 #include "Core/CError.h"
 #include "Core/CLog.h"
+#include "Core/CStringList.h"
 #include "UI/Controls/Meters/CLevelMeterListener.h"
 #include "UI/Params/CUIParam.h"
 
@@ -78,6 +79,7 @@ CError* CFilterResponse::init()
     m_genArray.bind(this, CString("gen-array"), CString(), nullptr);
     m_inactiveTimeout = getAttrDouble(CString("inactive-timeout"), 0.0);
     m_defaultBandCount = std::max(1, getAttrInt(CString("filter-count"), 1));
+    readInvertedTypes();
     m_countParam = nullptr;
     m_typeParam = nullptr;
     m_firstFrequency = 0.1;
@@ -86,6 +88,29 @@ CError* CFilterResponse::init()
     m_pointCount = 0;
     m_totalDirty = true;
     return nullptr;
+}
+
+void CFilterResponse::readInvertedTypes()
+{
+    m_invertedTypes.resize(0);
+    const CString text = getAttrStringCopy(CString("inverted-types"));
+    if (text.isEmpty())
+        return;
+    CStringList pieces;
+    text.split(pieces, ',', true);
+    for (int i = 0; i < pieces.count(); ++i) {
+        const CString piece = pieces[i]->trim();
+        if (!piece.isEmpty())
+            m_invertedTypes.add(piece.toInt(-1));
+    }
+}
+
+bool CFilterResponse::isInvertedType(int32_t type) const
+{
+    for (int32_t inverted : m_invertedTypes)
+        if (inverted == type)
+            return true;
+    return false;
 }
 
 CError* CFilterResponse::initChilds()
@@ -168,13 +193,14 @@ void CFilterResponse::updateBandCount()
         return;
     const int32_t old = m_bandCount;
     if (!m_bandDirty.resize(n) || !m_dynamicDirty.resize(n) || !m_levelTimes.resize(n) || !m_dynamicWeights.resize(n) ||
-        !m_curves.resize(n))
+        !m_bandRestsFlat.resize(n) || !m_curves.resize(n))
         return;
     for (int32_t band = old; band < n; ++band) {
         m_bandDirty[band] = true;
         m_dynamicDirty[band] = false;
         m_levelTimes[band] = 0.0;
         m_dynamicWeights[band] = 1.0;
+        m_bandRestsFlat[band] = false;
         m_curves.setAt(band, new BandCurves());
     }
     m_bandCount = n;
@@ -289,24 +315,36 @@ const CFilterResponse::Curve* CFilterResponse::getTotalResponse()
     return &m_totalResponse;
 }
 
+// The seven-point rule reduces the product of all bands at the fine points,
+// which is the instance's own response: the sum of the bands' reduced
+// curves would add extremes that different bands reach at different fine
+// points (two slopes meeting, say) and lie off the sound by tenths of a dB.
+// Without such a pair the two agree.
 void CFilterResponse::rebuildTotal()
 {
     // Bands without values (an unknown type, say) are left out rather than
-    // blanking the whole sum.
+    // blanking the whole sum; a band that rests at its input adds nothing.
     int32_t m = -1;
     for (const BandCurves* curves : m_curves)
         if (!curves->decibel.isEmpty())
             m = m < 0 ? curves->decibel.count() : std::min(m, curves->decibel.count());
-    double* total = m_totalResponse.allocate(std::max(0, m));
-    if (!total)
+    m = std::max(0, m);
+    double* total = m_totalResponse.allocate(m);
+    double* fine = m_totalFine.allocate(7 * m);
+    if (m == 0 || !total || !fine)
         return;
-    for (int32_t i = 0; i < m; ++i) {
-        double sum = 0.0;
-        for (const BandCurves* curves : m_curves)
-            if (!curves->decibel.isEmpty())
-                sum += curves->decibel[i];
-        total[i] = sum;
+    std::fill(fine, fine + 7 * m, 1.0);
+    bool shaped = false;
+    for (int32_t band = 0; band < m_bandCount; ++band) {
+        const BandCurves& curves = *m_curves[band];
+        if (m_bandRestsFlat[band] || curves.decibel.isEmpty() || curves.fine.count() < 7 * m)
+            continue;
+        shaped = true;
+        for (int32_t j = 0; j < 7 * m; ++j)
+            fine[j] *= curves.fine[j];
     }
+    for (int32_t i = 0; i < m; ++i)
+        total[i] = shaped ? 10.0 * std::log10(aggregate(fine + 7 * i)) : 0.0;
 }
 
 // ---- computing a band
@@ -315,6 +353,7 @@ void CFilterResponse::emptyBand(BandCurves& curves)
 {
     curves.power.allocate(0);
     curves.decibel.allocate(0);
+    curves.fine.allocate(0);
 }
 
 int32_t CFilterResponse::gridPointsBelowNyquist(double fs, double& w0, double& r) const
@@ -356,7 +395,9 @@ void CFilterResponse::computeBandResponse(int32_t band)
     // Without a monitor there is no rate to design for.
     CSampleRateMonitor* monitor = m_sampleRateMonitor.resolve();
     const double fs = monitor ? monitor->processingSampleRate : 0.0;
-    const CAudioFilterGen* gen = genArray->getGen(roundedInt(valueOf(m_typeParam, band)));
+    const int32_t type = roundedInt(valueOf(m_typeParam, band));
+    m_bandRestsFlat[band] = isInvertedType(type);
+    const CAudioFilterGen* gen = genArray->getGen(type);
     if (!gen || !(fs > 0.0) || !std::isfinite(fs) || 2.0 * m_firstFrequency > fs)
         return emptyBand(curves);
     CAudioFilterStageList sections;
@@ -372,17 +413,29 @@ void CFilterResponse::computeBandResponse(int32_t band)
     // evaluated leaves defined values.
     std::fill(power, power + n, 1.0);
     std::fill(decibel, decibel + n, 0.0);
+    curves.fine.allocate(0);
     if (sections.count() == 0 || n == 0)
         return;
     const double s = std::pow(r, 1.0 / 7.0);
     m_grid.update(w0 / (s * s * s), s, 7 * n);
-    if (m_grid.count != 7 * n)
+    double* fine = curves.fine.allocate(7 * n);
+    if (m_grid.count != 7 * n || !fine)
         return emptyBand(curves);
+    // The seven-point rule reduces the band's own response, the product of
+    // its sections: reduced section by section, extremes of different
+    // sections at different fine points would add up to a value the band
+    // reaches nowhere (steep chains and series of notches were off by dB).
+    std::fill(fine, fine + 7 * n, 1.0);
     for (int32_t i = 0; i < sections.count(); ++i)
-        accumulateStage(*sections.at(i), curves, n);
+        accumulateStage(*sections.at(i), fine, n);
+    for (int32_t i = 0; i < n; ++i) {
+        const double v = aggregate(fine + 7 * i);
+        power[i] = v;
+        decibel[i] = 10.0 * std::log10(v);
+    }
 }
 
-void CFilterResponse::accumulateStage(const CAudioFilterStage& stage, BandCurves& curves, int32_t n)
+void CFilterResponse::accumulateStage(const CAudioFilterStage& stage, double* fine, int32_t n)
 {
     const bool second = stage.numerator.count() == 3 && stage.denominator.count() == 2;
     const bool first = stage.numerator.count() == 2 && stage.denominator.count() == 1;
@@ -397,25 +450,18 @@ void CFilterResponse::accumulateStage(const CAudioFilterStage& stage, BandCurves
     const double* sn = m_grid.sinTable.data();
     const double* c2 = m_grid.cos2Table.data();
     const double* s2 = m_grid.sin2Table.data();
-    double fine[7];
-    for (int32_t i = 0; i < n; ++i) {
-        for (int32_t k = 0; k < 7; ++k) {
-            const int32_t j = 7 * i + k;
-            double numRe = b0 + b1 * c[j];
-            double numIm = b1 * sn[j];
-            double denRe = 1.0 + a1 * c[j];
-            double denIm = a1 * sn[j];
-            if (second) {
-                numRe += b2 * c2[j];
-                numIm += b2 * s2[j];
-                denRe += a2 * c2[j];
-                denIm += a2 * s2[j];
-            }
-            fine[k] = (numRe * numRe + numIm * numIm) / (denRe * denRe + denIm * denIm);
+    for (int32_t j = 0; j < 7 * n; ++j) {
+        double numRe = b0 + b1 * c[j];
+        double numIm = b1 * sn[j];
+        double denRe = 1.0 + a1 * c[j];
+        double denIm = a1 * sn[j];
+        if (second) {
+            numRe += b2 * c2[j];
+            numIm += b2 * s2[j];
+            denRe += a2 * c2[j];
+            denIm += a2 * s2[j];
         }
-        const double v = aggregate(fine);
-        curves.power[i] *= v;
-        curves.decibel[i] += 10.0 * std::log10(v);
+        fine[j] *= (numRe * numRe + numIm * numIm) / (denRe * denRe + denIm * denIm);
     }
 }
 

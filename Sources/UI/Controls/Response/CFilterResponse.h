@@ -25,7 +25,14 @@ class CUIParam;
 // "sample-rate-monitor", and evaluated on a logarithmic grid below half that
 // rate. Per band it keeps the power and decibel curves and a dynamic curve
 // that blends the band with flat by the dynamics level its level listener
-// children deliver; the total sums the bands' decibel curves.
+// children deliver. The total is the bands' product, reduced to the grid
+// by the same rule as a band.
+//
+// "inverted-types" lists the filter types whose band rests at its input
+// (the inverted dynamic band: without a level difference it applies none of
+// its filter). Such a band keeps its own curves, which show what its
+// dynamics move towards, but adds nothing to the total, so that the total is
+// what the instance does at rest.
 //
 // Everything is lazy: changes only mark curves dirty and raise "update"; a
 // curve is computed when the graph asks for it.
@@ -79,6 +86,9 @@ private:
         Curve power;
         Curve decibel;
         Curve dynamic;
+        // The power gain at the seven fine points of every grid point, all
+        // sections multiplied; empty for a band without sections.
+        Curve fine;
     };
 
     void updateBandCount();
@@ -92,7 +102,10 @@ private:
     // The number of grid points strictly below half of fs; 0 for a range or
     // a rate that gives no usable grid.
     int32_t gridPointsBelowNyquist(double fs, double& w0, double& r) const;
-    void accumulateStage(const CAudioFilterStage& stage, BandCurves& curves, int32_t n);
+    // Multiplies one section's power gain into the fine-grid values.
+    void accumulateStage(const CAudioFilterStage& stage, double* fine, int32_t n);
+    bool isInvertedType(int32_t type) const;
+    void readInvertedTypes();
     static void emptyBand(BandCurves& curves);
 
     CTargetListened<CSampleRateMonitor*> m_sampleRateMonitor;
@@ -113,7 +126,11 @@ private:
     CArray<bool> m_bandDirty;
     CArray<bool> m_dynamicDirty;
     CArray<double> m_dynamicWeights;
+    CArray<bool> m_bandRestsFlat;
+    CArray<int32_t> m_invertedTypes;
     CFilterResponseGrid m_grid;
+    // The total's power gain at every fine point, all bands multiplied.
+    Curve m_totalFine;
     int32_t m_bandComputations = 0;
 };
 

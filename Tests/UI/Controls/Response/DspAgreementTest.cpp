@@ -1,8 +1,13 @@
 #include "MetersTestSupport.h"
 #include "ResponseTestSupport.h"
 
+#include "Graphics/CLinearBitmap.h"
+#include "Support/PngWriter.h"
 #include "UI/Controls/Meters/CSampleRateMonitor.h"
 #include "UI/Controls/Response/CFilterResponse.h"
+#include "UI/Controls/Response/CGraph.h"
+#include "UI/Support/CHeadlessRenderer.h"
+#include "UI/Views/CRenderClock.h"
 #include "UIParams/EditorOnInstance.h"
 
 #include <algorithm>
@@ -47,11 +52,12 @@ double measuredPower(const std::vector<double>& h, double w)
 // the instance's band parameters through bridges, as the editor's own
 // response does, while impulses run through the instance.
 class ResponseOnInstance : public MetersTest {
-protected:
-    void SetUp() override
+public:
+    // The instance at the host rate with the editor's response and graph;
+    // with oversampling 2 its bands run at twice that rate.
+    void open(double rate, int oversampling)
     {
-        MetersTest::SetUp();
-        ASSERT_EQ(instance.open(), "");
+        ASSERT_EQ(instance.open(rate), "");
         for (const char* param : {"mode", "freq", "gain", "bw", "dyn", "band-count"}) {
             CObject* made = nullptr;
             const std::string path = std::string("plugin.modMain.modTavelEQ.eq-params.") + param;
@@ -87,6 +93,7 @@ protected:
                       node("ui:filter-response", "filter-response",
                            {{"sample-rate-monitor", "ui.sample-rate-monitor"},
                             {"gen-array", "shared::audio.tavelfilters"},
+                            {"inverted-types", "2"},
                             {"combo-mode", "max"}},
                            {node("ui:ui-param", "filter-count-param", {{"bridge", "ui.band-count-bridge"}}),
                             node("ui:ui-param", "filter-type-param", {{"bridge", "ui.mode-bridge"}}),
@@ -103,6 +110,18 @@ protected:
                   "");
         dynParam = dynamic_cast<CUIParam*>(made);
         ASSERT_NE(dynParam, nullptr);
+        // The graph over the response as the editor draws it: 200 columns,
+        // 60 dB over 200 rows.
+        ASSERT_NE(buildWindow(*instance.ui), nullptr);
+        ASSERT_EQ(response_test::buildGraph(*instance.ui, "ui.filter-response", -30.0, 30.0), "");
+        graph = dynamic_cast<CGraph*>(instance.ui->findObject(CString("ui.root.graph")));
+        ASSERT_NE(graph, nullptr);
+        renderer = dynamic_cast<CHeadlessRenderer*>(instance.ui->findChild(CString("window")));
+        ASSERT_NE(renderer, nullptr);
+        if (oversampling > 1)
+            write(dynamic_cast<CUIParam*>(monitor->findChild(CString("quality-param"))), 0, 2.0);
+        ASSERT_EQ(monitor->hostSampleRate, rate);
+        ASSERT_EQ(monitor->processingSampleRate, rate * oversampling);
     }
 
     void TearDown() override
@@ -142,7 +161,9 @@ protected:
     {
         apply(setting);
         run(std::vector<double>(8192, 0.0));
-        std::vector<double> impulse(16384, 0.0);
+        // Long enough for the narrowest band of the settings to ring out
+        // below -120 dB.
+        std::vector<double> impulse(8192, 0.0);
         impulse[0] = 1.0;
         return run(impulse);
     }
@@ -165,117 +186,138 @@ protected:
     CSampleRateMonitor* monitor = nullptr;
     CFilterResponse* response = nullptr;
     CUIParam* dynParam = nullptr;
+    CGraph* graph = nullptr;
+    CHeadlessRenderer* renderer = nullptr;
 };
 
-// The curve the editor computes for a setting is what the instance does to
-// an impulse: the measured spectrum at the seven fine points of every grid
-// point, reduced by the same rule, matches a single band within 0.02 dB
-// wherever it lies above -60 dB. The types here design one section per band: for a
-// series of sections the response reduces each section on its own, which
-// near a unity crossing or between the notches of a series is not the
-// reduction of their product: with several bands the points where the
-// seven fine values spread by more than 0.25 dB are left out and the others
-// agree within 0.25 dB (a wrong parameter order or unit is off by decibels).
-TEST_F(ResponseOnInstance, theTotalResponseIsTheMeasuredResponse)
-{
-    const Setting settings[] = {
-        {"one peak", {{1.0, 1000.0, 4.0, 1.0}}},
-        {"a narrow cut", {{4.0, 700.0, 0.3, 0.2}}},
-        {"shelves", {{5.0, 120.0, 2.0, 1.5}, {6.0, 8000.0, 0.5, 1.0}}},
-        {"a notch", {{11.0, 3000.0, 1.0, 0.5}}},
-        {"a low shelf", {{5.0, 120.0, 2.0, 1.5}}},
-        {"a high shelf", {{6.0, 8000.0, 0.5, 1.0}}},
-        {"a high-pass", {{8.0, 60.0, 1.0, 1.0}}},
-        {"a low-pass near Nyquist", {{7.0, 21500.0, 1.0, 1.0}}},
-        {"a band-pass", {{16.0, 400.0, 2.0, 2.0}}},
-        {"a peak near Nyquist", {{1.0, 20500.0, 2.5, 0.5}}},
-        {"eight bands",
-         {{1.0, 200.0, 0.5, 2.0},
-          {4.0, 700.0, 1.8, 0.7},
-          {1.0, 60.0, 1.4, 1.0},
-          {1.0, 12000.0, 0.8, 1.0},
-          {5.0, 5000.0, 1.5, 1.0},
-          {6.0, 2500.0, 0.7, 1.0},
-          {16.0, 400.0, 2.0, 2.0},
-          {1.0, 20500.0, 2.5, 0.5}}},
-        {"near Nyquist", {{1.0, 21000.0, 0.4, 0.3}, {7.0, 21500.0, 1.0, 1.0}, {11.0, 100.0, 1.0, 1.0}}},
-    };
-    const double fs = 44100.0;
-    ASSERT_EQ(monitor->processingSampleRate, fs);
-    const int32_t points = 200;
-    for (const Setting& setting : settings) {
-        const std::vector<double> h = impulseResponse(setting);
+// The settings the response is held against: every type but the saturating
+// one (3), one band and up to eight, bands near half the rate. Type 2, the
+// inverted band, does nothing at 0 % dynamics, and its share of the total
+// is flat.
+const Setting kAgreementSettings[] = {
+    {"off", {{0.0, 1000.0, 4.0, 1.0}}},
+    {"one peak", {{1.0, 1000.0, 4.0, 1.0}}},
+    {"an inverted peak", {{2.0, 1000.0, 2.0, 1.0}}},
+    {"a narrow plain cut", {{4.0, 700.0, 0.3, 0.2}}},
+    {"a low shelf", {{5.0, 120.0, 2.0, 1.5}}},
+    {"a high shelf", {{6.0, 8000.0, 0.5, 1.0}}},
+    {"a low-pass near Nyquist", {{7.0, 19500.0, 1.0, 1.0}}},
+    {"a high-pass", {{8.0, 60.0, 1.0, 1.0}}},
+    {"a 24 dB low-pass", {{9.0, 3000.0, 1.0, 1.0}}},
+    {"a 24 dB high-pass", {{10.0, 200.0, 1.0, 1.0}}},
+    {"a notch", {{11.0, 3000.0, 1.0, 0.5}}},
+    {"four notches", {{12.0, 150.0, 1.0, 0.3}}},
+    {"eight notches", {{13.0, 120.0, 1.0, 0.3}}},
+    {"four peaks", {{14.0, 300.0, 2.0, 0.5}}},
+    {"eight peaks", {{15.0, 200.0, 0.5, 0.5}}},
+    {"a band-pass", {{16.0, 400.0, 2.0, 2.0}}},
+    {"a peak near Nyquist", {{1.0, 20500.0, 2.5, 0.5}}},
+    {"shelves", {{5.0, 120.0, 2.0, 1.5}, {6.0, 8000.0, 0.5, 1.0}}},
+    {"near Nyquist", {{1.0, 21000.0, 0.4, 0.3}, {7.0, 21500.0, 1.0, 1.0}, {11.0, 100.0, 1.0, 1.0}}},
+    {"eight bands",
+     {{1.0, 200.0, 0.5, 2.0},
+      {4.0, 700.0, 1.8, 0.7},
+      {2.0, 60.0, 1.4, 1.0},
+      {9.0, 12000.0, 0.8, 1.0},
+      {5.0, 5000.0, 1.5, 1.0},
+      {14.0, 2500.0, 0.7, 1.0},
+      {16.0, 400.0, 2.0, 2.0},
+      {1.0, 20500.0, 2.5, 0.5}}},
+};
 
-        response->setRange(20.0, 20000.0, points);
-        ASSERT_EQ(response->bandCount(), int32_t(setting.bands.size())) << setting.name;
-        const CFilterResponse::Curve* total = response->getTotalResponse();
+// The curve the editor draws for a setting is what the instance does to an
+// impulse: the measured spectrum at the seven fine points of every grid
+// point, reduced by the same rule, matches the total within the tolerance
+// wherever it lies above -60 dB (and, with oversampling, below 0.45 x the
+// host rate), and the graph's points lie within half a pixel of the
+// measured curve on the graph's gain axis. A wrong parameter order or unit
+// is off by decibels.
+void expectAgreement(ResponseOnInstance& test, double rate, int oversampling, double tolerance, const char* png,
+                     const std::vector<std::string>& only = {})
+{
+    const int32_t points = 200;
+    const double fs = rate * oversampling;
+    const double w0 = 2.0 * kPi * 20.0 / fs;
+    const double r = std::exp(std::log(20000.0 / 20.0) / (points - 1));
+    const double s = std::pow(r, 1.0 / 7.0);
+    double time = 20.0;
+    for (const Setting& setting : kAgreementSettings) {
+        if (!only.empty() && std::find(only.begin(), only.end(), setting.name) == only.end())
+            continue;
+        const std::vector<double> h = test.impulseResponse(setting);
+        CRenderClock::set(time += 1.0);
+        ASSERT_EQ(firstLine(test.renderer->render()), "");
+        ASSERT_EQ(test.response->bandCount(), int32_t(setting.bands.size())) << setting.name;
+        const CFilterResponse::Curve* total = test.response->getTotalResponse();
         ASSERT_NE(total, nullptr) << setting.name;
         ASSERT_EQ(total->count(), points) << setting.name;
+        ASSERT_GE(test.graph->curves.count(), 1) << setting.name;
+        const CGraphCurve& drawn = *test.graph->curves[0];
+        ASSERT_EQ(drawn.points.count(), points) << setting.name;
 
-        const double w0 = 2.0 * kPi * 20.0 / fs;
-        const double r = std::exp(std::log(20000.0 / 20.0) / (points - 1));
-        const double s = std::pow(r, 1.0 / 7.0);
+        std::vector<double> measuredY(size_t(points), NAN);
         double w = w0 / (s * s * s);
         int compared = 0;
-        const double tolerance = setting.bands.size() > 1 ? 0.25 : 0.02;
-        for (int32_t i = 0; i < total->count(); ++i) {
+        for (int32_t i = 0; i < points; ++i) {
             double fine[7];
             for (int k = 0; k < 7; ++k, w *= s)
-                fine[k] = measuredPower(h, w);
+                fine[k] = measuredPower(h, w * oversampling);
             const double measured = 10.0 * std::log10(sevenPointRule(fine));
-            // Where the seven fine values of a chain of several sections
-            // spread, the per-section reduction may pick other fine points
-            // than the reduction of the product does.
-            const auto [low, high] = std::minmax_element(fine, fine + 7);
-            const bool steep = setting.bands.size() > 1 && 10.0 * std::log10(*high / *low) > 0.25;
-            if ((*total)[i] < -60.0 || steep)
+            measuredY[size_t(i)] = (1.0 - (measured + 30.0) / 60.0) * 200.0;
+            const double hz = 20.0 * std::pow(r, i);
+            if ((*total)[i] < -60.0 || (oversampling > 1 && hz > 0.45 * rate))
                 continue;
             ++compared;
-            EXPECT_NEAR(measured, (*total)[i], tolerance)
-                << setting.name << " at " << 20.0 * std::pow(r, i) << " Hz (point " << i << ")";
+            EXPECT_NEAR(measured, (*total)[i], tolerance) << setting.name << " at " << hz << " Hz (point " << i << ")";
+            EXPECT_NEAR(drawn.points[i].y, measuredY[size_t(i)], 0.5)
+                << setting.name << " drawn at " << hz << " Hz (point " << i << ")";
         }
         EXPECT_GT(compared, points / 4) << setting.name;
+        if (png && std::string(setting.name) == "eight bands") {
+            // The graph with the measured curve over it, white.
+            CLinearBitmap image;
+            ASSERT_TRUE(test.renderer->windowImage(image));
+            for (int32_t i = 0; i < points; ++i) {
+                const double y = std::round(measuredY[size_t(i)]);
+                if (y >= 0.0 && y < image.height())
+                    std::fill(image.pixelAt(i, int(y)), image.pixelAt(i, int(y)) + 3, uint8_t(255));
+            }
+            EXPECT_TRUE(test::PngWriter::write(image, png));
+        }
     }
+}
+
+// What the oversampled cases run: the resamplers are the same for every
+// band, so a few shapes near and far from the host's Nyquist do.
+const std::vector<std::string> kOversampledSettings = {"one peak",     "a high shelf",        "a 24 dB low-pass",
+                                                       "four notches", "a peak near Nyquist", "eight bands"};
+
+TEST_F(ResponseOnInstance, theDrawnResponseIsTheMeasuredResponseAt44100)
+{
+    open(44100.0, 1);
+    expectAgreement(*this, 44100.0, 1, 0.02, "response-measured-44100.png");
+}
+
+TEST_F(ResponseOnInstance, theDrawnResponseIsTheMeasuredResponseAt48000)
+{
+    open(48000.0, 1);
+    expectAgreement(*this, 48000.0, 1, 0.02, "response-measured-48000.png");
 }
 
 // With 2x oversampling the bands run at twice the host rate: the response,
 // designed at the monitor's processing rate, matches what the instance
-// does between its resamplers, below 0.45 x the host rate.
+// does between its resamplers, below 0.45 x the host rate, within the
+// resamplers' ripple.
 TEST_F(ResponseOnInstance, withOversamplingTheResponseIsDesignedAtTheProcessingRate)
 {
-    const double host = 44100.0;
-    write(dynamic_cast<CUIParam*>(monitor->findChild(CString("quality-param"))), 0, 2.0);
-    ASSERT_EQ(monitor->processingSampleRate, 2.0 * host);
-    const Setting settings[] = {
-        {"a peak", {{1.0, 3000.0, 4.0, 1.0}}},
-        {"a high shelf", {{6.0, 12000.0, 0.5, 1.0}}},
-        {"a peak near the host's Nyquist", {{1.0, 19000.0, 2.0, 0.5}}},
-    };
-    const int32_t points = 200;
-    for (const Setting& setting : settings) {
-        const std::vector<double> h = impulseResponse(setting);
-        response->setRange(20.0, 20000.0, points);
-        const CFilterResponse::Curve* total = response->getTotalResponse();
-        ASSERT_NE(total, nullptr) << setting.name;
-        ASSERT_EQ(total->count(), points) << setting.name;
-        const double w0 = 2.0 * kPi * 20.0 / (2.0 * host);
-        const double r = std::exp(std::log(20000.0 / 20.0) / (points - 1));
-        const double s = std::pow(r, 1.0 / 7.0);
-        double w = w0 / (s * s * s);
-        int compared = 0;
-        for (int32_t i = 0; i < total->count(); ++i) {
-            double fine[7];
-            // The same frequencies, measured at the host rate.
-            for (int k = 0; k < 7; ++k, w *= s)
-                fine[k] = measuredPower(h, 2.0 * w);
-            if (20.0 * std::pow(r, i) > 0.45 * host)
-                break;
-            ++compared;
-            EXPECT_NEAR(10.0 * std::log10(sevenPointRule(fine)), (*total)[i], 0.05)
-                << setting.name << " at " << 20.0 * std::pow(r, i) << " Hz";
-        }
-        EXPECT_GT(compared, points / 2) << setting.name;
-    }
+    open(44100.0, 2);
+    expectAgreement(*this, 44100.0, 2, 0.05, nullptr, kOversampledSettings);
+}
+
+TEST_F(ResponseOnInstance, withOversamplingAt48000)
+{
+    open(48000.0, 2);
+    expectAgreement(*this, 48000.0, 2, 0.05, "response-measured-96000.png", kOversampledSettings);
 }
 
 } // namespace

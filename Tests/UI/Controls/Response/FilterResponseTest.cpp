@@ -8,6 +8,7 @@
 #include "UI/Controls/Meters/CSampleRateMonitor.h"
 #include "UI/Controls/Response/CFilterResponse.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <complex>
@@ -93,8 +94,9 @@ protected:
 
     // The reference curve of one band: its sections designed by the same
     // generator, evaluated as complex rational functions on the fine grid.
+    // With fineOut, the seven fine power values of every point too.
     std::vector<double> referenceCurve(const std::array<double, 4>& band, double fs, double first, double last,
-                                       int points)
+                                       int points, std::vector<double>* fineOut = nullptr)
     {
         auto* genArray = dynamic_cast<CAudioFilterGenArray*>(ui->findObject(CString("shared::audio.tavelfilters")));
         EXPECT_NE(genArray, nullptr);
@@ -110,17 +112,17 @@ protected:
         std::vector<double> curve;
         double w = w0 / (s * s * s);
         for (int i = 0; i < points && w0 * std::pow(r, i) < kPi; ++i) {
-            double db = 0.0;
-            double fine[7][16];
-            for (int k = 0; k < 7; ++k, w *= s)
+            // The rule reduces the band's response, the product of its
+            // sections, not each section apart.
+            double fine[7];
+            for (int k = 0; k < 7; ++k, w *= s) {
+                fine[k] = 1.0;
                 for (int st = 0; st < sections.count(); ++st)
-                    fine[k][st] = sectionPower(*sections.at(st), w);
-            for (int st = 0; st < sections.count(); ++st) {
-                double column[7];
-                for (int k = 0; k < 7; ++k)
-                    column[k] = fine[k][st];
-                db += 10.0 * std::log10(sevenPointRule(column));
+                    fine[k] *= sectionPower(*sections.at(st), w);
             }
+            const double db = 10.0 * std::log10(sevenPointRule(fine));
+            if (fineOut)
+                fineOut->insert(fineOut->end(), fine, fine + 7);
             curve.push_back(db);
         }
         return curve;
@@ -143,7 +145,8 @@ protected:
 
 // Every filter type of the equalizer, each a band of its own, against the
 // same generators' sections evaluated through complex numbers; the total is
-// their sum. The type "Off" is flat.
+// the product of all bands reduced by the same rule. The type "Off" is
+// flat.
 TEST_F(FilterResponse, everyTypeMatchesAComplexEvaluation)
 {
     std::vector<std::array<double, 4>> bands;
@@ -158,9 +161,12 @@ TEST_F(FilterResponse, everyTypeMatchesAComplexEvaluation)
         response->setRange(20.0, 20000.0, 640);
         const CFilterResponse::Curve* total = response->getTotalResponse();
         ASSERT_NE(total, nullptr);
-        std::vector<double> sum(size_t(total->count()), 0.0);
+        std::vector<double> product(size_t(7 * total->count()), 1.0);
         for (int band = 0; band < 17; ++band) {
-            const std::vector<double> expected = referenceCurve(bands[size_t(band)], fs, 20.0, 20000.0, 640);
+            std::vector<double> fine;
+            const std::vector<double> expected = referenceCurve(bands[size_t(band)], fs, 20.0, 20000.0, 640, &fine);
+            for (size_t j = 0; j < product.size() && j < fine.size(); ++j)
+                product[j] *= fine[j];
             const CFilterResponse::Curve* curve = response->getBandResponse(band);
             ASSERT_NE(curve, nullptr) << "type " << band;
             ASSERT_EQ(curve->count(), int(expected.size())) << "type " << band;
@@ -169,13 +175,14 @@ TEST_F(FilterResponse, everyTypeMatchesAComplexEvaluation)
                 // agreement is relative.
                 const double tolerance = std::max(1e-9, 1e-11 * std::fabs(expected[size_t(i)]));
                 ASSERT_NEAR((*curve)[i], expected[size_t(i)], tolerance) << "type " << band << " point " << i;
-                sum[size_t(i)] += (*curve)[i];
             }
             for (int i = 0; band == 0 && i < curve->count(); ++i)
                 ASSERT_EQ((*curve)[i], 0.0) << "Off is flat";
         }
-        for (int i = 0; i < total->count(); ++i)
-            EXPECT_DOUBLE_EQ((*total)[i], sum[size_t(i)]);
+        for (int i = 0; i < total->count(); ++i) {
+            const double expected = 10.0 * std::log10(sevenPointRule(&product[size_t(7 * i)]));
+            EXPECT_NEAR((*total)[i], expected, std::max(1e-9, 1e-11 * std::fabs(expected))) << "total point " << i;
+        }
     }
 }
 
@@ -243,6 +250,27 @@ TEST_F(FilterResponse, anEmptyBandDoesNotBlankTheTotal)
     ASSERT_EQ(total->count(), band->count());
     for (int i = 0; i < band->count(); ++i)
         EXPECT_EQ((*total)[i], (*band)[i]);
+}
+
+// A band of an inverted type rests at its input: it keeps its own curve,
+// which shows what its dynamics move towards, but adds nothing to the total.
+TEST_F(FilterResponse, anInvertedBandKeepsItsCurveButNotItsShareOfTheTotal)
+{
+    setBands({{1000.0, 2.0, 1.0, 2.0}, {5000.0, 2.0, 1.0, 1.0}});
+    CFilterResponse* response = makeResponse("inverted", 2, {{"inverted-types", "2, 13"}});
+    ASSERT_NE(response, nullptr);
+    response->setRange(20.0, 20000.0, 200);
+    const CFilterResponse::Curve* inverted = response->getBandResponse(0);
+    ASSERT_NE(inverted, nullptr);
+    EXPECT_NEAR(*std::max_element(inverted->data(), inverted->data() + inverted->count()), 6.02, 0.05);
+    const CFilterResponse::Curve* total = response->getTotalResponse();
+    const CFilterResponse::Curve* plain = response->getBandResponse(1);
+    ASSERT_EQ(total->count(), plain->count());
+    for (int i = 0; i < total->count(); ++i)
+        ASSERT_EQ((*total)[i], (*plain)[i]) << i;
+    bridges["type"]->values[0] = 1.0;
+    notify("type", 0, 1);
+    EXPECT_GT((*response->getTotalResponse())[120], (*plain)[120] + 1.0) << "type 1 adds its peak";
 }
 
 // Ranges without a usable spacing and a response without a monitor compute

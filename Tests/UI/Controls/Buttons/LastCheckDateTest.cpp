@@ -1,3 +1,9 @@
+#ifdef _WIN32
+#include <windows.h>
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#endif
+
 // The last-update-check line: its text from the stored date and the title
 // template, the check that hands the opener's address to the shell and
 // stores the local date, and the stored item as the user's folder holds it.
@@ -51,12 +57,11 @@ protected:
     void SetUp() override
     {
         // The editor's event bridge needs its window class for "open-url".
-        CError* classError = CWindowClass::instance().init(CString("Test Last Check "));
-        ASSERT_EQ(classError, nullptr);
+        ASSERT_EQ(views_test::ViewsTest::linesOf(CWindowClass::instance().init(CString("Test Last Check "))),
+                  std::vector<std::string>{});
         ControlsViewTest::SetUp();
-        static bool registered = false;
-        if (!registered) {
-            registered = true;
+        // Either suite of the check line may run first.
+        if (!CCreatorRegistry::find(CString("ui:textview"))) {
             for (const CCreatorRecord* table : {kTextCreators, kUICreators}) {
                 CError* error = CCreatorRegistry::registerTable(table);
                 EXPECT_EQ(error, nullptr);
@@ -311,6 +316,126 @@ TEST_F(LastCheckDate, theBrowserGetsTheVersionCheckAddress)
     EXPECT_EQ(test::fetchOnce(address), "TavelEQ 1.0.0 is current");
     EXPECT_EQ(server.requests(), std::vector<std::string>{"GET /check?product=TavelEQ&version=1.0.0 HTTP/1.0"});
     EXPECT_EQ(shown(*view), "Apr 22, 2011");
+}
+#endif
+
+#ifdef _WIN32
+// Under wine the real shell hands the address to winebrowser, which starts
+// the program that the prefix's "Browsers" entry names: here curl, which
+// fetches the address once from a stand-in server on 127.0.0.1, so the
+// address the browser gets can be seen to arrive. The entry is put back
+// afterwards.
+class CWineBrowserEntry {
+public:
+    CWineBrowserEntry()
+    {
+        m_ok = RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\WineBrowser", 0, nullptr, 0, KEY_ALL_ACCESS,
+                               nullptr, &m_key, nullptr) == ERROR_SUCCESS;
+        if (!m_ok)
+            return;
+        DWORD size = sizeof(m_old);
+        m_hadOld = RegQueryValueExW(m_key, L"Browsers", nullptr, nullptr, reinterpret_cast<BYTE*>(m_old), &size) ==
+                   ERROR_SUCCESS;
+        const wchar_t recorder[] = L"curl";
+        m_ok = RegSetValueExW(m_key, L"Browsers", 0, REG_SZ, reinterpret_cast<const BYTE*>(recorder),
+                              sizeof(recorder)) == ERROR_SUCCESS;
+    }
+    ~CWineBrowserEntry()
+    {
+        if (!m_key)
+            return;
+        if (m_hadOld)
+            RegSetValueExW(m_key, L"Browsers", 0, REG_SZ, reinterpret_cast<const BYTE*>(m_old),
+                           static_cast<DWORD>((wcslen(m_old) + 1) * sizeof(wchar_t)));
+        else
+            RegDeleteValueW(m_key, L"Browsers");
+        RegCloseKey(m_key);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    HKEY m_key = nullptr;
+    bool m_ok = false;
+    bool m_hadOld = false;
+    wchar_t m_old[1024] = {};
+};
+
+// One request on 127.0.0.1, answered with a fixed text; every wait bounded.
+class CWinsockServer {
+public:
+    CWinsockServer()
+    {
+        WSADATA data;
+        m_started = WSAStartup(MAKEWORD(2, 2), &data) == 0;
+        m_socket = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        int length = sizeof(address);
+        if (m_socket == INVALID_SOCKET || bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) ||
+            listen(m_socket, 4) || getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length))
+            return;
+        m_port = ntohs(address.sin_port);
+    }
+    ~CWinsockServer()
+    {
+        if (m_socket != INVALID_SOCKET)
+            closesocket(m_socket);
+        if (m_started)
+            WSACleanup();
+    }
+    int port() const { return m_port; }
+    // The first request line, "" when none came within the bound (the
+    // browser is started by another process and needs its time).
+    std::string awaitRequest()
+    {
+        fd_set ready;
+        FD_ZERO(&ready);
+        FD_SET(m_socket, &ready);
+        timeval bound{60, 0};
+        if (select(0, &ready, nullptr, nullptr, &bound) != 1)
+            return "";
+        SOCKET connection = accept(m_socket, nullptr, nullptr);
+        if (connection == INVALID_SOCKET)
+            return "";
+        std::string request;
+        char chunk[512];
+        while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536) {
+            FD_ZERO(&ready);
+            FD_SET(connection, &ready);
+            timeval wait{20, 0};
+            if (select(0, &ready, nullptr, nullptr, &wait) != 1)
+                break;
+            const int count = recv(connection, chunk, sizeof(chunk), 0);
+            if (count <= 0)
+                break;
+            request.append(chunk, static_cast<size_t>(count));
+        }
+        const std::string reply = "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok";
+        send(connection, reply.data(), static_cast<int>(reply.size()), 0);
+        closesocket(connection);
+        return request.substr(0, request.find("\r\n"));
+    }
+
+private:
+    bool m_started = false;
+    SOCKET m_socket = INVALID_SOCKET;
+    int m_port = 0;
+};
+
+TEST_F(LastCheckDate, wineHandsTheAddressToTheNamedBrowser)
+{
+    CWineBrowserEntry entry;
+    ASSERT_TRUE(entry.ok());
+    CWinsockServer server;
+    ASSERT_NE(server.port(), 0);
+    const std::string url =
+        "http://127.0.0.1:" + std::to_string(server.port()) + "/check?product=TavelEQ&version=1.0.0";
+    CLastCheckDate* view = makeView("line", "%date%", url.c_str());
+    ASSERT_NE(view, nullptr);
+    check(*view);
+    EXPECT_EQ(shown(*view), "Apr 22, 2011");
+    EXPECT_EQ(server.awaitRequest().substr(0, 45), "GET /check?product=TavelEQ&version=1.0.0 HTTP");
 }
 #endif
 

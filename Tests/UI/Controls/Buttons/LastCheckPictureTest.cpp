@@ -31,9 +31,8 @@ protected:
     {
         views_test::ViewsTest::SetUp();
         registerControlClasses();
-        static bool registered = false;
-        if (!registered) {
-            registered = true;
+        // Either suite of the check line may run first.
+        if (!CCreatorRegistry::find(CString("ui:textview"))) {
             for (const CCreatorRecord* table : {kTextCreators, kUICreators}) {
                 CError* error = CCreatorRegistry::registerTable(table);
                 EXPECT_EQ(error, nullptr);

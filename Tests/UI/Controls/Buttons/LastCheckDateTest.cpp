@@ -60,14 +60,8 @@ protected:
         ASSERT_EQ(views_test::ViewsTest::linesOf(CWindowClass::instance().init(CString("Test Last Check "))),
                   std::vector<std::string>{});
         ControlsViewTest::SetUp();
-        // Either suite of the check line may run first.
-        if (!CCreatorRegistry::find(CString("ui:textview"))) {
-            for (const CCreatorRecord* table : {kTextCreators, kUICreators}) {
-                CError* error = CCreatorRegistry::registerTable(table);
-                EXPECT_EQ(error, nullptr);
-                delete error;
-            }
-        }
+        registerOnce(kTextCreators);
+        registerOnce(kUICreators);
         m_folder = std::filesystem::temp_directory_path() / ("last-check-" + std::to_string(std::random_device()()));
         std::filesystem::create_directories(m_folder);
         CLocalData::instance().setRoots(CString(m_folder.string().c_str()), CString());

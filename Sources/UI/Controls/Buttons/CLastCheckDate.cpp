@@ -54,6 +54,20 @@ CString plainText(const CString& text)
     return plain;
 }
 
+// The block starts with a persisted string's u32 length (little-endian)
+// and holds at least that many bytes after it.
+bool holdsWholeString(const CDataBlock& block)
+{
+    const int32_t size = block.size();
+    if (size < 4)
+        return false;
+    const uint8_t* bytes = static_cast<const uint8_t*>(block.data());
+    uint32_t length = 0;
+    for (int i = 3; i >= 0; --i)
+        length = length << 8 | bytes[i];
+    return length <= static_cast<uint32_t>(size - 4);
+}
+
 // Every placeholder of the template replaced by the date, left to right;
 // an inserted date is never scanned again.
 CString fillTemplate(const CString& pattern, const CString& date)
@@ -106,17 +120,11 @@ CString CLastCheckDate::readStoredDate()
         return CString();
     // The item is a file the user can edit: a length beyond the block is
     // refused before anything is allocated for it.
-    const int32_t size = block.size();
-    const uint8_t* bytes = static_cast<const uint8_t*>(block.data());
-    const uint32_t length = size < 4
-                                ? UINT32_MAX
-                                : static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-                                      static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-    if (size < 4 || length > static_cast<uint32_t>(size - 4)) {
+    if (!holdsWholeString(block)) {
         writeLogLine(CString("@zulstr_CLastCheckDate_initChilds_BadItem The stored check date is damaged."));
         return CString();
     }
-    CMemoryReader reader(block.data(), size);
+    CMemoryReader reader(block.data(), block.size());
     CString text;
     if (CError* error = reader.readString(text)) {
         CError::logAndDelete(error);

@@ -1,12 +1,12 @@
-#ifdef _WIN32
-#include <windows.h>
-#include <winsock2.h>
-#include <ws2tcpip.h>
-#endif
-
 // The last-update-check line: its text from the stored date and the title
 // template, the check that hands the opener's address to the shell and
 // stores the local date, and the stored item as the user's folder holds it.
+#ifdef _WIN32
+// Winsock before windows.h, which would bring the old socket header.
+#include <winsock2.h>
+
+#include <windows.h>
+#endif
 #include "ButtonsTestSupport.h"
 
 #include "Core/CApplicationData.h"

@@ -4,7 +4,8 @@
 
 namespace zul {
 
-// The creators of the button library: ui:button-base and ui:button-ab.
+// The creators of the button library: ui:button-base, ui:button-ab and
+// ui:last-check-date.
 extern const CCreatorRecord kButtonsCreators[];
 
 } // namespace zul

@@ -4,6 +4,7 @@
 #include "Core/CError.h"
 #include "UI/Params/CUIParam.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zul {
@@ -11,15 +12,21 @@ namespace zul {
 namespace {
 
 const double kDefaultRate = 44100.0;
+const int32_t kMaxLevel = 3;
 
 bool isActiveParam(CUIParam* param)
 {
     return param && param->isActive();
 }
 
+// Half away from zero; values beyond the integers (and NaN) give the end
+// they lie towards, 0 for NaN, so no conversion overflows.
 int32_t roundedValue(CUIParam* param)
 {
-    return static_cast<int32_t>(std::round(param->getValue(0, -1)[0]));
+    const double value = std::round(param->getValue(0, -1)[0]);
+    if (!(value == value))
+        return 0;
+    return static_cast<int32_t>(std::clamp(value, -1000.0, 1000.0));
 }
 
 } // namespace
@@ -40,13 +47,14 @@ CError* CSampleRateMonitor::init()
     m_interfaceClient.bind(this, CString("interface-client"), change, nullptr);
     m_interfaceClient.setReportMissing(true);
     m_interfaceClient.listenEvent(CString("update-sample-rate"), change);
-    m_interfaceClient.resolve();
-    // The parameters register after init and each registration recomputes;
-    // until then both rates read as the default.
+    // The parameters register after init and each registration recomputes.
+    // The rates the client gives now are kept: resetting them to the default
+    // afterwards would show a wrong rate until the host reports again.
     m_qualityParam = nullptr;
     m_hostQualityParam = nullptr;
     hostSampleRate = kDefaultRate;
     processingSampleRate = kDefaultRate;
+    m_interfaceClient.resolve();
     return nullptr;
 }
 
@@ -73,7 +81,9 @@ int32_t CSampleRateMonitor::oversamplingLevel()
         return 0;
     const int32_t host = roundedValue(m_hostQualityParam);
     const int32_t quality = roundedValue(m_qualityParam);
-    return quality != 0 ? quality - 1 : host;
+    const int32_t level = quality != 0 ? quality - 1 : host;
+    // The instance oversamples at most 8 times; a larger value is not a rate.
+    return std::clamp(level, 0, kMaxLevel);
 }
 
 void CSampleRateMonitor::recompute()

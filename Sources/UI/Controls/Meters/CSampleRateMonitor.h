@@ -34,7 +34,8 @@ public:
     double processingSampleRate = 0.0;
 
 private:
-    // The oversampling level the parameters choose; 0 without both of them.
+    // The oversampling level the parameters choose, 0 to 3; 0 without both
+    // of them.
     int32_t oversamplingLevel();
     void recompute();
 

@@ -24,13 +24,22 @@ CError* CScrollerPan::passToBars(CAttrMap& attrs, BarHandler handler)
 {
     if (CAttrValue* pan = attrs.findOrInsert("is-pan"))
         pan->setBool(true);
+    // Both bars get the event even when the first one fails: a bar left out
+    // of a release would keep its drag, with the pointer hidden.
+    CError* first = nullptr;
     for (CTarget<CScrollerBar*>* target : {&horizontalScroller, &verticalScroller}) {
-        if (CScrollerBar* bar = target->resolve()) {
-            if (CError* error = (bar->*handler)(attrs))
-                return ZUL_ERROR_PASS(error, fullName());
-        }
+        if (CScrollerBar* bar = target->resolve())
+            keepFirstError(first, (bar->*handler)(attrs));
     }
-    return nullptr;
+    return ZUL_ERROR_PASS(first, fullName());
+}
+
+void CScrollerPan::keepFirstError(CError*& first, CError* error)
+{
+    if (!first)
+        first = error;
+    else
+        CError::logAndDelete(error);
 }
 
 void CScrollerPan::notePressPoint()
@@ -55,13 +64,12 @@ CError* CScrollerPan::onMousePress(CAttrMap& attrs)
         return ZUL_ERROR_PASS(error, fullName());
     notePressPoint();
     if (attrs.boolAt("is-double-click")) {
+        CError* first = nullptr;
         for (CTarget<CScrollerBar*>* target : {&horizontalScroller, &verticalScroller}) {
-            if (CScrollerBar* bar = target->resolve()) {
-                if (CError* error = bar->runEvent(CString("switch-snapshot")))
-                    return ZUL_ERROR_PASS(error, fullName());
-            }
+            if (CScrollerBar* bar = target->resolve())
+                keepFirstError(first, bar->runEvent(CString("switch-snapshot")));
         }
-        return nullptr;
+        return ZUL_ERROR_PASS(first, fullName());
     }
     return ZUL_ERROR_PASS(passToBars(attrs, &CScrollerBar::onMousePress), fullName());
 }
@@ -81,24 +89,23 @@ CError* CScrollerPan::onMouseMove(CAttrMap& attrs)
     return ZUL_ERROR_PASS(passToBars(attrs, &CScrollerBar::onMouseMove), fullName());
 }
 
+// A release ends the bars' drags and returns the pointer whatever fails on
+// the way, so that no drag stays open and the pointer is never left hidden
+// or far away; the first error is returned.
 CError* CScrollerPan::onMouseRelease(CAttrMap& attrs)
 {
-    if (CError* error = CButton::onMouseRelease(attrs))
-        return ZUL_ERROR_PASS(error, fullName());
-    if (CError* error = passToBars(attrs, &CScrollerBar::onMouseRelease))
-        return ZUL_ERROR_PASS(error, fullName());
+    CError* first = CButton::onMouseRelease(attrs);
+    keepFirstError(first, passToBars(attrs, &CScrollerBar::onMouseRelease));
     returnPointer();
-    return nullptr;
+    return ZUL_ERROR_PASS(first, fullName());
 }
 
 CError* CScrollerPan::onMouseReleaseR(CAttrMap& attrs)
 {
-    if (CError* error = CButton::onMouseReleaseR(attrs))
-        return ZUL_ERROR_PASS(error, fullName());
-    if (CError* error = passToBars(attrs, &CScrollerBar::onMouseReleaseR))
-        return ZUL_ERROR_PASS(error, fullName());
+    CError* first = CButton::onMouseReleaseR(attrs);
+    keepFirstError(first, passToBars(attrs, &CScrollerBar::onMouseReleaseR));
     returnPointer();
-    return nullptr;
+    return ZUL_ERROR_PASS(first, fullName());
 }
 
 } // namespace zul

@@ -36,6 +36,8 @@ private:
     using BarHandler = CError* (CScrollerBar::*)(CAttrMap&);
     // The event, marked as a pan, to each bar that is found.
     CError* passToBars(CAttrMap& attrs, BarHandler handler);
+    // Keeps the first error of a chain of steps; later ones are logged.
+    static void keepFirstError(CError*& first, CError* error);
     void notePressPoint();
     void returnPointer();
 };

@@ -17,8 +17,6 @@
 
 namespace zul::buttons_test {
 
-namespace {
-
 void registerOnce(const CCreatorRecord* table)
 {
     static std::set<const CCreatorRecord*> registered;
@@ -26,6 +24,8 @@ void registerOnce(const CCreatorRecord* table)
         EXPECT_EQ(CCreatorRegistry::registerTable(table), nullptr);
     }
 }
+
+namespace {
 
 // Shade s gives red s, so the red byte names the image.
 CColor shadeRamp()

@@ -56,6 +56,9 @@ public:
     bool fail = false;
 };
 
+// Registers a creator table the first time it is named.
+void registerOnce(const CCreatorRecord* table);
+
 class ControlsViewTest : public views_test::ViewsTest {
 protected:
     void SetUp() override;

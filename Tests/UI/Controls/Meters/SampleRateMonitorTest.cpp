@@ -45,7 +45,8 @@ protected:
 
 // The processing rate is the host rate doubled once per level: the quality
 // choice 0 follows the host's level, k selects level k - 1, halves round
-// away from zero and a negative level keeps the host rate.
+// away from zero, a negative level keeps the host rate and no level goes
+// beyond 3 (8 times).
 TEST_F(SampleRateMonitor, theLevelComesFromTheQualityChoice)
 {
     struct Case {
@@ -54,8 +55,8 @@ TEST_F(SampleRateMonitor, theLevelComesFromTheQualityChoice)
         double processing;
     };
     const Case cases[] = {
-        {0.0, 2.0, 192000.0}, {1.0, 2.0, 48000.0},  {3.0, 0.0, 192000.0}, {0.0, -1.0, 48000.0},
-        {1.5, 0.0, 96000.0},  {-1.5, 0.0, 48000.0}, {0.0, 0.5, 96000.0},
+        {0.0, 2.0, 192000.0}, {1.0, 2.0, 48000.0}, {3.0, 0.0, 192000.0},  {0.0, -1.0, 48000.0}, {1.5, 0.0, 96000.0},
+        {-1.5, 0.0, 48000.0}, {0.0, 0.5, 96000.0}, {10.0, 0.0, 384000.0}, {0.0, 7.0, 384000.0}, {0.0, 1e300, 384000.0},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -89,17 +90,31 @@ TEST_F(SampleRateMonitor, missingOrInactiveParametersFollowTheHostAndRepeatsAreQ
     EXPECT_EQ(counter->updates, 1) << "one change, one update";
 }
 
-// Init resets both rates to the default, whatever the client said while it
-// was resolved, until the client reports again.
-TEST_F(SampleRateMonitor, initStartsFromTheDefaultRate)
+// The rates the client gives while init resolves it are kept, not reset to
+// the default.
+TEST_F(SampleRateMonitor, initKeepsTheClientsRate)
 {
     client->handleSampleRate(48000.0);
     CSampleRateMonitor* monitor = makeMonitor("fresh", "", "");
     ASSERT_NE(monitor, nullptr);
-    EXPECT_EQ(monitor->hostSampleRate, 44100.0);
-    EXPECT_EQ(monitor->processingSampleRate, 44100.0);
-    client->handleSampleRate(48000.0);
+    EXPECT_EQ(monitor->hostSampleRate, 48000.0);
     EXPECT_EQ(monitor->processingSampleRate, 48000.0);
+}
+
+// The audio side's message 38 reaches the monitor through the client: one
+// "update" with the new host rate and the oversampled rate.
+TEST_F(SampleRateMonitor, theSampleRateMessageUpdatesTheRates)
+{
+    ASSERT_NE(valueBridge("q2", 2.0), nullptr);
+    ASSERT_NE(valueBridge("h0", 0.0), nullptr);
+    CSampleRateMonitor* monitor = makeMonitor("reported", "q2", "h0");
+    ASSERT_NE(monitor, nullptr);
+    EXPECT_EQ(monitor->processingSampleRate, 88200.0);
+    const int before = counter->updates;
+    queue(uiparams_test::Message(38).f64(96000.0));
+    EXPECT_EQ(monitor->hostSampleRate, 96000.0);
+    EXPECT_EQ(monitor->processingSampleRate, 192000.0);
+    EXPECT_EQ(counter->updates, before + 1);
 }
 
 } // namespace

@@ -1,0 +1,12 @@
+#include "UIParams/UIParamsTestSupport.h"
+
+#include "historyTestResources.h"
+
+namespace zul::uiparams_test {
+
+const CEmbeddedResource* uiParamsTestResourceTable()
+{
+    return historyTestResources;
+}
+
+} // namespace zul::uiparams_test

@@ -72,6 +72,19 @@ TEST_F(LevelMeterDraw, levelsLightLampsUpToTheirCoordinate)
         EXPECT_TRUE(item.rect.y >= 100 || item.opacity == 0.1) << item.rect.y;
 }
 
+// A horizontal meter grows to the right: lamp 0 at the left edge.
+TEST_F(LevelMeterDraw, aHorizontalMeterGrowsToTheRight)
+{
+    ASSERT_NE(build({{"is-vertical", "false"}, {"is-peak-shown", "false"}}, 100, 20), nullptr);
+    level(0, -60, -60);
+    lay();
+    EXPECT_TRUE(meter->lampsForward);
+    EXPECT_EQ(meter->lampWidth, 4);
+    EXPECT_EQ(meter->lampHeight, 20);
+    meter->buildDrawList();
+    EXPECT_EQ(items(), (std::vector<std::string>{"run -4,0 4x20 0.46", "run 0,0 4x20 0.64", "run 4,0 96x20 0.1"}));
+}
+
 // A bar without data of its own is dark, at a tenth, never showing another
 // channel's level; while a channel of its group has data its peak lamp
 // stays.

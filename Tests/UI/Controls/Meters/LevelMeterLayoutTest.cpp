@@ -1,6 +1,8 @@
 #include "LampMeterSupport.h"
 #include "UI/Controls/Rulers/CRuler.h"
 #include "UI/Params/CMinMax.h"
+#include "UI/Views/CDynamicPalette.h"
+#include "Graphics/CColor.h"
 
 #include <cmath>
 
@@ -193,6 +195,30 @@ TEST_F(LevelMeterLayout, steadyItemsDoNotRebuild)
     render();
     EXPECT_EQ(meter->rebuildCount, rebuilds + 1);
     EXPECT_DOUBLE_EQ(meter->scaleMin, -40.0);
+}
+
+// A palette change recolours the lamps at the next frame, without a
+// layout rebuild.
+TEST_F(LevelMeterLayout, aPaletteChangeRecoloursTheLamps)
+{
+    ASSERT_NE(build({}, 20, 100), nullptr);
+    level(0, -20, -10);
+    render();
+    render();
+    const int64_t rebuilds = meter->rebuildCount;
+    auto* palette = dynamic_cast<CDynamicPalette*>(ui->findChild(CString("palette")));
+    ASSERT_NE(palette, nullptr);
+    CColor plain;
+    for (int s = 0; s < CColor::kShades; ++s)
+        plain.red[s] = static_cast<uint8_t>(s);
+    renderer->advanceClock(1.0);
+    ASSERT_EQ(firstLine(palette->setColor(CString("LevelMeterZoneGradient"), plain)), "");
+    meter->invalidate();
+    render();
+    const CColor* own = palette->getColor(CString("LevelMeterZoneGradient"), 0.0);
+    for (const CColor* color : meter->lampColors)
+        EXPECT_EQ(color, own);
+    EXPECT_EQ(meter->rebuildCount, rebuilds);
 }
 
 // A minimum equal to the maximum draws nothing.

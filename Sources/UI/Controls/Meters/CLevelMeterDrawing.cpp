@@ -336,9 +336,16 @@ void CLevelMeter::buildDrawList()
 void CLevelMeter::draw()
 {
     const CColor* fallback = colorSlotTable ? colorSlotTable->defaultColor() : nullptr;
+    const CRectD total = area ? area->total() : CRectD();
     for (const CLevelMeterDrawItem& item : drawItems) {
         int clipIndex = mainClipIndex;
         if (item.ownClip && ownClip > mainClipIndex) {
+            // A run outside this tile draws nothing here: its clip is not
+            // cut for it (a pixel of margin for the clip's rounding).
+            const double left = total.x + item.rect.x, top = total.y + item.rect.y;
+            if (left - 1.0 >= tileOriginX + sectorWidth || left + item.rect.width + 1.0 <= tileOriginX ||
+                top - 1.0 >= tileOriginY + sectorHeight || top + item.rect.height + 1.0 <= tileOriginY)
+                continue;
             setClipRect(ownClip, item.rect);
             clipIndex = ownClip;
         }

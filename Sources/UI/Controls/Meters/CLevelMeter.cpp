@@ -36,6 +36,7 @@ void CLevelMeter::registerMembers(CClassInfo* info)
     CLevelMeterBase::registerMembers(info);
     ZUL_ATTR_HANDLER(info, CLevelMeter, "is-density-mode", attrIsDensityMode);
     ZUL_MESSAGE_HANDLER(info, CLevelMeter, "min-max-update", onMinMaxUpdate);
+    ZUL_MESSAGE_HANDLER(info, CLevelMeter, "scale-ruler-update", onScaleRulerUpdate);
 }
 
 CError* CLevelMeter::init()
@@ -48,6 +49,9 @@ CError* CLevelMeter::init()
         return ZUL_ERROR_PASS(error, fullName());
     if (CError* error = findObjectByAttr(scaleRuler, CString("ruler-scale"), true))
         return ZUL_ERROR_PASS(error, fullName());
+    // The lamps are placed by the ruler's conversion, which it takes from
+    // its range at its own update, after the meter wrote the pixel range.
+    listenObject(scaleRuler->fullName(), CString("hairlines-update"), CString("scale-ruler-update"));
     colorStamp = 0.0;
     halfLampMargin = getAttrBool(CString("is-half-lamp-margin"), false);
     minimal = getAttrBool(CString("is-minimal"), false);
@@ -150,6 +154,12 @@ CError* CLevelMeter::onMinMaxUpdate()
         return ZUL_ERROR_PASS(error, fullName());
     if (area)
         area->addPendingUpdate();
+    return nullptr;
+}
+
+CError* CLevelMeter::onScaleRulerUpdate()
+{
+    invalidate();
     return nullptr;
 }
 

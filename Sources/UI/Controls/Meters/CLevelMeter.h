@@ -54,6 +54,9 @@ public:
 
     virtual CError* attrIsDensityMode(CAttrValue& value);
     virtual CError* onMinMaxUpdate();
+    // The scale ruler finished an update: its conversion of levels to
+    // pixels may have changed.
+    virtual CError* onScaleRulerUpdate();
 
     CError* updateLevels() override;
     void setBandLevel(int32_t listener, int32_t band, double time) override;

@@ -85,6 +85,26 @@ TEST_F(LevelMeterDraw, aHorizontalMeterGrowsToTheRight)
     EXPECT_EQ(items(), (std::vector<std::string>{"run -4,0 4x20 0.46", "run 0,0 4x20 0.64", "run 4,0 96x20 0.1"}));
 }
 
+// A minimal meter draws one bar to the combined level of its channels,
+// with the combined peak; without a complete channel it is dark.
+TEST_F(LevelMeterDraw, aMinimalMeterShowsTheCombinedLevel)
+{
+    ASSERT_NE(build({{"is-minimal", "true"}}, 20, 100), nullptr);
+    level(0, levelAt(2.1), -6);
+    level(1, levelAt(2.1), -6);
+    lay();
+    ASSERT_EQ(meter->barCount(), 1);
+    EXPECT_NEAR(meter->sumValue, levelAt(2.1), 1e-9);
+    meter->buildDrawList();
+    const std::vector<std::string> list = items();
+    ASSERT_EQ(list.size(), 5u);
+    EXPECT_EQ(list[1], "run 0,88 20x12 1");
+    EXPECT_EQ(list[4].rfind("peak 10,", 0), 0u);
+    meter->completeChannelCount = 0;
+    meter->buildDrawList();
+    EXPECT_EQ(items(), (std::vector<std::string>{"run 0,-4 20x108 0.1"}));
+}
+
 // A bar without data of its own is dark, at a tenth, never showing another
 // channel's level; while a channel of its group has data its peak lamp
 // stays.

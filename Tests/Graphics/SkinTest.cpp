@@ -92,6 +92,27 @@ TEST_F(Skin, opacitiesAndSequencesAreTheListedOnes)
     EXPECT_EQ(palette.sequences().find(CString("LevelMeterZoneGradient"))->value, 64);
 }
 
+// The level meter's zones: the sequence starts green, is yellow at its
+// middle (where the yellow zone begins) and ends red, in every scheme.
+TEST_F(Skin, theMeterZoneSequenceRunsGreenYellowRed)
+{
+    for (const char* scheme : {"Default", "Blue", "Green", "Military", "Red"}) {
+        SCOPED_TRACE(scheme);
+        CPalette palette;
+        ASSERT_OK(loadEmbeddedDataSet(palette, paletteName(scheme)));
+        const CString name("LevelMeterZoneGradient");
+        const CColor* green = palette.getColor(name, 0.0);
+        const CColor* yellow = palette.getColor(name, 0.5);
+        const CColor* red = palette.getColor(name, 1.0);
+        EXPECT_GT(green->green[128], green->red[128] + 40);
+        EXPECT_GT(yellow->red[128], yellow->blue[128] + 80);
+        EXPECT_GT(yellow->green[128], yellow->blue[128] + 80);
+        EXPECT_GT(red->red[128], red->green[128] + 80);
+        for (const char* single : {"LevelMeterPeak", "LevelMeterPeakRed", "LevelMeterThreshold", "Disabled"})
+            EXPECT_NE(palette.getColor(CString(single), 0.0), palette.defaultColor()) << single;
+    }
+}
+
 TEST_F(Skin, everyImageSetLoadsInPlace)
 {
     for (const char* name : kImageSets) {

@@ -1,6 +1,7 @@
 #include "UIPreview/CUIPreview.h"
 
 #include "UIPreview/CPreviewDynList.h"
+#include "UIPreview/CPreviewMeterFeed.h"
 
 #include "Core/CCompiledTreeBuilder.h"
 #include "Core/CCompiledTreeWriter.h"
@@ -13,6 +14,8 @@
 #include "Core/CResourceIndex.h"
 #include "Support/PngWriter.h"
 #include "TreeCompiler/CTreeDescription.h"
+#include "UI/Controls/Meters/MetersCreators.h"
+#include "UI/Controls/Rulers/RulersCreators.h"
 #include "UI/Params/UIParamsCreators.h"
 #include "UI/Resources/ResourcesCreators.h"
 #include "UI/Resources/SkinTree.h"
@@ -38,6 +41,7 @@ namespace {
 const CCreatorRecord kPreviewCreators[] = {
     {"ui:view", &createObjectOf<CSwatchView>, &CView::registerMembers},
     ZUL_CREATOR("preview:dynlist", CPreviewDynList),
+    ZUL_CREATOR("preview:meter-feed", CPreviewMeterFeed),
     ZUL_CREATOR("test:headless-renderer", CHeadlessRenderer),
     ZUL_CREATOR_TABLE_END,
 };
@@ -65,6 +69,8 @@ void registerOnce()
     registerMissing(kViewsCreators);
     registerMissing(kUIParamsCreators);
     registerMissing(kTextCreators);
+    registerMissing(kMetersCreators);
+    registerMissing(kRulersCreators);
 }
 
 CObject* addBuilt(CObject& parent, const char* tag, const char* name)

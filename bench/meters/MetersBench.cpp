@@ -13,12 +13,11 @@
 #include "Core/CLog.h"
 #include "Platform/CWindowSystem.h"
 #include "UI/Controls/Meters/CLevelMeterBase.h"
-#include "UI/Controls/Meters/MetersCreators.h"
 #include "UI/Params/CVizExchange.h"
-#include "UI/Params/UIParamsCreators.h"
 
 #include "BatchTimer.h"
 #include "HeapCallCounter.h"
+#include "MetersBenchSetup.h"
 #include "RatioReporter.h"
 #include "WindowBench.h"
 
@@ -33,8 +32,6 @@
 using namespace zul;
 
 namespace {
-
-void quietLog(const CString&, void*) {}
 
 // What follows the exported texts: counts the list's announcements.
 class CTextsFollower : public CObject {
@@ -105,14 +102,7 @@ struct Editor {
 
 void setUp()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    CLog::setObserver(&quietLog, nullptr);
-    bench::registerWindowClasses(kBenchCreators);
-    CError::logAndDelete(CCreatorRegistry::registerTable(kUIParamsCreators));
-    CError::logAndDelete(CCreatorRegistry::registerTable(kMetersCreators));
+    bench::setUpMeters(kBenchCreators);
 }
 
 // The items of one tick, the same for both sides.
@@ -218,6 +208,7 @@ int main(int argc, char** argv)
                        {"ms/tick", "tick_ms", "%10.4f"},
                        {"ratio", "ratio", "%10.0f"},
                        {"heap/item", "heap", "%10.2f"}});
+    bench::addLampMeterTables(reporter);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

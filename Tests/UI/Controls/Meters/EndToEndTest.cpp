@@ -1,6 +1,8 @@
 #include "MetersTestSupport.h"
 
+#include "UI/Controls/Meters/CLevelMeter.h"
 #include "UI/Params/CValueList.h"
+#include "UI/Support/CHeadlessRenderer.h"
 #include "UIParams/EditorOnInstance.h"
 
 #include <cmath>
@@ -18,7 +20,7 @@ protected:
     {
         MetersTest::SetUp();
         ASSERT_EQ(instance.open(), "");
-        CView* root = buildWindow(*instance.ui);
+        root = buildWindow(*instance.ui);
         ASSERT_NE(root, nullptr);
         CObject* made = nullptr;
         ASSERT_EQ(firstLine(buildCodeNode(
@@ -73,7 +75,53 @@ protected:
         }
     }
 
+    // The lamp meter as the editor's output meter has it, painted by the
+    // instance editor's headless renderer.
+    CLevelMeter* lampMeter()
+    {
+        EXPECT_EQ(firstLine(buildCodeNode(*instance.ui, node("ui:min-max", "range",
+                                                             {{"min", "-60"}, {"max", "6"}, {"scale-power", "1"}}))),
+                  "");
+        EXPECT_EQ(firstLine(buildCodeNode(*root, node("ui:ruler", "scale",
+                                                      {{"placement", "left"},
+                                                       {"ruled-view", "ui.root.lamps"},
+                                                       {"min-max", "ui.range"},
+                                                       {"ruler-size", "28"}}))),
+                  "");
+        CObject* made = nullptr;
+        EXPECT_EQ(firstLine(buildCodeNode(
+                      *root,
+                      node("ui:level-meter", "lamps",
+                           {{"placement", "overlay"}, {"alignment-h", "left"}, {"alignment-v", "top"},
+                            {"outer-border", "L40 T10"}, {"width", "24"}, {"height", "100"}, {"color", "LevelMeter"},
+                            {"is-vertical", "true"}, {"lamp-size", "4"}, {"zone-yellow", "-12"}, {"zone-red", "0"},
+                            {"is-peak-shown", "true"}, {"is-update-ruler-scale", "true"},
+                            {"ruler-scale", "ui.root.scale"}, {"min-max", "ui.range"}, {"combo-mode", "max"}},
+                           {node("ui:level-meter-listener", "listener",
+                                 {{"viz-name", "plugin.modMain.modMeterOut"}})}),
+                      &made)),
+                  "");
+        return dynamic_cast<CLevelMeter*>(made);
+    }
+
+    // Lamps of each bar drawn fully lit in the view.
+    std::vector<double> litLamps(const CLevelMeter& lamps) const
+    {
+        std::vector<double> lit(2, 0.0);
+        for (const CLevelMeterDrawItem& item : lamps.drawItems) {
+            if (item.ownClip && item.image && item.opacity == 1.0)
+            {
+                // Only the part inside the view's 100 pixels.
+                const double top = std::fmax(item.rect.y, 0.0);
+                const double bottom = std::fmin(item.rect.y + item.rect.height, 100.0);
+                lit[item.rect.x < 12 ? 0 : 1] += std::fmax(0.0, bottom - top) / lamps.lampHeight;
+            }
+        }
+        return lit;
+    }
+
     EditorOnInstance instance;
+    CView* root = nullptr;
     CValueList* levels = nullptr;
     CLevelMeterBase* meter = nullptr;
     int64_t played = 0;
@@ -97,6 +145,27 @@ TEST_F(MeterOnInstance, theOutputMeterExportsTheInstancesLevels)
     play(1.0, 0.5);
     EXPECT_EQ(textsOf(*levels), (std::vector<std::string>{"-6.0", "-6.0"}));
     EXPECT_NEAR(meter->sumPeak, -6.02, 0.05);
+}
+
+// The lamp meter follows the instance's output: dark in silence, lit up
+// through lamp 19, where -6 dB lies (coordinate 19.8), for a sine at half
+// of full scale.
+TEST_F(MeterOnInstance, theLampMeterFollowsTheInstancesOutput)
+{
+    CLevelMeter* lamps = lampMeter();
+    ASSERT_NE(lamps, nullptr);
+    auto* renderer = dynamic_cast<CHeadlessRenderer*>(instance.ui->findChild(CString("window")));
+    ASSERT_NE(renderer, nullptr);
+    play(0.3, 0.0);
+    ASSERT_EQ(firstLine(renderer->render()), "");
+    ASSERT_EQ(firstLine(renderer->render()), "");
+    ASSERT_EQ(lamps->lampCount, 25);
+    EXPECT_EQ(litLamps(*lamps), (std::vector<double>{0.0, 0.0}));
+    play(1.0, 0.5);
+    ASSERT_EQ(firstLine(renderer->render()), "");
+    const double u = lamps->lampCoordinate(-6.02);
+    EXPECT_NEAR(u, 19.8, 0.1);
+    EXPECT_EQ(litLamps(*lamps), (std::vector<double>{20.0, 20.0}));
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "UI/Controls/Scrollers/ScrollersCreators.h"
 #include "UI/Controls/Selectors/SelectorsCreators.h"
 #include "UI/Controls/Spectrum/SpectrumCreators.h"
+#include "UI/Controls/Values/ValuesCreators.h"
 #include "UI/Params/UIParamsCreators.h"
 #include "UI/Presets/PresetsCreators.h"
 #include "UI/Resources/ResourcesCreators.h"
@@ -47,6 +48,7 @@ const CCreatorRecord* const kProductCreatorTables[] = {kCoreCreators, kAudioCrea
                                                        kSelectorsCreators,
                                                        kSpectrumCreators,
                                                        kTextCreators,
+                                                       kValuesCreators,
                                                        // The window layer and the editor's windows.
                                                        kUICreators, kWindowsCreators, nullptr};
 

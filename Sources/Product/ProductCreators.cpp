@@ -12,6 +12,7 @@
 #include "UI/Controls/Buttons/ButtonsCreators.h"
 #include "UI/Controls/ControlsCreators.h"
 #include "UI/Controls/CurveEditor/CurveEditorCreators.h"
+#include "UI/Controls/Knobs/KnobsCreators.h"
 #include "UI/Controls/Meters/MetersCreators.h"
 #include "UI/Controls/Response/ResponseCreators.h"
 #include "UI/Controls/Rulers/RulersCreators.h"
@@ -40,6 +41,7 @@ const CCreatorRecord* const kProductCreatorTables[] = {kCoreCreators, kAudioCrea
                                                        // The text views, the controls (a table per family) and the preset views.
                                                        kButtonsCreators,
                                                        kCurveEditorCreators,
+                                                       kKnobsCreators,
                                                        kMetersCreators,
                                                        kPresetsCreators,
                                                        kResponseCreators,

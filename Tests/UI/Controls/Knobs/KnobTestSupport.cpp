@@ -90,7 +90,7 @@ CodeNode KnobTest::knobNode(const char* name, const char* bridge, Attrs attrs, s
                     {paramNode("ui-param", bridge),
                      node("ui:ui-param-controller", "ui-param-controller",
                           {{"ui-param", "^ui-param"}, {"timer-tag", "timer"}, {"update-fps", "0"},
-                           {"active-audio-groups", "^active-audio-groups"}})});
+                           {"active-audio-groups", "ui.root.groups"}})});
     return node("ui:knob", name, std::move(all), std::move(children));
 }
 

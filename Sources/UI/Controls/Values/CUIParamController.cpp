@@ -302,8 +302,11 @@ void CUIParamController::beginGesture(int32_t gestureMode, int32_t first, int32_
     for (int32_t slot = 0; slot < count; ++slot)
         startValues.add(editedComponent(firstElement + slot, -1));
     computePivot();
-    recentrePointer = mode != kModeAbsolute;
     master = masterController;
+    // The pointer belongs to the leading gesture: a follower that hid it or
+    // put it back when it leaves (a linked knob let go mid-drag) would move
+    // it under the leader, whose next step would then be lost.
+    recentrePointer = mode != kModeAbsolute && !master;
     CError::logAndDelete(drag.begin(this, master ? &master->drag : nullptr, true, recentrePointer, recentrePointer));
     changeOpen = false;
     gestureActive = true;

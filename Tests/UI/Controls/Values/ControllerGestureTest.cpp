@@ -209,7 +209,8 @@ TEST_F(ControllerGestures, MultichangeMovesTheActiveGroupsByTheSameDelta)
     EXPECT_EQ(bridge->take(), (Lines{"begin m1 k0 g", "0:0=0.8", "commit"}));
 }
 
-// A follower on its master's bridge writes into the master's change.
+// A follower on its master's bridge writes into the master's change, and
+// leaves the pointer to the master.
 TEST_F(ControllerGestures, AFollowerRecordsNothingOfItsOwn)
 {
     bridge = addBridge("p", 2);
@@ -225,6 +226,7 @@ TEST_F(ControllerGestures, AFollowerRecordsNothingOfItsOwn)
     CUIParamController* follower = controller("b");
     ASSERT_TRUE(lead && follower);
     bridge->take();
+    takeWarps();
     lead->beginGesture(1, 0, 1, nullptr);
     follower->beginGesture(1, 0, 1, lead);
     setPointer(100, 96);
@@ -233,6 +235,8 @@ TEST_F(ControllerGestures, AFollowerRecordsNothingOfItsOwn)
     follower->endGesture();
     lead->endGesture();
     EXPECT_EQ(bridge->take(), (Lines{"begin m0 k-1 g", "0:0=0.7", "0:1=0.7", "commit"}));
+    // Only the leader hides the pointer and puts it back.
+    EXPECT_EQ(takeWarps(), kNative ? (Lines{"SetCursorPos 100,100", "ShowCursor 0", "ShowCursor 1"}) : Lines{});
 }
 
 // With an update timer the gesture's values wait for its tick; a release

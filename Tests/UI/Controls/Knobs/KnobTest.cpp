@@ -4,6 +4,7 @@
 
 #include "Core/CApplication.h"
 #include "LogLines.h"
+#include "Support/PngWriter.h"
 #include "UI/Controls/Knobs/CKnobLabels.h"
 #include "UI/Layout/CViewArea.h"
 #include "UI/Params/CUIParam.h"
@@ -145,6 +146,39 @@ TEST_F(Knobs, TheFrameIsDrawnLayerByLayer)
     ASSERT_EQ(made->setAttrString(CString("element"), CString("-1"), true), nullptr);
     renderWindow();
     EXPECT_EQ(picture.pixelAt(6, 4)[2], 9);
+}
+
+// The strip at UI scales 1 and 1.25: the frame sits at the knob's top
+// left whatever the scale, each layer in its slot's colour; saved as PNG.
+TEST_F(Knobs, GoldenPixelsOfTheStripAtTwoScales)
+{
+    for (double scale : {1.0, 1.25}) {
+        SCOPED_TRACE(scale);
+        bridge = addBridge("p", 1);
+        ASSERT_EQ(buildKnobs({}), "");
+        setScale(scale);
+        ASSERT_EQ(buildUnder("ui.root", knobNode("k", "p", {{"placement", "overlay"}})), "");
+        CKnob* made = knob();
+        ASSERT_NE(made, nullptr);
+        ASSERT_EQ(linesOf(made->area->update()), std::vector<std::string>{});
+        bridge->setValues(0, {0.3});
+        ASSERT_EQ(bridge->notify(0, 0), nullptr);
+        renderWindow();
+        EXPECT_EQ(made->area->total().width, 40 * scale);
+        // Row 0: accent (blue 200) over x 0..3, then the body of image 13
+        // (red 113) to x 7, then nothing.
+        const int expectedBlue[10] = {200, 200, 200, 200, 0, 0, 0, 0, 0, 0};
+        const int expectedRed[10] = {0, 0, 0, 0, 113, 113, 113, 113, 0, 0};
+        for (int x = 0; x < 10; ++x) {
+            EXPECT_EQ(window.pixelAt(x, 0)[0], expectedBlue[x]) << x;
+            EXPECT_EQ(window.pixelAt(x, 0)[2], expectedRed[x]) << x;
+        }
+        EXPECT_EQ(window.pixelAt(5, 5)[2], 113);
+        EXPECT_EQ(window.pixelAt(5, 6)[2], 0) << "the strip is 6 rows high";
+        EXPECT_TRUE(test::PngWriter::write(window, scale == 1.0 ? "knob-strip-1.png" : "knob-strip-1.25.png"));
+        TearDown();
+        SetUp();
+    }
 }
 
 // Entering shows the labels only with the setting on; leaving always hides

@@ -21,6 +21,7 @@
 #include "UI/Text/CTextView.h"
 #include "UI/Text/CTextWrapper.h"
 #include "UI/Text/TextCreators.h"
+#include "UI/Controls/Values/ValuesCreators.h"
 #include "UI/Views/CDynamicPalette.h"
 #include "UI/Views/CView.h"
 #include "UI/Views/CWindowSharedData.h"
@@ -65,6 +66,7 @@ void registerOnce()
     registerMissing(kViewsCreators);
     registerMissing(kUIParamsCreators);
     registerMissing(kTextCreators);
+    registerMissing(kValuesCreators);
 }
 
 CObject* addBuilt(CObject& parent, const char* tag, const char* name)

@@ -21,6 +21,7 @@
 #include "UI/Text/CTextView.h"
 #include "UI/Text/CTextWrapper.h"
 #include "UI/Text/TextCreators.h"
+#include "UI/Controls/Knobs/KnobsCreators.h"
 #include "UI/Controls/Values/ValuesCreators.h"
 #include "UI/Views/CDynamicPalette.h"
 #include "UI/Views/CView.h"
@@ -67,6 +68,7 @@ void registerOnce()
     registerMissing(kUIParamsCreators);
     registerMissing(kTextCreators);
     registerMissing(kValuesCreators);
+    registerMissing(kKnobsCreators);
 }
 
 CObject* addBuilt(CObject& parent, const char* tag, const char* name)
@@ -128,6 +130,8 @@ CUIPreview::CUIPreview()
         return;
     addBuilt(*m_ui, "ui:window-shared-data", "window-shared-data");
     addBuilt(*m_ui, "ui:dynamic-palette", "palette");
+    // Knobs read their modes there.
+    addBuilt(*m_ui, "ui:global-settings", "global-settings");
     m_renderer = dynamic_cast<CHeadlessRenderer*>(addBuilt(*m_ui, "test:headless-renderer", "window"));
     if (auto* data = dynamic_cast<CWindowSharedData*>(m_ui->findChild(CString("window-shared-data"))))
         data->registerRenderer(m_renderer ? m_renderer->fullName() : CString());

@@ -4,6 +4,7 @@
 #include "ValueGestureSupport.h"
 
 #include "Core/CStringList.h"
+#include "Platform/CSystemPointer.h"
 #include "UI/Controls/Values/CUIParamController.h"
 #include "UI/Params/CValueList.h"
 
@@ -129,6 +130,36 @@ TEST_F(ControllerGestures, ADragHidesThePointerAndWarpsPast40Pixels)
     run(*made, "move -5; end");
     EXPECT_EQ(bridge->take(), (Lines{"begin m0 k-1 g", "0:0=0.53", "0:0=0.54", "0:0=0.545", "0:0=0.55", "commit"}));
     EXPECT_EQ(takeWarps(), kNative ? (Lines{"SetCursorPos 100,100", "ShowCursor 1"}) : Lines{});
+}
+
+// The system pointer itself (the real one under Windows): hidden from the
+// first move, put back at the start point past 40 pixels, shown and
+// returned at the end. The display counter is read by a step up and back.
+TEST_F(ControllerGestures, TheSystemPointerIsHiddenWarpedAndShown)
+{
+    const auto counter = [] {
+        const int32_t up = CSystemPointer::show(true);
+        CSystemPointer::show(false);
+        return up - 1;
+    };
+    CUIParamController* made = make({0.5});
+    ASSERT_NE(made, nullptr);
+    const int32_t shown = counter();
+    ASSERT_TRUE(CSystemPointer::setPosition(100, 100));
+    run(*made, "begin 1 0 1; move -20");
+    EXPECT_EQ(counter(), shown - 1) << "hidden";
+    ASSERT_TRUE(CSystemPointer::setPosition(100, 55));
+    run(*made, "move -25");
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(CSystemPointer::position(x, y));
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(y, 100) << "put back past 40 pixels";
+    ASSERT_TRUE(CSystemPointer::setPosition(100, 90));
+    run(*made, "move -10; end");
+    ASSERT_TRUE(CSystemPointer::position(x, y));
+    EXPECT_EQ(y, 100) << "returned at the end";
+    EXPECT_EQ(counter(), shown) << "shown again";
+    EXPECT_EQ(bridge->take(), (Lines{"begin m0 k-1 g", "0:0=1", "0:0=1", "0:0=1", "commit"}));
 }
 
 // Mode 2 leaves the pointer alone; tablet mode never moves it.

@@ -4,6 +4,8 @@
 
 #include "Core/CStringList.h"
 #include "LogLines.h"
+#include "Platform/CSystemPointer.h"
+#include "Support/PngWriter.h"
 #include "UI/Controls/Values/CUIParamController.h"
 #include "UI/Params/CValueList.h"
 
@@ -274,22 +276,43 @@ TEST_F(KnobPointer, ThePopupStaysInsideTheWindow)
     EXPECT_DOUBLE_EQ(CKnob::popupOffsetX(100, 40, 100, 300), -30);
 }
 
-#ifndef _WIN32
-// A linear drag hides the pointer and puts it back at the release, except
-// in tablet mode.
+// A linear drag on the system pointer itself (the real one under Windows):
+// hidden while dragging and put back at the release, left alone in tablet
+// mode; the knob before and after is saved as PNG.
 TEST_F(KnobPointer, ALinearDragHidesAndReturnsThePointer)
 {
-    makePair();
+    const auto counter = [] {
+        const int32_t up = CSystemPointer::show(true);
+        CSystemPointer::show(false);
+        return up - 1;
+    };
+    makePair({{"placement", "overlay"}}, {{"outer-border", "L60"}});
+    const int32_t shown = counter();
+    renderWindow();
+    EXPECT_TRUE(test::PngWriter::write(window, "knob-drag-before.png"));
+    const uint8_t before = window.pixelAt(6, 4)[2];
+    ASSERT_TRUE(CSystemPointer::setPosition(100, 100));
     ASSERT_EQ(mouse(*k, "mouse-press", {{"x", 20}, {"y", 20}}), nullptr);
+    ASSERT_TRUE(CSystemPointer::setPosition(100, 96));
     ASSERT_EQ(moveBy(*k, -4, {{"button", 'L'}}), nullptr);
+    EXPECT_EQ(counter(), shown - 1) << "hidden while dragging";
     ASSERT_EQ(mouse(*k, "mouse-release", {}), nullptr);
-    EXPECT_EQ(takeWarps(), (Lines{"SetCursorPos 100,100", "ShowCursor 0", "ShowCursor 1"}));
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(CSystemPointer::position(x, y));
+    EXPECT_EQ(y, 100) << "put back at the press point";
+    EXPECT_EQ(counter(), shown);
+    EXPECT_DOUBLE_EQ(k->value, 0.7);
+    renderWindow();
+    EXPECT_TRUE(test::PngWriter::write(window, "knob-drag-after.png"));
+    EXPECT_EQ(window.pixelAt(6, 4)[2], 117) << "image 17, from " << int(before);
     setSetting("tablet-mode", "true");
     ASSERT_EQ(mouse(*k, "mouse-press", {{"x", 20}, {"y", 20}}), nullptr);
-    ASSERT_EQ(moveBy(*k, -4, {{"button", 'L'}}), nullptr);
+    ASSERT_TRUE(CSystemPointer::setPosition(100, 104));
+    ASSERT_EQ(moveBy(*k, 4, {{"button", 'L'}}), nullptr);
     ASSERT_EQ(mouse(*k, "mouse-release", {}), nullptr);
-    EXPECT_EQ(takeWarps(), (Lines{"ShowCursor 0", "ShowCursor 1"}));
+    ASSERT_TRUE(CSystemPointer::position(x, y));
+    EXPECT_EQ(y, 104) << "tablet mode leaves the pointer";
+    EXPECT_EQ(counter(), shown);
 }
-#endif
 
 } // namespace zul::knobs_test

@@ -13,12 +13,14 @@
 #include "UI/Controls/ControlsCreators.h"
 #include "UI/Controls/CurveEditor/CurveEditorCreators.h"
 #include "UI/Controls/History/HistoryCreators.h"
+#include "UI/Controls/Knobs/KnobsCreators.h"
 #include "UI/Controls/Meters/MetersCreators.h"
 #include "UI/Controls/Response/ResponseCreators.h"
 #include "UI/Controls/Rulers/RulersCreators.h"
 #include "UI/Controls/Scrollers/ScrollersCreators.h"
 #include "UI/Controls/Selectors/SelectorsCreators.h"
 #include "UI/Controls/Spectrum/SpectrumCreators.h"
+#include "UI/Controls/Values/ValuesCreators.h"
 #include "UI/Params/UIParamsCreators.h"
 #include "UI/Presets/PresetsCreators.h"
 #include "UI/Resources/ResourcesCreators.h"
@@ -40,7 +42,10 @@ const CCreatorRecord* const kProductCreatorTables[] = {kCoreCreators, kAudioCrea
                                                        // The text views, the controls (a table per family) and the preset views.
                                                        kButtonsCreators,
                                                        kCurveEditorCreators,
+                                                       kStateSwitchCreators, kControlsCreators,
+                                                       // The controls, a table per family.
                                                        kHistoryCreators,
+                                                       kKnobsCreators,
                                                        kMetersCreators,
                                                        kPresetsCreators,
                                                        kResponseCreators,
@@ -49,6 +54,7 @@ const CCreatorRecord* const kProductCreatorTables[] = {kCoreCreators, kAudioCrea
                                                        kSelectorsCreators,
                                                        kSpectrumCreators,
                                                        kTextCreators,
+                                                       kValuesCreators,
                                                        // The window layer and the editor's windows.
                                                        kUICreators, kWindowsCreators, nullptr};
 

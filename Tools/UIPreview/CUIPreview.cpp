@@ -24,6 +24,8 @@
 #include "UI/Text/CTextView.h"
 #include "UI/Text/CTextWrapper.h"
 #include "UI/Text/TextCreators.h"
+#include "UI/Controls/Knobs/KnobsCreators.h"
+#include "UI/Controls/Values/ValuesCreators.h"
 #include "UI/Views/CDynamicPalette.h"
 #include "UI/Views/CView.h"
 #include "UI/Views/CWindowSharedData.h"
@@ -71,6 +73,8 @@ void registerOnce()
     registerMissing(kTextCreators);
     registerMissing(kMetersCreators);
     registerMissing(kRulersCreators);
+    registerMissing(kValuesCreators);
+    registerMissing(kKnobsCreators);
 }
 
 CObject* addBuilt(CObject& parent, const char* tag, const char* name)
@@ -132,6 +136,8 @@ CUIPreview::CUIPreview()
         return;
     addBuilt(*m_ui, "ui:window-shared-data", "window-shared-data");
     addBuilt(*m_ui, "ui:dynamic-palette", "palette");
+    // Knobs read their modes there.
+    addBuilt(*m_ui, "ui:global-settings", "global-settings");
     m_renderer = dynamic_cast<CHeadlessRenderer*>(addBuilt(*m_ui, "test:headless-renderer", "window"));
     if (auto* data = dynamic_cast<CWindowSharedData*>(m_ui->findChild(CString("window-shared-data"))))
         data->registerRenderer(m_renderer ? m_renderer->fullName() : CString());

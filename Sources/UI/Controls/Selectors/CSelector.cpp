@@ -17,12 +17,9 @@ struct SelectorCommandRow {
 };
 
 const SelectorCommandRow kSelectorCommandRows[] = {
-    {"cmd-release", "mouse-release", "button-released"},
-    {"cmd-cancel", "mouse-cancel-r", "button-cancelled-r"},
-    {"cmd-press-r", "mouse-press-r", "button-pressed-r"},
-    {"cmd-release-r", "mouse-release-r", "button-released-r"},
-    {"cmd-enter", "mouse-enter", "button-enter"},
-    {"cmd-exit", "mouse-exit", "button-exit"},
+    {"cmd-release", "mouse-release", "button-released"},  {"cmd-cancel", "mouse-cancel-r", "button-cancelled-r"},
+    {"cmd-press-r", "mouse-press-r", "button-pressed-r"}, {"cmd-release-r", "mouse-release-r", "button-released-r"},
+    {"cmd-enter", "mouse-enter", "button-enter"},         {"cmd-exit", "mouse-exit", "button-exit"},
 };
 
 void copyIfSet(CObject& from, const char* name, const char* to, CAttrMap& attrs)

@@ -17,9 +17,8 @@ CError* CSelectorPalette::initChilds()
 {
     CObject* palettes = findObject(CString("shared::pal"));
     if (!palettes)
-        return ZUL_ERROR(fullName(),
-                         CString("@zulstr_CSelectorPalette_init_NoPalettes Unable to locate palette object "
-                                 "'shared::pal'."));
+        return ZUL_ERROR(fullName(), CString("@zulstr_CSelectorPalette_init_NoPalettes Unable to locate palette object "
+                                             "'shared::pal'."));
     paletteNames.clear();
     for (int i = 0; i < palettes->childCount(); ++i)
         paletteNames.add(palettes->childAt(i)->getAttrStringCopy(CString("name")));

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "UI/Controls/Selectors/CSelector.h"
 #include "Core/CSharedAttribute.h"
 #include "Core/CStringList.h"
+#include "UI/Controls/Selectors/CSelector.h"
 
 namespace zul {
 

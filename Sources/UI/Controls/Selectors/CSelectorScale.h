@@ -1,7 +1,7 @@
 #pragma once
 
-#include "UI/Controls/Selectors/CSelector.h"
 #include "Core/CSharedAttribute.h"
+#include "UI/Controls/Selectors/CSelector.h"
 
 namespace zul {
 

@@ -174,10 +174,10 @@ TEST_F(SelectorBaseTest, AFailedBuildListsOnlyButtonsThatExist)
 // A missing run-time template fails the build with the framework's message.
 TEST_F(SelectorBaseTest, AMissingTemplateFailsTheSelectorsCreation)
 {
-    const std::string error = buildRoot({node("ui:value-list-manual", "titles", {}),
-                                         selectorNode("test:recording-selector", "sel",
-                                                      {{"button-count", "2"}, {"button-title-list", ""},
-                                                       {"view-command-tag", "ui:nothing"}})});
+    const std::string error = buildRoot(
+        {node("ui:value-list-manual", "titles", {}),
+         selectorNode("test:recording-selector", "sel",
+                      {{"button-count", "2"}, {"button-title-list", ""}, {"view-command-tag", "ui:nothing"}})});
     EXPECT_NE(error.find("Run-time template 'ui:nothing' does not exist."), std::string::npos) << error;
 }
 

@@ -2,9 +2,10 @@
 
 #include "Core/CCreatorRegistry.h"
 #include "Platform/CWindowSystem.h"
+#include "UI/CWindowClass.h"
 #include "UI/Controls/Buttons/CButton.h"
 #include "UI/Controls/Selectors/SelectorsCreators.h"
-#include "UI/CWindowClass.h"
+#include "UI/Layout/CViewArea.h"
 #include "UI/Views/CSectorMap.h"
 
 namespace zul::selectors_test {
@@ -107,7 +108,12 @@ CodeNode SelectorTest::selectorNode(const char* tag, const char* name, Attrs mor
 void SelectorTest::buildWith(std::vector<CodeNode> views, int width, int height)
 {
     views.insert(views.begin(), node("ui:value-list-manual", "titles", {}));
-    ASSERT_EQ(buildRoot(std::move(views), width, height), "");
+    ASSERT_EQ(build(views_test::rootNode({{"palette", rootPalette},
+                                          {"color", "Panel"},
+                                          {"width", std::to_string(width)},
+                                          {"height", std::to_string(height)}},
+                                         std::move(views))),
+              "");
 }
 
 CSelector* SelectorTest::selector(const char* name) const
@@ -152,6 +158,16 @@ void SelectorTest::clickAt(int x, int y)
     ASSERT_NE(at, nullptr) << x << ", " << y;
     EXPECT_EQ(linesOf(mouse(*at, "mouse-press")), std::vector<std::string>{});
     EXPECT_EQ(linesOf(mouse(*at, "mouse-release")), std::vector<std::string>{});
+}
+
+void SelectorTest::clickButton(CSelector& selector, int index)
+{
+    render();
+    ASSERT_LT(index, selector.buttons.count());
+    auto* button = dynamic_cast<CView*>(selector.buttons[index]);
+    ASSERT_TRUE(button && button->area);
+    const CRectD& clip = button->area->clip();
+    clickAt(int(clip.x + clip.width / 2), int(clip.y + clip.height / 2));
 }
 
 CError* SelectorTest::sendIndex(CSelector& selector, const char* message, int index)

@@ -44,6 +44,8 @@ protected:
     // the given views.
     void buildWith(std::vector<CodeNode> views, int width = 256, int height = 128);
     CSelector* selector(const char* name) const;
+    // The root's palette ("test", the view tests' shade ramp).
+    std::string rootPalette = "test";
     // Replaces the texts of ui.root.<list>; errors of the rebuild it runs
     // come back.
     CError* setTitles(std::vector<std::string> texts, const char* list = "titles");
@@ -55,6 +57,8 @@ protected:
     // A left click (press, release) at a window point, sent to the view
     // under it.
     void clickAt(int x, int y);
+    // A left click at the middle of button i of the selector.
+    void clickButton(CSelector& selector, int index);
     // A message with an "index" to a selector, as its button commands send.
     static CError* sendIndex(CSelector& selector, const char* message, int index);
     // Runs the posted calls (deferred releases, shared-attribute updates).

@@ -3,12 +3,9 @@
 #include "AppDataFolder.h"
 #include "Core/CLocalData.h"
 #include "Core/CResourceIndex.h"
-#include "Graphics/CImageSet.h"
-#include "Graphics/EmbeddedDataSet.h"
 #include "Support/PngWriter.h"
 #include "UI/Controls/Selectors/CSelectorPalette.h"
-#include "UI/Resources/CImageSetObject.h"
-#include "UI/Resources/SkinTree.h"
+#include "UI/Support/SkinTestSupport.h"
 #include "skinResources.h"
 
 #include <memory>
@@ -34,16 +31,7 @@ protected:
         registerControlClasses();
         registerSelectorClasses();
         addRecorder();
-        ASSERT_EQ(linesOf(buildSkinTree(*m_shared)), Texts{});
-        CObject* sets = m_shared->findChild(CString("is"));
-        ASSERT_NE(sets, nullptr);
-        for (int i = 0; i < sets->childCount(); ++i) {
-            auto* object = dynamic_cast<CImageSetObject*>(sets->childAt(i));
-            ASSERT_NE(object, nullptr);
-            auto set = std::make_unique<CImageSet>(1.0);
-            ASSERT_EQ(linesOf(loadEmbeddedDataSet(*set, object->getAttrStringCopy(CString("file")))), Texts{});
-            object->adoptDataSet(std::move(set));
-        }
+        ASSERT_EQ(linesOf(test::buildSkinAt(*m_shared, 1.0)), std::vector<std::string>{});
         const std::vector<CodeNode> looks = buttonLooks();
         addCodeTemplate(
             *m_ui, "ui:button", "ui:button-base",

@@ -5,6 +5,7 @@
 #include "Core/CResourceIndex.h"
 #include "Support/PngWriter.h"
 #include "UI/Controls/Selectors/CSelectorPalette.h"
+#include "UI/Layout/CViewArea.h"
 #include "UI/Support/SkinTestSupport.h"
 #include "skinResources.h"
 
@@ -156,6 +157,34 @@ TEST_F(SkinSelectorTest, GalleryOfAGroupRowAndThePaletteRow)
     // The active group button and the red palette's button are drawn.
     EXPECT_EQ(groups->activeButton, 0);
     EXPECT_EQ(selector("palettes")->activeButton, 2);
+}
+
+// The palette row in every scheme, Red chosen, saved as
+// selectors-palettes-<scheme>.png: each palette's icon keeps its own colours
+// whatever the scheme around it.
+TEST_F(SkinSelectorTest, ThePaletteIconsLookAlikeInEveryScheme)
+{
+    std::vector<std::vector<uint8_t>> icons;
+    for (const char* scheme : {"Default", "Military", "Red", "Blue", "Green"}) {
+        SCOPED_TRACE(scheme);
+        TearDown();
+        SetUp();
+        rootPalette = scheme;
+        CSelectorPalette* palettes = buildPalettes({{"palette-name", "Red"}});
+        ASSERT_NE(palettes, nullptr);
+        render();
+        EXPECT_TRUE(test::PngWriter::write(window, (std::string("selectors-palettes-") + scheme + ".png").c_str()));
+        std::vector<uint8_t> row;
+        for (int i = 0; i < palettes->buttons.count(); ++i) {
+            auto* button = dynamic_cast<CView*>(palettes->buttons[i]);
+            const CRectD& clip = button->area->clip();
+            const uint8_t* centre = window.pixelAt(int(clip.x + clip.width / 2), int(clip.y + clip.height / 2));
+            row.insert(row.end(), centre, centre + 3);
+        }
+        icons.push_back(row);
+    }
+    for (size_t i = 1; i < icons.size(); ++i)
+        EXPECT_EQ(icons[i], icons[0]) << "scheme " << i;
 }
 
 } // namespace zul::selectors_test

@@ -37,8 +37,6 @@ namespace {
 
 using namespace zul;
 
-using Attrs = std::vector<std::pair<std::string, std::string>>;
-
 constexpr int kParagraphs = 5000;
 
 const CCreatorRecord kScrollerBenchCreators[] = {
@@ -46,24 +44,14 @@ const CCreatorRecord kScrollerBenchCreators[] = {
     ZUL_CREATOR_TABLE_END,
 };
 
-// A child through its life cycle; children added by the caller come after
-// createChilds when open is set, and the caller runs initChilds.
-CObject* add(CObject& parent, const char* tag, const std::string& name, const Attrs& attrs, bool open = false)
+// A child through its life cycle; with open, the caller adds its children
+// and finishes it.
+CObject* add(CObject& parent, const char* tag, const std::string& name, const bench::Attrs& attrs, bool open = false)
 {
-    CObject* child = nullptr;
-    CError* error = parent.addChild(child, CString(tag), CString(name.c_str()), false);
-    for (const auto& [key, value] : attrs) {
-        if (!error)
-            error = child->setAttrString(CString(key.c_str()), CString(value.c_str()), false);
-    }
-    if (!error)
-        error = child->init();
-    if (!error)
-        error = child->createChilds();
-    if (!error && !open)
-        error = child->initChilds();
-    CError::logAndDelete(error);
-    return error ? nullptr : child;
+    CObject* child = bench::add(parent, tag, name.c_str(), attrs);
+    if (!open)
+        bench::finish(child);
+    return child;
 }
 
 // The editor's window with the text and its bar, built once for all runs.
@@ -124,7 +112,7 @@ struct ScrolledText {
         for (int i = 0; i < kParagraphs; ++i)
             add(*textObject, "ui:textview-p", "p",
                 {{"content", "Paragraph " + std::to_string(i) + ": gain, frequency, q and the band's dynamics"}});
-        CError::logAndDelete(textObject->initChilds());
+        bench::finish(textObject);
         text = dynamic_cast<CView*>(textObject);
         CObject* container = add(*rootView, "ui:view", "v",
                                  {{"placement", "overlay"},
@@ -144,8 +132,8 @@ struct ScrolledText {
                                                {"image-set-range", "BarV"},
                                                {"color", "ScrollerBar"},
                                                {"is-vertical", "1"}}));
-        CError::logAndDelete(container->initChilds());
-        CError::logAndDelete(rootView->initChilds());
+        bench::finish(container);
+        bench::finish(rootView);
         CError::logAndDelete(renderer->render());
         CAttrMap scroll;
         scroll.findOrInsert("offset")->setDouble(0.5);
@@ -185,7 +173,7 @@ ScrolledText& scene()
 
 struct Figures {
     double tilesPerMove = 0;
-    double cpuTime = 0;
+    double time = 0;
 };
 std::map<std::string, Figures> g_figures;
 
@@ -234,32 +222,22 @@ void BM_DirectOffsetWrite(benchmark::State& state)
 BENCHMARK(BM_ThumbDragMove)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DirectOffsetWrite)->Unit(benchmark::kMicrosecond);
 
-class ScrollerRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            const std::string name = run.benchmark_name();
-            g_figures[name == "BM_ThumbDragMove" ? "drag" : "direct"].cpuTime = run.GetAdjustedCPUTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    ScrollerRatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const Figures drag = g_figures["drag"];
-    const Figures direct = g_figures["direct"];
-    if (direct.cpuTime > 0)
+    Figures drag = g_figures["drag"];
+    Figures direct = g_figures["direct"];
+    drag.time = bench::seconds()["BM_ThumbDragMove"];
+    direct.time = bench::seconds()["BM_DirectOffsetWrite"];
+    if (direct.time > 0)
         std::printf("thumb drag over %d paragraphs: %.1f us and %.1f tiles per move; direct offset write: %.1f us "
                     "and %.1f tiles; %.2f x\n",
-                    kParagraphs, drag.cpuTime, drag.tilesPerMove, direct.cpuTime, direct.tilesPerMove,
-                    drag.cpuTime / direct.cpuTime);
+                    kParagraphs, drag.time, drag.tilesPerMove, direct.time, direct.tilesPerMove,
+                    drag.time / direct.time);
     benchmark::Shutdown();
     return 0;
 }

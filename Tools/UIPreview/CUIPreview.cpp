@@ -12,10 +12,13 @@
 #include "Core/CMemoryWriteBuffer.h"
 #include "Core/CNotifyServer.h"
 #include "Core/CResourceIndex.h"
+#include "Core/CTimerClass.h"
 #include "Support/PngWriter.h"
 #include "TreeCompiler/CTreeDescription.h"
 #include "UI/Controls/Meters/MetersCreators.h"
 #include "UI/Controls/Rulers/RulersCreators.h"
+#include "UI/Controls/Scrollers/CScrollerBar.h"
+#include "UI/Controls/Scrollers/ScrollersCreators.h"
 #include "UI/Params/UIParamsCreators.h"
 #include "UI/Resources/ResourcesCreators.h"
 #include "UI/Resources/SkinTree.h"
@@ -75,6 +78,10 @@ void registerOnce()
     registerMissing(kRulersCreators);
     registerMissing(kValuesCreators);
     registerMissing(kKnobsCreators);
+    registerMissing(kScrollersCreators);
+    // Scroller bars make their scroll timers when they start.
+    if (!CTimerClass::instance().isRegistered())
+        CError::logAndDelete(CTimerClass::instance().init(CString("UI Preview ")));
 }
 
 CObject* addBuilt(CObject& parent, const char* tag, const char* name)
@@ -114,6 +121,15 @@ void setHoveredParagraphs(CObject& object)
         if (hovered >= 0 && text->wrapper) {
             text->wrapper->hoveredParagraph = hovered;
             text->queueTextClipUpdate();
+        }
+    }
+    // A scroller bar's "preview-hovered-part" shows that part (0 the thumb,
+    // highlighted; 1 and 2 the handles) as under the pointer.
+    if (auto* bar = dynamic_cast<CScrollerBar*>(&object)) {
+        const int32_t hovered = bar->getAttrInt(CString("preview-hovered-part"), CScrollerBar::kNoPart);
+        if (hovered >= CScrollerBar::kNoPart && hovered < CScrollerBar::kPartCount) {
+            bar->hoveredPart = hovered;
+            bar->invalidate();
         }
     }
     for (int i = 0; i < object.childCount(); ++i)

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "UI/Controls/Selectors/CSelector.h"
 #include "Core/CSharedAttribute.h"
+#include "UI/Controls/Selectors/CSelector.h"
 
 namespace zul {
 
 // Tag ui:selector-shared-attr: chooses a number, the button index plus
-// "value-incr", kept in the shared attribute "shared-attribute".
+// "value-incr", kept as decimal text in the shared attribute
+// "shared-attribute"; shows the button of "value" - "value-incr".
 class CSelectorSharedAttr : public CSelector {
 public:
     CSelectorSharedAttr() = default;
@@ -15,9 +16,9 @@ public:
     static void registerMembers(CClassInfo* info);
     static void declareMembers(CClassInfo* info) { registerMembers(info); }
 
-    CError* selectButton(int32_t index, bool byUser) override;
+    CError* initChilds() override;
+    CError* selectButton(int32_t index, bool commit) override;
     virtual CError* attrValue(CAttrValue& value);
-
 
     CTarget<CSharedAttribute*> sharedAttribute;
     int32_t valueIncrement = 0;

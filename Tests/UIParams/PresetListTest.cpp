@@ -1,6 +1,11 @@
 #include "Audio/Interface/InterfaceMessageTypes.h"
+#include "Audio/Params/CAudioParamStorage.h"
+#include "Audio/Params/CAudioParamValueChange.h"
 #include "Audio/Params/CAudioPresetBank.h"
 #include "Core/CAttrMap.h"
+#include "Core/CMemoryWriteBuffer.h"
+#include "Platform/CSystemClock.h"
+#include "Platform/CWindowSystem.h"
 #include "UI/Params/CDynListPresets.h"
 #include "UIParams/InstanceLoop.h"
 
@@ -45,6 +50,50 @@ Strings fetched(CDynList& list, int32_t listId)
     for (int i = 0; i < out.count(); ++i)
         texts.push_back(text(*out[i]));
     return texts;
+}
+
+// A routing preset whose "sidechain" entry maps element 1 to 0: it needs a
+// side-chain input.
+void addSidechainPreset(CAudioPresetBank& bank, const char* name)
+{
+    CAudioPreset* preset = bank.insertPreset(bank.presetCount(), CString(name));
+    ASSERT_NE(preset, nullptr);
+    CAudioParamStorage storage;
+    storage.reset({1, 0, 1});
+    const double map[] = {0, 0};
+    CAudioParamValueChange change;
+    change.count = 2;
+    change.replace = true;
+    change.elementSize = 1;
+    change.revision = 1;
+    change.values = map;
+    storage.applyChange(change);
+    CMemoryWriteBuffer buffer;
+    CDataBlock entry;
+    EXPECT_EQ(firstLine(buffer.writeString(CString("io.sidechain"))), "");
+    EXPECT_EQ(firstLine(storage.save(buffer, -1)), "");
+    EXPECT_EQ(firstLine(buffer.moveTo(entry, false)), "");
+    preset->setEntry(CString("sidechain"), entry);
+}
+
+void writeBanks(const char* item, const std::vector<CAudioPresetBank*>& banks)
+{
+    CSharedBankList list;
+    for (CAudioPresetBank* bank : banks)
+        list.appendBank(bank);
+    ASSERT_EQ(firstLine(list.writeTo(CSharedBankList::storeOf(true), CString(item), nullptr)), "");
+}
+
+bool pumpUntilPresets(const std::function<bool()>& done)
+{
+    const uint32_t start = CSystemClock::tickCount();
+    while (!done()) {
+        if (CSystemClock::tickCount() - start > 5000)
+            return false;
+        CWindowSystem::pumpMessages();
+        CWindowSystem::waitForMessages(10);
+    }
+    return true;
 }
 
 } // namespace
@@ -149,6 +198,104 @@ TEST_F(PresetListTest, listsAreNumberedByBankAndNamesFromFilesAreNoMarkup)
     EXPECT_EQ(flat->getChildListId(0, 3), -1);
     EXPECT_EQ(fetched(*flat, 0), Strings({"Shared 0", "Shared 1", "Shared 2"}));
     EXPECT_EQ(fetched(*flat, 1), Strings());
+}
+
+// Lists that read their shared banks from a global store item, as the
+// routing preset list does.
+class PresetListStoreTest : public PresetListTest {
+protected:
+    CDynListPresets* makeStoreList(const char* name, const char* item, bool checkRouting)
+    {
+        auto* list = built<CDynListPresets>(ui, "ui:dynlist-presets", name,
+                                            {{"interface-client", "ui.interface-client"},
+                                             {"param-registry", "plugin.param-registry-io"},
+                                             {"store-name", item},
+                                             {"is-global-data", "true"},
+                                             {"is-show-banks", "false"},
+                                             {"is-check-routing-compatibility", checkRouting ? "true" : "false"},
+                                             {"is-mid-side", "true"},
+                                             {"is-sidechain", "false"}});
+        if (list) {
+            if (!probe)
+                probe = built<CParamChangeProbe>(ui, "test:param-change-probe", "probe");
+            probe->listenObject(list->fullName(), CString("dynamic-list-updated"), CString("on-param-change"));
+        }
+        return list;
+    }
+    size_t updates() const { return probe ? probe->events.size() : 0; }
+    CParamChangeProbe* probe = nullptr;
+};
+
+TEST_F(PresetListStoreTest, theRoutingCheckMarksWhatTheInstanceCannotUse)
+{
+    auto* bank = new CAudioPresetBank;
+    bank->addPreset(CString("y0io:Plain"));
+    addSidechainPreset(*bank, "y0io:Keyed {ui.palette name} [IMG=is.button#HR:Action]");
+    writeBanks("routing-marks", {bank});
+    CDynListPresets* checked = makeStoreList("checked", "routing-marks", true);
+    CDynListPresets* unchecked = makeStoreList("unchecked", "routing-marks", false);
+    ASSERT_NE(checked, nullptr);
+    ASSERT_NE(unchecked, nullptr);
+    EXPECT_EQ(fetched(*checked, 0),
+              Strings({"Plain", "(n/a) Keyed {ui.palette name} (IMG=is.button#HR:Action)"}));
+    EXPECT_FALSE(checked->isItemNotAvailable(0, 0));
+    EXPECT_TRUE(checked->isItemNotAvailable(0, 1));
+    EXPECT_EQ(fetched(*unchecked, 0), Strings({"Plain", "Keyed {ui.palette name} (IMG=is.button#HR:Action)"}));
+    EXPECT_FALSE(unchecked->isItemNotAvailable(0, 1));
+    // Without banks every other list is empty, and a chosen preset is the
+    // first bank's whatever the list id.
+    EXPECT_EQ(fetched(*checked, 1), Strings());
+    clearSent();
+    EXPECT_EQ(firstLine(choose(*checked, "0", "1")), "");
+    EXPECT_EQ(sentOfType(kMsgActivatePreset).size(), 1u);
+}
+
+TEST_F(PresetListStoreTest, theStoreItemIsReadWholeOrNotAtAll)
+{
+    writeBanks("routing-reads", {bankOf("", 2), bankOf("Second", 1)});
+    CDynListPresets* list = makeStoreList("reads", "routing-reads", false);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(fetched(*list, 0), Strings({"Shared 0", "Shared 1"}));
+    // Another editor writes the item: the list re-reads it on this thread.
+    writeBanks("routing-reads", {bankOf("", 3)});
+    ASSERT_TRUE(pumpUntilPresets([&] { return updates() == 1; }));
+    EXPECT_EQ(fetched(*list, 0), Strings({"Shared 0", "Shared 1", "Shared 2"}));
+    // A damaged item (a count the bytes cannot hold) changes nothing.
+    CDataBlock damaged;
+    CMemoryWriteBuffer buffer;
+    ASSERT_EQ(firstLine(buffer.writeInt(5)), "");
+    ASSERT_EQ(firstLine(buffer.writeInt(0)), "");
+    ASSERT_EQ(firstLine(buffer.moveTo(damaged, false)), "");
+    ASSERT_TRUE(CSharedBankList::storeOf(true).writeItem(CString("routing-reads"), damaged, nullptr,
+                                                         CSharedBankList::kTypeTag));
+    CWindowSystem::pumpMessages();
+    EXPECT_EQ(firstLine(list->readSharedBanks(false)).empty(), false);
+    EXPECT_EQ(fetched(*list, 0), Strings({"Shared 0", "Shared 1", "Shared 2"}));
+    EXPECT_EQ(updates(), 1u);
+    // A count of 0 empties the banks and tells the pop-ups.
+    writeBanks("routing-reads", {});
+    ASSERT_TRUE(pumpUntilPresets([&] { return updates() == 2; }));
+    EXPECT_EQ(fetched(*list, 0), Strings());
+    clearSent();
+    EXPECT_EQ(firstLine(choose(*list, "0", "0")), "");
+    EXPECT_EQ(sentChoice(), "");
+    // An absent item leaves the banks and raises nothing.
+    CDynListPresets* absent = makeStoreList("absent", "routing-absent", false);
+    ASSERT_NE(absent, nullptr);
+    absent->adoptSharedBank(bankOf("Kept", 1));
+    EXPECT_EQ(firstLine(absent->readSharedBanks(true)), "");
+    EXPECT_EQ(fetched(*absent, 0), Strings({"Shared 0"}));
+    EXPECT_EQ(updates(), 2u);
+}
+
+TEST_F(PresetListTest, withoutSharedBanksTheBankListHoldsTheTwoInstanceBanks)
+{
+    auto* list = built<CDynListPresets>(ui, "ui:dynlist-presets", "bare", {{"interface-client", "ui.interface-client"}});
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(fetched(*list, 0), Strings({"Session Bank", "Factory ROM"}));
+    EXPECT_EQ(fetched(*list, 5), Strings({"Invalid list identifier 5"}));
+    EXPECT_TRUE(list->isItemNotAvailable(5, 0));
+    EXPECT_EQ(list->getMarkedItem(1), -1) << "no session state yet";
 }
 
 TEST_F(PresetListTest, onlyASessionStateMovesTheMark)

@@ -1,8 +1,10 @@
 #include "Audio/Interface/InterfaceMessageTypes.h"
+#include "Audio/Params/CAudioParamRegistry.h"
 #include "Audio/Params/CAudioParamStorage.h"
 #include "Audio/Params/CAudioParamValueChange.h"
 #include "Audio/Params/CAudioPresetBank.h"
 #include "Core/CAttrMap.h"
+#include "Core/CMemoryReader.h"
 #include "Core/CMemoryWriteBuffer.h"
 #include "Platform/CSystemClock.h"
 #include "Platform/CWindowSystem.h"
@@ -330,6 +332,48 @@ TEST_F(InstanceLoop, aFactoryPresetChosenByListIdAndIndexActivatesOnTheInstance)
     ASSERT_EQ(firstLine(choose(*list, "2", "3")), "");
     ASSERT_GE(list->currentSessionPreset(), 0);
     EXPECT_EQ(text(*list->sessionNames()[list->currentSessionPreset()]), "y0au:Bass Guitar");
+}
+
+// The default preset lists that ship embedded: a fresh machine reads them
+// from the library, and each of their presets applies to its registry.
+TEST_F(InstanceLoop, theEmbeddedDefaultListsActivateOnTheirRegistries)
+{
+    struct Case {
+        bool global;
+        const char* item;
+        const char* registry;
+        const char* prefix;
+        int32_t count;
+    };
+    const Case cases[] = {
+        {false, "dynmode-presets", "plugin.param-registry-dynmode", "y0au1:", 3},
+        {true, "routing-presets", "plugin.param-registry-io", "KSIO:", 9},
+        {true, "spectrum-presets", "plugin.param-registry-spectrum", "KSSP:", 6},
+    };
+    for (const Case& c : cases) {
+        CSharedBankList list;
+        bool changed = false;
+        ASSERT_EQ(firstLine(list.readFrom(CSharedBankList::storeOf(c.global), CString(c.item), true, changed)), "")
+            << c.item;
+        if (!changed)
+            GTEST_SKIP() << "built without the default preset lists";
+        ASSERT_EQ(list.count(), 1) << c.item;
+        const CAudioPresetBank& bank = *list.bank(0);
+        EXPECT_EQ(text(bank.name()), "") << c.item;
+        EXPECT_EQ(bank.presetCount(), c.count) << c.item;
+        auto* registry = dynamic_cast<CAudioParamRegistry*>(wrapper->root->findObject(CString(c.registry)));
+        ASSERT_NE(registry, nullptr) << c.registry;
+        for (int32_t i = 0; i < bank.presetCount(); ++i) {
+            const CAudioPreset& preset = *bank.preset(i);
+            EXPECT_EQ(text(preset.name()).rfind(c.prefix, 0), 0u) << text(preset.name());
+            CMemoryWriteBuffer buffer;
+            CDataBlock data;
+            ASSERT_EQ(firstLine(preset.write(buffer)), "");
+            ASSERT_EQ(firstLine(buffer.moveTo(data, false)), "");
+            CMemoryReader reader(data.data(), data.size());
+            EXPECT_EQ(firstLine(registry->activatePreset(reader, false, -1)), "") << text(preset.name());
+        }
+    }
 }
 
 } // namespace zul::uiparams_test

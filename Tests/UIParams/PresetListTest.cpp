@@ -6,7 +6,6 @@
 #include "Core/CAttrMap.h"
 #include "Core/CMemoryReader.h"
 #include "Core/CMemoryWriteBuffer.h"
-#include "Platform/CSystemClock.h"
 #include "Platform/CWindowSystem.h"
 #include "UI/Params/CDynListPresets.h"
 #include "UIParams/InstanceLoop.h"
@@ -86,17 +85,6 @@ void writeBanks(const char* item, const std::vector<CAudioPresetBank*>& banks)
     ASSERT_EQ(firstLine(list.writeTo(CSharedBankList::storeOf(true), CString(item), nullptr)), "");
 }
 
-bool pumpUntilPresets(const std::function<bool()>& done)
-{
-    const uint32_t start = CSystemClock::tickCount();
-    while (!done()) {
-        if (CSystemClock::tickCount() - start > 5000)
-            return false;
-        CWindowSystem::pumpMessages();
-        CWindowSystem::waitForMessages(10);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -260,7 +248,7 @@ TEST_F(PresetListStoreTest, theStoreItemIsReadWholeOrNotAtAll)
     EXPECT_EQ(fetched(*list, 0), Strings({"Shared 0", "Shared 1"}));
     // Another editor writes the item: the list re-reads it on this thread.
     writeBanks("routing-reads", {bankOf("", 3)});
-    ASSERT_TRUE(pumpUntilPresets([&] { return updates() == 1; }));
+    ASSERT_TRUE(interface_test::pumpUntil([&] { return updates() == 1; }));
     EXPECT_EQ(fetched(*list, 0), Strings({"Shared 0", "Shared 1", "Shared 2"}));
     // A damaged item (a count the bytes cannot hold) changes nothing.
     CDataBlock damaged;
@@ -276,7 +264,7 @@ TEST_F(PresetListStoreTest, theStoreItemIsReadWholeOrNotAtAll)
     EXPECT_EQ(updates(), 1u);
     // A count of 0 empties the banks and tells the pop-ups.
     writeBanks("routing-reads", {});
-    ASSERT_TRUE(pumpUntilPresets([&] { return updates() == 2; }));
+    ASSERT_TRUE(interface_test::pumpUntil([&] { return updates() == 2; }));
     EXPECT_EQ(fetched(*list, 0), Strings());
     clearSent();
     EXPECT_EQ(firstLine(choose(*list, "0", "0")), "");

@@ -3,7 +3,6 @@
 #include "Core/CDataBlock.h"
 #include "Core/CLocalData.h"
 #include "Core/CMemoryWriteBuffer.h"
-#include "Platform/CSystemClock.h"
 #include "Platform/CWindowSystem.h"
 #include "UI/Presets/CPluginControl.h"
 #include "UIParams/UIParamsTestSupport.h"
@@ -53,14 +52,7 @@ protected:
     // Runs the posted notifications until count messages of type are sent.
     bool pumpUntilSent(int32_t type, size_t count)
     {
-        const uint32_t start = CSystemClock::tickCount();
-        while (sentOfType(type).size() < count) {
-            if (CSystemClock::tickCount() - start > 5000)
-                return false;
-            CWindowSystem::pumpMessages();
-            CWindowSystem::waitForMessages(10);
-        }
-        return true;
+        return interface_test::pumpUntil([&] { return sentOfType(type).size() >= count; });
     }
     Types commandsSent(CPluginControl& control)
     {

@@ -8,6 +8,7 @@
 #include "Audio/Params/CAudioPreset.h"
 #include "Audio/Params/CAudioParamStorage.h"
 #include "Audio/Params/CAudioParamValueChange.h"
+#include "Core/CGlobalData.h"
 #include "Core/CLocalData.h"
 #include "Core/CMemoryWriteBuffer.h"
 #include "Core/CSharedAttribute.h"
@@ -15,7 +16,10 @@
 #include "Platform/CVisibleWindows.h"
 #include "Platform/CWindowSystem.h"
 #include "UI/CWindowClass.h"
+#include "UI/Params/CParamBridge.h"
 #include "UI/Views/CGlobalSettings.h"
+#include "UI/Views/CView.h"
+#include "UI/Windows/CWindowRenderer.h"
 #include "VST/CAudioWrapperVSTEditor.h"
 #include "VSTTestSupport.h"
 
@@ -76,15 +80,32 @@ protected:
     {
         return dynamic_cast<CGlobalSettings*>(uiOf(i)->findObject(CString("ui.global-settings")));
     }
-    double gainOf(size_t i) const
+    double paramOf(size_t i, const char* name) const
     {
         auto* collector = dynamic_cast<CAudioParamCollector*>(
             effectObject(effects[i])->root->findObject(CString("plugin.param-collector")));
-        CAudioParam* gain = collector ? collector->getParam(CString(kGainParam)) : nullptr;
-        if (!gain)
+        CAudioParam* param = collector ? collector->getParam(CString(name)) : nullptr;
+        if (!param)
             return -1;
-        CAudioParamGuard guard(*gain, nullptr);
-        return gain->current().value(0, 0);
+        CAudioParamGuard guard(*param, nullptr);
+        return param->current().value(0, 0);
+    }
+    double gainOf(size_t i) const { return paramOf(i, kGainParam); }
+    // Opens the settings window from the main window of editor i, as its
+    // button does; the window's root view.
+    CView* openSettingsWindow(size_t i)
+    {
+        auto* editor = static_cast<CAudioWrapperVSTEditor*>(effectObject(effects[i])->editor());
+        auto* renderer = dynamic_cast<CWindowRenderer*>(editor->renderer());
+        CView* opener = renderer ? renderer->rootView() : nullptr;
+        if (!opener)
+            return nullptr;
+        CAttrMap attrs;
+        attrs.findOrInsert("popup-tag")->setFromChars("ui:win-global-settings");
+        attrs.findOrInsert("window-alignment")->setFromChars("center");
+        EXPECT_EQ(firstLine(opener->runEvent(CString("popup-toggle"), attrs)), "");
+        CObject* popupRenderer = opener->popupName.isEmpty() ? nullptr : opener->findObject(opener->popupName);
+        return popupRenderer ? dynamic_cast<CView*>(popupRenderer->parent()) : nullptr;
     }
 
     std::array<WindowHandle, 2> hosts{};
@@ -168,6 +189,52 @@ TEST_F(SharedEditorsTest, ANewDefaultPresetBecomesEachInstancesResetState)
         ASSERT_EQ(firstLine(control->runEvent(CString("on-reset"))), "");
         EXPECT_TRUE(pumpUntilShared([&] { return gainOf(i) == 0.5; })) << i;
     }
+}
+
+// The seventeen settings of the window and their defaults.
+const std::pair<const char*, const char*> kGlobalSettingDefaults[] = {
+    {"builtin-refresh", "false"},      {"cs-crosshair", "true"},      {"drag-precision", "0.8"},
+    {"force-2ch", "false"},            {"mouse-wheel-precision", "0.5"}, {"oversampling-level", "1"},
+    {"radial-knob-mode", "false"},     {"shift-key-precision", "0.5"}, {"show-knob-labels", "true"},
+    {"show-virtual-keyboard", "true"}, {"tablet-mode", "false"},      {"ui-flat-panels", "false"},
+    {"ui-shadows", "true"},            {"ui-spotlight", "true"},      {"ui-textures", "true"},
+    {"vst-func-sync", "false"},        {"winpos-store", "true"},
+};
+
+TEST_F(SharedEditorsTest, TheSettingsWindowTogglesASettingAndResetsThemAll)
+{
+    CView* window = openSettingsWindow(0);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(std::string(window->getAttrStringCopy(CString("title")).chars8()), "Global Plug-In Settings");
+    // A checkbox click toggles its setting in every editor.
+    auto* tablet = dynamic_cast<CView*>(window->findObject(CString(".tablet-mode")));
+    ASSERT_NE(tablet, nullptr);
+    CAttrMap release;
+    ASSERT_EQ(firstLine(tablet->runEvent(CString("mouse-release"), release)), "");
+    EXPECT_TRUE(pumpUntilShared([&] { return settingsOf(1)->isTabletMode(); }));
+    // Every setting away from its default, and the anti-denormal noise off.
+    for (const auto& [name, value] : kGlobalSettingDefaults) {
+        const std::string other = value == std::string("true") ? "false" : value == std::string("false") ? "true" : "0";
+        ASSERT_TRUE(CGlobalData::instance().writeStringItem(CString(name), CString(other.c_str()), nullptr)) << name;
+    }
+    auto* denorm = dynamic_cast<CParamBridge*>(uiOf(0)->findObject(CString("ui.denorm-bridge")));
+    ASSERT_NE(denorm, nullptr);
+    CUIParamValue off;
+    off[0] = 0.0;
+    denorm->setValue(0, 0, off);
+    ASSERT_TRUE(pumpUntilShared([&] { return paramOf(0, "plugin.modMain.denorm-enable") == 0.0; }));
+    auto* reset = dynamic_cast<CView*>(window->findObject(CString(".reset")));
+    ASSERT_NE(reset, nullptr);
+    ASSERT_EQ(firstLine(reset->runEvent(CString("mouse-release"), release)), "");
+    // A description's "false" is kept as the number 0, which every reader
+    // of the item takes as false.
+    for (const auto& [name, value] : kGlobalSettingDefaults)
+        EXPECT_EQ(std::string(CGlobalData::instance().readStringItem(CString(name), CString("?")).chars8()),
+                  value == std::string("false") ? "0" : value)
+            << name;
+    EXPECT_TRUE(pumpUntilShared([&] { return !settingsOf(1)->isTabletMode(); }));
+    EXPECT_NEAR(settingsOf(1)->dragPrecision(), 0.0021867, 1e-7);
+    EXPECT_TRUE(pumpUntilShared([&] { return paramOf(0, "plugin.modMain.denorm-enable") == 1.0; }));
 }
 
 } // namespace zul::vst_test

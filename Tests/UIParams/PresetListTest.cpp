@@ -1,4 +1,7 @@
 #include "Audio/Interface/InterfaceMessageTypes.h"
+#include "Audio/Params/CAudioParam.h"
+#include "Audio/Params/CAudioParamCollector.h"
+#include "Audio/Params/CAudioParamGuard.h"
 #include "Audio/Params/CAudioParamRegistry.h"
 #include "Audio/Params/CAudioParamStorage.h"
 #include "Audio/Params/CAudioParamValueChange.h"
@@ -9,6 +12,8 @@
 #include "Platform/CWindowSystem.h"
 #include "UI/Params/CDynListPresets.h"
 #include "UIParams/InstanceLoop.h"
+
+#include <algorithm>
 
 namespace zul::uiparams_test {
 
@@ -362,6 +367,41 @@ TEST_F(InstanceLoop, theEmbeddedDefaultListsActivateOnTheirRegistries)
             EXPECT_EQ(firstLine(registry->activatePreset(reader, false, -1)), "") << text(preset.name());
         }
     }
+}
+
+// The routing preset list of the editor over the embedded default routing
+// presets: choosing one sets the instance's routing.
+TEST_F(InstanceLoop, aRoutingPresetChosenFromTheListRoutesTheInstance)
+{
+    auto* list = built<CDynListPresets>(editorUi, "ui:dynlist-presets", "routing-presets",
+                                        {{"interface-client", "ui.interface-client"},
+                                         {"param-registry", "plugin.param-registry-io"},
+                                         {"store-name", "routing-presets"},
+                                         {"is-global-data", "true"},
+                                         {"is-show-banks", "false"},
+                                         {"is-check-routing-compatibility", "true"},
+                                         {"is-mid-side", "true"},
+                                         {"is-sidechain", "false"}});
+    ASSERT_NE(list, nullptr);
+    const Strings titles = fetched(*list, 0);
+    if (titles.empty())
+        GTEST_SKIP() << "built without the default preset lists";
+    const auto swap = std::find(titles.begin(), titles.end(), "Swap Channels");
+    ASSERT_NE(swap, titles.end());
+    for (size_t i = 0; i < titles.size(); ++i)
+        EXPECT_FALSE(list->isItemNotAvailable(0, int32_t(i))) << titles[i];
+    auto* collector =
+        dynamic_cast<CAudioParamCollector*>(wrapper->root->findObject(CString("plugin.param-collector")));
+    ASSERT_NE(collector, nullptr);
+    CAudioParam* routing = collector->getParam(CString("plugin.modMain.io-params.in-routing"));
+    ASSERT_NE(routing, nullptr);
+    auto inputs = [routing] {
+        CAudioParamGuard guard(*routing, nullptr);
+        return std::vector<double>{routing->current().value(0, 0), routing->current().value(0, 1)};
+    };
+    EXPECT_EQ(inputs(), (std::vector<double>{1, 2}));
+    ASSERT_EQ(firstLine(choose(*list, "0", std::to_string(swap - titles.begin()).c_str())), "");
+    EXPECT_EQ(inputs(), (std::vector<double>{2, 1}));
 }
 
 } // namespace zul::uiparams_test

@@ -174,6 +174,10 @@ TEST_F(SharedEditorsTest, ASettingChangedInOneEditorReachesTheOther)
 
 TEST_F(SharedEditorsTest, ANewDefaultPresetBecomesEachInstancesResetState)
 {
+    // The A/B button's indicator parameter is the instance's.
+    auto* ab = dynamic_cast<CParamBridge*>(uiOf(0)->findObject(CString("ui.ab-state-bridge")));
+    ASSERT_NE(ab, nullptr);
+    EXPECT_TRUE(pumpUntilShared([ab] { return ab->isActive(); }));
     ASSERT_EQ(gainOf(0), 1.0);
     ASSERT_TRUE(CLocalData::instance().writeItem(CString("default-preset"), halfGainPreset(), nullptr,
                                                  CAudioPreset::kFileId));

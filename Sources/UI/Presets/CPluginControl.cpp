@@ -50,8 +50,9 @@ CError* CPluginControl::init()
     m_hasDefaultPreset = false;
     loadDefaultPreset();
     const CString registry = getAttrStringCopy(CString("param-registry"));
+    // A missing client is logged as a missing target and a null use.
     if (!registry.isEmpty())
-        if (CAudioInterfaceClient* client = m_client.resolve())
+        if (CAudioInterfaceClient* client = m_client.getTarget())
             client->addRegistryListener(registry, this, m_registryId);
     return nullptr;
 }
@@ -80,7 +81,7 @@ void CPluginControl::deinit()
 
 CAudioInterfaceClient* CPluginControl::registeredClient()
 {
-    return m_registryId == -1 ? nullptr : m_client.resolve();
+    return m_registryId == -1 ? nullptr : m_client.getTarget();
 }
 
 CError* CPluginControl::onAb()

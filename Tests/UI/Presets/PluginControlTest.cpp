@@ -117,6 +117,8 @@ TEST_F(PluginControlTest, WithoutARegistryOrAClientNothingIsSent)
     CPluginControl* lost = makeControl("plugin.param-registry", "ui.no-client");
     ASSERT_NE(lost, nullptr);
     EXPECT_EQ(lost->registryId(), -1);
+    EXPECT_TRUE(log->contains("Target object not found by attribute: interface-client"));
+    EXPECT_TRUE(log->contains("NULL pointer usage detected!"));
     EXPECT_EQ(commandsSent(*lost), Types{});
 }
 

@@ -176,13 +176,11 @@ CError* CQuickPresetSelector::readBankStore(const CString& itemName, Store& stor
 
 CError* CQuickPresetSelector::rebuildTitles(Store& store)
 {
-    // A store without banks keeps its titles; choosing one sends nothing,
-    // since the store then has no bank to choose from.
+    // Always the titles of what was read: an item without banks empties
+    // the list rather than leaving titles that choose nothing.
     const CAudioPresetBank* first = store.banks.bank(0);
-    if (!first)
-        return nullptr;
     store.titles.clear();
-    for (int32_t i = 0; i < first->presetCount(); ++i) {
+    for (int32_t i = 0; first && i < first->presetCount(); ++i) {
         CString prefix;
         CString title;
         splitPresetName(first->preset(i)->name(), prefix, title);

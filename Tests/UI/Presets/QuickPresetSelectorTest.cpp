@@ -236,6 +236,10 @@ TEST_F(QuickPresetSelectorTest, AWriteOfEitherStoreRereadsBothAndADamagedItemCha
     EXPECT_EQ(itemsOf(*selector), (Strings{"One", "Two", CQuickPresetSelector::kSeparatorItem, "Mine"}));
     choose(*selector, 1);
     EXPECT_EQ(sentPresets(), Strings{"-1"});
+    // A store emptied of banks offers nothing of it any more.
+    writeQuickStore(mainItem, {});
+    pumpNotifications();
+    EXPECT_EQ(itemsOf(*selector), (Strings{CQuickPresetSelector::kSeparatorItem, "Mine"}));
 }
 
 } // namespace zul::presets_test

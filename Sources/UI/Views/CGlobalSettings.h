@@ -11,6 +11,9 @@ namespace zul {
 // shared attribute below "ui.global-data" by a listened reference, kept
 // converted so that a drag move or a wheel step reads a field instead of
 // converting text. A change of a setting in any editor re-runs the handler.
+// Until a setting arrives it reads as a setting that is no text: the
+// factors of p = 0 and every switch off, so a tree without the settings
+// (a test's, a tool's) still drags at the normal speed.
 class CGlobalSettings : public CObject {
 public:
     static void declareMembers(CClassInfo* info);
@@ -52,13 +55,13 @@ public:
     static double clampPrecision(double setting);
 
 private:
-    double m_dragFactor = 0.0;
-    double m_wheelFactor = 0.0;
-    double m_shiftFactor = 0.0;
+    double m_dragFactor = dragFactorOf(0);
+    double m_wheelFactor = wheelFactorOf(0);
+    double m_shiftFactor = shiftFactorOf(0);
     bool m_builtinRefresh = false;
     bool m_radialKnobMode = false;
-    bool m_showKnobLabels = true;
-    bool m_showVirtualKeyboard = true;
+    bool m_showKnobLabels = false;
+    bool m_showVirtualKeyboard = false;
     bool m_tabletMode = false;
     int32_t m_oversamplingLevel = 0;
 };

@@ -49,9 +49,11 @@ TEST_F(GlobalSettingsTest, PrecisionsGiveTheirFactors)
 
 TEST_F(GlobalSettingsTest, SwitchesReadTextAndWhatDoesNotConvertIsOff)
 {
-    EXPECT_EQ(m_settings->dragPrecision(), 0.0) << "until the first setting arrives";
-    EXPECT_TRUE(m_settings->isShowKnobLabels());
-    EXPECT_TRUE(m_settings->isShowVirtualKeyboard());
+    // Until the first setting arrives: as a setting that is no text.
+    EXPECT_DOUBLE_EQ(m_settings->dragPrecision(), 0.05);
+    EXPECT_DOUBLE_EQ(m_settings->mouseWheelPrecision(), 0.2);
+    EXPECT_FALSE(m_settings->isShowKnobLabels());
+    EXPECT_FALSE(m_settings->isShowVirtualKeyboard());
     EXPECT_FALSE(m_settings->isTabletMode());
     const char* const switches[] = {"builtin-refresh", "radial-knob-mode", "show-knob-labels",
                                     "show-virtual-keyboard", "tablet-mode"};

@@ -72,6 +72,30 @@ function(zul_compile_tree)
     VERBATIM)
 endfunction()
 
+# zul_default_preset_lists(<var>)
+# Writes the embedded default preset lists of the application-data stores
+# from their readable forms in Gfx/ with zul-bankw, into the current binary
+# folder, and sets <var> to their resource names and files for
+# zul_embed_resources ("AppDataGlobal_<item>" for the global store,
+# "AppDataLocal_<item>" for the product's own).
+function(zul_default_preset_lists var)
+  zul_tool_program(bankw zul-bankw)
+  set(resources "")
+  foreach(pair "AppDataLocal_dynmode-presets:DynModePresets" "AppDataGlobal_routing-presets:RoutingPresets"
+          "AppDataGlobal_spectrum-presets:SpectrumPresets")
+    string(REPLACE ":" ";" parts ${pair})
+    list(GET parts 0 resource)
+    list(GET parts 1 source)
+    add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${resource}.alst
+      COMMAND ${bankw} ${CMAKE_SOURCE_DIR}/Gfx/${source}.xml ${CMAKE_CURRENT_BINARY_DIR}/${resource}.alst
+      DEPENDS ${bankw} ${CMAKE_SOURCE_DIR}/Gfx/${source}.xml
+      COMMENT "Writing the default preset list ${resource}"
+      VERBATIM)
+    list(APPEND resources ${resource} ${CMAKE_CURRENT_BINARY_DIR}/${resource}.alst)
+  endforeach()
+  set(${var} ${resources} PARENT_SCOPE)
+endfunction()
+
 # zul_embed_resources(TARGET <target> SYMBOL <name> RESOURCES <name> <file> [<name> <file>...])
 # Generates ${ZUL_GENERATED_DIR}/<name>.cpp and <name>.h: the table
 # `extern const zul::CEmbeddedResource <name>[]` of the files under the given

@@ -1,7 +1,8 @@
 # zul_embed_ui_params_test_data(TARGET target SYMBOL symbol): the product's
 # shared description, compiled and embedded as the plug-in library embeds
-# it, and its factory bank, so the instance's master registry offers its
-# presets (a cross build without the native zul-bankw goes without it), for
+# it, its factory bank and the default preset lists, so the instance's
+# registries offer their presets (a cross build without the native zul-bankw
+# goes without them), for
 # a test executable that uses the UI parameters' test support.
 function(zul_embed_ui_params_test_data)
   cmake_parse_arguments(ARG "" "TARGET;SYMBOL" "" ${ARGN})
@@ -14,6 +15,8 @@ function(zul_embed_ui_params_test_data)
       DEPENDS ${bankw} ${CMAKE_SOURCE_DIR}/Gfx/FactoryROM.xml
       VERBATIM)
     set(factoryBank "FactoryROM.cbf" ${CMAKE_CURRENT_BINARY_DIR}/FactoryROM.cbf)
+    zul_default_preset_lists(defaultPresetLists)
+    list(APPEND factoryBank ${defaultPresetLists})
   endif()
   zul_embed_resources(TARGET ${ARG_TARGET} SYMBOL ${ARG_SYMBOL} RESOURCES
     SharedData.xml ${CMAKE_CURRENT_BINARY_DIR}/SharedData.bin ${factoryBank})

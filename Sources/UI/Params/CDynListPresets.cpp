@@ -2,6 +2,7 @@
 
 #include "Audio/InterfaceClient/CAudioInterfaceClient.h"
 #include "Audio/Params/CAudioParamRegistry.h"
+#include "Core/CApplicationData.h"
 #include "Core/CAttrMap.h"
 #include "Core/CClassInfo.h"
 #include "Core/CError.h"
@@ -30,12 +31,16 @@ CString titleOf(const CString& fullName)
 
 } // namespace
 
-CDynListPresets::~CDynListPresets() = default;
+CDynListPresets::~CDynListPresets()
+{
+    m_listBridge.attach(nullptr, nullptr);
+}
 
 void CDynListPresets::declareMembers(CClassInfo* info)
 {
     CObject::declareMembers(info);
     ZUL_MESSAGE_ATTRS_HANDLER(info, CDynListPresets, "activate-preset", onActivatePreset);
+    ZUL_MESSAGE_HANDLER(info, CDynListPresets, "shared-banks-update", onSharedBanksUpdate);
 }
 
 CError* CDynListPresets::init()
@@ -44,6 +49,10 @@ CError* CDynListPresets::init()
         return ZUL_ERROR_PASS(error, fullName());
     m_client.bind(this, CString("interface-client"), CString(), nullptr);
     m_client.setReportMissing(true);
+    m_checkRouting = getAttrBool(CString("is-check-routing-compatibility"), false);
+    m_globalData = getAttrBool(CString("is-global-data"), false);
+    m_midSide = getAttrBool(CString("is-mid-side"), false);
+    m_sidechain = getAttrBool(CString("is-sidechain"), false);
     m_showBanks = getAttrBool(CString("is-show-banks"), true);
     return nullptr;
 }
@@ -53,15 +62,22 @@ CError* CDynListPresets::initChilds()
     if (CError* error = CObject::initChilds())
         return ZUL_ERROR_PASS(error, fullName());
     const CString registry = getAttrStringCopy(CString("param-registry"));
-    if (registry.isEmpty())
-        return nullptr;
-    if (CAudioInterfaceClient* client = m_client.resolve())
-        client->addRegistryListener(registry, this, m_registryId);
+    if (!registry.isEmpty())
+        if (CAudioInterfaceClient* client = m_client.resolve())
+            client->addRegistryListener(registry, this, m_registryId);
+    const CString storeName = getAttrStringCopy(CString("store-name"));
+    if (!storeName.isEmpty()) {
+        m_listBridge.owner = this;
+        m_listBridge.attach(&CSharedBankList::storeOf(m_globalData), &storeName);
+    }
+    CError::logAndDelete(readSharedBanks(true));
     return nullptr;
 }
 
 void CDynListPresets::deinit()
 {
+    m_listBridge.attach(nullptr, nullptr);
+    m_listBridge.owner = nullptr;
     CAudioInterfaceClient* client = m_client.resolve();
     if (client && m_registryId != -1)
         client->removeRegistryListener(m_registryId);
@@ -136,6 +152,26 @@ CError* CDynListPresets::getListItems(int32_t listId, CStringList& out)
     return nullptr;
 }
 
+CError* CDynListPresets::readSharedBanks(bool force)
+{
+    const CString storeName = getAttrStringCopy(CString("store-name"));
+    if (storeName.isEmpty())
+        return nullptr;
+    // The item is parsed whole before it replaces the banks, so a damaged
+    // item leaves banks and titles as they were and never lets a title
+    // choose another bank's preset.
+    bool changed = false;
+    if (CError* error = m_sharedBanks.readFrom(CSharedBankList::storeOf(m_globalData), storeName, force, changed))
+        return ZUL_ERROR_PASS(error, fullName());
+    return changed ? ZUL_ERROR_PASS(notifyListUpdated(), fullName()) : nullptr;
+}
+
+CError* CDynListPresets::onSharedBanksUpdate()
+{
+    CError::logAndDelete(readSharedBanks(false));
+    return nullptr;
+}
+
 void CDynListPresets::addItem(int32_t listId, const CString& text, CStringList& out)
 {
     recordItem(listId, out.count(), out.count());
@@ -146,8 +182,8 @@ void CDynListPresets::addBankNames(CStringList& out)
 {
     addItem(0, CString("Session Bank"), out);
     addItem(0, CString("Factory ROM"), out);
-    for (const CAudioPresetBank* bank : m_sharedBanks)
-        addItem(0, plainItemText(bank->name()), out);
+    for (int32_t k = 0; k < m_sharedBanks.count(); ++k)
+        addItem(0, plainItemText(m_sharedBanks.bank(k)->name()), out);
 }
 
 void CDynListPresets::addTitles(int32_t listId, const CStringList& names, CStringList& out)
@@ -163,12 +199,21 @@ void CDynListPresets::addSharedTitles(int32_t listId, int32_t k, CStringList& ou
 {
     const CAudioPresetBank* bank = sharedBank(k);
     for (int32_t i = 0; bank && i < bank->presetCount(); ++i)
-        addItem(listId, titleOf(bank->preset(i)->name()), out);
+        out.add(sharedTitle(listId, out.count(), *bank->preset(i)));
+}
+
+CString CDynListPresets::sharedTitle(int32_t listId, int32_t position, const CAudioPreset& preset)
+{
+    const bool available =
+        !m_checkRouting || CAudioParamRegistry::isRoutingCompatible(preset, m_midSide, m_sidechain);
+    recordItem(listId, position, position, !available);
+    CString text(available ? "" : "(n/a) ");
+    return text.append(titleOf(preset.name()));
 }
 
 const CAudioPresetBank* CDynListPresets::sharedBank(int32_t k) const
 {
-    return k >= 0 && k < m_sharedBanks.count() ? m_sharedBanks[k] : nullptr;
+    return m_sharedBanks.bank(k);
 }
 
 void CDynListPresets::onRegistryState(bool factoryBank, const CString& registryName, const CStringList& presetNames,
@@ -186,7 +231,7 @@ void CDynListPresets::onRegistryState(bool factoryBank, const CString& registryN
 
 void CDynListPresets::adoptSharedBank(CAudioPresetBank* bank)
 {
-    m_sharedBanks.add(bank);
+    m_sharedBanks.appendBank(bank);
 }
 
 } // namespace zul

@@ -160,8 +160,7 @@ void CPresetManager::findButtons(const char* attrName, const char* const* names,
 
 CApplicationData& CPresetManager::store() const
 {
-    return m_globalData ? static_cast<CApplicationData&>(CGlobalData::instance())
-                        : static_cast<CApplicationData&>(CLocalData::instance());
+    return CSharedBankList::storeOf(m_globalData);
 }
 
 CString CPresetManager::storeName()

@@ -7,7 +7,7 @@
 #include "UI/Controls/CWinDrag.h"
 #include "UI/Presets/CPresetManagerListBridge.h"
 #include "UI/Presets/CPresetRequest.h"
-#include "UI/Presets/CSharedBankList.h"
+#include "UI/Params/CSharedBankList.h"
 
 namespace zul {
 

@@ -1,17 +1,13 @@
 #pragma once
 
-#include "Core/CBridge.h"
+#include "UI/Params/CSharedBanksBridge.h"
 
 namespace zul {
 
 class CPresetManager;
 
 // Attached to the shared bank item of its manager: every write of the item,
-// by any editor of the process, posts "shared-banks-update" to the manager,
-// which re-reads the item later on its own UI thread.
-class CPresetManagerListBridge : public CApplicationDataBridge<CPresetManager> {
-public:
-    void onBridgeNotify(const CBridgeRecord* record) override;
-};
+// by any editor of the process, posts "shared-banks-update" to the manager.
+using CPresetManagerListBridge = CSharedBanksBridge<CPresetManager>;
 
 } // namespace zul

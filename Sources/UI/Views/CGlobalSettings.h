@@ -2,51 +2,68 @@
 
 #include "Core/CObject.h"
 
+#include <cstdint>
+
 namespace zul {
 
 // Tag ui:global-settings, the object "ui.global-settings" of an editor: the
-// look-and-feel settings that drags read on every move, kept converted so
-// that a move reads a field. Each precision p (a double, 0 when the text is
-// not a number) becomes its factor as exp(ln a + p ln b); until the
-// attribute is set the factor of p = 0 holds, so that a description without
-// the settings still drags at the normal speed.
+// editing settings shared by all of the maker's plug-ins, each bound to its
+// shared attribute below "ui.global-data" by a listened reference, kept
+// converted so that a drag move or a wheel step reads a field instead of
+// converting text. A change of a setting in any editor re-runs the handler.
+// Until a setting arrives it reads as a setting that is no text: the
+// factors of p = 0 and every switch off, so a tree without the settings
+// (a test's, a tool's) still drags at the normal speed.
 class CGlobalSettings : public CObject {
 public:
     static void declareMembers(CClassInfo* info);
 
+    CError* attrBuiltinRefresh(CAttrValue& value);
     CError* attrDragPrecision(CAttrValue& value);
     CError* attrMouseWheelPrecision(CAttrValue& value);
+    CError* attrOversamplingLevel(CAttrValue& value);
     CError* attrRadialKnobMode(CAttrValue& value);
     CError* attrShiftKeyPrecision(CAttrValue& value);
     CError* attrShowKnobLabels(CAttrValue& value);
+    CError* attrShowVirtualKeyboard(CAttrValue& value);
     CError* attrTabletMode(CAttrValue& value);
 
-    // Normalized change per pixel of a value drag: 0.05 x 0.02^p, 0.001 at
-    // p = 1.
-    double dragPrecision() const { return m_dragPrecision; }
-    // Normalized change per wheel notch: 0.2 x 0.025^p, 0.005 at p = 1.
-    double mouseWheelPrecision() const { return m_mouseWheelPrecision; }
-    // The factor of a fine (shift) drag: 1 / (1.5 x (20/3)^v) for the
-    // setting v, 0.1 at v = 1.
-    double shiftKeyPrecision() const { return m_shiftKeyPrecision; }
-    // Knobs turn radially when dragged in their outer ring.
+    // The factor of a drag: pointer travel in pixels times it is the change
+    // of the edited value; 0.05 at the setting 0, 0.001 at 1.
+    double dragPrecision() const { return m_dragFactor; }
+    // The change of one wheel step; 0.2 at the setting 0, 0.005 at 1.
+    double mouseWheelPrecision() const { return m_wheelFactor; }
+    // The factor of a fine (shift) drag or wheel step; 2/3 at 0, 0.1 at 1.
+    double shiftKeyPrecision() const { return m_shiftFactor; }
+    bool isBuiltinRefresh() const { return m_builtinRefresh; }
     bool isRadialKnobMode() const { return m_radialKnobMode; }
-    // Knobs show their scale labels on hover.
     bool isShowKnobLabels() const { return m_showKnobLabels; }
+    bool isShowVirtualKeyboard() const { return m_showVirtualKeyboard; }
     // Tablet mode: the pointer is never moved by the program.
     bool isTabletMode() const { return m_tabletMode; }
+    // Not bound in the editor's description, so 0; nothing reads it.
+    int32_t oversamplingLevel() const { return m_oversamplingLevel; }
 
+    // The factors of a setting v; v is first brought into the range the
+    // settings window offers or beyond it up to 2 (see clampPrecision).
     static double dragFactorOf(double setting);
     static double wheelFactorOf(double setting);
     static double shiftFactorOf(double setting);
+    // The store is shared with other plug-ins, which may write anything: a
+    // negative setting would give a factor far above the slider's coarsest,
+    // NaN a NaN factor. NaN reads as 0, the rest is clamped to 0..2.
+    static double clampPrecision(double setting);
 
 private:
-    double m_dragPrecision = dragFactorOf(0);
-    double m_mouseWheelPrecision = wheelFactorOf(0);
-    double m_shiftKeyPrecision = shiftFactorOf(0);
+    double m_dragFactor = dragFactorOf(0);
+    double m_wheelFactor = wheelFactorOf(0);
+    double m_shiftFactor = shiftFactorOf(0);
+    bool m_builtinRefresh = false;
     bool m_radialKnobMode = false;
     bool m_showKnobLabels = false;
+    bool m_showVirtualKeyboard = false;
     bool m_tabletMode = false;
+    int32_t m_oversamplingLevel = 0;
 };
 
 } // namespace zul

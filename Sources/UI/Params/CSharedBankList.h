@@ -33,6 +33,8 @@ public:
     // A new empty bank of that name at index (clamped to the end), or null
     // when memory ran out.
     CAudioPresetBank* insertBank(int32_t index, const CString& name);
+    // Takes ownership of bank, appended at the end.
+    void appendBank(CAudioPresetBank* bank) { m_banks.add(bank); }
     void removeBank(int32_t index);
 
     // Replaces the banks by the item's content. The content is parsed into a
@@ -40,6 +42,10 @@ public:
     // the banks held so far: on error nothing changes.
     CError* parse(const CDataBlock& content);
     CError* serialise(CDataBlock& content) const;
+
+    // The store an owner's "is-global-data" names: the one shared by all of
+    // the maker's plug-ins, or the product's own.
+    static CApplicationData& storeOf(bool globalData);
 
     // Reads the item; an absent or empty item changes nothing (changed
     // stays false).

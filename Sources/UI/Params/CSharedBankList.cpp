@@ -1,7 +1,9 @@
-#include "UI/Presets/CSharedBankList.h"
+#include "UI/Params/CSharedBankList.h"
 
 #include "Core/CApplicationData.h"
 #include "Core/CError.h"
+#include "Core/CGlobalData.h"
+#include "Core/CLocalData.h"
 #include "Core/CMemoryReader.h"
 #include "Core/CMemoryWriteBuffer.h"
 
@@ -72,6 +74,12 @@ CError* CSharedBankList::serialise(CDataBlock& content) const
     if (!error)
         error = buffer.moveTo(content, false);
     return ZUL_ERROR_PASS(error, CString("shared banks"));
+}
+
+CApplicationData& CSharedBankList::storeOf(bool globalData)
+{
+    return globalData ? static_cast<CApplicationData&>(CGlobalData::instance())
+                      : static_cast<CApplicationData&>(CLocalData::instance());
 }
 
 CError* CSharedBankList::readFrom(CApplicationData& store, const CString& name, bool reread, bool& changed)

@@ -81,6 +81,7 @@ void CTextView::registerMembers(CClassInfo* info)
     ZUL_ATTR_HANDLER(info, CTextView, "title", attrTitle);
     ZUL_MESSAGE_HANDLER(info, CTextView, "text-source-update", onTextSourceUpdate);
     ZUL_MESSAGE_ATTRS_HANDLER(info, CTextView, "auto-click", onAutoClick);
+    ZUL_MESSAGE_ATTRS_HANDLER(info, CTextView, "editbox-text-changed", onEditboxTextChanged);
     ZUL_MESSAGE_HANDLER(info, CTextView, "copy", onCopy);
     ZUL_MESSAGE_HANDLER(info, CTextView, "cursor-timer", onCursorTimer);
     ZUL_MESSAGE_HANDLER(info, CTextView, "editbox-timer", onEditboxTimer);

@@ -112,6 +112,17 @@ public:
     // "editbox-can-rename-event" asks its "editbox-can-rename-target" first.
     CError* editParagraph(int32_t index, bool ask);
 
+    // The in-place edit box (CTextViewEditBox.cpp): a child "temp-editbox"
+    // made from the template "editbox-popup-tag" over the view (or over the
+    // edited paragraph when "is-editbox-full" is false), whose text view
+    // "readout" takes the key focus with its text selected and hands the
+    // text back when it loses it: trimmed, "editbox-empty-value" when
+    // empty, into the paragraph that was edited, raising "text-changed" and
+    // "paragraph-text-changed" unless nothing changed.
+    CError* createEditBox();
+    void closeEditBox();
+    virtual CError* onEditboxTextChanged(CAttrMap& attrs);
+
     // Pop-up lists (CTextViewPopupList.cpp). A list view reports a choice as
     // "popup-result" {list-id, index, text, and the dynamic list's item
     // attributes} to the object named by the attribute
@@ -145,6 +156,8 @@ public:
     int32_t pendingEditParagraph = -1;
     CObject* editBoxTimer = nullptr;
     int32_t editedParagraph = -1;
+    // The paragraph the open edit box hands its text back to.
+    int32_t handBackParagraph = -1;
     CString fontName;
     CTarget<CGlobalSettings*> globalSettings;
     uint8_t isSelectionShown = 0;
@@ -212,6 +225,9 @@ private:
     CError* rearmEditBoxTimer(bool sameClick);
     void releaseEditBoxTimer();
     CError* fillChoiceAttrs(int32_t index, CAttrMap& attrs);
+    void fillEditBoxAttrs(CAttrMap& attrs);
+    CError* handBack(const CString& typed, int32_t paragraph);
+    CError* handBackOpenEditBox();
     CString choiceText(int32_t index);
     int32_t reportedIndex(int32_t index) const;
     CError* joinTabGroup();

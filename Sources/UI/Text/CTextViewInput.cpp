@@ -9,6 +9,7 @@
 #include "UI/Layout/CViewArea.h"
 #include "UI/Params/CDynList.h"
 #include "UI/Params/CValueList.h"
+#include "UI/Text/CTextLine.h"
 #include "UI/Text/CTextWrapper.h"
 #include "UI/Views/CGlobalSettings.h"
 #include "UI/Views/CRenderClock.h"
@@ -267,7 +268,9 @@ CError* CTextView::onMousePress(CAttrMap& attrs)
         if (isDouble && !wrapper->isDisabledAt(x, y)) {
             CError* error = nullptr;
             if (isEditboxOnDblclick) {
-                error = editParagraph(0, true);
+                // The paragraph under the double click is the one edited.
+                const CTextLine* line = wrapper->getLineAt(y, false);
+                error = editParagraph(line ? line->paragraph : 0, true);
             } else {
                 isNextClickIgnored = 1;
                 error = sendEvent(CString("paragraph-dbl-clicked"), false);

@@ -57,11 +57,13 @@ CError* CTextView::handleViewAreaUpdate(const CRectD& total, const CRectD& clipR
         area->queueCompactSizeUpdate();
     }
     updateClipRects();
-    // The edit box and the virtual keyboard open here once their input
-    // handling exists; until then a request is only cleared.
-    isEditRequested = 0;
+    // The virtual keyboard opens here once it exists; until then its
+    // request is only cleared.
     isVirtualKeyboardRequested = 0;
-    return nullptr;
+    if (!isEditRequested)
+        return nullptr;
+    isEditRequested = 0;
+    return ZUL_ERROR_PASS(createEditBox(), fullName());
 }
 
 // A text up to 8 pixels taller than the limit is shown whole; beyond that

@@ -2,6 +2,7 @@
 
 #include "Core/CCoreCreators.h"
 #include "Core/CTimerClass.h"
+#include "UI/CWindowClass.h"
 
 namespace zul::test {
 
@@ -162,12 +163,13 @@ void TextViewInputTest::SetUp()
         };
         EXPECT_EQ(CCreatorRegistry::registerTable(creators), nullptr);
         delete CTimerClass::instance().init(CString("Test Text "));
+        delete CWindowClass::instance().init(CString("Test Text "));
     }
     TextViewTest::SetUp();
     heard.clear();
 }
 
-CTextView* TextViewInputTest::buildView(Attrs attrs, std::vector<std::string> texts, const char* tag)
+CTextView* TextViewInputTest::buildView(Attrs attrs, std::vector<std::string> texts, const char* tag, double scale)
 {
     Attrs all{{"placement", "overlay"}, {"alignment-h", "left"}, {"alignment-v", "top"}, {"width", "200"},
               {"height", "200"}, {"text-alignment", "left"}, {"text-alignment-v", "top"}};
@@ -178,11 +180,12 @@ CTextView* TextViewInputTest::buildView(Attrs attrs, std::vector<std::string> te
     addCodeTemplate(*m_ui, "timer", "core:timer", textNode("core:timer", "", {}));
     const std::string built = buildRoot({textNode("core:object", "window-renderer",
                                                   {}, {textNode("core:timer", "cursor-timer", {{"fps", "3"}})}),
-                                         textNode(tag, "text", all, std::move(children))});
+                                         textNode(tag, "text", all, std::move(children))},
+                                        256, 256, scale);
     EXPECT_EQ(built, "");
     CTextView* view = text();
     if (view)
-        useSolidFonts(*view);
+        useSolidFonts(*view, scale);
     return view;
 }
 

@@ -58,7 +58,8 @@ protected:
 
     CInputRenderer& renderer() const { return *static_cast<CInputRenderer*>(m_renderer); }
     // A text view "text" with solid fonts and the paragraphs as children.
-    CTextView* buildView(Attrs attrs, std::vector<std::string> texts, const char* tag = "ui:textview");
+    CTextView* buildView(Attrs attrs, std::vector<std::string> texts, const char* tag = "ui:textview",
+                         double scale = 1.0);
     // The y of the middle of paragraph index.
     static double paragraphY(CTextView& view, int32_t index);
     std::string send(CObject& view, const char* event, Attrs attrs = {});

@@ -160,6 +160,9 @@ TEST_F(TextViewTab, InPlaceEditorsAndMissingMembers)
     EXPECT_EQ(member("b").isEditRequested, 1);
     EXPECT_EQ(member("b").pendingEditParagraph, 0);
     EXPECT_EQ(focused(), "ui.root.a");
+    // b has no edit box template; its request is dropped before the next
+    // layout pass would try to make one.
+    member("b").isEditRequested = 0;
 
     auto* list = dynamic_cast<CValueList*>(m_root->findObject(CString("ui.root.tab-group-value-list-g")));
     CStringList names;

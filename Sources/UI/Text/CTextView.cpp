@@ -86,6 +86,7 @@ void CTextView::registerMembers(CClassInfo* info)
     ZUL_MESSAGE_HANDLER(info, CTextView, "cursor-timer", onCursorTimer);
     ZUL_MESSAGE_HANDLER(info, CTextView, "editbox-timer", onEditboxTimer);
     ZUL_MESSAGE_HANDLER(info, CTextView, "paste", onPaste);
+    ZUL_MESSAGE_ATTRS_HANDLER(info, CTextView, "virtual-keyboard-press", onVirtualKeyboardPress);
 }
 
 // ---- set-up

@@ -123,6 +123,14 @@ public:
     void closeEditBox();
     virtual CError* onEditboxTextChanged(CAttrMap& attrs);
 
+    // The virtual keyboard (CTextViewKeyboard.cpp): the pop-up of a view
+    // that allows it while the global settings show it, opened by the
+    // layout pass after the focus, one per window ("last-virtual-keyboard"
+    // of the renderer); its keys ("virtual-keyboard-press" {key,
+    // caps-button}) become the view's own "key-press".
+    CError* openVirtualKeyboard();
+    virtual CError* onVirtualKeyboardPress(CAttrMap& attrs);
+
     // Pop-up lists (CTextViewPopupList.cpp). A list view reports a choice as
     // "popup-result" {list-id, index, text, and the dynamic list's item
     // attributes} to the object named by the attribute

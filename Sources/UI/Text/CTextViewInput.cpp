@@ -57,7 +57,7 @@ bool CTextView::isVirtualKeyboardShown()
     if (!isVirtualKeyboardAllowed)
         return false;
     CGlobalSettings* settings = globalSettings.getTarget();
-    return settings && settings->getAttrBool(CString("show-virtual-keyboard"), false);
+    return settings && settings->isVirtualKeyboardShown();
 }
 
 CError* CTextView::requestKeyFocus(const CString& viewName, bool isTab)

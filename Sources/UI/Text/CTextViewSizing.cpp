@@ -57,9 +57,11 @@ CError* CTextView::handleViewAreaUpdate(const CRectD& total, const CRectD& clipR
         area->queueCompactSizeUpdate();
     }
     updateClipRects();
-    // The virtual keyboard opens here once it exists; until then its
-    // request is only cleared.
-    isVirtualKeyboardRequested = 0;
+    if (isVirtualKeyboardRequested) {
+        isVirtualKeyboardRequested = 0;
+        if (CError* error = openVirtualKeyboard())
+            return ZUL_ERROR_PASS(error, fullName());
+    }
     if (!isEditRequested)
         return nullptr;
     isEditRequested = 0;

@@ -12,6 +12,7 @@ void CGlobalSettings::declareMembers(CClassInfo* info)
     CObject::declareMembers(info);
     ZUL_ATTR_HANDLER(info, CGlobalSettings, "shift-key-precision", attrShiftKeyPrecision);
     ZUL_ATTR_HANDLER(info, CGlobalSettings, "tablet-mode", attrTabletMode);
+    ZUL_ATTR_HANDLER(info, CGlobalSettings, "show-virtual-keyboard", attrShowVirtualKeyboard);
 }
 
 double CGlobalSettings::shiftFactorOf(double setting)
@@ -32,6 +33,13 @@ CError* CGlobalSettings::attrTabletMode(CAttrValue& value)
 {
     bool tablet = false;
     m_tabletMode = value.readBool(tablet) && tablet;
+    return nullptr;
+}
+
+CError* CGlobalSettings::attrShowVirtualKeyboard(CAttrValue& value)
+{
+    bool shown = false;
+    m_showVirtualKeyboard = value.readBool(shown) && shown;
     return nullptr;
 }
 

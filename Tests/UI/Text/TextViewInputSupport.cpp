@@ -129,10 +129,25 @@ CError* CProbeTextView::onPopupToggle(CAttrMap& attrs)
     return nullptr;
 }
 
+CError* CProbeTextView::onKeyPress(CAttrMap& attrs)
+{
+    if (!noteKeys)
+        return CTextView::onKeyPress(attrs);
+    keys.push_back(attrs.intAt("keycode"));
+    return nullptr;
+}
+
 void CResultProbe::declareMembers(CClassInfo* info)
 {
     CObject::declareMembers(info);
     ZUL_MESSAGE_ATTRS_HANDLER(info, CResultProbe, "popup-result", onPopupResult);
+    ZUL_MESSAGE_HANDLER(info, CResultProbe, "close-window", onCloseWindow);
+}
+
+CError* CResultProbe::onCloseWindow()
+{
+    ++closes;
+    return nullptr;
 }
 
 CError* CResultProbe::onPopupResult(CAttrMap& attrs)

@@ -34,6 +34,10 @@ public:
 class CProbeTextView : public CTextView {
 public:
     CError* onPopupToggle(CAttrMap& attrs) override;
+    // Notes the key codes instead of acting on them while noteKeys is set.
+    CError* onKeyPress(CAttrMap& attrs) override;
+    bool noteKeys = false;
+    std::vector<int32_t> keys;
     std::vector<std::string> toggles;
     int opened = 0;
 };
@@ -42,6 +46,8 @@ class CResultProbe : public CObject {
 public:
     static void declareMembers(CClassInfo* info);
     CError* onPopupResult(CAttrMap& attrs);
+    CError* onCloseWindow();
+    int closes = 0;
     std::vector<std::string> results;
 };
 

@@ -160,6 +160,24 @@ TEST_F(TextViewAutoScroll, AnEmptyTextLeavesNoArrows)
     EXPECT_EQ(view->overflow, 0);
 }
 
+// Once the motion has settled, the ticks of a hovered label repaint nothing.
+TEST_F(TextViewAutoScroll, AnIdleTimerDirtiesNoTiles)
+{
+    CTextViewAutoScroll* view = buildLabel();
+    ASSERT_EQ(enterAtEnd(*view), "");
+    for (int i = 0; i < 300; ++i)
+        ASSERT_EQ(tick(*view), "");
+    ASSERT_EQ(firstLine(m_renderer->render()), "");
+    const int painted = m_renderer->paintedSectors();
+    ASSERT_GT(painted, 0);
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_EQ(tick(*view), "");
+        ASSERT_EQ(firstLine(m_renderer->render()), "");
+    }
+    EXPECT_EQ(m_renderer->paintedSectors(), painted);
+    EXPECT_NE(view->timer, nullptr);
+}
+
 } // namespace
 } // namespace zul::test
 

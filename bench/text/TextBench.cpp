@@ -1,8 +1,11 @@
 // The text wrapper against a plain greedy word wrap over the same glyph
 // advances, timed in the same run: layout of a 1k and a 10k-character
 // paragraph (plain, heavy markup, 5,000 unmatched '['), the re-layout of a
-// 2,000-item list after a width change, and Backspace auto-repeat at the end
-// of a 10k text (each key a snapshot for undo and a re-layout). The closing
+// 2,000-item list after a width change, Backspace auto-repeat at the end
+// of a 10k text (each key a snapshot for undo and a re-layout), and pointer
+// moves over a 5,000-item pop-up list with hover on (the layout check and the
+// line lookup a text view makes per move) against a binary search over the
+// same line tops in a plain vector. The closing
 // table gives each case's time as a ratio of its reference and the heap
 // calls per glyph laid out.
 #include "Core/CString.h"
@@ -14,6 +17,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -237,6 +242,63 @@ void BM_BackspaceRepeatReference(benchmark::State& state)
     }
 }
 
+constexpr int kHoverItems = 5000;
+constexpr int kMovesPerIteration = 1000;
+
+// Pointer positions spread over the whole list, in a fixed scattered order.
+std::vector<double> hoverPositions(double textHeight)
+{
+    std::vector<double> positions;
+    for (int i = 0; i < kMovesPerIteration; ++i)
+        positions.push_back(std::fmod(i * 7919.0 * 3.7, textHeight));
+    return positions;
+}
+
+void fillHoverList(CTextWrapper& wrapper)
+{
+    setUp(wrapper, kWidth);
+    wrapper.setWrapped(false);
+    wrapper.isHoverable = 1;
+    for (int i = 0; i < kHoverItems; ++i)
+        wrapper.addParagraph(CString(("Preset " + std::to_string(i)).c_str()));
+    wrapper.updateLayout();
+}
+
+void BM_HoverMoves(benchmark::State& state)
+{
+    CTextWrapper wrapper(nullptr);
+    fillHoverList(wrapper);
+    const std::vector<double> positions = hoverPositions(wrapper.textHeight);
+    for (auto _ : state) {
+        for (double y : positions) {
+            wrapper.updateLayout();
+            wrapper.trackPointer(10, y, false);
+        }
+        benchmark::DoNotOptimize(wrapper.hoveredParagraph);
+    }
+}
+
+void BM_HoverMovesReference(benchmark::State& state)
+{
+    CTextWrapper wrapper(nullptr);
+    fillHoverList(wrapper);
+    std::vector<double> tops;
+    std::vector<int32_t> paragraphs;
+    for (auto it = wrapper.lineIndex.begin(); it != wrapper.lineIndex.end(); ++it) {
+        tops.push_back(it.key());
+        paragraphs.push_back(it.value()->paragraph);
+    }
+    const std::vector<double> positions = hoverPositions(wrapper.textHeight);
+    int32_t hovered = -1;
+    for (auto _ : state) {
+        for (double y : positions) {
+            const auto above = std::upper_bound(tops.begin(), tops.end(), y);
+            hovered = above == tops.begin() ? -1 : paragraphs[size_t(above - tops.begin()) - 1];
+        }
+        benchmark::DoNotOptimize(hovered);
+    }
+}
+
 void layoutArgs(benchmark::internal::Benchmark* b)
 {
     for (int kind = 0; kind < 3; ++kind)
@@ -251,6 +313,8 @@ BENCHMARK(BM_ListWidthChange)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ListWidthChangeReference)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BackspaceRepeat)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BackspaceRepeatReference)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HoverMoves)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HoverMovesReference)->Unit(benchmark::kMicrosecond);
 
 // Prints each case against its reference of the same run.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -273,6 +337,7 @@ public:
         line("5,000 '[' in 10k", "BM_Layout/2/10000", "BM_LayoutReference/2/10000");
         line("2,000 items, width change", "BM_ListWidthChange", "BM_ListWidthChangeReference");
         line("Backspace + key in 10k", "BM_BackspaceRepeat", "BM_BackspaceRepeatReference");
+        line("1,000 moves, 5,000 items", "BM_HoverMoves", "BM_HoverMovesReference");
     }
 
 private:

@@ -55,6 +55,8 @@ CString tabGroupListPath(const CString& group)
 
 CTextView::~CTextView()
 {
+    for (LifeGuard* guard = m_lifeGuards; guard; guard = guard->outer)
+        guard->isViewDestroyed = true;
     delete wrapper;
 }
 
@@ -78,6 +80,13 @@ void CTextView::registerMembers(CClassInfo* info)
     ZUL_ATTR_HANDLER(info, CTextView, "text-color2", attrTextColor2);
     ZUL_ATTR_HANDLER(info, CTextView, "title", attrTitle);
     ZUL_MESSAGE_HANDLER(info, CTextView, "text-source-update", onTextSourceUpdate);
+    ZUL_MESSAGE_ATTRS_HANDLER(info, CTextView, "auto-click", onAutoClick);
+    ZUL_MESSAGE_ATTRS_HANDLER(info, CTextView, "editbox-text-changed", onEditboxTextChanged);
+    ZUL_MESSAGE_HANDLER(info, CTextView, "copy", onCopy);
+    ZUL_MESSAGE_HANDLER(info, CTextView, "cursor-timer", onCursorTimer);
+    ZUL_MESSAGE_HANDLER(info, CTextView, "editbox-timer", onEditboxTimer);
+    ZUL_MESSAGE_HANDLER(info, CTextView, "paste", onPaste);
+    ZUL_MESSAGE_ATTRS_HANDLER(info, CTextView, "virtual-keyboard-press", onVirtualKeyboardPress);
 }
 
 // ---- set-up

@@ -80,6 +80,68 @@ public:
     CError* centerSelectedParagraph();
     CError* onMouseExit() override;
     CError* onMouseTopExit() override;
+
+    // Input (CTextViewInput.cpp). Focus saves the text and blur commits it,
+    // or after Escape puts the text of the moment of focus back; Enter with
+    // "is-accept-enter" and Tab within the "tab-group" move the key focus.
+    CError* onFocus(CAttrMap& attrs) override;
+    CError* onBlur() override;
+    CError* onKeyPress(CAttrMap& attrs) override;
+    CError* onMouseEnter() override;
+    CError* onMouseMove(CAttrMap& attrs) override;
+    CError* onMousePress(CAttrMap& attrs) override;
+    CError* onMouseRelease(CAttrMap& attrs) override;
+    CError* onMouseReleaseR(CAttrMap& attrs) override;
+    CError* onMouseWheel(CAttrMap& attrs) override;
+    virtual CError* onAutoClick(CAttrMap& attrs);
+    // The whole text to the clipboard (never a password's).
+    virtual CError* onCopy();
+    // The whole text replaced by the clipboard's text and committed; nothing
+    // for a read-only view or a clipboard without text.
+    virtual CError* onPaste();
+    virtual CError* onCursorTimer();
+    // The click-to-edit timer fired: the selected paragraph is edited.
+    virtual CError* onEditboxTimer();
+    // Asks the window to give the key focus to the view of that full name
+    // (empty: to none).
+    CError* requestKeyFocus(const CString& viewName, bool isTab);
+    // To the next (previous) visible, enabled member of the tab group.
+    CError* moveTabFocus(bool isBackward);
+    // Requests the in-place edit box over paragraph index (-1: the selected
+    // one) for the next layout pass; with ask, a view with an
+    // "editbox-can-rename-event" asks its "editbox-can-rename-target" first.
+    CError* editParagraph(int32_t index, bool ask);
+
+    // The in-place edit box (CTextViewEditBox.cpp): a child "temp-editbox"
+    // made from the template "editbox-popup-tag" over the view (or over the
+    // edited paragraph when "is-editbox-full" is false), whose text view
+    // "readout" takes the key focus with its text selected and hands the
+    // text back when it loses it: trimmed, "editbox-empty-value" when
+    // empty, into the paragraph that was edited, raising "text-changed" and
+    // "paragraph-text-changed" unless nothing changed.
+    CError* createEditBox();
+    void closeEditBox();
+    virtual CError* onEditboxTextChanged(CAttrMap& attrs);
+
+    // The virtual keyboard (CTextViewKeyboard.cpp): the pop-up of a view
+    // that allows it while the global settings show it, opened by the
+    // layout pass after the focus, one per window ("last-virtual-keyboard"
+    // of the renderer); its keys ("virtual-keyboard-press" {key,
+    // caps-button}) become the view's own "key-press".
+    CError* openVirtualKeyboard();
+    virtual CError* onVirtualKeyboardPress(CAttrMap& attrs);
+
+    // Pop-up lists (CTextViewPopupList.cpp). A list view reports a choice as
+    // "popup-result" {list-id, index, text, and the dynamic list's item
+    // attributes} to the object named by the attribute
+    // "result-target-redirect-attr" of its "result-target", and/or writes
+    // the index into the target's "result-target-index-attr". An item with a
+    // child list opens it as a sub-list to the right instead; at most one
+    // sub-list is open per list. openSubList closes the open sub-list and
+    // opens the item's own when it has one (opened tells which).
+    CError* openSubList(int32_t index, bool& opened);
+    CError* deliverChoice(int32_t index);
+
     // "" for colour slot 0, else the slot in square brackets ("[2]").
     static CString getLayerColorSuffix(const CImageLayer& layer);
 
@@ -102,6 +164,8 @@ public:
     int32_t pendingEditParagraph = -1;
     CObject* editBoxTimer = nullptr;
     int32_t editedParagraph = -1;
+    // The paragraph the open edit box hands its text back to.
+    int32_t handBackParagraph = -1;
     CString fontName;
     CTarget<CGlobalSettings*> globalSettings;
     uint8_t isSelectionShown = 0;
@@ -122,6 +186,8 @@ public:
     uint8_t isEditRequested = 0;
     uint8_t isVirtualKeyboardRequested = 0;
     CString focusText;
+    // Every paragraph at focus time, which Escape puts back.
+    CStringList focusParagraphs;
     double remeasureUntil = 0.0;
     const CRectD* selectionRects = nullptr;
     int32_t selectedClip = 0;
@@ -130,9 +196,48 @@ public:
     CString tabGroupPath;
     CValueList* textSourceValueList = nullptr;
     CStringList textSourceItems;
+    // The item a single-value view shows ("text-source-single-value"), -1 none.
+    int32_t textSourceSingleValue = -1;
     CString title;
 
 private:
+    // Marks a handler under way, so that it stops when something it raised
+    // destroyed the view (the destructor marks every guard).
+    struct LifeGuard {
+        explicit LifeGuard(CTextView& owner) : view(owner), outer(owner.m_lifeGuards), context(owner.fullName())
+        {
+            owner.m_lifeGuards = this;
+        }
+        ~LifeGuard()
+        {
+            if (!isViewDestroyed)
+                view.m_lifeGuards = outer;
+        }
+        LifeGuard(const LifeGuard&) = delete;
+        LifeGuard& operator=(const LifeGuard&) = delete;
+        CTextView& view;
+        LifeGuard* outer;
+        // The view's full name, for the errors returned once it is gone.
+        CString context;
+        bool isViewDestroyed = false;
+    };
+    LifeGuard* m_lifeGuards = nullptr;
+
+    CObject* findWindowRenderer();
+    void setFocusLostGuard(double time);
+    bool isShowVirtualKeyboard();
+    CError* restoreFocusText();
+    CTextView* tabCandidate(const CString& name, const CTextView& owner);
+    int32_t hoveredParagraph();
+    bool isCancelClick(int32_t paragraph);
+    CError* rearmEditBoxTimer(bool sameClick);
+    void releaseEditBoxTimer();
+    CError* fillChoiceAttrs(int32_t index, CAttrMap& attrs);
+    void fillEditBoxAttrs(CAttrMap& attrs);
+    CError* handBack(const CString& typed, int32_t paragraph);
+    CError* handBackOpenEditBox();
+    CString choiceText(int32_t index);
+    int32_t reportedIndex(int32_t index) const;
     CError* joinTabGroup();
     void leaveTabGroup();
     CValueList* findTabGroupList();

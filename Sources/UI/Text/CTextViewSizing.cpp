@@ -57,11 +57,15 @@ CError* CTextView::handleViewAreaUpdate(const CRectD& total, const CRectD& clipR
         area->queueCompactSizeUpdate();
     }
     updateClipRects();
-    // The edit box and the virtual keyboard open here once their input
-    // handling exists; until then a request is only cleared.
+    if (isVirtualKeyboardRequested) {
+        isVirtualKeyboardRequested = 0;
+        if (CError* error = openVirtualKeyboard())
+            return ZUL_ERROR_PASS(error, fullName());
+    }
+    if (!isEditRequested)
+        return nullptr;
     isEditRequested = 0;
-    isVirtualKeyboardRequested = 0;
-    return nullptr;
+    return ZUL_ERROR_PASS(createEditBox(), fullName());
 }
 
 // A text up to 8 pixels taller than the limit is shown whole; beyond that

@@ -49,6 +49,7 @@ void CTextView::fillFromValueList()
 {
     textSourceItems.assign(textSourceValueList->texts());
     const int32_t single = getAttrInt(CString("text-source-single-value"), -1);
+    textSourceSingleValue = single < 0 ? -1 : single;
     if (single >= 0) {
         wrapper->addParagraph(
             separated(single < textSourceItems.count() ? *textSourceItems[single] : CString::emptyString()));
@@ -63,6 +64,7 @@ CError* CTextView::updateFromTextSource()
     if (!wrapper)
         return nullptr;
     isShowingNoItems = 0;
+    textSourceSingleValue = -1;
     wrapper->clear();
     if (textSourceList)
         fillFromDynamicList();

@@ -118,7 +118,7 @@ protected:
         m_ui = addObject(*m_root, "ui:ui-event-bridge", "ui");
         m_sharedData =
             dynamic_cast<CWindowSharedData*>(addObject(*m_ui, "ui:window-shared-data", "window-shared-data"));
-        m_renderer = dynamic_cast<CHeadlessRenderer*>(addObject(*m_ui, "test:headless-renderer", "window"));
+        m_renderer = dynamic_cast<CHeadlessRenderer*>(addObject(*m_ui, rendererTag(), "window"));
         m_palette = dynamic_cast<CDynamicPalette*>(addObject(*m_ui, "ui:dynamic-palette", "palette"));
         addObject(*m_ui, "ui:global-settings", "global-settings");
         ASSERT_NE(m_renderer, nullptr);
@@ -133,6 +133,8 @@ protected:
         m_root->destroyTree();
         TextWrapperTest::TearDown();
     }
+    // The tag of the renderer at "ui.window"; a CHeadlessRenderer.
+    virtual const char* rendererTag() const { return "test:headless-renderer"; }
 
     static CObject* addObject(CObject& parent, const char* tag, const char* name)
     {

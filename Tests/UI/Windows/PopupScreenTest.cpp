@@ -23,23 +23,7 @@ const char* const kPopup = "ui.main.button.popup-1";
 
 class PopupScreen : public PopupWindows {
 protected:
-    WindowHandle makeHost() override
-    {
-        return CVisibleWindows::createWindow(CWindowClass::instance().uiWindowClassName().chars16(), u"host",
-                                             CVisibleWindows::kStylePopup | CVisibleWindows::kStyleVisible,
-                                             {120, 90, 620, 490}, nullptr);
-    }
-    // The message loop for about that long: paints, activation and the
-    // timers' ticks.
-    static void pumpFor(int milliseconds)
-    {
-        for (int waited = 0; waited < milliseconds; waited += 10) {
-            CWindowSystem::pumpMessages();
-            CWindowSystem::waitForMessages(10);
-        }
-        CWindowSystem::pumpMessages();
-        CGdiSurface::flush();
-    }
+    WindowHandle makeHost() override { return makeTopLevelHost(); }
     std::string openPopup()
     {
         if (CView* button = view("ui.main.button"))

@@ -1,7 +1,10 @@
 #include "PopupWindowsSupport.h"
 
 #include "Core/CTimer.h"
+#include "Platform/CGdiSurface.h"
+#include "Platform/CVisibleWindows.h"
 #include "Platform/CWindowSystem.h"
+#include "UI/CWindowClass.h"
 #include "UI/Views/CRenderClock.h"
 
 namespace zul::windows_test {
@@ -126,6 +129,23 @@ void PopupWindows::TearDown()
     RendererTest::TearDown();
     if (m_host)
         CWindowSystem::destroyWindow(m_host);
+}
+
+WindowHandle PopupWindows::makeTopLevelHost()
+{
+    return CVisibleWindows::createWindow(CWindowClass::instance().uiWindowClassName().chars16(), u"host",
+                                         CVisibleWindows::kStylePopup | CVisibleWindows::kStyleVisible,
+                                         {120, 90, 620, 490}, nullptr);
+}
+
+void PopupWindows::pumpFor(int milliseconds)
+{
+    for (int waited = 0; waited < milliseconds; waited += 10) {
+        CWindowSystem::pumpMessages();
+        CWindowSystem::waitForMessages(10);
+    }
+    CWindowSystem::pumpMessages();
+    CGdiSurface::flush();
 }
 
 std::string PopupWindows::toggle(const std::string& viewPath, const char* tag, Attrs extra)

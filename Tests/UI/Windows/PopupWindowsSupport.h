@@ -43,6 +43,11 @@ protected:
     // Before the main window is built: a host window for it to sit in, or
     // none for a stand-alone main window.
     virtual WindowHandle makeHost() { return nullptr; }
+    // A plain top-level window at (120, 90), 500 x 400, as a host's.
+    static WindowHandle makeTopLevelHost();
+    // The message loop for about that long: paints, activation and the
+    // timers' ticks.
+    static void pumpFor(int milliseconds);
 
     // Runs "popup-toggle" with that "popup-tag" on the view; the first error
     // line.

@@ -4,6 +4,7 @@
 #include "PeerBandSettings.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -21,18 +22,29 @@ double oversamplingChoice(int factor)
 const std::string kMain = "plugin.modMain.";
 const std::string kBands = "plugin.modMain.modTavelEQ.eq-params.";
 
+// The dynamics amount of every band: 1 (100 %) unless ZUL_BENCH_DYN_AMOUNT gives
+// another number, so that a band with no dynamics can be timed against a static one.
+double benchDynamicsAmount()
+{
+    const char* text = std::getenv("ZUL_BENCH_DYN_AMOUNT");
+    char* end = nullptr;
+    const double amount = text ? std::strtod(text, &end) : 1.0;
+    return text && end != text && std::isfinite(amount) ? amount : 1.0;
+}
+
 } // namespace
 
 bool applySettings(zul::CAudioWrapper& instance, const EqualizerSettings& settings, std::string& error)
 {
     std::vector<double> mode, freq, gain, bw, dyn;
+    const double amount = benchDynamicsAmount();
     for (int band = 0; band < settings.bands; ++band) {
         const PeerBandSetting s = peerBandSetting(band, settings.bands);
         mode.push_back(settings.dynamic ? kDynamicPeaking : kStaticPeaking);
         freq.push_back(s.frequency);
         gain.push_back(std::pow(10.0, s.gainDb / 20.0));
         bw.push_back(s.widthOctaves);
-        dyn.push_back(1.0);
+        dyn.push_back(amount);
     }
     const struct {
         std::string name;

@@ -270,34 +270,36 @@ CError* CControlSurfaceEvents::wheelSlider(double step)
     return nullptr;
 }
 
-// The band under the pointer becomes the selected band; during a press
-// every selected band changes within the gesture's step.
+// During a press every selected band changes within the gesture's step.
+// Otherwise the band under the pointer changes in a step of its own and
+// becomes the selected band; only its bandwidth is written, so that the
+// step is named after the bandwidth.
 CError* CControlSurfaceEvents::wheelBandwidths(double step)
 {
-    if (!isPressed)
-        undoGroup.commitContinuous();
-    CArray<CSPointRef> targets;
-    if (isPressed)
-        targets = selectionList;
-    else
-        targets.add(hoveredPoint);
-    bool isFirst = true;
-    for (const CSPointRef& ref : targets) {
-        CSPoint* point = getPointRecord(ref);
-        if (!point)
-            continue;
-        point->bandwidth = clampToUnit(point->bandwidth + step);
-        markPointForWrite(ref);
-        if (CError* error = flushPointWrites())
-            return ZUL_ERROR_PASS(error, fullName());
-        if (isFirst && !isPressed) {
-            clearSelection(true);
-            CError::logAndDelete(setBandParam(ref));
+    if (isPressed) {
+        const CArray<CSPointRef> targets(selectionList);
+        for (const CSPointRef& ref : targets) {
+            CSPoint* point = getPointRecord(ref);
+            if (!point)
+                continue;
+            point->bandwidth = clampToUnit(point->bandwidth + step);
+            markPointForWrite(ref);
+            if (CError* error = flushPointWrites())
+                return ZUL_ERROR_PASS(error, fullName());
         }
-        isFirst = false;
+        return nullptr;
     }
-    if (!isPressed)
-        undoGroup.commit(CString());
+    undoGroup.commitContinuous();
+    CSPoint* point = getPointRecord(hoveredPoint);
+    CUIParam* bandwidth = point ? layers[hoveredPoint.layer]->param(CSLayer::kBandwidth) : nullptr;
+    if (bandwidth) {
+        point->bandwidth = clampToUnit(point->bandwidth + step);
+        undoGroup.addParam(bandwidth);
+        bandwidth->setNormalizedValue(hoveredPoint.point, firstComponentValue(point->bandwidth), -1);
+        clearSelection(true);
+        CError::logAndDelete(setBandParam(hoveredPoint));
+    }
+    undoGroup.commit(CString());
     return nullptr;
 }
 

@@ -34,14 +34,14 @@ void CurveMouseTest::TearDown()
     CurveEditorTest::TearDown();
 }
 
-std::string CurveMouseTest::buildEq(int bands, Attrs attrs, Attrs layerAttrs)
+std::string CurveMouseTest::buildEq(int bands, Attrs attrs, Attrs layerAttrs, std::vector<CodeNode> siblings)
 {
     bridges = addEqBridges(bands);
     attrs.insert(attrs.end(), {{"image-set", "shared::mouse-images"},
                                {"placement", "overlay"},
                                {"width", "full"},
                                {"height", "full"}});
-    std::string built = buildEditor(attrs, {eqLayer(layerAttrs)});
+    std::string built = buildEditor(attrs, {eqLayer(layerAttrs)}, std::move(siblings));
     if (!built.empty())
         return built;
     if (CError* error = m_renderer->render())

@@ -18,10 +18,11 @@ protected:
     void TearDown() override;
 
     // The equalizer layer (attributes layerAttrs) with bands bands on an
-    // editor over the whole window: the plot is 400 x 200 at the origin,
+    // editor after the sibling views given,
+    // over the whole window: the plot is 400 x 200 at the origin,
     // so that view and screen pixels agree, and the markers are 10 x 10.
     // The first error line, "" on success.
-    std::string buildEq(int bands, Attrs attrs = {}, Attrs layerAttrs = {});
+    std::string buildEq(int bands, Attrs attrs = {}, Attrs layerAttrs = {}, std::vector<CodeNode> siblings = {});
     // A mouse event at a view pixel, the pointer there; the first error
     // line, "" on success.
     std::string mouse(const char* name, double x, double y, Attrs attrs = {});

@@ -113,4 +113,20 @@ std::vector<int32_t> CurveMouseTest::selectedPoints() const
     return points;
 }
 
+void CurveMouseTest::expectWarps(const std::vector<std::string>& expected, int line)
+{
+    const std::vector<std::string> warps = takeWarps();
+#ifndef _WIN32
+    EXPECT_EQ(warps, expected) << "line " << line;
+#else
+    (void)expected;
+    (void)line;
+#endif
+}
+
+std::string CurveMouseTest::warpTo(double x, double y)
+{
+    return "SetCursorPos " + std::to_string(std::lround(x)) + "," + std::to_string(std::lround(y));
+}
+
 } // namespace zul::curve_test

@@ -36,6 +36,12 @@ protected:
     CSPoint& pointAt(int32_t point) const;
     void select(std::vector<int32_t> points);
     std::vector<int32_t> selectedPoints() const;
+    // The pointer's warps and hides since the last call are these; only
+    // natively, where the stand-in logs them (the wine64 test sees the real
+    // pointer).
+    void expectWarps(const std::vector<std::string>& expected, int line);
+    // "SetCursorPos x,y" of a view point (rounded, as the system takes it).
+    static std::string warpTo(double x, double y);
 
     CGlobalSettings* settings = nullptr;
     EqBridges bridges;

@@ -86,10 +86,7 @@ TEST_F(GestureTest, AnAltDragWidensEverySelectedBandAndStopsPastTheRange)
     takeWarps();
     ASSERT_EQ(drag(grip.x + 180, grip.y), "");
     EXPECT_FALSE(surface->isBandwidthDragActive);
-    auto at = [](double x, double y) {
-        return "SetCursorPos " + std::to_string(std::lround(x)) + "," + std::to_string(std::lround(y));
-    };
-    EXPECT_EQ(takeWarps(), (Texts{at(grip.x + 40, grip.y), at(grip.x, grip.y), "ShowCursor 1", "ShowCursor 0"}));
+    expectWarps({warpTo(grip.x + 40, grip.y), warpTo(grip.x, grip.y), "ShowCursor 1", "ShowCursor 0"}, __LINE__);
     ASSERT_EQ(mouse("mouse-release", grip.x, grip.y), "");
     EXPECT_DOUBLE_EQ(bridges.bw->plain(0, 0), plainOfBandwidth(0.75));
     EXPECT_DOUBLE_EQ(bridges.bw->plain(0, 2), plainOfBandwidth(1));

@@ -55,7 +55,7 @@ TEST_F(MouseEditingTest, AGroupDragStopsAtTheBoundingBox)
     EXPECT_NEAR(pointAt(2).x, x2 - 0.3, 1e-12);
     ASSERT_EQ(drag(-10, grip.y), "");
     EXPECT_NEAR(surface->pointDrag.offsetX, -x2 * 400, 1e-9);
-    EXPECT_EQ(takeWarps().front(), "SetCursorPos " + std::to_string(std::lround(grip.x)) + "," + std::to_string(std::lround(grip.y)));
+    expectWarps({warpTo(grip.x, grip.y), "ShowCursor 0"}, __LINE__);
     ASSERT_EQ(drag(grip.x + 10, grip.y), "");
     EXPECT_EQ(pointAt(0).x, 0);
     EXPECT_EQ(pointAt(1).x, 0);
@@ -174,13 +174,11 @@ TEST_F(MouseEditingTest, TheReleasePlacesThePointerUnlessInTabletMode)
     ASSERT_EQ(pressDragRelease(press, {{press.x + 30, press.y + 40}}), "");
     const double x = 400 * pointAt(1).x + 2;
     const double y = 200 * (1 - pointAt(1).y) + 1;
-    EXPECT_EQ(takeWarps(), (Texts{"SetCursorPos " + std::to_string(int(std::lround(x))) + "," +
-                                      std::to_string(int(std::lround(y))),
-                                  "ShowCursor 0", "ShowCursor 1"}));
+    expectWarps({warpTo(x, y), "ShowCursor 0", "ShowCursor 1"}, __LINE__);
     ASSERT_EQ(settings->setAttrString(CString("tablet-mode"), CString("1"), true), nullptr);
     const CPointD moved = centreOf(1);
     ASSERT_EQ(pressDragRelease(moved, {{moved.x - 30, moved.y - 40}}), "");
-    EXPECT_EQ(takeWarps(), (Texts{"ShowCursor 0", "ShowCursor 1"}));
+    expectWarps({"ShowCursor 0", "ShowCursor 1"}, __LINE__);
 }
 
 // Without an update timer the values reach the parameters at the release
@@ -254,7 +252,7 @@ TEST_F(MouseEditingTest, TabletModeMakesNoWarpOfTheRestoredPointer)
     // Out of the view: the pointer would be put back at the press point.
     ASSERT_EQ(drag(grip.x + 20, 260), "");
     ASSERT_EQ(mouse("mouse-release", grip.x + 20, 260), "");
-    EXPECT_EQ(takeWarps(), (Texts{"ShowCursor 0", "ShowCursor 1"}));
+    expectWarps({"ShowCursor 0", "ShowCursor 1"}, __LINE__);
 }
 
 } // namespace

@@ -224,9 +224,9 @@ CError* CControlSurfaceEvents::onMouseMove(CAttrMap& attrs)
     bool bandwidthRan = false;
     if (CError* error = runBandwidthGesture(attrs, x, y, fine, bandwidthRan))
         return ZUL_ERROR_PASS(error, fullName());
-    if (!bandwidthRan) {
-        if (isBandwidthDragActive) {
-        } else if (isFreehandActive) {
+    // While the bandwidth drag runs, the point drag waits.
+    if (!bandwidthRan && !isBandwidthDragActive) {
+        if (isFreehandActive) {
             drawFreehand(x, y, ctrl);
         } else if (isSelectionRectMode) {
             updateRubberBand(x, y);

@@ -3,7 +3,10 @@
 // normal and the slider look, and its visual model rebuilt for 32 and 100
 // points. The reference, timed in the same run, strokes the same polyline
 // once with the same brush and blits one marker image per point straight
-// into each of the window's tiles. The closing lines print the ratios.
+// into each of the window's tiles. A group drag of 32 bound bands, 1000
+// moves at an update rate of 30 per second, is timed beside the same moves
+// applied to the point records alone, and counts its parameter writes. The
+// closing lines print the ratios.
 #include "Core/CCoreCreators.h"
 #include "Core/CCreatorRegistry.h"
 #include "Core/CError.h"
@@ -19,6 +22,7 @@
 #include "Graphics/CImageSet.h"
 #include "Graphics/CLinearBitmap.h"
 #include "Graphics/CPalette.h"
+#include "UI/Controls/CurveEditor/CCurveTestBridge.h"
 #include "UI/Controls/CurveEditor/CControlSurface.h"
 #include "UI/Controls/CurveEditor/CurveEditorCreators.h"
 #include "UI/Layout/CViewArea.h"
@@ -48,10 +52,16 @@ using namespace zul;
 using Attrs = std::vector<std::pair<std::string, std::string>>;
 
 constexpr int kWidth = 1000;
+constexpr int kDragBands = 32;
+constexpr int kDragMoves = 1000;
+// At 30 updates per second and a move every millisecond, one flush per 33
+// moves.
+constexpr int kMovesPerFlush = 33;
 constexpr int kHeight = 400;
 
 const CCreatorRecord kBenchCreators[] = {
     ZUL_CREATOR("test:headless-renderer", CHeadlessRenderer),
+    ZUL_CREATOR("test:curve-bridge", curve_test::CCurveTestBridge),
     ZUL_CREATOR_TABLE_END,
 };
 
@@ -150,7 +160,10 @@ struct Editor {
     CView* rootView = nullptr;
     CControlSurface* editor = nullptr;
 
-    explicit Editor(bool sliders)
+    // With bound, the layer's x, y and bandwidth are UI parameters on
+    // bridges of 32 elements (ui.freq, ui.gain, ui.bw) and the update timer
+    // runs at 30 per second.
+    explicit Editor(bool sliders, bool bound = false)
     {
         static bool registered = false;
         if (!registered) {
@@ -220,11 +233,48 @@ struct Editor {
                     {"control-points-alpha", "1"},  {"temp-point-filter-mode", "-1"}, {"timer-tag", "timer"}, {"color-slots", colorSlotNames()}};
         if (sliders)
             attrs.push_back({"is-slider-mode", "1"});
+        if (bound) {
+            attrs.push_back({"update-fps", "30"});
+            for (const char* name : {"freq", "gain", "bw"}) {
+                auto* bridge = dynamic_cast<curve_test::CCurveTestBridge*>(build(*ui, "test:curve-bridge", name, {}));
+                if (!bridge)
+                    continue;
+                std::vector<double> values;
+                for (int i = 0; i < kDragBands; ++i)
+                    values.push_back((i + 0.5) / kDragBands);
+                bridge->setValues(0, values);
+                bridges.push_back(bridge);
+            }
+            if (auto* count = dynamic_cast<curve_test::CCurveTestBridge*>(build(*ui, "test:curve-bridge", "count", {}))) {
+                count->setComponents({curve_test::CCurveTestBridge::Range{0, 64, false}});
+                count->setValues(0, {double(kDragBands)});
+            }
+        }
         editor = dynamic_cast<CControlSurface*>(build(*rootView, "ui:control-surface", "curve", attrs, false));
         if (editor) {
             finish(editor);
-            build(*editor, "ui:control-surface-layer", "pts", {{"name", "pts"}, {"is-editable", "1"}});
+            CObject* layer = build(*editor, "ui:control-surface-layer", "pts", {{"name", "pts"}, {"is-editable", "1"}},
+                                   !bound);
+            if (layer && bound) {
+                // The parameters register with a layer that is initialised,
+                // as when a description builds them as its children.
+                CError* error = layer->init();
+                const char* slots[][2] = {{"ui-param-count", "ui.count"},
+                                          {"ui-param-x", "ui.freq"},
+                                          {"ui-param-y", "ui.gain"},
+                                          {"ui-param-bw", "ui.bw"}};
+                for (const auto& slot : slots)
+                    if (!error)
+                        build(*layer, "ui:ui-param", slot[0], {{"name", slot[0]}, {"bridge", slot[1]}, {"element", "0"}});
+                if (!error)
+                    error = layer->createChilds();
+                if (!error)
+                    error = layer->initChilds();
+                CError::logAndDelete(error);
+            }
         }
+        if (editor && bound)
+            CError::logAndDelete(renderer->render());
         CError::logAndDelete(renderer->render());
         if (editor && !editor->layers.isEmpty())
             editor->setLayerDragSegments(0, true);
@@ -237,6 +287,8 @@ struct Editor {
     }
 
     bool ready() const { return editor && !editor->layers.isEmpty(); }
+
+    std::vector<curve_test::CCurveTestBridge*> bridges;
 
     // count points on a zigzag across the plot, colour 1.
     void setPoints(int32_t count)
@@ -338,6 +390,91 @@ void BM_StrokeAndBlits(benchmark::State& state)
     state.counters["points"] = double(line.size());
 }
 
+// The pointer's position in the window's record (where drags read it), and
+// the event with the left button held.
+CError* mouseEvent(Editor& e, const char* name, double x, double y)
+{
+    CWindowSharedData::PointerRecord& pointer = *e.editor->getWindowPointerRecord();
+    pointer.x = pointer.dragX = x;
+    pointer.y = pointer.dragY = y;
+    CAttrMap attrs;
+    attrs.findOrInsert("x")->setDouble(x);
+    attrs.findOrInsert("y")->setDouble(y);
+    attrs.findOrInsert("is-button-l")->setInt(1);
+    attrs.findOrInsert("button")->setInt('L');
+    return e.editor->runEvent(CString(name), attrs);
+}
+
+// Back and forth by up to 20 pixels, so that the group stays inside.
+double dragStep(int move)
+{
+    return double(move % 40 < 20 ? move % 40 : 40 - move % 40);
+}
+
+void BM_GroupDrag(benchmark::State& state)
+{
+    Editor e(false, true);
+    if (!e.ready() || e.bridges.size() != 3 || e.editor->markers.count() != kDragBands) {
+        state.SkipWithError("no bound editor");
+        return;
+    }
+    const CSPointMarker& grip = *e.editor->markers[0];
+    const double x0 = grip.centreX, y0 = grip.centreY;
+    size_t writes = 0;
+    int flushes = 0;
+    for (auto _ : state) {
+        for (curve_test::CCurveTestBridge* bridge : e.bridges)
+            bridge->writes.clear();
+        e.editor->selectionList.clear();
+        for (int i = 0; i < kDragBands; ++i)
+            e.editor->addToSelection(CSPointRef{0, i}, true);
+        CError::logAndDelete(mouseEvent(e, "mouse-press", x0, y0));
+        flushes = 0;
+        for (int move = 1; move <= kDragMoves; ++move) {
+            CError::logAndDelete(mouseEvent(e, "mouse-move", x0 + dragStep(move), y0 + dragStep(move) / 2));
+            if (move % kMovesPerFlush == 0) {
+                CError::logAndDelete(e.editor->runEvent(CString("update-timer")));
+                ++flushes;
+            }
+        }
+        CError::logAndDelete(mouseEvent(e, "mouse-release", x0 + dragStep(kDragMoves), y0));
+        ++flushes;
+        writes = 0;
+        for (curve_test::CCurveTestBridge* bridge : e.bridges)
+            writes += bridge->writes.size();
+    }
+    // One write per parameter and run of elements at each flush.
+    state.counters["flushes"] = flushes;
+    state.counters["writes"] = double(writes);
+    state.counters["writes_per_flush"] = double(writes) / flushes;
+}
+
+// The same 1000 moves of 32 points, applied to the records alone.
+void BM_GroupDragRecords(benchmark::State& state)
+{
+    struct Point {
+        double x, y;
+    };
+    std::vector<Point> start(kDragBands), points(kDragBands);
+    for (int i = 0; i < kDragBands; ++i)
+        start[size_t(i)] = Point{(i + 0.5) / kDragBands, 0.5};
+    for (auto _ : state) {
+        for (int move = 1; move <= kDragMoves; ++move) {
+            const double dx = dragStep(move) / kWidth;
+            const double dy = dragStep(move) / 2 / kHeight;
+            for (int i = 0; i < kDragBands; ++i) {
+                const double x = start[size_t(i)].x + dx;
+                const double y = start[size_t(i)].y - dy;
+                points[size_t(i)] = Point{x < 0 ? 0 : x > 1 ? 1 : x, y < 0 ? 0 : y > 1 ? 1 : y};
+            }
+            benchmark::DoNotOptimize(points.data());
+            benchmark::ClobberMemory();
+        }
+    }
+}
+
+BENCHMARK(BM_GroupDrag)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GroupDragRecords)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditorRepaint)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RebuildVisuals)->Arg(32)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StrokeAndBlits)->Unit(benchmark::kMicrosecond);
@@ -372,6 +509,10 @@ int main(int argc, char** argv)
                                  "BM_RebuildVisuals/100"})
             std::printf("%-24s %10.2f us  %6.2f x reference\n", name, times()[name], times()[name] / reference);
     }
+    const double records = times()["BM_GroupDragRecords"];
+    if (records > 0)
+        std::printf("group drag (32 bands, 1000 moves): %.2f us, %.1f x the moves on the records alone (%.2f us)\n",
+                    times()["BM_GroupDrag"], times()["BM_GroupDrag"] / records, records);
     benchmark::Shutdown();
     return 0;
 }

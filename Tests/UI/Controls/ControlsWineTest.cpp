@@ -52,12 +52,7 @@ protected:
     // there.
     static void movePointerTo(int32_t x, int32_t y)
     {
-        test::sendPointerTo(x, y);
-        POINT at = {};
-        for (int round = 0; round < 400 && !(GetCursorPos(&at) && at.x == x && at.y == y); ++round)
-            pumpOnce();
-        for (int round = 0; round < 4; ++round)
-            pumpOnce();
+        test::movePointerAndPump(x, y, &pumpOnce);
     }
     // Pumps until the window's left top corner is at x, y, or four seconds
     // went by.

@@ -20,6 +20,7 @@ void CHeadlessRenderer::declareMembers(CClassInfo* info)
     ZUL_MESSAGE_HANDLER(info, CHeadlessRenderer, "update-window-bounds", onUpdateWindowBounds);
     ZUL_MESSAGE_HANDLER(info, CHeadlessRenderer, "content-ready", onContentReady);
     ZUL_MESSAGE_HANDLER(info, CHeadlessRenderer, "popup-close", onPopupClose);
+    ZUL_MESSAGE_HANDLER(info, CHeadlessRenderer, "focus-lost", onFocusLost);
 }
 
 CError* CHeadlessRenderer::onUpdateWindowBounds()
@@ -64,6 +65,12 @@ CError* CHeadlessRenderer::onContentReady()
 CError* CHeadlessRenderer::onPopupClose()
 {
     messages.push_back("popup-close");
+    return nullptr;
+}
+
+CError* CHeadlessRenderer::onFocusLost()
+{
+    messages.push_back("focus-lost");
     return nullptr;
 }
 

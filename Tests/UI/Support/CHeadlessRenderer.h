@@ -36,6 +36,8 @@ public:
     CError* onContentReady();
     // A view that handled a pop-up's result asks its window to close it.
     CError* onPopupClose();
+    // A view gave the key focus back at the end of a gesture.
+    CError* onFocusLost();
 
     // One render pass.
     CError* render();

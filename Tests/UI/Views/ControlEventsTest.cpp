@@ -96,11 +96,13 @@ TEST_F(ControlEventsTest, KeysWheelAndFocusDoNothingInAPlainView)
 TEST_F(ControlEventsTest, FocusLostGoesToTheWindowAndIsANoOpWithoutOne)
 {
     CView* v = buildView({});
-    std::vector<std::string> lines = linesOf(v->sendFocusLost());
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0], "Unknown event 'focus-lost'.");
+    m_renderer->messages.clear();
+    EXPECT_EQ(v->sendFocusLost(), nullptr);
+    EXPECT_EQ(m_renderer->messages, std::vector<std::string>{"focus-lost"});
+    m_renderer->messages.clear();
     ASSERT_EQ(view("ui.root")->setAttrString(CString("window"), CString(""), true), nullptr);
     EXPECT_EQ(v->sendFocusLost(), nullptr);
+    EXPECT_TRUE(m_renderer->messages.empty());
 }
 
 } // namespace zul::views_test

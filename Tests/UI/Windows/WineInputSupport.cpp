@@ -39,5 +39,15 @@ void sendPointerTo(int32_t x, int32_t y)
                    (y * 65535 + height / 2) / (height - 1));
 }
 
+void movePointerAndPump(int32_t x, int32_t y, void (*pumpOnce)())
+{
+    sendPointerTo(x, y);
+    POINT at = {};
+    for (int round = 0; round < 400 && !(GetCursorPos(&at) && at.x == x && at.y == y); ++round)
+        pumpOnce();
+    for (int round = 0; round < 4; ++round)
+        pumpOnce();
+}
+
 } // namespace zul::test
 #endif

@@ -16,6 +16,9 @@ void sendKeys(std::initializer_list<std::pair<uint16_t, bool>> keys);
 void sendMouseInput(uint32_t flags, int32_t x = 0, int32_t y = 0, uint32_t data = 0);
 // The pointer to a screen point, as a device moving it there would.
 void sendPointerTo(int32_t x, int32_t y);
+// sendPointerTo, then pump until the system has put the pointer there, and
+// four rounds more.
+void movePointerAndPump(int32_t x, int32_t y, void (*pumpOnce)());
 
 } // namespace zul::test
 #endif

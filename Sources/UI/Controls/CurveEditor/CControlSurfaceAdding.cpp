@@ -3,6 +3,7 @@
 // notifications during a gesture.
 
 #include "UI/Controls/CurveEditor/CControlSurfaceBase.h"
+#include "UI/Controls/CurveEditor/CurveEditorValues.h"
 
 #include "Core/CError.h"
 #include "Core/ParamRounding.h"
@@ -29,18 +30,6 @@ bool isLogSafe(double a, double b)
 double finiteOrZero(double value)
 {
     return std::isfinite(value) ? value : 0.0;
-}
-
-double clamp01(double value)
-{
-    return value < 0 ? 0 : value > 1 ? 1 : value;
-}
-
-CUIParamValue plainValue(double c0)
-{
-    CUIParamValue value;
-    value[0] = c0;
-    return value;
 }
 
 // The parameters a gesture holds, and that a slider reset resets.
@@ -177,8 +166,8 @@ CError* CControlSurfaceBase::addSimpleXYPoint(int32_t index, double nx, double n
     const double last = layer->getPoint(layer->pointCount > 0 ? layer->pointCount - 1 : 0).x;
     if (nx < first + 0.001 || nx > last - 0.001 || !layer->param(CSLayer::kXY))
         return nullptr;
-    const CSPositionD point{clamp01(convertAxisValue(0, index, nx, true)),
-                            clamp01(convertAxisValue(1, index, ny, true))};
+    const CSPositionD point{clampToUnit(convertAxisValue(0, index, nx, true)),
+                            clampToUnit(convertAxisValue(1, index, ny, true))};
     undoGroup.addParam(layer->param(CSLayer::kXY));
     if (CError* error = sortLayerPoints(index, true, group, &point))
         return ZUL_ERROR_PASS(error, fullName());
@@ -199,34 +188,34 @@ void CControlSurfaceBase::writeNewBand(int32_t index, int32_t element, double nx
             undoGroup.addParam(param);
         switch (slot) {
         case CSLayer::kCount:
-            param->setValue(0, plainValue(param->getValue(0, group)[0] + 1.0), group);
+            param->setValue(0, firstComponentValue(param->getValue(0, group)[0] + 1.0), group);
             break;
         case CSLayer::kX:
-            param->setNormalizedValue(element, plainValue(clamp01(convertAxisValue(0, index, nx, true))), group);
+            param->setNormalizedValue(element, firstComponentValue(clampToUnit(convertAxisValue(0, index, nx, true))), group);
             break;
         case CSLayer::kY:
-            param->setNormalizedValue(element, plainValue(clamp01(convertAxisValue(1, index, ny, true))), group);
+            param->setNormalizedValue(element, firstComponentValue(clampToUnit(convertAxisValue(1, index, ny, true))), group);
             break;
         case CSLayer::kFilterMode:
             if (layer->param(CSLayer::kX)) {
                 const double type = fromSweep && sweep.filterMode != -1
                                         ? sweep.filterMode
                                         : getAutoFilterType(index, convertAxisValue(0, index, nx, true));
-                param->setValue(element, plainValue(type), group);
+                param->setValue(element, firstComponentValue(type), group);
                 break;
             }
-            param->setNormalizedValue(element, plainValue(param->getNormalizedValue(element, group)[0]), group);
+            param->setNormalizedValue(element, firstComponentValue(param->getNormalizedValue(element, group)[0]), group);
             break;
         case CSLayer::kBandwidth:
             // The default bandwidth is part of the add, so that undo and redo
             // bring back the band as it was made.
             if (fromSweep)
-                param->setValue(element, plainValue(sweep.bandwidth), group);
+                param->setValue(element, firstComponentValue(sweep.bandwidth), group);
             else
-                param->setNormalizedValue(element, plainValue(param->getDefaultNormalized(element, 0)), group);
+                param->setNormalizedValue(element, firstComponentValue(param->getDefaultNormalized(element, 0)), group);
             break;
         default:
-            param->setNormalizedValue(element, plainValue(param->getNormalizedValue(element, group)[0]), group);
+            param->setNormalizedValue(element, firstComponentValue(param->getNormalizedValue(element, group)[0]), group);
             break;
         }
     }
@@ -246,14 +235,14 @@ void CControlSurfaceBase::toggleFilter(const CSPointRef& ref, bool keepOn)
         if (keepOn)
             return;
         undoGroup.addParam(previous);
-        previous->setValue(ref.point, plainValue(mode->getValue(ref.point, -1)[0]), -1);
-        mode->setValue(ref.point, plainValue(0.0), -1);
+        previous->setValue(ref.point, firstComponentValue(mode->getValue(ref.point, -1)[0]), -1);
+        mode->setValue(ref.point, firstComponentValue(0.0), -1);
     } else {
         const double type = before != 0
                                 ? previous->getValue(ref.point, -1)[0]
                                 : getAutoFilterType(ref.layer, convertAxisValue(0, ref.layer,
                                                                                 layer->getPoint(ref.point).x, true));
-        mode->setValue(ref.point, plainValue(type), -1);
+        mode->setValue(ref.point, firstComponentValue(type), -1);
         CError::logAndDelete(publishCurrentGraphPoint(true));
     }
     undoGroup.commit(CString("Filter type change"));

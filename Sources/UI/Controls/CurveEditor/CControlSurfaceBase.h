@@ -97,7 +97,9 @@ public:
     CError* flushPointWrites();
     CError* sortLayerPoints(int32_t layer, bool sort, int32_t group, const CSPositionD* inserted);
     CError* restorePointY(const CSPointRef& ref);
-    CError* removePoint(const CSPointRef& ref, bool fromSweep, int32_t group);
+    // Without commitStep the removal joins the open undo step, which the
+    // caller commits (several bands removed as one step).
+    CError* removePoint(const CSPointRef& ref, bool fromSweep, int32_t group, bool commitStep = true);
     void clearSelection(bool resetBand);
     CError* setBandParam(const CSPointRef& ref);
 

@@ -2,8 +2,24 @@
 
 #include "Core/CClassInfo.h"
 #include "Core/CError.h"
+#include "Core/CLog.h"
+#include "UI/Layout/CViewArea.h"
+#include "UI/Params/CMinMax.h"
+#include "UI/Params/CUIParam.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace zul {
+
+namespace {
+
+// Auto-scroll leaves a dragged point this many pixels inside the edge.
+constexpr double kAutoScrollMargin = 20.0;
+// Doubles closer than this count as equal.
+constexpr double kDoubleTolerance = 2.220446049250313e-16;
+
+} // namespace
 
 void CControlSurfaceEvents::registerMembers(CClassInfo* info)
 {
@@ -71,24 +87,212 @@ CError* CControlSurfaceEvents::attrUpdateFps(CAttrValue& value)
     return nullptr;
 }
 
+// ---- auto-scroll: keeps the dragged points and the rubber band in sight
+// in a scrolled container
+
 CError* CControlSurfaceEvents::onAutoScrollTimer()
 {
-    return nullptr;
+    if (isSliderMode || isBandwidthDragActive || isFreehandActive || !area || area->total().width < 0.1 ||
+        area->total().height < 0.1)
+        return nullptr;
+    if (isSelectionRectMode) {
+        double px = 0, py = 0;
+        getCursorPos(px, py, false);
+        syncScrollOffsets();
+        scrollOffsetX = scrollAxis(scrollerBaseViewX, false, px / area->total().width, scrollOffsetX);
+        scrollOffsetY = scrollAxis(scrollerBaseViewY, true, py / area->total().height, scrollOffsetY);
+        if (CError* error = applyAutoScroll())
+            return ZUL_ERROR_PASS(error, fullName());
+        updateRubberBand(px, py);
+        return nullptr;
+    }
+    if (!isScrollPending)
+        return nullptr;
+    double offsetX = currentScrollOffset(scrollerBaseViewX, false);
+    double offsetY = currentScrollOffset(scrollerBaseViewY, true);
+    auto follow = [&](const CSPointRef& ref) {
+        if (const CSPoint* point = getPointRecord(ref)) {
+            offsetX = scrollAxis(scrollerBaseViewX, false, point->x, offsetX);
+            offsetY = scrollAxis(scrollerBaseViewY, true, 1 - point->y, offsetY);
+        }
+    };
+    for (const CSPointRef& ref : selectionList)
+        follow(ref);
+    follow(currentPoint);
+    scrollOffsetX = offsetX;
+    scrollOffsetY = offsetY;
+    return ZUL_ERROR_PASS(applyAutoScroll(), fullName());
 }
 
-CError* CControlSurfaceEvents::onCopyGroup(CAttrMap&)
+// The view's normalised scroll offset on one axis; 0 without scroll state.
+double CControlSurfaceEvents::currentScrollOffset(CView* base, bool vertical) const
 {
-    return nullptr;
+    if (!base || !base->area || !base->area->isScrollable())
+        return 0;
+    return base->area->value(vertical ? CViewArea::kOffsetY : CViewArea::kOffsetX);
 }
 
-CError* CControlSurfaceEvents::onMinMaxUpdate(CAttrMap&)
+double CControlSurfaceEvents::visibleRatio(CView* base, bool vertical) const
 {
+    if (!base || !base->area || !base->area->isScrollable())
+        return 1;
+    return base->area->value(vertical ? CViewArea::kRatioY : CViewArea::kRatioX);
+}
+
+// The offset that brings a normalised position 20 pixels inside the
+// visible part, starting from offset; within 0 .. 1 - visible ratio.
+double CControlSurfaceEvents::scrollAxis(CView* base, bool vertical, double position, double offset) const
+{
+    if (!base || !base->area)
+        return offset;
+    const double size = vertical ? base->area->total().height : base->area->total().width;
+    if (size < 0.1)
+        return offset;
+    const double ratio = visibleRatio(base, vertical);
+    const double m = position * size;
+    const double n = offset * size;
+    double start = n;
+    if (m > n + ratio * size - kAutoScrollMargin)
+        start = m + kAutoScrollMargin - ratio * size;
+    else if (m < n + kAutoScrollMargin)
+        start = m - kAutoScrollMargin;
+    else
+        return offset;
+    const double result = offset + (start - n) / size;
+    return std::min(std::max(result, 0.0), 1 - ratio);
+}
+
+// Each step covers 15 percent of the remaining way.
+CError* CControlSurfaceEvents::applyAutoScroll()
+{
+    bool changed = false;
+    if (CError* error = applyAxisScroll(scrollerBaseViewX, "offset-x", scrollOffsetX, false, changed))
+        return ZUL_ERROR_PASS(error, fullName());
+    if (CError* error = applyAxisScroll(scrollerBaseViewY, "offset-y", scrollOffsetY, true, changed))
+        return ZUL_ERROR_PASS(error, fullName());
+    if (!changed)
+        isScrollPending = false;
     return nullptr;
 }
 
+CError* CControlSurfaceEvents::applyAxisScroll(CView* base, const char* attr, double target, bool vertical,
+                                               bool& changed)
+{
+    if (!base)
+        return nullptr;
+    const double value = 0.15 * target + 0.85 * currentScrollOffset(base, vertical);
+    const CString name(attr);
+    if (!(std::fabs(base->getAttrDouble(name, 0) - value) > kDoubleTolerance))
+        return nullptr;
+    changed = true;
+    return ZUL_ERROR_PASS(base->setAttrDouble(name, value, true), fullName());
+}
+
+void CControlSurfaceEvents::syncScrollOffsets()
+{
+    if (state() != kComplete)
+        return;
+    scrollOffsetX = currentScrollOffset(scrollerBaseViewX, false);
+    scrollOffsetY = currentScrollOffset(scrollerBaseViewY, true);
+    isScrollPending = true;
+}
+
+// ---- messages
+
+// Every bound band parameter of the editable layers goes to the group the
+// text names (counting from 1).
+CError* CControlSurfaceEvents::onCopyGroup(CAttrMap& attrs)
+{
+    const int32_t target = attrs.textAt("text").toInt(0) - 1;
+    for (const CSLayer* layer : layers) {
+        if (!layer->isEditable || layer->isInactive)
+            continue;
+        for (CUIParam* param : groupParamsOf(*layer))
+            param->copyToGroup(target);
+    }
+    return nullptr;
+}
+
+CArray<CUIParam*> CControlSurfaceEvents::groupParamsOf(const CSLayer& layer) const
+{
+    CArray<CUIParam*> params;
+    for (CSLayer::Slot slot : {CSLayer::kCount, CSLayer::kXY, CSLayer::kX, CSLayer::kY, CSLayer::kBandwidth,
+                               CSLayer::kFilterMode, CSLayer::kPrevFilterMode})
+        if (CUIParam* param = layer.param(slot))
+            params.add(param);
+    for (CUIParam* param : layer.bandParams)
+        if (params.indexOf(param) < 0)
+            params.add(param);
+    return params;
+}
+
+CError* CControlSurfaceEvents::onMinMaxUpdate(CAttrMap& attrs)
+{
+    const CString sender = attrs.textAt("sender");
+    auto* range = dynamic_cast<CMinMax*>(findObject(sender));
+    if (!range) {
+        CString line("Unable to find min/max object: ");
+        line.append(sender);
+        if (!fullName().isEmpty())
+            line.append(" // ").append(fullName());
+        writeLogLine(line);
+        return nullptr;
+    }
+    for (int32_t index = 0; index < layers.count(); ++index) {
+        const CSLayer& layer = *layers[index];
+        const bool isX = range == layer.minMaxX;
+        const bool isY = range == layer.minMaxY;
+        if (CUIParam* xy = layer.param(CSLayer::kXY)) {
+            if (!isX && !isY)
+                continue;
+            if (CError* error = updateFromParam(index, xy, 0, 0))
+                return ZUL_ERROR_PASS(error, fullName());
+        }
+        CUIParam* x = layer.param(CSLayer::kX);
+        if (isX && x)
+            if (CError* error = updateFromParam(index, x, 0, 0))
+                return ZUL_ERROR_PASS(error, fullName());
+        CUIParam* y = layer.param(CSLayer::kY);
+        if (isY && y)
+            if (CError* error = updateFromParam(index, y, 0, 0))
+                return ZUL_ERROR_PASS(error, fullName());
+    }
+    return nullptr;
+}
+
+// Every band parameter of the active layers back to its defaults, as one
+// undo step.
 CError* CControlSurfaceEvents::onReset()
 {
+    for (const CSLayer* layer : layers) {
+        if (layer->isInactive)
+            continue;
+        for (CSLayer::Slot slot : {CSLayer::kXY, CSLayer::kX, CSLayer::kY, CSLayer::kBandwidth, CSLayer::kFilterMode,
+                                   CSLayer::kPrevFilterMode, CSLayer::kCount})
+            if (CUIParam* param = layer->param(slot))
+                writeDefaults(*param);
+    }
+    undoGroup.commit(CString("Control points reset"));
     return nullptr;
+}
+
+// The defaults of every element of the current group, written within the
+// editor's undo step.
+void CControlSurfaceEvents::writeDefaults(CUIParam& param)
+{
+    const int32_t count = param.getElementCount(-1);
+    const int32_t components = std::min<int32_t>(param.getComponentCount(), CUIParamValue::kMaxComponents);
+    if (count <= 0)
+        return;
+    CArray<CUIParamValue> values;
+    for (int32_t element = 0; element < count; ++element) {
+        CUIParamValue value;
+        for (int32_t c = 0; c < components; ++c)
+            value[c] = param.getDefaultNormalized(element, c);
+        values.add(value);
+    }
+    undoGroup.addParam(&param);
+    param.setNormalizedValues(0, values.count(), values.data(), false, -1);
 }
 
 CError* CControlSurfaceEvents::onSelNext()
@@ -109,77 +313,6 @@ CError* CControlSurfaceEvents::onUnholdTimer()
 CError* CControlSurfaceEvents::onUpdateTimer()
 {
     return ZUL_ERROR_PASS(flushPointWrites(), fullName());
-}
-
-CError* CControlSurfaceEvents::onMouseEnter()
-{
-    return CControlSurfaceBase::onMouseEnter();
-}
-
-CError* CControlSurfaceEvents::onMouseExit()
-{
-    return CControlSurfaceBase::onMouseExit();
-}
-
-CError* CControlSurfaceEvents::onMouseMove(CAttrMap& attrs)
-{
-    return CControlSurfaceBase::onMouseMove(attrs);
-}
-
-CError* CControlSurfaceEvents::onMousePress(CAttrMap& attrs)
-{
-    return CControlSurfaceBase::onMousePress(attrs);
-}
-
-CError* CControlSurfaceEvents::onMousePressR(CAttrMap& attrs)
-{
-    return CControlSurfaceBase::onMousePressR(attrs);
-}
-
-CError* CControlSurfaceEvents::onMouseRelease(CAttrMap& attrs)
-{
-    return CControlSurfaceBase::onMouseRelease(attrs);
-}
-
-CError* CControlSurfaceEvents::onMouseReleaseR(CAttrMap& attrs)
-{
-    return CControlSurfaceBase::onMouseReleaseR(attrs);
-}
-
-CError* CControlSurfaceEvents::onMouseWheel(CAttrMap& attrs)
-{
-    return CControlSurfaceBase::onMouseWheel(attrs);
-}
-
-CError* CControlSurfaceEvents::onMouseXbuttonRelease(CAttrMap& attrs)
-{
-    return CControlSurfaceBase::onMouseXbuttonRelease(attrs);
-}
-
-CError* CControlSurfaceEvents::onPopupResult(CAttrMap& attrs)
-{
-    return CControlSurfaceBase::onPopupResult(attrs);
-}
-
-void CControlSurfaceEvents::syncScrollOffsets() {}
-
-void CControlSurfaceEvents::dragPoints(double, double, bool, bool, bool) {}
-
-CError* CControlSurfaceEvents::beginBandwidthDrag()
-{
-    return nullptr;
-}
-
-CError* CControlSurfaceEvents::dragBandwidth(double, double, bool)
-{
-    return nullptr;
-}
-
-void CControlSurfaceEvents::drawFreehand(double, double, bool) {}
-
-CError* CControlSurfaceEvents::applyAutoScroll()
-{
-    return nullptr;
 }
 
 } // namespace zul

@@ -52,11 +52,48 @@ public:
     void drawFreehand(double x, double y, bool keepValues);
     CError* applyAutoScroll();
 
+    // A fresh entry at the end of the list.
+    CSPendingMove* appendPendingMove();
+    CSPositionD* appendStartPosition();
+
     CDragInfo bandwidthDrag;
     CArray<double> bandwidthStartValues;
     CArray<CUIParam*> touchedParams;
     bool isPressed = false;
     bool isShiftAtPress = false;
+
+private:
+    // ---- press
+    CError* handleDoubleClick(double x, double y, bool ctrl, bool& handled);
+    CError* selectAtPress(double x, double y, bool shift);
+    CError* beginPointDrag(double x, double y);
+    // ---- move
+    void updateAxisLocks(bool ctrl, bool alt);
+    CError* runBandwidthGesture(CAttrMap& attrs, double x, double y, bool fine, bool& ran);
+    void updateRubberBand(double x, double y);
+    bool moveSelectedPoint(int index, double ox, double oy, bool moveLinked);
+    double limitByNeighbours(const CSLayer& layer, int32_t point, double value, bool alongY) const;
+    // ---- messages
+    CArray<CUIParam*> groupParamsOf(const CSLayer& layer) const;
+    void writeDefaults(CUIParam& param);
+    // ---- release
+    CError* selectAtClick(double x, double y);
+    void finishRubberBand();
+    void endBandwidthDrag();
+    void listenToUpdateTimer(bool listen);
+    bool isTabletMode();
+    // ---- freehand
+    void setFromStroke(const CSPointMarker& marker, bool keepValues);
+    // ---- wheel, popup result
+    CError* wheelSlider(double step);
+    CError* wheelBandwidths(double step);
+    CError* removeSelectedBands();
+    // ---- auto-scroll
+    double currentScrollOffset(CView* base, bool vertical) const;
+    double visibleRatio(CView* base, bool vertical) const;
+    double scrollAxis(CView* base, bool vertical, double position, double offset) const;
+    CError* applyAxisScroll(CView* base, const char* attr, double target, bool vertical, bool& changed);
+
 };
 
 } // namespace zul

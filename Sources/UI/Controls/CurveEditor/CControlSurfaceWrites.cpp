@@ -281,7 +281,7 @@ CError* CControlSurfaceBase::restorePointY(const CSPointRef& ref)
     return nullptr;
 }
 
-CError* CControlSurfaceBase::removePoint(const CSPointRef& ref, bool fromSweep, int32_t group)
+CError* CControlSurfaceBase::removePoint(const CSPointRef& ref, bool fromSweep, int32_t group, bool commitStep)
 {
     CSLayer* layer = layerAt(ref.layer);
     if (!layer || ref.point < 0)
@@ -330,7 +330,7 @@ CError* CControlSurfaceBase::removePoint(const CSPointRef& ref, bool fromSweep, 
         else
             param->setNormalizedValue(ref.point, param->getNormalizedValue(count - 1, group), group);
     }
-    if (!fromSweep)
+    if (!fromSweep && commitStep)
         undoGroup.commit(CString("Control point remove"));
     refreshLayer(ref.layer);
     return nullptr;

@@ -5,6 +5,8 @@
 #include "Core/CCreatorRegistry.h"
 #include "Core/CMemoryReader.h"
 #include "Core/CTimerClass.h"
+#include "Graphics/CImage.h"
+#include "Graphics/CImageLayer.h"
 #include "InterfaceClient/InterfaceClientTestSupport.h"
 #include "UI/Controls/CurveEditor/CurveEditorCreators.h"
 #include "UI/Params/UIParamsCreators.h"
@@ -73,6 +75,20 @@ CodeNode swatchNode()
 }
 
 } // namespace
+
+CImage* solidImage(int32_t slot, int32_t width, int32_t height)
+{
+    const std::vector<uint8_t> opaque(size_t(4 * width * height), 255);
+    CImageLayer::Source source;
+    source.pixels = opaque.data();
+    source.width = width;
+    source.rows = height;
+    auto* image = new CImage;
+    auto* layer = new CImageLayer;
+    EXPECT_TRUE(layer->encode(1.0, slot, source, 1, false));
+    image->layers.add(layer);
+    return image;
+}
 
 int32_t CFixedGroupSource::currentGroupIndex() const
 {

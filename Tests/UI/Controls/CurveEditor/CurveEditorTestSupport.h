@@ -20,6 +20,7 @@
 
 namespace zul {
 class CAudioInterfaceClient;
+class CImage;
 namespace interface_test {
 class CTestClientConnector;
 }
@@ -36,6 +37,9 @@ CodeNode param(const char* slotName, const std::string& bridge, int element = 0)
 CodeNode layer(const char* name, Attrs attrs, std::vector<CodeNode> children = {});
 // A point child of a layer.
 CodeNode csPoint(Attrs attrs);
+// An opaque image of width x height whose layer is drawn in the colour slot
+// of the given number.
+CImage* solidImage(int32_t slot, int32_t width, int32_t height);
 
 // An editor that keeps the attributes of every "popup-toggle" run on it
 // instead of opening a pop-up (tag test:recording-surface).

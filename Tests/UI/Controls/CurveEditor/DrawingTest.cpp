@@ -43,20 +43,6 @@ const char* const kPrefixes[] = {"CSPointOff",       "CSPoint",       "CSPointB"
                                  "CSPointOff_Hover", "CSPoint_Hover", "CSPointB_Hover", "CSPointC_Hover",
                                  "CSSelectLine",     "CSSliderBarPit"};
 
-CImage* solidImage(int32_t slot, int32_t width, int32_t height)
-{
-    const std::vector<uint8_t> opaque(size_t(4 * width * height), 255);
-    CImageLayer::Source source;
-    source.pixels = opaque.data();
-    source.width = width;
-    source.rows = height;
-    auto* image = new CImage;
-    auto* layer = new CImageLayer;
-    EXPECT_TRUE(layer->encode(1.0, slot, source, 1, false));
-    image->layers.add(layer);
-    return image;
-}
-
 // A square pen of full coverage, one phase.
 CBrush* squareBrush(double width, int32_t size)
 {

@@ -42,8 +42,6 @@ const CCreatorRecord* const kProductCreatorTables[] = {kCoreCreators, kAudioCrea
                                                        // The text views, the controls (a table per family) and the preset views.
                                                        kButtonsCreators,
                                                        kCurveEditorCreators,
-                                                       kStateSwitchCreators, kControlsCreators,
-                                                       // The controls, a table per family.
                                                        kHistoryCreators,
                                                        kKnobsCreators,
                                                        kMetersCreators,

@@ -1,11 +1,13 @@
 #include "UI/Controls/Spectrum/SpectrumCreators.h"
 
 #include "UI/Controls/Spectrum/CSpectrum.h"
+#include "UI/Controls/Spectrum/CSpectrumContainer.h"
 
 namespace zul {
 
 const CCreatorRecord kSpectrumCreators[] = {
     ZUL_CREATOR("ui:spectrum", CSpectrum),
+    ZUL_CREATOR("ui:spectrum-container", CSpectrumContainer),
     ZUL_CREATOR_TABLE_END,
 };
 

@@ -1,106 +1,11 @@
-#include "SpectrumViewSupport.h"
+#include "SpectrumContainerSupport.h"
 
-#include "UI/Controls/Spectrum/CSpectrumContainer.h"
 #include "UI/Params/CUIParam.h"
 
 #include <string>
 
 namespace zul::spectrum_test {
 namespace {
-
-// A list bridge that keeps the values the parameters write and tells them.
-class CStoringBridge : public CDataBridge {
-public:
-    void setValue(int, int element, CUIParamValue value) override
-    {
-        if (element >= int(values.size()))
-            values.resize(size_t(element) + 1, 0.0);
-        values[size_t(element)] = value[0];
-        ++valueWrites;
-        EXPECT_EQ(messageOf(changed()), "");
-    }
-    int valueWrites = 0;
-};
-
-void registerContainerBridges()
-{
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
-    static const CCreatorRecord creators[] = {
-        ZUL_CREATOR("test:storing-bridge", CStoringBridge),
-        ZUL_CREATOR_TABLE_END,
-    };
-    EXPECT_EQ(CCreatorRegistry::registerTable(creators), nullptr);
-}
-
-// The underlay group comes before the colours: their first value needs it.
-const char* const kContainerParams[][2] = {
-    {"ui-param-import-slots", "slots"},      {"ui-param-spec-underlay-group", "ulg"},
-    {"ui-param-import-color", "colors"},     {"ui-param-static-color", "scolor"},
-    {"ui-param-static-data", "sdata"},       {"ui-param-static-enable", "senable"},
-    {"ui-param-static-name", "sname"},       {"ui-param-static-shift", "sshift"},
-};
-
-// A container "ui.root.box" with the eight parameters on storing bridges,
-// three static slots, the extra visualisation "spec-sec", an underlay on
-// "ui.groups" and a legend "ui.legend".
-class SpectrumContainer : public SpectrumViewTest {
-protected:
-    void SetUp() override
-    {
-        SpectrumViewTest::SetUp();
-        registerContainerBridges();
-        for (const auto& param : kContainerParams)
-            ASSERT_EQ(build(node("test:storing-bridge", param[1], {})), "") << param[1];
-        ASSERT_EQ(build(node("core:object", "legend", {})), "");
-        addCodeTemplate(*m_ui, "spectrum-tpl", "ui:spectrum", spectrumNode("", {{"viz-name", "spec"}}));
-        addCodeTemplate(*m_ui, "label-tpl", "core:object", node("core:object", "", {}));
-    }
-
-    std::string makeContainer(Attrs extra = {}, const std::string& leftOut = "")
-    {
-        Attrs attrs = {{"placement", "full"},
-                       {"width", "full"},
-                       {"height", "full"},
-                       {"spectrum-tag", "spectrum-tpl"},
-                       {"viz-name-extra", "spec-sec"},
-                       {"group-selector-extra", "ui.groups"},
-                       {"static-spectrum-count-max", "3"},
-                       {"export-specstatic-list", "ui.legend"},
-                       {"export-label-tag", "label-tpl"}};
-        for (auto& pair : extra) {
-            bool replaced = false;
-            for (auto& existing : attrs)
-                if (existing.first == pair.first)
-                    existing.second = pair.second, replaced = true;
-            if (!replaced)
-                attrs.push_back(pair);
-        }
-        std::vector<CodeNode> params;
-        for (const auto& param : kContainerParams)
-            if (param[0] != leftOut)
-                params.push_back(node("ui:ui-param", param[0], {{"bridge", std::string("ui.") + param[1]}}));
-        const std::string error =
-            makeRoot({node("ui:spectrum-container", "box", std::move(attrs), std::move(params))});
-        box = dynamic_cast<CSpectrumContainer*>(m_root->findObject(CString("ui.root.box")));
-        return error;
-    }
-
-    CStoringBridge* store(const char* name) const { return dynamic_cast<CStoringBridge*>(bridge(name)); }
-
-    // New values for one bridge, told to the parameters.
-    void set(const char* name, std::vector<double> values)
-    {
-        store(name)->values = std::move(values);
-        ASSERT_EQ(messageOf(store(name)->changed()), "");
-    }
-
-    static std::string zIndexOf(CSpectrum* view) { return view->getAttrStringCopy(CString("z-index")).chars8(); }
-
-    CSpectrumContainer* box = nullptr;
-};
 
 TEST_F(SpectrumContainer, InitMakesOwnAndUnderlayViewsWithTheirExtraViews)
 {

@@ -1,6 +1,7 @@
 #include "SpectrumContainerSupport.h"
 
 #include "UI/Controls/Spectrum/CSpectrumData.h"
+#include "UI/Controls/Spectrum/CSpectrumFile.h"
 #include "UI/Controls/Spectrum/CSpectrumStaticEditor.h"
 #include "UI/Params/CUIParam.h"
 #include "UI/Text/CTextView.h"
@@ -48,12 +49,13 @@ protected:
         std::filesystem::remove_all(folder, ignored);
     }
 
-    std::string makeEditor(Attrs extra = {})
+    std::string makeEditor(Attrs extra = {}, bool withData = true)
     {
         std::vector<CodeNode> children;
         for (const char* slot : {"view0", "view1", "view2"})
             children.push_back(node("ui:view", slot, {}, {node("ui:textview", "info", {})}));
-        children.push_back(node("ui:ui-param", "ui-param-specstatic-data", {{"bridge", "ui.sdata"}}));
+        if (withData)
+            children.push_back(node("ui:ui-param", "ui-param-specstatic-data", {{"bridge", "ui.sdata"}}));
         children.push_back(node("ui:ui-param", "ui-param-specstatic-enable", {{"bridge", "ui.senable"}}));
         children.push_back(node("ui:ui-param", "ui-param-specstatic-name", {{"bridge", "ui.sname"}}));
         Attrs attrs = {{"spectrum-container", "ui.root.box"},
@@ -234,6 +236,28 @@ TEST_F(SpectrumStaticEditorTest, AFileThatIsNoSpectrumChangesNothing)
     EXPECT_EQ(store("sdata")->items[1].size(), before.size());
     EXPECT_EQ(store("sname")->texts[1], "Unnamed Spectrum");
     EXPECT_EQ(store("sname")->valueWrites, 0);
+
+    // A well-framed block whose image is no spectrum is refused as well.
+    const CDataBlock broken(reinterpret_cast<const uint8_t*>("not a spectrum"), 14);
+    ASSERT_EQ(messageOf(CSpectrumFile::write(CString((folder + "Broken.csf").c_str()), broken)), "");
+    EXPECT_EQ(messageOf(send("perform-spectrum-load", {{"slot-index", "1"}, {"path", folder}, {"filename", "Broken.csf"}})),
+              "");
+    EXPECT_EQ(store("sdata")->dataWrites, writes);
+    EXPECT_EQ(store("sname")->valueWrites, 0);
+}
+
+TEST_F(SpectrumStaticEditorTest, ALoadWithoutTheDataParameterKeepsTheName)
+{
+    ASSERT_EQ(makeEditor({}, false), "");
+    set("senable", {1, 1, 1});
+    putImage(0, image(2, 1.0));
+    ASSERT_EQ(messageOf(box->getStaticSpectrum(0)->saveStaticFile(CString((folder + "Kept.csf").c_str()))), "");
+    const int writes = store("sdata")->dataWrites;
+    EXPECT_EQ(messageOf(send("perform-spectrum-load", {{"slot-index", "1"}, {"path", folder}, {"filename", "Kept.csf"}})),
+              "");
+    EXPECT_EQ(store("sdata")->dataWrites, writes);
+    EXPECT_EQ(store("sname")->valueWrites, 0);
+    EXPECT_EQ(store("sname")->texts[1], "Unnamed Spectrum");
 }
 
 } // namespace

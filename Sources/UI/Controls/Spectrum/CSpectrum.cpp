@@ -293,6 +293,11 @@ CError* CSpectrum::updateParamState(CUIParam* param, int32_t, int32_t)
     return nullptr;
 }
 
+CColorSwatch* CSpectrum::colorSwatch()
+{
+    return m_colorSwatch.getTarget();
+}
+
 CError* CSpectrum::attrColorIndex(CAttrValue& value)
 {
     int32_t index = 0;

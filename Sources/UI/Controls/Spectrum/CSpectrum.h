@@ -101,6 +101,7 @@ public:
     const CString& groupName() const { return m_groupName; }
     const CString& channelNames() const { return m_channelNames; }
     const CColor* color() const { return m_color; }
+    CColorSwatch* colorSwatch();
     double gainShift() const { return m_gainShift; }
     double slope() const { return m_slope; }
     int32_t smoothing() const { return m_smoothing; }

@@ -14,6 +14,7 @@
 
 #include <float.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -118,6 +119,26 @@ TEST_F(UIWindow, InjectedMessagesGiveTheirEvents)
     EXPECT_TRUE(CVisibleWindows::windowRect(window, still)) << "closing is the editor's decision";
 }
 
+// What the screen shows at the window's place.
+void captureScreenAt(const WindowRect& rect, CLinearBitmapDC& shot)
+{
+    DeviceContext screen = CGdiSurface::windowContext(nullptr);
+    ASSERT_TRUE(CGdiSurface::blit(shot.context(), 0, 0, shot.width(), shot.height(), screen, rect.left, rect.top));
+    CGdiSurface::releaseContext(nullptr, screen);
+    CGdiSurface::flush();
+}
+
+uint32_t rgbAt(CLinearBitmapDC& bitmap, int32_t x, int32_t y)
+{
+    uint32_t pixel;
+    std::memcpy(&pixel, bitmap.pixelAt(x, y), 4);
+    return pixel & 0xFFFFFF;
+}
+
+// The display server maps a new window some time after it is made, the
+// later the busier the machine, and a blit into a window not yet shown is
+// lost: the tile is blitted again until the screen shows it, within a
+// limit only a real fault reaches.
 TEST_F(UIWindow, BlittedTileReachesTheScreen)
 {
     CLinearBitmapDC tile;
@@ -127,24 +148,24 @@ TEST_F(UIWindow, BlittedTileReachesTheScreen)
             const uint32_t value = row == 0 && column == 0 ? 0x00FF0000 : 0x00204060;
             std::memcpy(tile.pixelAt(column, row), &value, 4);
         }
-    DeviceContext windowDC = CGdiSurface::windowContext(window);
-    ASSERT_NE(windowDC, nullptr);
-    tile.blit(windowDC, 0, 0);
-    CGdiSurface::releaseContext(window, windowDC);
-    CGdiSurface::flush();
-
     CLinearBitmapDC shot;
     ASSERT_EQ(shot.resize(rect.right - rect.left, rect.bottom - rect.top), nullptr);
-    DeviceContext screen = CGdiSurface::windowContext(nullptr);
-    ASSERT_TRUE(CGdiSurface::blit(shot.context(), 0, 0, shot.width(), shot.height(), screen, rect.left, rect.top));
-    CGdiSurface::releaseContext(nullptr, screen);
-    CGdiSurface::flush();
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    do {
+        DeviceContext windowDC = CGdiSurface::windowContext(window);
+        ASSERT_NE(windowDC, nullptr);
+        tile.blit(windowDC, 0, 0);
+        CGdiSurface::releaseContext(window, windowDC);
+        CGdiSurface::flush();
+        captureScreenAt(rect, shot);
+        if (rgbAt(shot, 0, 0) == 0xFF0000u && rgbAt(shot, 1, 1) == 0x204060u)
+            break;
+        CWindowSystem::pumpMessages();
+        CWindowSystem::waitForMessages(10);
+    } while (std::chrono::steady_clock::now() < limit);
     EXPECT_TRUE(test::PngWriter::write(shot, "ui-window-capture.png"));
-    uint32_t topLeft, next;
-    std::memcpy(&topLeft, shot.pixelAt(0, 0), 4);
-    std::memcpy(&next, shot.pixelAt(1, 1), 4);
-    EXPECT_EQ(topLeft & 0xFFFFFF, 0xFF0000u);
-    EXPECT_EQ(next & 0xFFFFFF, 0x204060u);
+    EXPECT_EQ(rgbAt(shot, 0, 0), 0xFF0000u);
+    EXPECT_EQ(rgbAt(shot, 1, 1), 0x204060u);
 }
 
 TEST_F(UIWindow, CallersControlWordIsUnchanged)

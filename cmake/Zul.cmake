@@ -8,14 +8,21 @@ else()
   set(ZUL_PLATFORM_DIR Posix)
 endif()
 
+# zul_target_options(target [TEST_CODE])
 # Warnings are errors everywhere; results must not depend on contraction.
+# TEST_CODE: the target's own code is test code, which the sanitizer build
+# links with the sanitizers' run-time but does not instrument (see
+# zul_test_build_options).
 function(zul_target_options target)
+  cmake_parse_arguments(ARG "TEST_CODE" "" "" ${ARGN})
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -ffp-contract=off)
   if(CMAKE_SYSTEM_PROCESSOR MATCHES "i686|i386|x86$")
     target_compile_options(${target} PRIVATE -msse2 -mfpmath=sse)
   endif()
   if(ZUL_SANITIZE)
-    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    if(NOT ARG_TEST_CODE)
+      target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    endif()
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
   if(ZUL_TSAN)
@@ -58,16 +65,27 @@ function(zul_library)
   endif()
 endfunction()
 
-# Test sources are mostly expanded assertion macros over one large header, and
-# a clean build spends most of its time on them. The header is precompiled
-# once per test executable; in the sanitizer build the test code itself is not
-# optimised (the libraries under test keep their optimisation and every
-# sanitizer check), as optimising it under the sanitizers takes three times as
-# long and finds nothing more.
+# Test sources are mostly expanded assertion macros over large headers, and a
+# clean build spends most of its time on them; CI builds from a clean clone
+# on few cores. So the test code is built cheaply:
+# - the test framework's header is precompiled once per test executable;
+# - the files of one executable are compiled in batches as one unit each
+#   (helpers in anonymous namespaces need names of their own per target);
+# - in the sanitizer build the test code is neither optimised nor
+#   instrumented: the libraries under test keep their optimisation and every
+#   sanitizer check, and the heap checks cover what a test allocates;
+# - in the optimised Windows build the test code is optimised lightly, the
+#   libraries fully.
 function(zul_test_build_options target)
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 10)
+  # A fixture in an anonymous namespace is what a test file is made of; in a
+  # batch its file counts as an included one, which this warning is about.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   if(ZUL_SANITIZE)
     target_compile_options(${target} PRIVATE -O0)
+  elseif(WIN32)
+    target_compile_options(${target} PRIVATE -O1)
   endif()
 endfunction()
 
@@ -91,7 +109,7 @@ function(zul_test)
   add_executable(${ARG_NAME} ${sources})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
   target_include_directories(${ARG_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/Tests)
-  zul_target_options(${ARG_NAME})
+  zul_target_options(${ARG_NAME} TEST_CODE)
   zul_test_build_options(${ARG_NAME})
   add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME} --gtest_brief=1)
   if(NOT ARG_TIMEOUT)

@@ -135,7 +135,7 @@ if(ZUL_FUZZ)
     message(FATAL_ERROR "ZUL_FUZZ needs clang (scripts/fuzz sets it up)")
   endif()
   function(zul_target_options target)
-    _zul_target_options(${target})
+    _zul_target_options(${target} ${ARGN})
     target_compile_options(${target} PRIVATE -Wno-error)
   endfunction()
   # Libraries are named here before they are defined; CMake resolves the

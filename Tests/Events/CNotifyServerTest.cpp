@@ -12,8 +12,6 @@ namespace {
 
 using Delivery = EventTree;
 
-const CString kPing("ping");
-
 // Probes in the order the tests subscribe them, which is the order in which
 // they are delivered.
 std::vector<CProbe*> inDeliveryOrder(std::vector<CProbe*> probes)

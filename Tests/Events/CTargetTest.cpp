@@ -24,8 +24,6 @@ protected:
 
 using Targets = EventTree;
 
-const CString kPing("ping");
-
 } // namespace
 
 TEST_F(Targets, resolutionReportsAChangeOnlyWhenTheObjectChanges)

@@ -57,6 +57,9 @@ private:
     CError* record(const char* handler, CAttrMap& attrs);
 };
 
+// The event the tests send most; probes hear it with "on-ping".
+inline const CString kPing("ping");
+
 // Tags and window classes for the tests, registered once per process.
 void registerTestClasses();
 

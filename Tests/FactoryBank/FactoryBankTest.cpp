@@ -16,7 +16,7 @@
 namespace zul {
 namespace {
 
-class Instance : public CAudioWrapper {
+class BankInstance : public CAudioWrapper {
 public:
     void updateDisplay() override {}
     void beginEdit(int32_t) override {}
@@ -40,7 +40,7 @@ TEST(FactoryBank, TenPresetsTheFirstWithEveryStoredParameter)
     auto holder = test::startProductApplication(factoryBankTestResources);
     ASSERT_EQ(holder->takeError(), nullptr);
     {
-        Instance instance;
+        BankInstance instance;
         ASSERT_EQ(instance.init(), nullptr);
         instance.start();
         CAudioParamRegistry& registry = *instance.registry;

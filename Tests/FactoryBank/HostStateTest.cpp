@@ -28,7 +28,7 @@ namespace {
 // What a host keeps of an instance and gives back to a fresh one, on the
 // product's description with its factory bank of ten programs.
 
-class Instance : public CAudioWrapper {
+class HostedInstance : public CAudioWrapper {
 public:
     void updateDisplay() override {}
     void beginEdit(int32_t) override {}
@@ -50,10 +50,10 @@ protected:
         m_instances.clear();
         test::stopProductApplication(m_holder);
     }
-    Instance& fresh()
+    HostedInstance& fresh()
     {
-        m_instances.push_back(std::make_unique<Instance>());
-        Instance& instance = *m_instances.back();
+        m_instances.push_back(std::make_unique<HostedInstance>());
+        HostedInstance& instance = *m_instances.back();
         CError* error = instance.init();
         EXPECT_EQ(error, nullptr);
         delete error;
@@ -61,7 +61,7 @@ protected:
         return instance;
     }
     // The stored values of the instance now, by parameter.
-    static Values valuesOf(Instance& instance)
+    static Values valuesOf(HostedInstance& instance)
     {
         CAudioPreset captured;
         {
@@ -73,14 +73,14 @@ protected:
             values[test::text(entry.key())].assign(entry.value().data(), entry.value().data() + entry.value().size());
         return values;
     }
-    static void setHostParam(Instance& instance, const char* name, double normalized)
+    static void setHostParam(HostedInstance& instance, const char* name, double normalized)
     {
         for (int32_t i = 0; i < instance.extParamList->count(); ++i)
             if (test::text(instance.extParamList->at(i)->extName()) == name)
                 instance.extParamList->at(i)->setNormalizedValue(normalized);
     }
     // A program name as the host gives it.
-    static void renameProgram(Instance& instance, const char* title)
+    static void renameProgram(HostedInstance& instance, const char* title)
     {
         CString fullName(instance.registry->id());
         fullName += ":";
@@ -88,12 +88,12 @@ protected:
         CAudioParamRegistry::Scope scope(*instance.registry, true);
         instance.registry->setPresetName(fullName, true, true, true, nullptr, nullptr, 0);
     }
-    static std::string programName(Instance& instance)
+    static std::string programName(HostedInstance& instance)
     {
         CString name;
         return test::text(instance.registry->getCurrentPresetName(name));
     }
-    static std::vector<uint8_t> save(Instance& instance, bool isPreset)
+    static std::vector<uint8_t> save(HostedInstance& instance, bool isPreset)
     {
         CDataBlock chunk;
         CError* error = instance.saveState(chunk, isPreset, true);
@@ -101,14 +101,14 @@ protected:
         delete error;
         return std::vector<uint8_t>(chunk.data(), chunk.data() + chunk.size());
     }
-    static std::string load(Instance& instance, const std::vector<uint8_t>& chunk, bool isPreset)
+    static std::string load(HostedInstance& instance, const std::vector<uint8_t>& chunk, bool isPreset)
     {
         CString message;
         CError::extractText(instance.loadState(chunk.data(), int32_t(chunk.size()), isPreset, true), message, false);
         return test::text(message);
     }
     // The undo history's texts after "Undo history start".
-    static std::vector<std::string> undoTexts(Instance& instance)
+    static std::vector<std::string> undoTexts(HostedInstance& instance)
     {
         CStringList lines;
         instance.interfaceBase->getHistory(lines);
@@ -120,7 +120,7 @@ protected:
 
     test::AppDataFolder m_folder{"host-state-"};
     std::unique_ptr<CApplicationHolder> m_holder;
-    std::vector<std::unique_ptr<Instance>> m_instances;
+    std::vector<std::unique_ptr<HostedInstance>> m_instances;
 };
 
 // A host saves the bank with its project and restores it into a fresh
@@ -128,14 +128,14 @@ protected:
 // current included, without the host selecting the program itself.
 TEST_F(HostState, ABankRestoreBringsBackTheProgramThatWasPlaying)
 {
-    Instance& saved = fresh();
+    HostedInstance& saved = fresh();
     saved.registry->setCurrentPreset(3, nullptr);
     setHostParam(saved, "1OGain", 0.25);
     renameProgram(saved, "Edited");
     const Values playing = valuesOf(saved);
     const std::vector<uint8_t> bank = save(saved, false);
 
-    Instance& restored = fresh();
+    HostedInstance& restored = fresh();
     ASSERT_EQ(restored.registry->getCurrentPreset(), 0);
     ASSERT_NE(valuesOf(restored), playing);
     EXPECT_EQ(load(restored, bank, false), "");
@@ -148,7 +148,7 @@ TEST_F(HostState, ABankRestoreBringsBackTheProgramThatWasPlaying)
 // it always did: the bank comes in, the instance keeps its program.
 TEST_F(HostState, AnOlderBankChunkStillLoads)
 {
-    Instance& saved = fresh();
+    HostedInstance& saved = fresh();
     saved.registry->setCurrentPreset(3, nullptr);
     setHostParam(saved, "1OGain", 0.25);
     const Values third = valuesOf(saved);
@@ -168,7 +168,7 @@ TEST_F(HostState, AnOlderBankChunkStillLoads)
     CDataBlock olderChunk;
     ASSERT_EQ(buffer.moveTo(olderChunk, true), nullptr);
 
-    Instance& restored = fresh();
+    HostedInstance& restored = fresh();
     EXPECT_EQ(load(restored, std::vector<uint8_t>(olderChunk.data(), olderChunk.data() + olderChunk.size()), false),
               "");
     EXPECT_EQ(restored.registry->getCurrentPreset(), 0);
@@ -180,7 +180,7 @@ TEST_F(HostState, AnOlderBankChunkStillLoads)
 // preset chunk that changes values is one undo step.
 TEST_F(HostState, APresetChunkIsAnUndoStep)
 {
-    Instance& instance = fresh();
+    HostedInstance& instance = fresh();
     ASSERT_NE(instance.interfaceBase, nullptr);
     setHostParam(instance, "1OGain", 0.25);
     const std::vector<uint8_t> preset = save(instance, true);

@@ -70,4 +70,7 @@ inline Bytes blockBytes(const uint8_t* data, int32_t size)
     return data ? Bytes(data, data + size) : Bytes();
 }
 
+// The colour schemes of the built-in skin.
+inline const char* const kSkinSchemes[] = {"Blue", "Default", "Green", "Military", "Red"};
+
 } // namespace zul::test

@@ -19,7 +19,6 @@
 namespace zul {
 namespace {
 
-const char* const kSchemes[] = {"Blue", "Default", "Green", "Military", "Red"};
 const double kScales[] = {0.8, 1.0, 1.25};
 // Text is drawn at the brightest shade (glyphs carry coverage alone), on a
 // face that the skin's frames and buttons fill at shade 128.
@@ -77,7 +76,7 @@ std::vector<const CColor*> colorsNamed(const CPalette& palette, const std::strin
 // whatever lies below them and are left out.
 TEST_F(SkinArt, everyTextRoleReadsOnItsBackgroundInEveryScheme)
 {
-    for (const char* scheme : kSchemes) {
+    for (const char* scheme : test::kSkinSchemes) {
         CPalette palette;
         loadPalette(palette, scheme);
         int pairs = 0;

@@ -15,7 +15,6 @@ namespace {
 
 using test::takeMessage;
 
-const char* const kSchemes[] = {"Blue", "Default", "Green", "Military", "Red"};
 const char* const kImageSets[] = {
     "autoscroll",  "button",      "buttonreal",  "buttonab",     "checkbox", "close",        "csurface", "csurfacebg",
     "editbox",     "frame",       "globallight", "groupcaption", "history",  "instancename", "knob",     "levelmeter",
@@ -50,7 +49,7 @@ TEST_F(Skin, everyPaletteHoldsTheSameNamesInItsOwnColours)
 {
     CPalette reference;
     ASSERT_OK(loadEmbeddedDataSet(reference, paletteName("Default")));
-    for (const char* scheme : kSchemes) {
+    for (const char* scheme : test::kSkinSchemes) {
         CResourceIndex::Entry entry{};
         ASSERT_TRUE(CResourceIndex::find(paletteName(scheme), entry));
         EXPECT_EQ(entry.size, 619152) << scheme;

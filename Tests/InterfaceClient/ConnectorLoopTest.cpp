@@ -86,13 +86,6 @@ void registerLoopClasses()
     ASSERT_EQ(firstLine(CCreatorRegistry::registerTable(table)), "");
 }
 
-template <class T> T* addChild(CObject* parent, const char* tag, const char* name)
-{
-    CObject* child = nullptr;
-    EXPECT_EQ(firstLine(parent->addChild(child, CString(tag), CString(name), false)), "");
-    return dynamic_cast<T*>(child);
-}
-
 // One editor's tree as the VST editor builds it: the root's PluginRootPtrVar
 // points at the field that holds the instance's audio root.
 struct Editor {

@@ -182,17 +182,6 @@ bool pumpUntil(const std::function<bool()>& done)
     return false;
 }
 
-namespace {
-
-template <class T> T* addChild(CObject* parent, const char* tag, const char* name)
-{
-    CObject* child = nullptr;
-    EXPECT_EQ(firstLine(parent->addChild(child, CString(tag), CString(name), false)), "");
-    return dynamic_cast<T*>(child);
-}
-
-} // namespace
-
 void ClientTree::SetUp()
 {
     registerTestClasses();

@@ -30,6 +30,14 @@ namespace zul::interface_test {
 std::string text(const CString& string);
 std::string firstLine(CError* error);
 
+// The child made from its tag below parent, the test failing on an error.
+template <class T> T* addChild(CObject* parent, const char* tag, const char* name)
+{
+    CObject* child = nullptr;
+    EXPECT_EQ(firstLine(parent->addChild(child, CString(tag), CString(name), false)), "");
+    return dynamic_cast<T*>(child);
+}
+
 // Builds a message: u32 type, then little-endian fields.
 class Message {
 public:

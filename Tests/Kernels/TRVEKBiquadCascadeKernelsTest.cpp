@@ -21,14 +21,14 @@ namespace {
 
 using Cascade = CTRVEKBiquadCascadeKernels;
 
-struct FormCase {
+struct CascadeForm {
     const char* name;
     const CTRVEKKernel& stage;
     const CTRVEKKernel& one;
     const CTRVEKKernel& pair;
 };
 
-const FormCase kForms[] = {
+const CascadeForm kCascadeForms[] = {
     {"common", CTRVEKBiquadKernels::fltbiqcommon, Cascade::fltbiqcascade, Cascade::fltbiqcascade2},
     {"lp", CTRVEKBiquadKernels::fltbiqlp, Cascade::fltbiqcascadelp, Cascade::fltbiqcascade2lp},
     {"hp", CTRVEKBiquadKernels::fltbiqhp, Cascade::fltbiqcascadehp, Cascade::fltbiqcascade2hp},
@@ -73,7 +73,7 @@ bool same(double a, double b)
 // single-stage kernel, the reference.
 class TwinCascade {
 public:
-    TwinCascade(KernelRunner& r, const FormCase& form, int channels, int stages, unsigned seed, double rate = 44100)
+    TwinCascade(KernelRunner& r, const CascadeForm& form, int channels, int stages, unsigned seed, double rate = 44100)
         : m_r(r), m_form(form), m_channels(channels), m_stages(stages), m_gen(seed)
     {
         for (int c = 0; c < channels; ++c) {
@@ -142,7 +142,7 @@ public:
 
 private:
     KernelRunner& m_r;
-    const FormCase& m_form;
+    const CascadeForm& m_form;
     int m_channels, m_stages;
     std::mt19937 m_gen;
     int32_t m_blocks[2] = {-1, -1};
@@ -177,7 +177,7 @@ TEST(TRVEKBiquadCascadeKernels, EveryFormLaneRunnerAndLayoutEqualsTheStagesRunOn
     const int stageCounts[] = {1, 2, 3, 4, 5, 8, 9, 17, 33};
     for (Cascade::Variant variant : variants()) {
         VariantGuard guard(variant);
-        for (const FormCase& form : kForms)
+        for (const CascadeForm& form : kCascadeForms)
             for (int channels = 1; channels <= 2; ++channels)
                 for (int stages : stageCounts) {
                     KernelRunner r;
@@ -198,7 +198,7 @@ TEST(TRVEKBiquadCascadeKernels, DenormalSignalsAndHistoriesGiveTheSameBits)
         VariantGuard guard(variant);
         for (int channels = 1; channels <= 2; ++channels) {
             KernelRunner r;
-            TwinCascade twin(r, kForms[0], channels, 6, 5u + channels);
+            TwinCascade twin(r, kCascadeForms[0], channels, 6, 5u + channels);
             // Input in the denormal range, then an impulse whose tail decays through it.
             twin.compare(signals(channels, 512, 3, 1e-310), "denormal input");
             std::vector<std::vector<double>> impulse(channels, std::vector<double>(512, 0.0));
@@ -222,7 +222,7 @@ TEST(TRVEKBiquadCascadeKernels, NonFiniteInputIsClearedFromEveryStageAtTheEndOfT
             for (int channels = 1; channels <= 2; ++channels)
                 for (int32_t at : {0, 40, 505}) {
                     KernelRunner r;
-                    TwinCascade twin(r, kForms[0], channels, 4, 9u);
+                    TwinCascade twin(r, kCascadeForms[0], channels, 4, 9u);
                     std::vector<std::vector<double>> in = signals(channels, 512, 4);
                     in[channels - 1][at] = bad;
                     twin.compare(in, "bad sample at " + std::to_string(at));
@@ -237,7 +237,7 @@ TEST(TRVEKBiquadCascadeKernels, GlidesAndPassingThroughRunAsTheStagesAndTheLanes
         VariantGuard guard(variant);
         for (int channels = 1; channels <= 2; ++channels) {
             KernelRunner r;
-            TwinCascade twin(r, kForms[4], channels, 4, 21u);
+            TwinCascade twin(r, kCascadeForms[4], channels, 4, 21u);
             twin.compare(signals(channels, 300, 1), "before");
             // A glide of 1103 samples on one stage, with a queued second update.
             twin.update(channels - 1, 2, twin.random());
@@ -258,14 +258,14 @@ TEST(TRVEKBiquadCascadeKernels, GlidesAndPassingThroughRunAsTheStagesAndTheLanes
 TEST(TRVEKBiquadCascadeKernels, RunsInPlaceAndWithoutStagesCopies)
 {
     KernelRunner r;
-    TwinCascade twin(r, kForms[0], 1, 3, 2u);
+    TwinCascade twin(r, kCascadeForms[0], 1, 3, 2u);
     const std::vector<double> in = noise(200, 7);
     const int32_t buffer = r.buffer(in);
     r.run(Cascade::fltbiqcascade, 200, 3, {buffer, twin.blockState(0, 0), buffer});
     const std::vector<double> inPlace = r.read(buffer, 200);
     // The same block again through fresh stages of the same design.
     KernelRunner r2;
-    TwinCascade fresh(r2, kForms[0], 1, 3, 2u);
+    TwinCascade fresh(r2, kCascadeForms[0], 1, 3, 2u);
     const int32_t a = r2.buffer(in), out = r2.buffer(200);
     r2.run(Cascade::fltbiqcascade, 200, 3, {out, fresh.blockState(0, 0), a});
     EXPECT_EQ(inPlace, r2.read(out, 200));
@@ -275,7 +275,7 @@ TEST(TRVEKBiquadCascadeKernels, RunsInPlaceAndWithoutStagesCopies)
 
 TEST(TRVEKBiquadCascadeKernels, DescriptorsAndTheirStageKernels)
 {
-    for (const FormCase& form : kForms) {
+    for (const CascadeForm& form : kCascadeForms) {
         EXPECT_EQ(form.one.argCount, 3);
         EXPECT_EQ(form.one.writeMask, 3u);
         EXPECT_EQ(form.pair.argCount, 5);

@@ -138,13 +138,13 @@ CTRVEKBiquadCoefficients design(Form form, double f0, double q)
     return {1.2 / a0, -1.7 * cw / a0, (1 - 0.8 * alpha) / a0, a1, a2}; // a peaking-like general section
 }
 
-struct FormCase {
+struct FormKernel {
     const char* name;
     const CTRVEKKernel& kernel;
     Form form;
 };
 
-const FormCase kForms[] = {
+const FormKernel kFormKernels[] = {
     {"common", CTRVEKBiquadKernels::fltbiqcommon, commonForm}, {"lp", CTRVEKBiquadKernels::fltbiqlp, lowPassForm},
     {"hp", CTRVEKBiquadKernels::fltbiqhp, highPassForm},       {"bp", CTRVEKBiquadKernels::fltbiqbp, bandPassForm},
     {"notch", CTRVEKBiquadKernels::fltbiqnotch, notchForm},
@@ -170,7 +170,7 @@ TEST(TRVEKBiquadKernels, TransitionLengthIs25MillisecondsRoundedHalfUp)
 TEST(TRVEKBiquadKernels, EachFormWithSteadyCoefficientsEqualsItsDirectFormReference)
 {
     const std::vector<double> in = noise(3000, 1);
-    for (const FormCase& f : kForms) {
+    for (const FormKernel& f : kFormKernels) {
         const CTRVEKBiquadCoefficients c = design(f.form, 1000, 0.7);
         KernelRunner r;
         BiquadStage stage(r, f.kernel, c, 44100);
@@ -187,7 +187,7 @@ TEST(TRVEKBiquadKernels, EachFormWithSteadyCoefficientsEqualsItsDirectFormRefere
 TEST(TRVEKBiquadKernels, EachSpecialisedFormEqualsTheCommonFormForItsCoefficients)
 {
     const std::vector<double> in = noise(4000, 2);
-    for (const FormCase& f : kForms) {
+    for (const FormKernel& f : kFormKernels) {
         const CTRVEKBiquadCoefficients c = design(f.form, 2500, 2.0), d = design(f.form, 300, 0.5);
         KernelRunner r;
         BiquadStage special(r, f.kernel, c, 44100), common(r, CTRVEKBiquadKernels::fltbiqcommon, c, 44100);
@@ -206,7 +206,7 @@ TEST(TRVEKBiquadKernels, EachSpecialisedFormEqualsTheCommonFormForItsCoefficient
 TEST(TRVEKBiquadKernels, GlidingToNewCoefficientsFollowsTheReferenceAndSplitsAcrossBlocksExactly)
 {
     const std::vector<double> in = noise(6000, 3);
-    for (const FormCase& f : kForms) {
+    for (const FormKernel& f : kFormKernels) {
         const CTRVEKBiquadCoefficients first = design(f.form, 200, 0.7), second = design(f.form, 5000, 3.0);
         KernelRunner r;
         BiquadStage split(r, f.kernel, first, 44100), whole(r, f.kernel, first, 44100);
@@ -310,7 +310,7 @@ TEST(TRVEKBiquadKernels, ANonFiniteInputOrHistoryDoesNotStickInTheFilter)
 TEST(TRVEKBiquadKernels, AfterANonFiniteSetUpEveryFormPassesTheInputThroughAndGlidesFromThere)
 {
     const std::vector<double> in = noise(2000, 9);
-    for (const FormCase& f : kForms) {
+    for (const FormKernel& f : kFormKernels) {
         for (double bad : {NAN, INFINITY, -INFINITY}) {
             KernelRunner r;
             const CTRVEKBiquadCoefficients broken = {0.2, 0.4, 0.2, bad, 0.3};

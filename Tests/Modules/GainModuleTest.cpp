@@ -1,6 +1,7 @@
 #include "Audio/Kernels/CTRVEKContext.h"
 #include "Audio/Modules/CModGain.h"
 #include "Audio/Params/CAudioEnv.h"
+#include "Kernels/KernelRunner.h"
 #include "ModuleTestSupport.h"
 
 #include <cmath>
@@ -11,8 +12,6 @@ using namespace zul::test;
 namespace {
 
 using GainModule = ModulesTest;
-
-constexpr double kPi = 3.141592653589793;
 
 const CModGainModule& gainModule(const CAudioProcessTerminalBase& t, int32_t slot = 0)
 {

@@ -1,6 +1,7 @@
 #include "Audio/Modules/CModBypass.h"
 #include "Audio/Modules/CModMute.h"
 #include "Audio/Params/CAudioEnv.h"
+#include "Kernels/KernelRunner.h"
 #include "ModuleTestSupport.h"
 
 #include <cmath>
@@ -11,8 +12,6 @@ using namespace zul::test;
 namespace {
 
 using MuteBypass = ModulesTest;
-
-constexpr double kPi = 3.141592653589793;
 
 // The dry signal on port 1: negative, so it never looks like the processed one.
 double dry(int32_t c, int32_t i)

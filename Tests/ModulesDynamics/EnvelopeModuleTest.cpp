@@ -15,7 +15,7 @@ using EnvelopeModule = DynamicsTest;
 constexpr EnvelopeSettings kDefinition = {0, 0.005, 0.1, 1.0, 0.001, 0.01};
 
 // The band's filtered level on port 0, its input level (twice as loud) on port 1.
-double levels(int32_t port, int32_t, int32_t i)
+double bandLevels(int32_t port, int32_t, int32_t i)
 {
     return (port == 0 ? 0.1 : 0.2) * (1.0 + 0.5 * ((i * 7) % 13) / 13.0);
 }
@@ -25,7 +25,7 @@ const CModTavelEnvEQModule& envModule(const CAudioProcessTerminalBase& t)
     return static_cast<const CModTavelEnvEQModule&>(*t.slots()[0]->module);
 }
 
-// What the envelope kernels give for levels() from the start, with settings
+// What the envelope kernels give for bandLevels() from the start, with settings
 // changed before the given sample.
 std::vector<double> expected(int32_t count, const EnvelopeSettings& first, int32_t changeAt = -1,
                              const EnvelopeSettings& then = kDefinition)
@@ -36,7 +36,7 @@ std::vector<double> expected(int32_t count, const EnvelopeSettings& first, int32
     for (int32_t i = 0; i < count; ++i) {
         if (i == changeAt)
             env.set(then);
-        out.push_back(env.process({levels(0, 0, i)}, {levels(1, 0, i)})[0]);
+        out.push_back(env.process({bandLevels(0, 0, i)}, {bandLevels(1, 0, i)})[0]);
     }
     return out;
 }
@@ -47,7 +47,7 @@ TEST_F(EnvelopeModule, WithoutASideLinkTheOutputIsZeros)
 {
     auto* t = create<CModTavelEnvEQ>("env", "plugin.env");
     ASSERT_NE(t, nullptr);
-    DynamicsGraph graph(*t, m_ctx, 1, levels, 0);
+    DynamicsGraph graph(*t, m_ctx, 1, bandLevels, 0);
     graph.run(64);
     EXPECT_FALSE(envModule(*t).hasSideLink());
     EXPECT_EQ(graph.sink().received[0], Samples(64, 0.0));
@@ -57,7 +57,7 @@ TEST_F(EnvelopeModule, FollowsTheKernelsWithTheDefinitionsSettings)
 {
     auto* t = create<CModTavelEnvEQ>("env", "plugin.env");
     ASSERT_NE(t, nullptr);
-    DynamicsGraph graph(*t, m_ctx, 1, levels, 1);
+    DynamicsGraph graph(*t, m_ctx, 1, bandLevels, 1);
     for (int32_t b = 0; b < 8; ++b)
         graph.run(100);
     EXPECT_TRUE(envModule(*t).hasSideLink());
@@ -72,7 +72,7 @@ TEST_F(EnvelopeModule, ASettingsChangeCarriesTheEnvelopeOnWithoutAJump)
 {
     auto* t = create<CModTavelEnvEQ>("env", "plugin.env");
     ASSERT_NE(t, nullptr);
-    DynamicsGraph graph(*t, m_ctx, 1, levels, 1);
+    DynamicsGraph graph(*t, m_ctx, 1, bandLevels, 1);
     graph.run(300);
     const int32_t record = envModule(*t).recordHandle();
     setParam("plugin.env.attack", 0.05, t->processTime());
@@ -116,7 +116,7 @@ TEST_F(EnvelopeModule, ResetStartsFromNoReduction)
 {
     auto* t = create<CModTavelEnvEQ>("env", "plugin.env");
     ASSERT_NE(t, nullptr);
-    DynamicsGraph graph(*t, m_ctx, 1, levels, 1);
+    DynamicsGraph graph(*t, m_ctx, 1, bandLevels, 1);
     for (int32_t b = 0; b < 20; ++b)
         graph.run(512);
     EXPECT_LT(graph.sink().received[0].back(), 0.5);

@@ -69,7 +69,7 @@ CModLevelerSettings settings(double mode, double mix, double linking)
     return s;
 }
 
-int32_t slotsInUse(KernelRunner& r)
+int32_t runnerSlotsInUse(KernelRunner& r)
 {
     int32_t used = 0;
     for (int32_t h = 0; h < CTRVEKContext::kSlotCount; ++h)
@@ -82,7 +82,7 @@ void expectOnlyInputsHeld(KernelRunner& r, const Channels& in, int32_t slotsBefo
 {
     for (int32_t h : in.handles)
         EXPECT_EQ(r.ctx.slotRefCount(h), 1);
-    EXPECT_EQ(slotsInUse(r), slotsBefore);
+    EXPECT_EQ(runnerSlotsInUse(r), slotsBefore);
 }
 
 } // namespace
@@ -97,7 +97,7 @@ TEST(LevelerReduction, FoldsFourInputsPerJob)
     for (const auto& c : cases) {
         KernelRunner r;
         Channels in(r, c.channels);
-        const int32_t before = slotsInUse(r);
+        const int32_t before = runnerSlotsInUse(r);
         CModLevelerReduction maximum;
         maximum.setKernels(&kMax4, &kMax3, &kMax2, false);
         maximum.setContext(&r.ctx);
@@ -157,7 +157,7 @@ TEST(LevelerMixer, FormsTheCommonLevelAndBlendsEachChannelWithIt)
     for (const auto& c : cases) {
         KernelRunner r;
         Channels in(r, c.channels);
-        const int32_t before = slotsInUse(r);
+        const int32_t before = runnerSlotsInUse(r);
         CModLevelerMixer mixer;
         mixer.setContext(&r.ctx);
         int32_t out[32] = {};

@@ -11,7 +11,7 @@ namespace {
 
 using DynamicsSteadyState = DynamicsTest;
 
-double levels(int32_t port, int32_t c, int32_t i)
+double blockLevels(int32_t port, int32_t c, int32_t i)
 {
     return (port + 1) * 0.1 * (1 + (i + c) % 5);
 }
@@ -26,9 +26,9 @@ TEST_F(DynamicsSteadyState, ChangesEveryBlockAllocateNothing)
     auto* sat = create("glowvane", "plugin.sat");
     ASSERT_TRUE(lev && env && sat);
     setParam("plugin.lev.linking", 0.5, 0.0);
-    DynamicsGraph levGraph(*lev, m_ctx, 5, levels, 0);
-    DynamicsGraph envGraph(*env, m_ctx, 1, levels, 1);
-    DynamicsGraph satGraph(*sat, m_ctx, 1, levels, 1);
+    DynamicsGraph levGraph(*lev, m_ctx, 5, blockLevels, 0);
+    DynamicsGraph envGraph(*env, m_ctx, 1, blockLevels, 1);
+    DynamicsGraph satGraph(*sat, m_ctx, 1, blockLevels, 1);
     AlternatingEvents attack(param("plugin.env.attack"), 0.002, 0.02);
     AlternatingEvents mix(param("plugin.lev.mix"), 0.25, 0.75);
     int32_t blocks = 0;

@@ -24,17 +24,17 @@ protected:
     }
 };
 
-double ramp(int32_t c, int32_t i)
+double channelRamp(int32_t c, int32_t i)
 {
     return double(i + 1 + 1000 * c);
 }
 
-// Samples of ramp from the first on, after delay samples of zeros.
+// Samples of channelRamp from the first on, after delay samples of zeros.
 Samples delayedRamp(int32_t channel, int32_t delay, int32_t total)
 {
     Samples out(size_t(std::min(delay, total)), 0.0);
     for (int32_t i = 0; int32_t(out.size()) < total; ++i)
-        out.push_back(ramp(channel, i));
+        out.push_back(channelRamp(channel, i));
     return out;
 }
 
@@ -44,7 +44,7 @@ TEST_F(LatencyUniformer, DelaysThePathUpToTheTargetAndAnnouncesIt)
     ASSERT_NE(uniformer, nullptr);
     LayoutHarness graph(*uniformer, m_ctx, 2, 44100.0, 150);
     for (int32_t n : {300, 100, 512})
-        graph.run(n, ramp);
+        graph.run(n, channelRamp);
     EXPECT_EQ(graph.sink().maxInputLatency(), 502);
     EXPECT_EQ(graph.received(0), delayedRamp(0, 352, 912));
     EXPECT_EQ(graph.received(1), delayedRamp(1, 352, 912));
@@ -80,8 +80,8 @@ TEST_F(LatencyUniformer, TheTableDecidesTheDelayPerRate)
         auto* uniformer = make<CModLatencyUniformer>(c.definition, "plugin.uniformer");
         ASSERT_NE(uniformer, nullptr);
         LayoutHarness graph(*uniformer, m_ctx, 1, c.rate, c.inputLatency);
-        graph.run(400, ramp);
-        graph.run(400, ramp);
+        graph.run(400, channelRamp);
+        graph.run(400, channelRamp);
         const std::string name = std::string(c.definition) + " " + std::to_string(c.rate);
         EXPECT_EQ(graph.sink().maxInputLatency(), c.announced) << name;
         EXPECT_EQ(graph.received(0), delayedRamp(0, c.delay, 800)) << name;
@@ -96,17 +96,17 @@ TEST_F(LatencyUniformer, AResetStartsEveryChannelAgainWithTheDelaysZeros)
     auto* uniformer = make<CModLatencyUniformer>("uniformer-near", "plugin.uniformer");
     ASSERT_NE(uniformer, nullptr);
     LayoutHarness graph(*uniformer, m_ctx, 2, 44100.0, 250);
-    graph.run(100, ramp);
+    graph.run(100, channelRamp);
     uniformer->reset();
-    graph.run(100, ramp);
+    graph.run(100, channelRamp);
     for (int32_t c = 0; c < 2; ++c) {
         const Samples& out = graph.received(c);
         ASSERT_EQ(out.size(), 200u);
         EXPECT_EQ(out[49], 0.0);
-        EXPECT_EQ(out[50], ramp(c, 0));
+        EXPECT_EQ(out[50], channelRamp(c, 0));
         for (int32_t i = 100; i < 150; ++i)
             EXPECT_EQ(out[size_t(i)], 0.0) << c << " " << i;
-        EXPECT_EQ(out[150], ramp(c, 100));
+        EXPECT_EQ(out[150], channelRamp(c, 100));
     }
 }
 
@@ -119,13 +119,13 @@ TEST_F(LatencyUniformer, ANewInputLatencyRestartsTheLineOnlyThere)
     auto* uniformer = make<CModLatencyUniformer>("uniformer-near", "plugin.uniformer");
     ASSERT_NE(uniformer, nullptr);
     LayoutHarness graph(*uniformer, m_ctx, 1, 44100.0, 100);
-    graph.run(400, ramp);
+    graph.run(400, channelRamp);
     const CAudioDelayLine* line = nullptr;
     ASSERT_EQ(uniformer->runListCount(), 1);
     line = static_cast<const CModLatencyUniformerModule*>(uniformer->runList()[0])->delayLine();
 
     graph.feeder().reopen(2, 44100.0, 100);
-    graph.run(100, ramp);
+    graph.run(100, channelRamp);
     ASSERT_EQ(uniformer->runListCount(), 2);
     const auto* first = static_cast<const CModLatencyUniformerModule*>(uniformer->runList()[0]);
     EXPECT_EQ(first->delayLine(), line);
@@ -134,13 +134,13 @@ TEST_F(LatencyUniformer, ANewInputLatencyRestartsTheLineOnlyThere)
     EXPECT_EQ(graph.received(1), delayedRamp(1, 200, 100));
 
     graph.feeder().reopen(2, 44100.0, 250);
-    graph.run(100, ramp);
+    graph.run(100, channelRamp);
     EXPECT_EQ(graph.sink().maxInputLatency(), 300);
     const Samples& out = graph.received(0);
     ASSERT_EQ(out.size(), 600u);
     for (size_t i = 500; i < 550; ++i)
         EXPECT_EQ(out[i], 0.0) << i;
-    EXPECT_EQ(out[550], ramp(0, 500));
+    EXPECT_EQ(out[550], channelRamp(0, 500));
 }
 
 // Sink and latency publisher at the end of a graph: the instance's output.

@@ -8,7 +8,7 @@ namespace {
 
 using RateChange = ModulesLayoutTest;
 
-double ramp(int32_t, int32_t i)
+double countRamp(int32_t, int32_t i)
 {
     return double(i + 1);
 }
@@ -51,13 +51,13 @@ TEST_F(RateChange, TheDecimatorKeepsEverySecondSampleAcrossChunksOfAnySize)
         int32_t total = 0;
         std::vector<int32_t> phases;
         for (int32_t n : c.chunks) {
-            graph.run(n, ramp);
+            graph.run(n, countRamp);
             total += n;
             phases.push_back(down->phase());
         }
         Samples expected;
         for (int32_t i = 0; i < total; i += 2)
-            expected.push_back(ramp(0, i));
+            expected.push_back(countRamp(0, i));
         EXPECT_EQ(graph.received(0), expected) << c.name;
         EXPECT_EQ(phases, c.phases) << c.name;
         EXPECT_EQ(graph.sink().inputSampleRate(), 44100.0) << c.name;
@@ -69,7 +69,7 @@ TEST_F(RateChange, AnEvenLatencyHalvesWithoutDelay)
     auto* down = make<CModDecimator>("decimator", "plugin.down");
     ASSERT_NE(down, nullptr);
     LayoutHarness graph(*down, m_ctx, 2, 88200.0, 6);
-    graph.run(6, ramp);
+    graph.run(6, countRamp);
     EXPECT_EQ(graph.sink().maxInputLatency(), 3);
     EXPECT_EQ(down->delayLineCount(), 0);
     EXPECT_EQ(graph.received(1), (Samples{1, 3, 5}));
@@ -82,12 +82,12 @@ TEST_F(RateChange, AnOddLatencyGetsOneSampleOfDelayThatStartsWithTheFirstSample)
     auto* down = make<CModDecimator>("decimator", "plugin.down");
     ASSERT_NE(down, nullptr);
     LayoutHarness graph(*down, m_ctx, 2, 88200.0, 7);
-    graph.run(6, ramp);
+    graph.run(6, countRamp);
     EXPECT_EQ(graph.sink().maxInputLatency(), 4);
     EXPECT_EQ(down->delayLineCount(), 2);
     // The delayed input is 1, 1, 2, 3, ...: its even samples are kept.
     EXPECT_EQ(graph.received(0), (Samples{1, 2, 4}));
-    graph.run(4, ramp);
+    graph.run(4, countRamp);
     EXPECT_EQ(graph.received(1), (Samples{1, 2, 4, 6, 8}));
 }
 
@@ -99,7 +99,7 @@ TEST_F(RateChange, AnOddLatencyDelayRunsThroughPassesThatKeepNoSample)
     ASSERT_NE(down, nullptr);
     LayoutHarness graph(*down, m_ctx, 1, 88200.0, 3);
     for (int32_t n : {5, 1, 1, 1, 4})
-        graph.run(n, ramp);
+        graph.run(n, countRamp);
     // Delayed: 1, 1, 2, ..., 11; kept: positions 0, 2, ..., 10.
     EXPECT_EQ(graph.received(0), (Samples{1, 2, 4, 6, 8, 10}));
 }
@@ -109,12 +109,12 @@ TEST_F(RateChange, AResetMakesTheNextChunksFirstSampleTheFirstOutput)
     auto* down = make<CModDecimator>("decimator", "plugin.down");
     ASSERT_NE(down, nullptr);
     LayoutHarness graph(*down, m_ctx, 1, 88200.0, 1);
-    graph.run(5, ramp);
+    graph.run(5, countRamp);
     EXPECT_EQ(down->phase(), 1);
     down->reset();
     EXPECT_EQ(down->phase(), 0);
     EXPECT_TRUE(down->delayLine(0)->isFresh());
-    graph.run(4, ramp);
+    graph.run(4, countRamp);
     // After 1, 2, 4 the line starts again from sample 6 (pre-filled): 6, 6, 7, 8.
     EXPECT_EQ(graph.received(0), (Samples{1, 2, 4, 6, 7}));
 }
@@ -124,11 +124,11 @@ TEST_F(RateChange, TwiceTheRateAndBackIsTheInputWithTheSameLatency)
     CAudioProcess* chain = make<CAudioProcess>("up-down", "plugin.main");
     ASSERT_NE(chain, nullptr);
     LayoutHarness graph(*chain, m_ctx, 2, 44100.0, 5);
-    graph.run(7, ramp);
-    graph.run(9, ramp);
+    graph.run(7, countRamp);
+    graph.run(9, countRamp);
     Samples expected;
     for (int32_t i = 0; i < 16; ++i)
-        expected.push_back(2.0 * ramp(0, i));
+        expected.push_back(2.0 * countRamp(0, i));
     EXPECT_EQ(graph.received(0), expected);
     EXPECT_EQ(graph.sink().maxInputLatency(), 5);
     EXPECT_EQ(graph.sink().inputSampleRate(), 44100.0);

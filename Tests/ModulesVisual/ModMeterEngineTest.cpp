@@ -3,6 +3,8 @@
 #include "Audio/Modules/CModVizTiming.h"
 #include "Core/CString.h"
 
+#include "Kernels/KernelRunner.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,8 +16,7 @@ using namespace zul;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kRate = 44100.0;
+constexpr double kMeterRate = 44100.0;
 
 struct Pair {
     double level;
@@ -29,7 +30,7 @@ public:
     explicit MeterRig(CModMeterEngine::Kind kind, double frameRate = 30.0, CModMeterEngine::Settings s = settings())
     {
         engine.configure(kind, frameRate);
-        engine.restart(ctx, kRate, 0.0, 0, s);
+        engine.restart(ctx, kMeterRate, 0.0, 0, s);
     }
     static CModMeterEngine::Settings settings()
     {
@@ -75,7 +76,7 @@ private:
 
 std::function<double(int)> sine(double amplitude, double period)
 {
-    return [=](int i) { return amplitude * std::sin(2.0 * kPi * i / period); };
+    return [=](int i) { return amplitude * std::sin(2.0 * test::kPi * i / period); };
 }
 
 TEST(ModVizTiming, FpsTextsAndRates)
@@ -108,11 +109,11 @@ TEST(ModVizTiming, FpsTextsAndRates)
 
 TEST(ModVizTiming, IntervalsAlwaysAdvance)
 {
-    EXPECT_EQ(CModVizTiming::intervalSamples(kRate, 30.0), 1470);
-    EXPECT_EQ(CModVizTiming::intervalSamples(kRate, 1e12), 1);
-    EXPECT_EQ(CModVizTiming::intervalSamples(kRate, 0.0), 1470);
-    EXPECT_EQ(CModVizTiming::intervalSamples(kRate, -30.0), 1470);
-    EXPECT_EQ(CModVizTiming::intervalSamples(kRate, 1e-12), CModVizTiming::kMaxInterval);
+    EXPECT_EQ(CModVizTiming::intervalSamples(kMeterRate, 30.0), 1470);
+    EXPECT_EQ(CModVizTiming::intervalSamples(kMeterRate, 1e12), 1);
+    EXPECT_EQ(CModVizTiming::intervalSamples(kMeterRate, 0.0), 1470);
+    EXPECT_EQ(CModVizTiming::intervalSamples(kMeterRate, -30.0), 1470);
+    EXPECT_EQ(CModVizTiming::intervalSamples(kMeterRate, 1e-12), CModVizTiming::kMaxInterval);
 }
 
 TEST(ModMeterEngine, FramesPostingIntervalAndWindow)
@@ -123,7 +124,7 @@ TEST(ModMeterEngine, FramesPostingIntervalAndWindow)
     EXPECT_EQ(at30.engine.windowLength(), 30);
 
     // Frames shorter than 32 samples; posts stay 32 apart.
-    MeterRig fast(CModMeterEngine::kPlain, kRate / 20);
+    MeterRig fast(CModMeterEngine::kPlain, kMeterRate / 20);
     EXPECT_EQ(fast.engine.frameLength(), 20);
     EXPECT_EQ(fast.engine.postInterval(), 32);
 
@@ -155,7 +156,7 @@ TEST(ModMeterEngine, PostsEveryIntervalStampedWithTheStepEnd)
         const int before = int(step) * 512;
         const int crossed = end / 1470 - before / 1470;
         for (int c = 0; c < crossed; ++c, ++next)
-            EXPECT_DOUBLE_EQ(rig.pairs[next].time, end / kRate) << step;
+            EXPECT_DOUBLE_EQ(rig.pairs[next].time, end / kMeterRate) << step;
     }
     EXPECT_EQ(next, rig.pairs.size());
     EXPECT_EQ(rig.engine.postCountdown(), 1470);
@@ -166,7 +167,7 @@ TEST(ModMeterEngine, ClockStartsAtProcessTimeLessInputLatency)
     CTRVEKContext ctx;
     CModMeterEngine engine;
     engine.configure(CModMeterEngine::kPlain, 30.0);
-    engine.restart(ctx, kRate, 2.0, 441, MeterRig::settings());
+    engine.restart(ctx, kMeterRate, 2.0, 441, MeterRig::settings());
     EXPECT_DOUBLE_EQ(engine.stampTime(), 2.0 - 0.01);
 }
 
@@ -209,7 +210,7 @@ std::vector<Pair> plainMeterModel(const std::function<double(int)>& x, int total
                                   double integration, double release)
 {
     auto coef = [](double t) {
-        const double b = 2.0 - std::cos(2.0 * kPi / kRate / (t * 1.3643161));
+        const double b = 2.0 - std::cos(2.0 * test::kPi / kMeterRate / (t * 1.3643161));
         return 1.0 - b + std::sqrt(b * b - 1.0);
     };
     const double k1 = coef(integration), k2 = release < 0.0001 ? 1.0 : coef(release);

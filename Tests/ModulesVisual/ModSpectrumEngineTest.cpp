@@ -3,6 +3,8 @@
 #include "Audio/Modules/CModVizPostRecord.h"
 #include "Audio/Viz/CAudioVizDataSpectrum.h"
 
+#include "Kernels/KernelRunner.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,8 +17,7 @@ using Engine = CModSpectrumEngine;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kRate = 44100.0;
+constexpr double kSpectrumRate = 44100.0;
 
 struct Snapshot {
     std::vector<double> values;
@@ -35,7 +36,7 @@ public:
         u.full = true;
         for (bool& c : u.changed)
             c = true;
-        engine.update(ctx, kRate, 0.0, fps, u);
+        engine.update(ctx, kSpectrumRate, 0.0, fps, u);
     }
     // The shared tree's analyser defaults.
     static Engine::Update defaults()
@@ -52,7 +53,7 @@ public:
         Engine::Update u;
         u.values[p] = value;
         u.changed[p] = true;
-        engine.update(ctx, kRate, processTime, fps, u);
+        engine.update(ctx, kSpectrumRate, processTime, fps, u);
     }
 
     void feed(int total, int block, const std::function<double(int)>& f)
@@ -70,7 +71,7 @@ public:
                 ASSERT_TRUE(engine.fillItem(item, record));
                 ASSERT_EQ(item.count(), engine.binCount());
                 ASSERT_EQ(item.fftLength, engine.blockSize());
-                ASSERT_EQ(item.sampleRate, kRate);
+                ASSERT_EQ(item.sampleRate, kSpectrumRate);
                 snapshots.push_back({std::vector<double>(item.values(), item.values() + item.count()), item.time,
                                      item.duration, item.mode, record.secondary});
             });
@@ -87,7 +88,7 @@ public:
 
 std::function<double(int)> binSine(double amplitude, int bin, int n)
 {
-    return [=](int i) { return amplitude * std::sin(2.0 * kPi * bin * i / n); };
+    return [=](int i) { return amplitude * std::sin(2.0 * test::kPi * bin * i / n); };
 }
 
 // Bin powers of the analysis of samples [end - n, end) of f, computed directly.
@@ -99,8 +100,8 @@ std::vector<double> referencePowers(const std::function<double(int)>& f, int end
         for (int j = 0; j < n; ++j) {
             const int i = end - n + j;
             const double x = i < 0 ? 0.0 : f(i);
-            const double w = std::sqrt(2.0) / n * (1.0 - std::cos(2.0 * kPi * j / n));
-            sum += w * x * std::polar(1.0, -2.0 * kPi * k * j / n);
+            const double w = std::sqrt(2.0) / n * (1.0 - std::cos(2.0 * test::kPi * j / n));
+            sum += w * x * std::polar(1.0, -2.0 * test::kPi * k * j / n);
         }
         p[k] = std::norm(sum);
     }
@@ -142,7 +143,7 @@ TEST(ModSpectrumEngine, FourAveragingTypesFollowTheirRules)
 {
     // Block 64, hop 32: every analysis is checked against powers computed directly.
     const int n = 64, hop = 32, analyses = 12;
-    auto signal = [](int i) { return (i < 200 ? 0.8 : 0.3) * std::sin(2.0 * kPi * 5 * i / 64) + 0.1 * std::cos(i); };
+    auto signal = [](int i) { return (i < 200 ? 0.8 : 0.3) * std::sin(2.0 * test::kPi * 5 * i / 64) + 0.1 * std::cos(i); };
     for (int type = 0; type < 4; ++type) {
         Engine::Update u = SpectrumRig::defaults();
         u.values[Engine::kBlockSize] = 0;
@@ -196,7 +197,7 @@ TEST(ModSpectrumEngine, SnapshotsAtMostOncePerFrameAndOnlyAfterAnAnalysis)
     for (size_t i = 1; i < rig.snapshots.size(); ++i)
         EXPECT_GE(rig.snapshots[i].time - rig.snapshots[i - 1].time, 1.0 / 30.0 - 1e-12);
     // The first analysis is at 1024 samples (a ring zero but for its last hop), stamped at the block's centre.
-    EXPECT_NEAR(rig.snapshots[0].time, (2048 - 1024) / kRate, 1e-12);
+    EXPECT_NEAR(rig.snapshots[0].time, (2048 - 1024) / kSpectrumRate, 1e-12);
 
     // A hop longer than a frame: every analysis posts.
     Engine::Update u = SpectrumRig::defaults();

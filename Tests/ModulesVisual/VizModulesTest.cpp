@@ -5,6 +5,7 @@
 #include "Audio/Processes/CAudioProcess.h"
 #include "Audio/Viz/CAudioVizDataMeter.h"
 #include "Audio/Viz/CAudioVizDataSpectrum.h"
+#include "Kernels/KernelRunner.h"
 
 #include <cmath>
 
@@ -13,8 +14,7 @@ using namespace zul::test;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kRate = 44100.0;
+constexpr double kVizRate = 44100.0;
 
 using VizModules = VizModulesTest;
 
@@ -49,7 +49,7 @@ TEST_F(VizModules, MeterPostsPerChannelUnderItsFullNameStampedWithTheStepEnd)
     EXPECT_EQ(module.engine().postInterval(), 1470);
     // 3072 samples: two intervals per channel, in the steps that end at 1536 and 3072.
     ASSERT_EQ(m_sink.count(), 4);
-    const double ends[] = {1536 / kRate, 1536 / kRate, 3072 / kRate, 3072 / kRate};
+    const double ends[] = {1536 / kVizRate, 1536 / kVizRate, 3072 / kVizRate, 3072 / kVizRate};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(m_sink.nameAt(i), "plugin.modMeterOut");
         const auto& item = m_sink.dataAt<CAudioVizDataMeter>(i);
@@ -84,7 +84,7 @@ TEST_F(VizModules, MeterParametersAndFallbacks)
     setParam("plugin.m.gain", 2.0, meter->processTime());
     feedSine(*meter, feeder, 1, 64, 4, 1.0);
     EXPECT_EQ(module.gainFactor(), 2.0);
-    EXPECT_DOUBLE_EQ(module.engine().stampTime(), before + 64 / kRate);
+    EXPECT_DOUBLE_EQ(module.engine().stampTime(), before + 64 / kVizRate);
     // A timing change restarts the measurement.
     setParam("plugin.m.peak-time", 0.5, meter->processTime());
     feedSine(*meter, feeder, 1, 64, 4, 1.0);
@@ -126,7 +126,7 @@ TEST_F(VizModules, DifferenceMeterDividesPortZeroByPortOne)
         auto* meter = create<CModMeter>("meter-diff", slot, "plugin.d");
         ASSERT_NE(meter, nullptr);
         Feeder a(*meter, m_ctx, 1);
-        Feeder b(*meter, m_ctx, 1, kRate, 1);
+        Feeder b(*meter, m_ctx, 1, kVizRate, 1);
         for (int i = 0; i < 100; ++i) {
             a.write(512, [&](int32_t, int32_t j) { return 0.5 * std::sin(2.0 * kPi * (i * 512 + j) / 4); });
             b.write(512, [&](int32_t, int32_t j) { return 0.25 * std::sin(2.0 * kPi * (i * 512 + j) / 4); });
@@ -206,7 +206,7 @@ TEST_F(VizModules, SpectrumPostsPrimaryAndSecondaryItems)
     EXPECT_EQ(item.kind, CAudioVizData::kKindSpectrum);
     EXPECT_EQ(item.count(), 1025);
     EXPECT_EQ(item.fftLength, 2048);
-    EXPECT_EQ(item.sampleRate, kRate);
+    EXPECT_EQ(item.sampleRate, kVizRate);
     EXPECT_EQ(item.mode, 0);
     EXPECT_EQ(item.duration, 0.5);
     EXPECT_EQ(item.band, 0);

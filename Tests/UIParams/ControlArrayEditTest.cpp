@@ -7,8 +7,8 @@ namespace {
 
 using Shown = std::vector<std::string>;
 
-const std::pair<std::string, std::string> kTag{"object-tag", "routing-button"};
-const std::pair<std::string, std::string> kValues{"object-value-list", "ui.values"};
+const std::pair<std::string, std::string> kEditTag{"object-tag", "routing-button"};
+const std::pair<std::string, std::string> kEditValues{"object-value-list", "ui.values"};
 
 CodeNode valuesParam(const char* bridge)
 {
@@ -55,7 +55,7 @@ protected:
 TEST_F(ControlArrayEdit, aPopupResultWritesTheChosenValue)
 {
     CParamBridgeAudio* bridge = elementsBridge("routing", {1, 1, 1}, 1, 33, {1});
-    ASSERT_EQ(makeArray({kTag, kValues, {"object-count", "3"}}, {valuesParam("ui.routing")}), "");
+    ASSERT_EQ(makeArray({kEditTag, kEditValues, {"object-count", "3"}}, {valuesParam("ui.routing")}), "");
     struct Case {
         std::vector<std::pair<std::string, int32_t>> items;
         int32_t position;
@@ -87,7 +87,7 @@ TEST_F(ControlArrayEdit, aUniqueValueIsTakenFromTheElementThatHeldIt)
     ASSERT_EQ(firstLine(values->setItems({{"---", 0}, {"A", 1}, {"B", 2}})), "");
     elementsBridge("routing", {3, 1, 1}, 1, 33, {1});
     ASSERT_EQ(
-        makeArray({kTag, kValues, {"object-count", "3"}, {"is-unique-values-only", "1"}}, {valuesParam("ui.routing")}),
+        makeArray({kEditTag, kEditValues, {"object-count", "3"}, {"is-unique-values-only", "1"}}, {valuesParam("ui.routing")}),
         "");
     clearSent();
     CAttrMap attrs;
@@ -105,7 +105,7 @@ TEST_F(ControlArrayEdit, attributeModeKeepsTheValueAndNamesItsItem)
 {
     ASSERT_EQ(firstLine(values->setItems({{"---", 0}, {"Four", 4}, {"Nine", 9}})), "");
     auto* recorder = built<CCommandRecorder>(ui, "test:command-recorder", "recorder");
-    ASSERT_EQ(makeArray({kTag, kValues, {"object-count", "2"}, {"is-attr-mode", "1"}, {"object-value", "0"}},
+    ASSERT_EQ(makeArray({kEditTag, kEditValues, {"object-count", "2"}, {"is-attr-mode", "1"}, {"object-value", "0"}},
                         {codeNode("ui:view-command", "chosen",
                                   {{"on-event", "popup-result"},
                                    {"run-event", "record"},
@@ -131,7 +131,7 @@ TEST_F(ControlArrayEdit, attributeModeKeepsTheValueAndNamesItsItem)
 TEST_F(ControlArrayEdit, aValueIsSetByItsText)
 {
     ASSERT_EQ(firstLine(values->setItems({{"---", 0}, {"L", 1}, {"R", 2}, {"Dup", 3}, {"x", 4}, {"Dup", 5}})), "");
-    ASSERT_EQ(makeArray({kTag, kValues, {"object-count", "1"}, {"is-attr-mode", "1"}, {"object-value", "1"}}), "");
+    ASSERT_EQ(makeArray({kEditTag, kEditValues, {"object-count", "1"}, {"is-attr-mode", "1"}, {"object-value", "1"}}), "");
     for (const auto& [wanted, expected] : std::vector<std::pair<const char*, const char*>>{
              {"Dup", "3"}, {"dup", "3"}, {"R", "2"}, {"", "2"}, {"R ", "2"}}) {
         CAttrMap attrs;
@@ -158,7 +158,7 @@ protected:
                   {{"interface-client", "ui.interface-client"}, {"param", "plugin.modMain.io-params.in-routing"}}),
             "");
         ASSERT_EQ(firstLine(values->setItems({{"---", 0}, {"A", 1}, {"B", 2}, {"C", 3}})), "");
-        ASSERT_EQ(makeArray({kTag, kValues, {"object-count", "2"}, {"is-unique-values-only", "1"}},
+        ASSERT_EQ(makeArray({kEditTag, kEditValues, {"object-count", "2"}, {"is-unique-values-only", "1"}},
                             {valuesParam("ui.routing-bridge")}),
                   "");
         routing = dynamic_cast<CUIParam*>(array->findChild(CString("ui-param-values")));

@@ -30,7 +30,7 @@ public:
     Ints indices;
 };
 
-CStringList listOf(const std::vector<std::string>& texts)
+CStringList groupNameList(const std::vector<std::string>& texts)
 {
     CStringList list;
     for (const std::string& item : texts)
@@ -57,7 +57,7 @@ protected:
     {
         if (items) {
             groups = built<CValueList>(ui, "ui:value-list-manual", "groups", {{"add-empty-value", "false"}});
-            EXPECT_EQ(firstLine(groups->setItems(listOf(*items))), "");
+            EXPECT_EQ(firstLine(groups->setItems(groupNameList(*items))), "");
         }
         changes = built<CGroupChangeProbe>(ui, "test:group-change-probe", "changes");
         changes->listenObject(CString("ui.selector"), CString("group-change"), CString("on-group-change"));
@@ -105,7 +105,7 @@ TEST_F(GroupSelectorTest, aRefusedRequestFallsBackToZeroAndIsTakenWhenTheListGai
     EXPECT_EQ(selector->currentGroupIndex(), 0);
     EXPECT_EQ(selector->requestedGroup(), 5);
     EXPECT_EQ(takeChanges(), Ints({0}));
-    ASSERT_EQ(firstLine(groups->setItems(listOf({"L;1", "M;2", "R;3", "S;6"}))), "");
+    ASSERT_EQ(firstLine(groups->setItems(groupNameList({"L;1", "M;2", "R;3", "S;6"}))), "");
     EXPECT_EQ(selector->currentGroupIndex(), 5);
     EXPECT_EQ(takeChanges(), Ints({5}));
     // -1 passes unchecked; an empty list selects group 0.

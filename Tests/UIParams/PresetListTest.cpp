@@ -21,7 +21,7 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-CStringList listOf(const Strings& names)
+CStringList presetNameList(const Strings& names)
 {
     CStringList list;
     for (const std::string& name : names)
@@ -106,9 +106,9 @@ protected:
         if (!list)
             return nullptr;
         list->onRegistryState(false, CString("y0au"),
-                              listOf({"y0au:A", "y0au:B", "y0au:C", "y0au:D", "y0au:[N/A]Odd [IMG=is.button#HR:x]"}),
+                              presetNameList({"y0au:A", "y0au:B", "y0au:C", "y0au:D", "y0au:[N/A]Odd [IMG=is.button#HR:x]"}),
                               2);
-        list->onRegistryState(true, CString("y0au"), listOf({"y0au:F0", "y0au:F1"}), -1);
+        list->onRegistryState(true, CString("y0au"), presetNameList({"y0au:F0", "y0au:F1"}), -1);
         list->adoptSharedBank(bankOf("Mine", 3));
         list->adoptSharedBank(bankOf("[B]Theirs", 2));
         clearSent();
@@ -300,9 +300,9 @@ TEST_F(PresetListTest, onlyASessionStateMovesTheMark)
     EXPECT_EQ(list->getMarkedItem(1), 2);
     EXPECT_EQ(list->getMarkedItem(0), -1);
     EXPECT_EQ(list->getMarkedItem(2), -1);
-    list->onRegistryState(true, CString("y0au"), listOf({"y0au:F0"}), 0);
+    list->onRegistryState(true, CString("y0au"), presetNameList({"y0au:F0"}), 0);
     EXPECT_EQ(list->getMarkedItem(1), 2);
-    list->onRegistryState(false, CString("y0au"), listOf({"y0au:A", "y0au:B"}), 1);
+    list->onRegistryState(false, CString("y0au"), presetNameList({"y0au:A", "y0au:B"}), 1);
     EXPECT_EQ(list->getMarkedItem(1), 1);
     EXPECT_EQ(list->getMarkedItem(0), -1);
     CDynListPresets* flat = makeList("flat", false);

@@ -12,7 +12,7 @@ namespace {
 
 using Attrs = std::vector<std::pair<const char*, std::string>>;
 
-CUIParamValue value(double v)
+CUIParamValue paramValue(double v)
 {
     CUIParamValue result;
     result[0] = v;
@@ -76,7 +76,7 @@ std::string describe(CUIParam& p, size_t& sends, const std::function<size_t()>& 
         << " text=" << text(valueText) << " elements=" << p.getElementCount(-1)
         << " components=" << p.getComponentCount() << " min=" << p.getMinValue(0) << " max=" << p.getMaxValue(0);
     const size_t before = countSends();
-    p.setValue(1, value(7.0), -1);
+    p.setValue(1, paramValue(7.0), -1);
     sends = countSends() - before;
     row << " sends=" << sends << " after=" << text(p.valueText());
     return row.str();
@@ -212,14 +212,14 @@ TEST_F(UIParamFixture, nestedChangesCommitOnceAndEmptyGesturesSendNothing)
     gainBridge();
     CUIParam* p = param("p", {{"bridge", "ui.gain-bridge"}});
     p->beginChange(false, -1, nullptr);
-    p->setValue(0, value(1.5), -1);
-    p->setValue(1, value(2.5), -1);
+    p->setValue(0, paramValue(1.5), -1);
+    p->setValue(1, paramValue(2.5), -1);
     p->endChange();
     EXPECT_EQ(types(), (std::vector<std::string>{"begin", "7", "7", "commit"}));
     clearSent();
     p->beginChange(false, -1, nullptr);
     p->beginChange(true, 9, nullptr);
-    p->setValue(0, value(1.5), -1);
+    p->setValue(0, paramValue(1.5), -1);
     p->endChange();
     EXPECT_EQ(types(), (std::vector<std::string>{"begin", "7"}));
     p->endChange();
@@ -231,7 +231,7 @@ TEST_F(UIParamFixture, nestedChangesCommitOnceAndEmptyGesturesSendNothing)
     p->beginChange(false, -1, &groups);
     p->endChange();
     EXPECT_TRUE(sentTypes().empty());
-    p->setValue(0, value(3.0), -1);
+    p->setValue(0, paramValue(3.0), -1);
     ASSERT_EQ(sentOfType(0).size(), 1u);
     EXPECT_EQ(beginText(sentOfType(0)[0]), "Gain change (1, 3)");
 }
@@ -246,7 +246,7 @@ TEST_F(UIParamFixture, anEndChangeWithoutBeginIsIgnored)
     EXPECT_EQ(p->changeDepth(), 0);
     EXPECT_TRUE(log->contains("endChange without beginChange"));
     p->beginChange(false, -1, nullptr);
-    p->setValue(0, value(1.5), -1);
+    p->setValue(0, paramValue(1.5), -1);
     p->endChange();
     EXPECT_EQ(types(), (std::vector<std::string>{"begin", "7", "commit"}));
 }
@@ -257,7 +257,7 @@ TEST_F(UIParamFixture, theLazyBeginNamesTheWrittenGroup)
     gainBridge();
     CUIParam* p = param("p", {{"bridge", "ui.gain-bridge"}});
     p->beginChange(false, -1, nullptr);
-    p->setValue(0, value(1.5), 2);
+    p->setValue(0, paramValue(1.5), 2);
     p->endChange();
     ASSERT_EQ(sentOfType(0).size(), 1u);
     EXPECT_EQ(beginText(sentOfType(0)[0]), "Gain change (3)");
@@ -294,9 +294,9 @@ TEST_F(UIParamFixture, noGroupWritesNothing)
     p->resetToDefault(-1, true, false);
     p->copyToGroup(1);
     p->beginChange(false, -1, nullptr);
-    p->setValue(0, value(1.5), -1);
-    p->setNormalizedValue(0, value(0.5), -1);
-    const CUIParamValue one = value(0.25);
+    p->setValue(0, paramValue(1.5), -1);
+    p->setNormalizedValue(0, paramValue(0.5), -1);
+    const CUIParamValue one = paramValue(0.25);
     p->setNormalizedValues(0, 1, &one, true, -1);
     p->setValueText(0, CString("2"));
     p->endChange();
@@ -304,7 +304,7 @@ TEST_F(UIParamFixture, noGroupWritesNothing)
     // A group named by the caller is still written.
     clearSent();
     p->beginChange(false, -1, nullptr);
-    p->setValue(0, value(1.5), 1);
+    p->setValue(0, paramValue(1.5), 1);
     p->endChange();
     EXPECT_EQ(types(), (std::vector<std::string>{"begin", "7", "commit"}));
 }
@@ -358,7 +358,7 @@ TEST_F(UIParamFixture, aSimpleParameterStoresTextWithFourDecimals)
     CUIParam* p = param("p", {{"is-simple-attr", "true"}, {"simple-def-value", "0.75"}});
     auto* probeOwner = built<CParamChangeProbe>(ui, "test:param-change-probe", "value-probe");
     probeOwner->listenObject(p->fullName(), CString("value-changed"), CString("on-param-change"));
-    p->setNormalizedValue(0, value(0.25), -1);
+    p->setNormalizedValue(0, paramValue(0.25), -1);
     EXPECT_EQ(text(p->getAttrStringCopy(CString("shared-attribute-value"))), "0.2500");
     EXPECT_EQ(text(p->valueText()), "0.2500");
     EXPECT_EQ(probeOwner->events.size(), 1u);
@@ -399,7 +399,7 @@ TEST_F(UIParamFixture, aBadBridgePathAtRunTimeMakesTheParameterInactive)
     EXPECT_FALSE(p->isActive());
     EXPECT_EQ(p->bridge(), nullptr);
     EXPECT_EQ(owner->calls, (std::vector<std::string>{"deactivate p", "update p 0 0"}));
-    p->setValue(0, value(1.0), -1);
+    p->setValue(0, paramValue(1.0), -1);
     EXPECT_TRUE(sentOfType(7).empty());
 }
 

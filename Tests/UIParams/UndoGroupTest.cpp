@@ -10,7 +10,7 @@ namespace zul::uiparams_test {
 
 namespace {
 
-CUIParamValue value(double v)
+CUIParamValue undoValue(double v)
 {
     CUIParamValue result;
     result[0] = v;
@@ -124,7 +124,7 @@ TEST_F(UndoGroup, theUndoTextNamesTheChangedParametersAndEveryGroup)
         for (CUIParam* added : c.added)
             group.addParam(added);
         for (const Write& write : c.writes)
-            write.param->setValue(0, value(double(write.group) + 0.5), write.group);
+            write.param->setValue(0, undoValue(double(write.group) + 0.5), write.group);
         clearSent();
         group.commit(CString(c.text));
         EXPECT_EQ(messages(), (std::vector<std::string>{c.expected, "begin 0"})) << c.expected;
@@ -138,7 +138,7 @@ TEST_F(UndoGroup, aCancelDropsTheGestureAndDetachesTheBridges)
     group.addParam(p);
     auto* bridge = dynamic_cast<CParamBridgeAudio*>(p->bridge());
     EXPECT_EQ(bridge->transactionId(), transaction);
-    p->setValue(0, value(3.0), -1);
+    p->setValue(0, undoValue(3.0), -1);
     EXPECT_EQ(readSentValues(sentOfType(7)[0]).transactionId, transaction);
     clearSent();
     group.cancel();
@@ -154,7 +154,7 @@ TEST_F(UndoGroup, wheelStepsOpenOneMergeableTransactionEach)
     for (int step = 0; step < 2; ++step) {
         group.commitContinuous();
         group.addParam(p);
-        p->setValue(0, value(step + 4.0), -1);
+        p->setValue(0, undoValue(step + 4.0), -1);
         group.commit(CString());
     }
     EXPECT_EQ(messages(),
@@ -209,7 +209,7 @@ TEST_F(UndoGroup, aParameterThatWroteNothingNamesNoGroup)
     group.init(client);
     group.addParam(p);
     group.addParam(other);
-    p->setValue(0, value(1.5), 1);
+    p->setValue(0, undoValue(1.5), 1);
     clearSent();
     group.commit(CString());
     EXPECT_EQ(messages(), (std::vector<std::string>{"commit P change (B)", "begin 0"}));

@@ -28,14 +28,6 @@ template <class T> Bytes recordOf(const T& record)
     return Bytes(block.data(), block.data() + block.size());
 }
 
-Strings presetNames(const CAudioPresetBank* bank)
-{
-    Strings names;
-    for (int32_t j = 0; bank && j < bank->presetCount(); ++j)
-        names.push_back(text(bank->preset(j)->name()));
-    return names;
-}
-
 } // namespace
 
 // A full manager with the five error events bound to recorders, over a

@@ -6,7 +6,7 @@ namespace zul::presets_test {
 
 namespace {
 
-void fill(CAudioPreset& preset, const char* name, uint8_t value)
+void fillThreeByteGain(CAudioPreset& preset, const char* name, uint8_t value)
 {
     preset.setName(CString(name));
     const uint8_t bytes[] = {value, 2, 3};
@@ -17,14 +17,6 @@ std::vector<uint8_t> entryOf(const CAudioPreset* preset)
 {
     const CDataBlock* entry = preset ? preset->entry(CString("gain")) : nullptr;
     return entry ? std::vector<uint8_t>(entry->data(), entry->data() + entry->size()) : std::vector<uint8_t>();
-}
-
-Strings presetNames(const CAudioPresetBank* bank)
-{
-    Strings names;
-    for (int32_t j = 0; bank && j < bank->presetCount(); ++j)
-        names.push_back(text(bank->preset(j)->name()));
-    return names;
 }
 
 } // namespace
@@ -203,7 +195,7 @@ TEST_F(PresetManagerCommands, anAddedBankOrPresetIsSelectedAndTheRenameQuestionF
     ASSERT_EQ(sentNow(), (std::vector<int32_t>{kMsgRequestPreset}));
     ASSERT_EQ(firstLine(presets->userSelects(-1)), "");
     CAudioPreset answer;
-    fill(answer, "y0au:Current", 7);
+    fillThreeByteGain(answer, "y0au:Current", 7);
     manager->onPresetData(0, answer);
     EXPECT_EQ(presetNames(manager->sharedBanks().bank(1)), (Strings{"y0au:P0", "y0au:Preset", "y0au:P1", "y0au:P2"}));
     EXPECT_EQ(entryOf(manager->sharedBanks().bank(1)->preset(1)), (std::vector<uint8_t>{7, 2, 3}));

@@ -1,5 +1,6 @@
 #include "UI/Presets/PresetManagerTestSupport.h"
 
+#include "Audio/Params/CAudioPresetBank.h"
 #include "Core/CAttrMap.h"
 #include "Core/CClassInfo.h"
 #include "Core/CGlobalData.h"
@@ -105,6 +106,14 @@ CError* CTestPresetList::userRenames(const std::string& newText)
 CError* CTestPresetList::userDoubleClicks()
 {
     return sendEvent(CString("paragraph-dbl-clicked"), false);
+}
+
+Strings presetNames(const CAudioPresetBank* bank)
+{
+    Strings names;
+    for (int32_t j = 0; bank && j < bank->presetCount(); ++j)
+        names.push_back(text(bank->preset(j)->name()));
+    return names;
 }
 
 Strings CTestPresetList::shown() const

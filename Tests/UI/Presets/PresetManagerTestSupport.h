@@ -14,10 +14,17 @@
 #include <string>
 #include <vector>
 
+namespace zul {
+class CAudioPresetBank;
+}
+
 namespace zul::presets_test {
 
 using namespace uiparams_test;
 using Strings = std::vector<std::string>;
+
+// The names of a bank's presets in order; none without a bank.
+Strings presetNames(const CAudioPresetBank* bank);
 
 // Tag test:preset-list: a list view as the manager sees it. Its rows and
 // selection are what the view would show; the user's actions raise the

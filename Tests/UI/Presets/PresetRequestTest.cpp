@@ -9,19 +9,11 @@ namespace zul::presets_test {
 
 namespace {
 
-void fill(CAudioPreset& preset, const char* name, uint8_t value)
+void fillOneByteGain(CAudioPreset& preset, const char* name, uint8_t value)
 {
     preset.setName(CString(name));
     const uint8_t bytes[] = {value};
     preset.setEntry(CString("gain"), CDataBlock(bytes, 1));
-}
-
-Strings presetNames(const CAudioPresetBank* bank)
-{
-    Strings names;
-    for (int32_t j = 0; bank && j < bank->presetCount(); ++j)
-        names.push_back(text(bank->preset(j)->name()));
-    return names;
 }
 
 int entryValue(const CAudioPreset* preset)
@@ -44,9 +36,9 @@ protected:
         EXPECT_EQ(firstLine(made->runEvent(CString("bank-add"))), "");
         pumpNotifications();
         CAudioPreset first;
-        fill(first, "y0au:P0", 0);
+        fillOneByteGain(first, "y0au:P0", 0);
         CAudioPreset second;
-        fill(second, "y0au:P1", 1);
+        fillOneByteGain(second, "y0au:P1", 1);
         if (made->bankList()) {
             EXPECT_EQ(firstLine(banksOf(*made)->userSelects(2)), "");
         }
@@ -82,7 +74,7 @@ TEST_F(PresetRequests, aReplaceOverwritesThePresetSelectedWhenItWasAsked)
     ASSERT_EQ(firstLine(manager->runEvent(CString("preset-replace"))), "");
     ASSERT_EQ(firstLine(presetsOf(*manager)->userSelects(1)), "");
     CAudioPreset answer;
-    fill(answer, "y0au:Whatever", 42);
+    fillOneByteGain(answer, "y0au:Whatever", 42);
     manager->onPresetData(nextId++, answer);
     const CAudioPresetBank* bank = manager->sharedBanks().bank(0);
     EXPECT_EQ(presetNames(bank), (Strings{"y0au:P0", "y0au:P1"}));
@@ -107,7 +99,7 @@ TEST_F(PresetRequests, anAnswerDuringTheSendCompletesTheRequest)
     CPresetManager* manager = makeWithBank();
     ASSERT_NE(manager, nullptr);
     CAudioPreset answer;
-    fill(answer, "y0au:Now", 5);
+    fillOneByteGain(answer, "y0au:Now", 5);
     const int32_t id = nextId++;
     connector->onSend = [&](interface_test::CTestClientConnector&, CDataBlock&) {
         manager->onPresetData(id, answer);
@@ -155,7 +147,7 @@ TEST_F(PresetRequests, withoutABankListTheFirstSharedBankIsTheOnlyOne)
     ASSERT_EQ(firstLine(manager->runEvent(CString("preset-add"))), "");
     EXPECT_EQ(manager->sharedBanks().count(), 0);
     CAudioPreset answer;
-    fill(answer, "y0au:Any", 3);
+    fillOneByteGain(answer, "y0au:Any", 3);
     manager->onPresetData(0, answer);
     pumpNotifications();
     ASSERT_EQ(manager->sharedBanks().count(), 1);

@@ -19,8 +19,6 @@ namespace zul::views_test {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 const char* const kColorNames[] = {"Default", "Panel",  "PanelEdge", "PanelEdge_Hot", "Edge",  "Edge_Hot",
                                    "Panela",  "Panelc", "Disabled",  "DisabledText",  "Frame", "Panel_Hot"};
 

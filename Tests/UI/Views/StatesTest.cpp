@@ -9,8 +9,6 @@ namespace zul::views_test {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 using Attrs = std::vector<std::pair<std::string, std::string>>;
 
 CodeNode stateNode(const char* stateName, Attrs attrs)

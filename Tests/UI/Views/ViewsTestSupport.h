@@ -24,6 +24,8 @@
 
 namespace zul::views_test {
 
+constexpr double kPi = 3.14159265358979323846;
+
 // A view that counts the mouse-enter and mouse-wheel it sees and answers "popup-toggle" with
 // its own operation.
 class CToggleView : public CView {

@@ -43,7 +43,7 @@ public:
     }
 };
 
-CodeNode at(const char* tag, const char* name, int x, int y, Attrs more = {}, std::vector<CodeNode> children = {})
+CodeNode placedAt(const char* tag, const char* name, int x, int y, Attrs more = {}, std::vector<CodeNode> children = {})
 {
     CodeNode made = placed(name, x, y, 100, 30, "FFFFFF", false);
     made.tag = tag;
@@ -66,9 +66,9 @@ protected:
         CRenderClock::set(0);
         clicks().clear();
         const std::vector<CodeNode> views{
-            at(kText, "item", 20, 20, {}, {at(kText, "through", 0, 0, {{"is-click-through", "1"}})}),
-            at("ui:view", "plain", 20, 60),
-            at(kText, "off", 20, 100, {{"is-disabled", "1"}}),
+            placedAt(kText, "item", 20, 20, {}, {placedAt(kText, "through", 0, 0, {{"is-click-through", "1"}})}),
+            placedAt("ui:view", "plain", 20, 60),
+            placedAt(kText, "off", 20, 100, {{"is-disabled", "1"}}),
         };
         ASSERT_EQ(
             build(windowNode(
@@ -81,7 +81,7 @@ protected:
                 windowNode(
                     "other",
                     {{"width", "200"}, {"height", "100"}, {"auto-click-timeout", "-1"}, {"window-alignment", "right"}},
-                    {}, {at(kText, "far", 0, 0)}),
+                    {}, {placedAt(kText, "far", 0, 0)}),
                 "ui.list"),
             "");
         list = renderer("ui.list");

@@ -16,7 +16,7 @@
 namespace zul {
 namespace {
 
-std::string messageOf(CError* error)
+std::string reportText(CError* error)
 {
     CString text;
     CError::extractText(error, text, false);
@@ -55,7 +55,7 @@ TEST(CLinearBitmapDC, NewBitmapIsEmpty)
 TEST(CLinearBitmapDC, TileIsTopDownWithPlainStride)
 {
     CLinearBitmapDC tile;
-    ASSERT_EQ(messageOf(tile.resize(128, 128)), "");
+    ASSERT_EQ(reportText(tile.resize(128, 128)), "");
     EXPECT_EQ(tile.width(), 128);
     EXPECT_EQ(tile.height(), 128);
     EXPECT_EQ(tile.stride(), 128 * 4);
@@ -68,7 +68,7 @@ TEST(CLinearBitmapDC, TileIsTopDownWithPlainStride)
     paintPixel(tile, 0, 0, 0x00FF0000);
     paintPixel(tile, 127, 127, 0x000000FF);
     CLinearBitmapDC target;
-    ASSERT_EQ(messageOf(target.resize(130, 130)), "");
+    ASSERT_EQ(reportText(target.resize(130, 130)), "");
     std::memset(target.pixels(), 0x11, size_t(target.stride()) * target.height());
     tile.blit(target.context(), 2, 1);
     EXPECT_EQ(pixel(target, 2, 1) & 0xFFFFFF, 0xFF0000u);
@@ -80,16 +80,16 @@ TEST(CLinearBitmapDC, TileIsTopDownWithPlainStride)
 TEST(CLinearBitmapDC, SameSizeKeepsSectionAndPixelsAndZeroEdgeReleases)
 {
     CLinearBitmapDC bitmap;
-    ASSERT_EQ(messageOf(bitmap.resize(40, 20)), "");
+    ASSERT_EQ(reportText(bitmap.resize(40, 20)), "");
     BitmapHandle section = bitmap.section();
     uint8_t* pixels = bitmap.pixels();
     paintPixel(bitmap, 3, 4, 0x12345678);
-    ASSERT_EQ(messageOf(bitmap.resize(40, 20)), "");
+    ASSERT_EQ(reportText(bitmap.resize(40, 20)), "");
     EXPECT_EQ(bitmap.section(), section);
     EXPECT_EQ(bitmap.pixels(), pixels);
     EXPECT_EQ(pixel(bitmap, 3, 4), 0x12345678u);
 
-    ASSERT_EQ(messageOf(bitmap.resize(0, 32)), "");
+    ASSERT_EQ(reportText(bitmap.resize(0, 32)), "");
     expectEmpty(bitmap);
     bitmap.blit(nullptr, 0, 0); // empty: no call at all
 }
@@ -97,13 +97,13 @@ TEST(CLinearBitmapDC, SameSizeKeepsSectionAndPixelsAndZeroEdgeReleases)
 TEST(CLinearBitmapDC, SizeTooLargeForSectionLeavesBitmapEmpty)
 {
     CLinearBitmapDC bitmap;
-    ASSERT_EQ(messageOf(bitmap.resize(16, 16)), "");
-    std::string message = messageOf(bitmap.resize(200000, 200000));
+    ASSERT_EQ(reportText(bitmap.resize(16, 16)), "");
+    std::string message = reportText(bitmap.resize(200000, 200000));
     EXPECT_NE(message.find("CreateDIBSection() error "), std::string::npos) << message;
     EXPECT_NE(message.find("(width=200000, height=200000)."), std::string::npos) << message;
     expectEmpty(bitmap);
     // The bitmap stays usable.
-    ASSERT_EQ(messageOf(bitmap.resize(8, 8)), "");
+    ASSERT_EQ(reportText(bitmap.resize(8, 8)), "");
     EXPECT_EQ(bitmap.width(), 8);
 }
 
@@ -138,7 +138,7 @@ TEST_F(CLinearBitmapDCFailure, EachFailingCallGivesItsMessageAndHoldsNothing)
         // section's calls and not the release of an old one.
         CLinearBitmapDC bitmap;
         gdi.failNext(c.call, c.error);
-        const std::string message = messageOf(bitmap.resize(64, 32));
+        const std::string message = reportText(bitmap.resize(64, 32));
         EXPECT_EQ(message, std::string(c.message) + "\r\n");
         expectEmpty(bitmap);
         expectNothingHeld();
@@ -157,14 +157,14 @@ TEST_F(CLinearBitmapDCFailure, TileBlittedToAWindowReachesTheFakeScreen)
                                                         {300, 200, 556, 392}, nullptr);
     {
         CLinearBitmapDC tile, shot;
-        ASSERT_EQ(messageOf(tile.resize(128, 128)), "");
+        ASSERT_EQ(reportText(tile.resize(128, 128)), "");
         std::memset(tile.pixels(), 0x40, size_t(tile.stride()) * tile.height());
         paintPixel(tile, 0, 0, 0x00FF0000);
         DeviceContext windowDC = CGdiSurface::windowContext(window);
         tile.blit(windowDC, 0, 0);
         CGdiSurface::releaseContext(window, windowDC);
 
-        ASSERT_EQ(messageOf(shot.resize(20, 20)), "");
+        ASSERT_EQ(reportText(shot.resize(20, 20)), "");
         DeviceContext screen = CGdiSurface::windowContext(nullptr);
         ASSERT_TRUE(CGdiSurface::blit(shot.context(), 0, 0, 20, 20, screen, 290, 190));
         CGdiSurface::releaseContext(nullptr, screen);
@@ -181,9 +181,9 @@ TEST_F(CLinearBitmapDCFailure, DestructionAndResizesReleaseEverything)
 {
     {
         CLinearBitmapDC a, b;
-        ASSERT_EQ(messageOf(a.resize(128, 128)), "");
-        ASSERT_EQ(messageOf(b.resize(5, 7)), "");
-        ASSERT_EQ(messageOf(b.resize(7, 5)), "");
+        ASSERT_EQ(reportText(a.resize(128, 128)), "");
+        ASSERT_EQ(reportText(b.resize(5, 7)), "");
+        ASSERT_EQ(reportText(b.resize(7, 5)), "");
         EXPECT_EQ(gdi.liveContexts(), contextsBefore + 2);
         EXPECT_EQ(gdi.liveSections(), sectionsBefore + 2);
     }

@@ -21,7 +21,7 @@
 namespace zul::windows_test {
 namespace {
 
-std::vector<std::string>& heard()
+std::vector<std::string>& keysHeard()
 {
     static std::vector<std::string> entries;
     return entries;
@@ -43,12 +43,12 @@ public:
     {
         bool isTab = false;
         attrs.findOrInsert("is-tab")->readBool(isTab);
-        heard().push_back("focus " + shortName() + (isTab ? " tab" : ""));
+        keysHeard().push_back("focus " + shortName() + (isTab ? " tab" : ""));
         return nullptr;
     }
     CError* onBlur() override
     {
-        heard().push_back("blur " + shortName());
+        keysHeard().push_back("blur " + shortName());
         return nullptr;
     }
 
@@ -65,7 +65,7 @@ private:
             return ZUL_ERROR(fullName(), "Refused");
         char code[16];
         std::snprintf(code, sizeof code, "%x", attrs.findOrInsert("keycode")->intForm());
-        heard().push_back(std::string(what) + " " + shortName() + " " + code + " a" + flag(attrs, "is-alt") + " c" +
+        keysHeard().push_back(std::string(what) + " " + shortName() + " " + code + " a" + flag(attrs, "is-alt") + " c" +
                           flag(attrs, "is-ctrl") + " s" + flag(attrs, "is-shift"));
         return nullptr;
     }
@@ -91,7 +91,7 @@ protected:
                                    {keyView("field", true), keyView("label", false)})),
                   "");
         ASSERT_EQ(build(windowNode("o", size, {}, {keyView("far", true)}), "ui.w"), "");
-        heard().clear();
+        keysHeard().clear();
     }
     void TearDown() override
     {
@@ -159,13 +159,13 @@ TEST_F(KeyRouting, TheShortcutTableGivesTheFocusViewItsCodes)
         {"Ctrl+Alt+Insert", 1, 1, 0, 0x7F02, "7f16 a1 c1 s0"},
     };
     for (const auto& row : cases) {
-        heard().clear();
+        keysHeard().clear();
         key("key-press", row.alt, row.ctrl, row.shift, row.code);
         key("key-release", row.alt, row.ctrl, row.shift, row.code);
         const std::string delivered = row.delivered;
         const Heard expected =
             delivered.empty() ? Heard{} : Heard{"press field " + delivered, "release field " + delivered};
-        EXPECT_EQ(heard(), expected) << row.keys;
+        EXPECT_EQ(keysHeard(), expected) << row.keys;
     }
 }
 
@@ -175,16 +175,16 @@ TEST_F(KeyRouting, TheShortcutTableGivesTheFocusViewItsCodes)
 TEST_F(KeyRouting, KeysGoToTheFocusViewUnlessItIsDisabledOrTheWindowBlocked)
 {
     ASSERT_EQ(changeFocus("ui.w.o", "ui.w.o.far"), std::vector<std::string>{});
-    heard().clear();
+    keysHeard().clear();
     key("key-press", 0, 0, 0, 'k');
-    EXPECT_EQ(heard(), Heard({"press far 6b a0 c0 s0"}));
+    EXPECT_EQ(keysHeard(), Heard({"press far 6b a0 c0 s0"}));
     ASSERT_EQ(linesOf(renderer("ui.w")->setAttrString(CString("is-blocked"), CString("1"), true)),
               std::vector<std::string>{});
     key("key-press", 0, 0, 1, 'K');
     EXPECT_TRUE(m_sharedData->pointer().isShift);
     key("key-release", 0, 0, 0, 'K');
     EXPECT_FALSE(m_sharedData->pointer().isShift);
-    EXPECT_EQ(heard().size(), 1u) << "a blocked window passes no key on";
+    EXPECT_EQ(keysHeard().size(), 1u) << "a blocked window passes no key on";
     CAttrMap refused;
     refused.findOrInsert("keycode")->setInt('!');
     EXPECT_EQ(linesOf(renderer("ui.w.o")->runEvent(CString("key-press"), refused)).front(), "Refused")
@@ -192,10 +192,10 @@ TEST_F(KeyRouting, KeysGoToTheFocusViewUnlessItIsDisabledOrTheWindowBlocked)
     key("key-press", 0, 0, 0, 'm', "ui.w.o");
     ASSERT_EQ(linesOf(view("ui.w.o")->setDisabled(true)), std::vector<std::string>{});
     key("key-press", 0, 0, 0, 'n', "ui.w.o");
-    EXPECT_EQ(heard(), Heard({"press far 6b a0 c0 s0", "press far 6d a0 c0 s0"}));
+    EXPECT_EQ(keysHeard(), Heard({"press far 6b a0 c0 s0", "press far 6d a0 c0 s0"}));
     ASSERT_EQ(changeFocus("ui.w.o", ""), std::vector<std::string>{});
     key("key-press", 0, 0, 0, 'p', "ui.w.o");
-    EXPECT_EQ(heard().size(), 2u) << "no focus view, no key";
+    EXPECT_EQ(keysHeard().size(), 2u) << "no focus view, no key";
 }
 
 TEST_F(KeyRouting, ChangeKeyFocusMovesTheFocusAndTheHook)
@@ -215,7 +215,7 @@ TEST_F(KeyRouting, ChangeKeyFocusMovesTheFocusAndTheHook)
     ASSERT_EQ(changeFocus("ui.w", "ui.w.nothing-here"), std::vector<std::string>{});
     ASSERT_EQ(changeFocus("ui.w", "ui.w.field"), std::vector<std::string>{});
     ASSERT_EQ(changeFocus("ui.w", "ui.window-shared-data"), std::vector<std::string>{}); // not a view
-    EXPECT_EQ(heard(), Heard({"focus field tab", "blur field", "focus field", "blur field", "focus field", "blur field",
+    EXPECT_EQ(keysHeard(), Heard({"focus field tab", "blur field", "focus field", "blur field", "focus field", "blur field",
                               "focus field", "blur field"}));
     EXPECT_EQ(m_sharedData->keyFocusView(), nullptr);
 }
@@ -266,7 +266,7 @@ TEST_F(KeyRoad, AltGrCharactersComeThroughTheHookAsText)
     hold(0x12, false);
     type('C', u"\x03");
     hold(0x11, false);
-    EXPECT_EQ(heard(),
+    EXPECT_EQ(keysHeard(),
               Heard({"focus field", "press field 40 a1 c1 s0", "release field 40 a1 c1 s0", "press field 20ac a1 c1 s0",
                      "release field 20ac a1 c1 s0", "press field 7f16 a0 c1 s0", "release field 7f16 a0 c1 s0"}));
     EXPECT_TRUE(hook.passedOn.empty()) << "the host saw a key";
@@ -289,7 +289,7 @@ TEST_F(KeyRoad, WithoutFocusOnClickOnlyAFocusedWindowTakesTheKeys)
     ASSERT_EQ(changeFocus("ui.w", "ui.w.field"), std::vector<std::string>{});
     EXPECT_EQ(CKeyboardHook::target(), renderer("ui.w")->window());
     type('I', u"i");
-    EXPECT_EQ(heard(), Heard({"focus field", "blur field", "focus field", "press field 69 a0 c0 s0",
+    EXPECT_EQ(keysHeard(), Heard({"focus field", "blur field", "focus field", "press field 69 a0 c0 s0",
                               "release field 69 a0 c0 s0"}));
     CVisibleWindows::setFocus(nullptr);
 }
@@ -338,7 +338,7 @@ using test::sendKeys;
 // been seen by the views and the host together, or time runs out.
 void pumpUntil(size_t count)
 {
-    for (int round = 0; round < 100 && heard().size() + hostKeys().size() < count; ++round) {
+    for (int round = 0; round < 100 && keysHeard().size() + hostKeys().size() < count; ++round) {
         MSG message;
         PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
         CWindowSystem::pumpMessages();
@@ -376,23 +376,23 @@ TEST_F(RealKeys, KeysReachTheFocusViewAndNotTheHost)
     SetFocus(m_host);
     CWindowSystem::pumpMessages();
     ASSERT_EQ(changeFocus("ui.w", "ui.w.field"), std::vector<std::string>{});
-    heard().clear();
+    keysHeard().clear();
     hostKeys().clear();
     sendKeys({{'A', true}, {'A', false}, {VK_CONTROL, true}, {'C', true}, {'C', false}, {VK_CONTROL, false}});
     pumpUntil(2);
     // Wine's ToUnicode gives no character for a key-up, so the releases of
     // character keys give no event there; the presses are the road's test.
     Heard presses;
-    for (const std::string& entry : heard())
+    for (const std::string& entry : keysHeard())
         if (entry.compare(0, 5, "press") == 0)
             presses.push_back(entry);
     EXPECT_EQ(presses, Heard({"press field 61 a0 c0 s0", "press field 7f16 a0 c1 s0"}));
     EXPECT_EQ(hostKeys(), std::vector<std::string>{}) << "the host saw keys the view took";
     ASSERT_EQ(changeFocus("ui.w", ""), std::vector<std::string>{});
-    heard().clear();
+    keysHeard().clear();
     sendKeys({{'B', true}, {'B', false}});
     pumpUntil(3);
-    EXPECT_EQ(heard(), Heard{});
+    EXPECT_EQ(keysHeard(), Heard{});
     EXPECT_EQ(hostKeys(), std::vector<std::string>({"down", "char", "up"}))
         << "without a focus view keys go to the host";
 }

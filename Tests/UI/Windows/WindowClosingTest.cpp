@@ -7,7 +7,7 @@ namespace zul::windows_test {
 namespace {
 
 // The order in which root views were asked and openers were told.
-std::vector<std::string>& heard()
+std::vector<std::string>& closingsHeard()
 {
     static std::vector<std::string> entries;
     return entries;
@@ -19,7 +19,7 @@ public:
     static void declareMembers(CClassInfo* info) { CView::registerMembers(info); }
     CError* onPreCloseWindow(CAttrMap& attrs) override
     {
-        heard().push_back("asked " + textOf(fullName()));
+        closingsHeard().push_back("asked " + textOf(fullName()));
         CAttrMap reply;
         reply.findOrInsert(CString("queue-id"))->setInt(attrs.findOrInsert("queue-id")->intForm());
         reply.findOrInsert(CString("window"))->setFromCString(fullName());
@@ -28,7 +28,7 @@ public:
     }
     CError* onPopupClosed() override
     {
-        heard().push_back("popup-closed " + textOf(fullName()));
+        closingsHeard().push_back("popup-closed " + textOf(fullName()));
         return nullptr;
     }
 };
@@ -66,7 +66,7 @@ protected:
                 ZUL_CREATOR_TABLE_END};
             ASSERT_EQ(CCreatorRegistry::registerTable(creators), nullptr);
         }
-        heard().clear();
+        closingsHeard().clear();
         ASSERT_EQ(build(node("ui:window-closer", "window-closer", {}), "ui.window-shared-data"), "");
     }
     // A window of 300 x 200 whose root view closes when asked.
@@ -149,7 +149,7 @@ TEST_F(WindowClosing, CloseWindowAsksEveryWindowInsideAndThenCloses)
     ASSERT_EQ(window("other", {{"is-modal-window", "false"}}, {{"is-main-window", "true"}}), "");
     const WindowHandle mainWindow = renderer("ui.main")->window();
     EXPECT_EQ(run("ui.main", "close-window"), "");
-    EXPECT_EQ(heard(), (std::vector<std::string>{"asked ui.main.dialog", "asked ui.main.inner", "asked ui.main"}));
+    EXPECT_EQ(closingsHeard(), (std::vector<std::string>{"asked ui.main.dialog", "asked ui.main.inner", "asked ui.main"}));
     EXPECT_FALSE(renderer("ui.main")->isWindowCreated());
     EXPECT_FALSE(exists(mainWindow));
     CWindowSystem::pumpMessages();
@@ -166,7 +166,7 @@ TEST_F(WindowClosing, CloseAppClosesOnlyAStandAloneMainWindow)
     ASSERT_EQ(window("plugin", {{"is-modal-window", "false"}}, {{"is-main-window", "true"}}), "");
     ASSERT_TRUE(renderer("ui.plugin")->isChildWindow());
     EXPECT_EQ(run("ui.plugin", "close-app"), "");
-    EXPECT_TRUE(heard().empty());
+    EXPECT_TRUE(closingsHeard().empty());
     EXPECT_TRUE(renderer("ui.plugin")->isWindowCreated());
 
     ASSERT_EQ(linesOf(m_root->setAttrPtr(CString("ParentWindow"), nullptr, true)), std::vector<std::string>{});
@@ -174,7 +174,7 @@ TEST_F(WindowClosing, CloseAppClosesOnlyAStandAloneMainWindow)
     ASSERT_EQ(window("alone", {{"is-modal-window", "false"}}, {{"is-main-window", "true"}}), "");
     ASSERT_EQ(window("popup", {{"is-modal-window", "false"}}, {}, "ui.alone"), "");
     EXPECT_EQ(run("ui.alone.popup", "close-app"), "");
-    EXPECT_EQ(heard(), (std::vector<std::string>{"asked ui.alone.popup", "asked ui.alone"}));
+    EXPECT_EQ(closingsHeard(), (std::vector<std::string>{"asked ui.alone.popup", "asked ui.alone"}));
     EXPECT_FALSE(renderer("ui.alone")->isWindowCreated());
     CWindowSystem::destroyWindow(host);
 }
@@ -186,7 +186,7 @@ TEST_F(WindowClosing, PopupsKeepTheirOwnOpenerAndRecord)
 {
     ASSERT_EQ(window("main", {{"is-modal-window", "false"}}, {{"is-main-window", "true"}}), "");
     EXPECT_EQ(run("ui.main", "popup-close"), "") << "without a current pop-up nothing happens";
-    EXPECT_TRUE(heard().empty());
+    EXPECT_TRUE(closingsHeard().empty());
     ASSERT_EQ(
         window("first", {{"is-popup-window", "1"}, {"opener", "ui.main"}, {"is-modal-window", "false"}}, {}, "ui.main"),
         "");
@@ -206,17 +206,17 @@ TEST_F(WindowClosing, PopupsKeepTheirOwnOpenerAndRecord)
     // first tells its own opener and keeps the second's record.
     EXPECT_EQ(popupChanged("ui.main", "ui.main.first", "ui.main.second"), "");
     EXPECT_EQ(run("ui.main.first", "close-window"), "");
-    EXPECT_EQ(heard(), (std::vector<std::string>{"asked ui.main.first", "popup-closed ui.main"}));
+    EXPECT_EQ(closingsHeard(), (std::vector<std::string>{"asked ui.main.first", "popup-closed ui.main"}));
     EXPECT_EQ(popupWindow(), "ui.main.second.window");
     CWindowSystem::pumpMessages();
     ASSERT_EQ(m_root->findObject(CString("ui.main.first")), nullptr);
 
     // The current pop-up closes on "popup-close"; its opener is gone, so
     // nobody is told, and the record is cleared.
-    heard().clear();
+    closingsHeard().clear();
     const WindowHandle second = renderer("ui.main.second")->window();
     EXPECT_EQ(run("ui.main", "popup-close"), "");
-    EXPECT_EQ(heard(), std::vector<std::string>{"asked ui.main.second"});
+    EXPECT_EQ(closingsHeard(), std::vector<std::string>{"asked ui.main.second"});
     EXPECT_FALSE(exists(second));
     EXPECT_EQ(popupWindow(), "");
     EXPECT_EQ(textOf(m_sharedData->popupOpenerView()), "");

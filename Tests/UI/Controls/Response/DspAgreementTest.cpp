@@ -17,11 +17,10 @@
 namespace zul::meters_test {
 namespace {
 
+using response_test::kPi;
 using response_test::sevenPointRule;
 
 using uiparams_test::EditorOnInstance;
-
-const double kPi = 3.14159265358979323846;
 
 // One band as the editor writes it: filter type, frequency in Hz, gain as a
 // factor, bandwidth in octaves (dynamics stay at 0 %).

@@ -16,11 +16,10 @@
 namespace zul::meters_test {
 namespace {
 
+using response_test::kPi;
 using response_test::sevenPointRule;
 
 using uiparams_test::CListBridge;
-
-const double kPi = 3.14159265358979323846;
 
 // |H(e^jw)|^2 of a section from its coefficients, through complex numbers.
 double sectionPower(const CAudioFilterStage& stage, double w)

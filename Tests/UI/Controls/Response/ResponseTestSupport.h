@@ -19,6 +19,8 @@ class CLinearBitmap;
 
 namespace zul::response_test {
 
+constexpr double kPi = 3.14159265358979323846;
+
 // The largest deviation from unity among the seven (P for a boost, 1/P for
 // a cut), or their mean when they lie on both sides of unity; at least
 // 1e-200.

@@ -20,7 +20,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-std::string messageOf(CError* error)
+std::string reportLine(CError* error)
 {
     std::string text = error ? narrowOf(error->line(0)) : "";
     delete error;
@@ -51,7 +51,7 @@ CSpectrumData dataOf(const std::vector<double>& values, bool isLinear, const CSt
 Bytes imageOf(CSpectrumData& data)
 {
     CDataBlock block;
-    EXPECT_EQ(messageOf(data.saveToBlock(block)), "");
+    EXPECT_EQ(reportLine(data.saveToBlock(block)), "");
     return Bytes(block.data(), block.data() + block.size());
 }
 
@@ -79,7 +79,7 @@ TEST(SpectrumData, TheWorkedExampleIsExact)
               (std::vector<int32_t>{3686, 0, 4095}));
 
     CSpectrumData read;
-    ASSERT_EQ(messageOf(loadBytes(read, expected)), "");
+    ASSERT_EQ(reportLine(loadBytes(read, expected)), "");
     CAudioVizDataSpectrum spectrum;
     CString group("stale"), channels("stale");
     read.toVizSpectrum(spectrum, group, channels);
@@ -129,7 +129,7 @@ TEST(SpectrumData, PackedSizesAndRoundTrips)
         const Bytes image = imageOf(data);
         EXPECT_EQ(image.size(), 40 + size_t(data.packedValues.size())) << count;
         CSpectrumData read;
-        ASSERT_EQ(messageOf(loadBytes(read, image)), "") << count;
+        ASSERT_EQ(reportLine(loadBytes(read, image)), "") << count;
         EXPECT_EQ(read.valueCount, count);
         CAudioVizDataSpectrum spectrum;
         CString group, channels;
@@ -159,7 +159,7 @@ TEST(SpectrumData, WideNamesSurvive)
     const Bytes utf8 = {5, 0, 0, 0, 'M', 0xC3, 0xA4, 'i', 'n'};
     EXPECT_NE(std::search(image.begin(), image.end(), utf8.begin(), utf8.end()), image.end());
     CSpectrumData read;
-    ASSERT_EQ(messageOf(loadBytes(read, image)), "");
+    ASSERT_EQ(reportLine(loadBytes(read, image)), "");
     EXPECT_EQ(unitsOf(read.groupName), std::u16string(wide));
 }
 
@@ -168,21 +168,21 @@ TEST(SpectrumData, RoundTripThroughTheCompressedBlock)
 {
     CSpectrumData data = dataOf({1.0, 0.25, 7.0, 1e-9, 50.0}, true, CString("Main"), CString("L,R"));
     CDataBlock image;
-    ASSERT_EQ(messageOf(data.saveToBlock(image)), "");
+    ASSERT_EQ(reportLine(data.saveToBlock(image)), "");
     CMemoryWriteBuffer file;
-    ASSERT_EQ(messageOf(file.writeCompressedData(image, CSpectrumData::kTypeCode)), "");
+    ASSERT_EQ(reportLine(file.writeCompressedData(image, CSpectrumData::kTypeCode)), "");
     CDataBlock written;
-    ASSERT_EQ(messageOf(file.moveTo(written, false)), "");
+    ASSERT_EQ(reportLine(file.moveTo(written, false)), "");
     ASSERT_GE(written.size(), 4);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(written.data()), 4), "aspc");
 
     CMemoryReader reader(written.data(), written.size());
     CDataBlock inflated;
-    ASSERT_EQ(messageOf(reader.readCompressedData(inflated, CSpectrumData::kTypeCode)), "");
+    ASSERT_EQ(reportLine(reader.readCompressedData(inflated, CSpectrumData::kTypeCode)), "");
     EXPECT_EQ(Bytes(inflated.data(), inflated.data() + inflated.size()),
               Bytes(image.data(), image.data() + image.size()));
     CSpectrumData read;
-    ASSERT_EQ(messageOf(read.loadFromBlock(inflated)), "");
+    ASSERT_EQ(reportLine(read.loadFromBlock(inflated)), "");
     EXPECT_EQ(narrowOf(read.groupName), "Main");
     EXPECT_EQ(imageOf(read), Bytes(image.data(), image.data() + image.size()));
 }
@@ -224,7 +224,7 @@ TEST(SpectrumData, DamagedImagesAreRefusedAndChangeNothing)
     };
     for (const auto& row : rows) {
         CSpectrumData data = dataOf({4.0}, true, CString("Before"));
-        const std::string message = messageOf(loadBytes(data, row.image));
+        const std::string message = reportLine(loadBytes(data, row.image));
         EXPECT_NE(message.find(row.message), std::string::npos) << row.what << ": " << message;
         EXPECT_EQ(narrowOf(data.groupName), "Before") << row.what;
         EXPECT_EQ(data.valueCount, 1) << row.what;
@@ -232,7 +232,7 @@ TEST(SpectrumData, DamagedImagesAreRefusedAndChangeNothing)
     // An empty snapshot carries no axis to check.
     CSpectrumData empty;
     CSpectrumData read;
-    EXPECT_EQ(messageOf(loadBytes(read, imageOf(empty))), "");
+    EXPECT_EQ(reportLine(loadBytes(read, imageOf(empty))), "");
     EXPECT_EQ(read.valueCount, 0);
 }
 

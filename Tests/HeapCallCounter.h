@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ZUL_ASAN_RUNTIME)
 // From the sanitizer runtime's allocator interface.
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
                                                          void (*free_hook)(const volatile void*));
@@ -31,7 +31,7 @@ inline void countAllocation()
         g_allocations.fetch_add(1, std::memory_order_relaxed);
 }
 
-#if defined(__SANITIZE_ADDRESS__) && !defined(ZUL_HEAP_COUNTER_SHARED)
+#if defined(ZUL_ASAN_RUNTIME) && !defined(ZUL_HEAP_COUNTER_SHARED)
 inline void onMalloc(const volatile void*, size_t)
 {
     countAllocation();
@@ -42,7 +42,7 @@ inline const int g_hooked = __sanitizer_install_malloc_and_free_hooks(onMalloc, 
 
 } // namespace zul::test
 
-#if !defined(__SANITIZE_ADDRESS__) && !defined(ZUL_HEAP_COUNTER_SHARED)
+#if !defined(ZUL_ASAN_RUNTIME) && !defined(ZUL_HEAP_COUNTER_SHARED)
 // These replacements pair malloc with free themselves; inlined into callers
 // the compiler would see new paired with free.
 #pragma GCC diagnostic push

@@ -24,6 +24,10 @@ function(zul_target_options target)
       target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     endif()
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+    # The sanitizer's run-time owns the heap of the whole program, also where
+    # the code is not instrumented: tests that count or replace heap calls
+    # ask this, not the compiler's own macro.
+    target_compile_definitions(${target} PRIVATE ZUL_ASAN_RUNTIME=1)
   endif()
   if(ZUL_TSAN)
     target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)

@@ -14,7 +14,7 @@
 #define ZUL_HEAP_COUNTER_SHARED
 #include "HeapCallCounter.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ZUL_ASAN_RUNTIME)
 // From the sanitizer runtime's allocator interface: the bytes the program
 // holds on the heap now.
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
@@ -236,7 +236,7 @@ TEST_F(VizCollectorEndToEnd, EditorsThatCameAndWentLeaveNothingBehind)
     for (int32_t id = 2; id <= 6; ++id)
         whileAudioRuns(id);
     const int32_t clients = m_viz->clientCount();
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ZUL_ASAN_RUNTIME)
     const size_t before = __sanitizer_get_current_allocated_bytes();
 #endif
     for (int32_t id = 7; id < 207; ++id)
@@ -246,7 +246,7 @@ TEST_F(VizCollectorEndToEnd, EditorsThatCameAndWentLeaveNothingBehind)
     staying.pull();
     EXPECT_EQ(clients, 1);
     EXPECT_EQ(m_viz->clientCount(), clients);
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ZUL_ASAN_RUNTIME)
     // A set left behind holds two rings of 1024 items per name.
     const size_t after = __sanitizer_get_current_allocated_bytes();
     EXPECT_LT(after, before + (256u << 10)) << before << " -> " << after;

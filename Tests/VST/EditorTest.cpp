@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ZUL_ASAN_RUNTIME)
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
@@ -84,7 +84,7 @@ void useRecordingDescription()
 
 long long heapBytes()
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ZUL_ASAN_RUNTIME)
     return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
 #else
     return -1;

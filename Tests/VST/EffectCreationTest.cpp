@@ -12,7 +12,7 @@
 
 #include <cstring>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ZUL_ASAN_RUNTIME)
 // From the sanitizer runtime's allocator interface: bytes the process holds.
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #elif defined(_WIN32)
@@ -26,7 +26,7 @@ namespace {
 // from it); -1 where the runtime cannot tell.
 long long heapBytesInUse()
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ZUL_ASAN_RUNTIME)
     return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
 #elif defined(_WIN32)
     long long bytes = 0;

@@ -17,7 +17,7 @@
 #include "UI/Windows/CWindowRenderer.h"
 #include "VSTTestSupport.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ZUL_ASAN_RUNTIME)
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
@@ -49,7 +49,7 @@ Footprint footprint()
     }
     now.contexts = CStandInGdi::instance().liveContexts();
     now.sections = CStandInGdi::instance().liveSections();
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ZUL_ASAN_RUNTIME)
     now.heap = static_cast<long long>(__sanitizer_get_current_allocated_bytes());
 #endif
     return now;

@@ -9,7 +9,7 @@
 #include "Core/CStringList.h"
 #include "RatioReporter.h"
 #include "ThreadTime.h"
-#include "UI/Presets/CSharedBankList.h"
+#include "UI/Params/CSharedBankList.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>

@@ -10,7 +10,7 @@
 #include "Audio/Params/CAudioPreset.h"
 #include "Audio/Params/CAudioPresetBank.h"
 #include "ParamFuzzSupport.h"
-#include "UI/Presets/CSharedBankList.h"
+#include "UI/Params/CSharedBankList.h"
 #include "UI/Presets/PresetFiles.h"
 
 #include <cstdint>

@@ -8,14 +8,10 @@
 #include "Graphics/CImage.h"
 #include "Graphics/CImageLayer.h"
 #include "InterfaceClient/InterfaceClientTestSupport.h"
+#include "UI/Controls/Support/StandInInput.h"
 #include "UI/Controls/CurveEditor/CurveEditorCreators.h"
 #include "UI/Params/UIParamsCreators.h"
 
-#ifndef _WIN32
-#include "Platform/Posix/CStandInPointer.h"
-#include "Platform/Posix/CStandInTimerDriver.h"
-#include "Platform/Posix/CStandInWindows.h"
-#endif
 
 #include <chrono>
 #include <set>
@@ -261,22 +257,7 @@ void CurveEditorTest::setCtrl(bool down)
 
 std::vector<std::string> CurveEditorTest::takeWarps()
 {
-    std::vector<std::string> warps;
-#ifndef _WIN32
-    CStandInWindows& windows = CStandInWindows::instance();
-    {
-        std::lock_guard<std::mutex> lock(windows.lock);
-        for (const std::string& call : windows.callLog)
-            if (call.compare(0, 12, "SetCursorPos") == 0)
-                warps.push_back(call);
-        windows.callLog.clear();
-    }
-    // The hides and shows come after the moves of the same step.
-    for (const std::string& call : CStandInPointer::instance().calls)
-        warps.push_back(call);
-    CStandInPointer::instance().calls.clear();
-#endif
-    return warps;
+    return controls_test::takePointerCalls();
 }
 
 bool CurveEditorTest::runTimersUntil(const std::function<bool()>& done, uint32_t limit)
@@ -297,11 +278,7 @@ bool CurveEditorTest::runTimersUntil(const std::function<bool()>& done, uint32_t
 
 void CurveEditorTest::advance(uint32_t milliseconds)
 {
-#ifndef _WIN32
-    CStandInTimerDriver::advance(milliseconds);
-#else
-    (void)milliseconds;
-#endif
+    controls_test::advanceVirtualClock(milliseconds);
 }
 
 } // namespace zul::curve_test

@@ -61,13 +61,18 @@ function(zul_add_tool)
 endfunction()
 
 # zul_compile_tree(OUTPUT <file> SOURCE <description.xml>)
-# Compiles an object-tree description into its compiled form.
+# Compiles an object-tree description into its compiled form. The files a
+# description includes live in the folder named after it (Gfx/UserInterface/
+# for Gfx/UserInterface.xml), so a change to any of them compiles it again.
 function(zul_compile_tree)
   cmake_parse_arguments(ARG "" "OUTPUT;SOURCE" "" ${ARGN})
   zul_tool_program(treec zul-treec)
+  get_filename_component(folder ${ARG_SOURCE} DIRECTORY)
+  get_filename_component(stem ${ARG_SOURCE} NAME_WE)
+  file(GLOB_RECURSE included CONFIGURE_DEPENDS ${folder}/${stem}/*.xml)
   add_custom_command(OUTPUT ${ARG_OUTPUT}
     COMMAND ${treec} ${ARG_SOURCE} ${ARG_OUTPUT}
-    DEPENDS ${treec} ${ARG_SOURCE}
+    DEPENDS ${treec} ${ARG_SOURCE} ${included}
     COMMENT "Compiling object tree ${ARG_SOURCE}"
     VERBATIM)
 endfunction()

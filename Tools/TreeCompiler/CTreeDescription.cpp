@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
@@ -20,6 +21,11 @@ using Element = CTreeDescription::Element;
 
 const char* const kTemplateTag = "template";
 const char* const kDefaultsTag = "defaults";
+const char* const kIncludeTag = "include";
+const char* const kFragmentTag = "fragment";
+// Includes nest no deeper than this; a file that includes itself, at any
+// depth, is refused before.
+const int kMaxIncludeDepth = 16;
 const char* const kTooDeep = "the tree is nested deeper than 256 levels, the most that its readers accept";
 
 using Attributes = std::vector<std::pair<std::string, std::string>>;
@@ -58,11 +64,30 @@ void mergeAttributes(std::vector<std::pair<std::string, std::string>>& into,
     }
 }
 
+std::string readFile(const std::string& path)
+{
+    std::string source;
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+        char piece[4096];
+        size_t got = 0;
+        while ((got = std::fread(piece, 1, sizeof(piece), file)) > 0)
+            source.append(piece, got);
+        std::fclose(file);
+    }
+    return source;
+}
+
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 // Turns the XML elements into description elements. Templates are visible to
 // the elements after them under the same parent and below those.
 class CResolver {
 public:
-    explicit CResolver(const std::string& path) : m_path(path) {}
+    explicit CResolver(const std::string& path) { m_files.push_back({path, std::string()}); }
 
     bool resolveRoot(const pugi::xml_node& node, Element& root)
     {
@@ -76,7 +101,7 @@ public:
 
     const std::string& message() const { return m_message; }
 
-    void setSource(const char* text, size_t size) { m_source.assign(text, size); }
+    void setSource(const char* text, size_t size) { m_files.back().source.assign(text, size); }
 
 private:
     bool resolveChildren(const pugi::xml_node& parent, std::vector<Element>& children)
@@ -89,6 +114,17 @@ private:
         ++m_depth;
         m_scopes.emplace_back();
         m_defaults.emplace_back();
+        const bool ok = resolveNodes(parent, children);
+        m_defaults.pop_back();
+        m_scopes.pop_back();
+        --m_depth;
+        return ok;
+    }
+
+    // The nodes below parent, in the scope of templates and defaults that is
+    // open: an include's nodes stand where the include stands.
+    bool resolveNodes(const pugi::xml_node& parent, std::vector<Element>& children)
+    {
         bool ok = true;
         for (pugi::xml_node node = parent.first_child(); ok && node; node = node.next_sibling()) {
             if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
@@ -98,18 +134,50 @@ private:
             }
             if (node.type() != pugi::node_element)
                 continue; // comments and processing instructions
-            if (std::string(node.name()) == kDefaultsTag) {
+            const std::string tag = node.name();
+            if (tag == kDefaultsTag) {
                 ok = resolveDefaults(node);
                 continue;
             }
+            if (tag == kIncludeTag) {
+                ok = resolveInclude(node, children);
+                continue;
+            }
             Element element;
-            ok = std::string(node.name()) == kTemplateTag ? resolveTemplate(node, element) : resolveUse(node, element);
+            ok = tag == kTemplateTag ? resolveTemplate(node, element) : resolveUse(node, element);
             if (ok)
                 children.push_back(std::move(element));
         }
-        m_defaults.pop_back();
-        m_scopes.pop_back();
-        --m_depth;
+        return ok;
+    }
+
+    // <include file="Folder/Part.xml"/>: the elements of that file's
+    // <fragment>, as if written here. The path is relative to the including
+    // file's folder.
+    bool resolveInclude(const pugi::xml_node& node, std::vector<Element>& children)
+    {
+        const pugi::xml_attribute file = node.attribute("file");
+        if (!file || node.first_attribute().next_attribute() || node.first_child())
+            return fail(node, "an include has the one attribute file and no content");
+        const std::string path = folderOf(m_files.back().path) + file.value();
+        if (m_files.size() > kMaxIncludeDepth)
+            return fail(node, "includes nest deeper than 16 files");
+        for (const SourceFile& open : m_files)
+            if (open.path == path)
+                return fail(node, "the file includes itself");
+        pugi::xml_document document;
+        const pugi::xml_parse_result parsed = document.load_file(path.c_str(), pugi::parse_default);
+        if (!parsed) {
+            m_message = path + ": " + parsed.description() + " at byte " + std::to_string(parsed.offset);
+            return false;
+        }
+        m_files.push_back({path, readFile(path)});
+        const pugi::xml_node top = document.document_element();
+        bool ok = true;
+        if (std::string(top.name()) != kFragmentTag || top.first_attribute())
+            ok = fail(top, "an included file holds one <fragment> without attributes");
+        ok = ok && resolveNodes(top, children);
+        m_files.pop_back();
         return ok;
     }
 
@@ -164,7 +232,8 @@ private:
         if (m_elements > CTreeDescription::kMaxElements)
             return fail(node, "the tree would hold more than 200000 elements once its templates are expanded");
         if (m_textBytes > CTreeDescription::kMaxTextBytes)
-            return fail(node, "the tree would hold more than 16 MiB of text once its templates and defaults are expanded");
+            return fail(node,
+                        "the tree would hold more than 16 MiB of text once its templates and defaults are expanded");
         return true;
     }
 
@@ -292,20 +361,26 @@ private:
 
     bool fail(const pugi::xml_node& node, const char* what)
     {
-        m_message = m_path + ":" + std::to_string(lineOf(node.offset_debug())) + ": " + what;
+        m_message = m_files.back().path + ":" + std::to_string(lineOf(node.offset_debug())) + ": " + what;
         return false;
     }
 
     long lineOf(ptrdiff_t offset) const
     {
         long line = 1;
-        for (ptrdiff_t i = 0; i < offset && i < static_cast<ptrdiff_t>(m_source.size()); ++i)
-            line += m_source[static_cast<size_t>(i)] == '\n';
+        const std::string& source = m_files.back().source;
+        for (ptrdiff_t i = 0; i < offset && i < static_cast<ptrdiff_t>(source.size()); ++i)
+            line += source[static_cast<size_t>(i)] == '\n';
         return line;
     }
 
-    std::string m_path;
-    std::string m_source;
+    // The file being read, below the files that include it: messages name
+    // the file and line of the node at fault.
+    struct SourceFile {
+        std::string path;
+        std::string source;
+    };
+    std::vector<SourceFile> m_files;
     std::string m_message;
     std::vector<std::map<std::string, Element>> m_scopes;
     std::vector<std::vector<Defaults>> m_defaults;
@@ -357,15 +432,8 @@ bool CTreeDescription::load(const std::string& path, std::string& message)
     pugi::xml_document document;
     const pugi::xml_parse_result parsed = document.load_file(path.c_str(), pugi::parse_default);
     CResolver resolver(path);
-    if (FILE* file = std::fopen(path.c_str(), "rb")) {
-        std::string source;
-        char piece[4096];
-        size_t got = 0;
-        while ((got = std::fread(piece, 1, sizeof(piece), file)) > 0)
-            source.append(piece, got);
-        std::fclose(file);
-        resolver.setSource(source.data(), source.size());
-    }
+    const std::string source = readFile(path);
+    resolver.setSource(source.data(), source.size());
     if (!parsed) {
         message = path + ": " + parsed.description() + " at byte " + std::to_string(parsed.offset);
         return false;

@@ -7,6 +7,8 @@
 #include "Core/CObject.h"
 #include "Core/CSystem.h"
 #include "UI/CEditorWindowTarget.h"
+#include "VST/CVSTEffectBase.h"
+#include "VST/VSTViewRectQuery.h"
 
 namespace zul {
 
@@ -111,6 +113,24 @@ void CAudioWrapperVSTEditor::idle()
 VstInt32 CAudioWrapperVSTEditor::onWheel(float distance)
 {
     return m_renderer ? m_renderer->onEditorWheel(distance < 0.0f) : 0;
+}
+
+bool CAudioWrapperVSTEditor::findViewRect(VstViewRectQuery& query)
+{
+    constexpr int kPathLimit = 1024;
+    if (!m_renderer || !m_uiRoot || !query.path)
+        return false;
+    CObject* view = m_uiRoot->findObject(CString(query.path, CVSTEffectBase::boundedLength(query.path, kPathLimit)));
+    int32_t rect[4] = {};
+    void* window = nullptr;
+    if (!view || !m_renderer->viewRectOf(view, rect, window))
+        return false;
+    query.left = rect[0];
+    query.top = rect[1];
+    query.width = rect[2];
+    query.height = rect[3];
+    query.window = window;
+    return true;
 }
 
 } // namespace zul

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Core/Allocator.h"
 #include "VST/CVSTEditorBase.h"
 #include "VST/VSTEditorRect.h"
-#include "Core/Allocator.h"
 
 namespace zul {
 
@@ -30,6 +30,9 @@ public:
     void close() override;
     void idle() override;
     vst::VstInt32 onWheel(float distance) override;
+    // The view is found from the UI root, in whichever of the editor's
+    // windows it stands.
+    bool findViewRect(vst::VstViewRectQuery& query) override;
 
     // The size the host is told the editor has (the host's sizeWindow).
     void setSize(int32_t width, int32_t height);

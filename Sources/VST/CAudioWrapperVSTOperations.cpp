@@ -1,14 +1,15 @@
 #include "Audio/Params/CAudioParamRegistry.h"
-#include "VST/CAudioWrapperVST.h"
-#include "VST/CVSTEditorBase.h"
-#include "VST/VSTEvents.h"
-#include "VST/VSTOpcodes.h"
-#include "VST/VSTSpeakers.h"
 #include "Audio/Wrapper/CAudioExtParam.h"
 #include "Audio/Wrapper/CAudioExtParamList.h"
 #include "Core/Allocator.h"
 #include "Core/CError.h"
 #include "Core/CObject.h"
+#include "VST/CAudioWrapperVST.h"
+#include "VST/CVSTEditorBase.h"
+#include "VST/VSTEvents.h"
+#include "VST/VSTOpcodes.h"
+#include "VST/VSTSpeakers.h"
+#include "VST/VSTViewRectQuery.h"
 
 #include <cstdio>
 #include <cstring>
@@ -26,6 +27,8 @@ constexpr int kHostTextLimit = 256;
 // 'stCA' with 'Whee': the host's mouse wheel for the editor.
 constexpr VstInt32 kVendorEditorIndex = 0x73744341;
 constexpr VstIntPtr kVendorWheelValue = 0x57686565;
+// 'stCA' with 'Rect': where a view of the open editor lies (VSTViewRectQuery.h).
+constexpr VstIntPtr kVendorViewRectValue = 0x52656374;
 constexpr VstIntPtr kVendorAnswer = 0xBEEF;
 constexpr VstInt32 kCockosExtensions = static_cast<VstInt32>(0xBEEF0000u);
 
@@ -278,6 +281,10 @@ VstInt32 CAudioWrapperVST::canDo(const char* text)
 
 VstIntPtr CAudioWrapperVST::vendorSpecific(VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {
+    if (index == kVendorEditorIndex && value == kVendorViewRectValue)
+        return ptr && editor() && editor()->isOpen() && editor()->findViewRect(*static_cast<VstViewRectQuery*>(ptr))
+                   ? 1
+                   : 0;
     if (index == kVendorEditorIndex)
         return value == kVendorWheelValue && editor() && editor()->onWheel(opt) ? 1 : 0;
     if (index == effString2Parameter && ptr)

@@ -6,6 +6,7 @@ namespace zul::vst {
 
 class CVSTEffectBase;
 struct ERect;
+struct VstViewRectQuery;
 
 // The editor side of an effect: what the host's editor requests reach. The
 // effect owns its editor (set once with CVSTEffectBase::setEditor) and
@@ -36,6 +37,9 @@ public:
     virtual void idle() {}
     // 1 when the editor used the wheel step.
     virtual VstInt32 onWheel(float) { return 0; }
+    // Where the view the query names lies (VSTViewRectQuery.h); false
+    // without one.
+    virtual bool findViewRect(VstViewRectQuery&) { return false; }
 
 protected:
     void* systemWindow = nullptr;

@@ -2,7 +2,6 @@
 // host opens it in real windows.
 #ifndef _WIN32
 
-#include "VST/CAudioWrapperVSTEditor.h"
 #include "Core/CLog.h"
 #include "Core/CObject.h"
 #include "Core/TestText.h"
@@ -15,6 +14,8 @@
 #include "UI/Views/CView.h"
 #include "UI/Views/CWindowSharedData.h"
 #include "UI/Windows/CWindowRenderer.h"
+#include "VST/CAudioWrapperVSTEditor.h"
+#include "VST/VSTViewRectQuery.h"
 #include "VSTTestSupport.h"
 
 #if defined(ZUL_ASAN_RUNTIME)
@@ -150,6 +151,33 @@ TEST_F(ProductEditorTest, TheEditorIsAChildOfTheHostsWindowOfItsRectangle)
     dispatch(effEditClose);
     std::lock_guard<std::mutex> locked(CStandInWindows::instance().lock);
     EXPECT_EQ(CStandInWindows::instance().windows.count(window), 0u);
+}
+
+// A test host finds the views it drives by their paths: a view's rectangle
+// in its window's client area, with that window; nothing for a path that
+// names no view, for an object that is no view, or while the editor is
+// closed.
+TEST_F(ProductEditorTest, AHostFindsAViewsRectangleByItsPath)
+{
+    const auto ask = [this](const char* path, VstViewRectQuery& query) {
+        query = VstViewRectQuery{path, -1, -1, -1, -1, nullptr};
+        return effect->dispatcher(effect, effVendorSpecific, 0x73744341, 0x52656374, &query, 0.0f);
+    };
+    VstViewRectQuery query{};
+    EXPECT_EQ(ask("ui.main-window.c", query), 0) << "closed";
+    ASSERT_EQ(dispatch(effEditOpen, host), 1);
+    ASSERT_EQ(ask("ui.main-window.c", query), 1);
+    EXPECT_EQ(query.left, 0);
+    EXPECT_EQ(query.top, 0);
+    EXPECT_EQ(query.width, 770);
+    EXPECT_EQ(query.height, 630);
+    EXPECT_EQ(query.window, renderer()->window());
+    EXPECT_EQ(ask("ui.main-window.c.no-such-view", query), 0);
+    EXPECT_EQ(query.width, -1) << "left as it was";
+    EXPECT_EQ(ask("ui.main-window.window-renderer", query), 0) << "no view";
+    EXPECT_EQ(effect->dispatcher(effect, effVendorSpecific, 0x73744341, 0x52656374, nullptr, 0.0f), 0);
+    dispatch(effEditClose);
+    EXPECT_EQ(ask("ui.main-window.c", query), 0) << "closed again";
 }
 
 // As the window resizer sizes the plug-in's window: the root view takes the

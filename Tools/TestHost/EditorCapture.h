@@ -14,6 +14,14 @@
 
 namespace testhost {
 
+// The editor's own vendor requests: index 'stCA', with 'Whee' (the host's
+// mouse wheel) or 'Rect' (where a view lies, VSTViewRectQuery.h).
+constexpr zul::vst::VstInt32 kVendorEditorIndex = 0x73744341;
+constexpr zul::vst::VstIntPtr kVendorWheelValue = 0x57686565;
+constexpr zul::vst::VstIntPtr kVendorViewRectValue = 0x52656374;
+// The host's idle calls come at about 30 per second.
+constexpr DWORD kIdleIntervalMs = 33;
+
 struct Capture {
     int width = 0;
     int height = 0;
@@ -42,5 +50,9 @@ std::string hexOf(uint32_t colour);
 std::string samePixels(const Capture& screen, const Capture& painted);
 // The first pixel whose colour differs from the top-left one, or -1.
 long firstOtherPixel(const Capture& capture);
+// The first pixel of a capturePaint that the window left magenta, or -1.
+long firstUnpaintedPixel(const Capture& painted);
+// "" when the window painted every pixel of the capture, else which it left.
+std::string unpaintedText(const Capture& painted);
 
 } // namespace testhost

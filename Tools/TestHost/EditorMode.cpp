@@ -2,14 +2,14 @@
 
 #include "EditorCapture.h"
 
-#include "VST/VSTEditorRect.h"
-#include "VST/VSTEffect.h"
-#include "VST/VSTOpcodes.h"
 #include "Core/CError.h"
 #include "Graphics/CLinearBitmap.h"
 #include "ProcessFigures.h"
 #include "Render.h"
 #include "Support/PngWriter.h"
+#include "VST/VSTEditorRect.h"
+#include "VST/VSTEffect.h"
+#include "VST/VSTOpcodes.h"
 
 #include <windows.h>
 
@@ -26,9 +26,6 @@ namespace {
 
 using namespace zul::vst;
 
-constexpr VstInt32 kVendorEditorIndex = 0x73744341; // 'stCA'
-constexpr VstIntPtr kVendorWheelValue = 0x57686565; // 'Whee'
-constexpr DWORD kIdleIntervalMs = 33;
 // How long the screen may take to show a painted window.
 constexpr DWORD kScreenSettleLimitMs = 20000;
 const wchar_t kHostClassName[] = L"TavelEQTestHostWindow";
@@ -257,6 +254,23 @@ long firstOtherPixel(const Capture& capture)
     return -1;
 }
 
+long firstUnpaintedPixel(const Capture& painted)
+{
+    for (size_t i = 0; i < painted.pixels.size(); ++i)
+        if ((painted.pixels[i] & 0xFFFFFF) == 0xFF00FF)
+            return static_cast<long>(i);
+    return -1;
+}
+
+std::string unpaintedText(const Capture& painted)
+{
+    const long pixel = firstUnpaintedPixel(painted);
+    if (pixel < 0)
+        return "";
+    return "the editor leaves pixel " + std::to_string(pixel % painted.width) + ", " +
+           std::to_string(pixel / painted.width) + " unpainted";
+}
+
 std::string samePixels(const Capture& screen, const Capture& painted)
 {
     if (screen.pixels.size() != painted.pixels.size())
@@ -364,10 +378,9 @@ std::string EditorCheck::checkCaptures(const std::string& outPath)
                 outPath.c_str(), paintPath.c_str());
     if (std::string difference = samePixels(screen, painted); !difference.empty())
         return difference;
-    if (const long other = firstOtherPixel(screen); other >= 0)
-        return "the editor is not of one colour: " + hexOf(screen.pixels[0]) + " and " +
-               hexOf(screen.pixels[static_cast<size_t>(other)]);
-    std::printf("TestHost: the editor is painted whole in %s\n", hexOf(screen.pixels[0]).c_str());
+    if (std::string unpainted = unpaintedText(painted); !unpainted.empty())
+        return unpainted;
+    std::printf("TestHost: the editor paints every pixel of its window\n");
     return "";
 }
 

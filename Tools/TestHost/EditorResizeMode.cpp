@@ -1,6 +1,7 @@
 #include "EditorResizeMode.h"
 
 #include "EditorCapture.h"
+#include "EditorInput.h"
 #include "Render.h"
 
 #include "VST/VSTEditorRect.h"
@@ -55,19 +56,6 @@ VstIntPtr dispatch(AEffect* effect, VstInt32 opcode, void* ptr = nullptr, VstInt
     return effect->dispatcher(effect, opcode, 0, value, ptr, 0.0f);
 }
 
-// One pointer event at a screen point, as the user's mouse makes it.
-void sendPointer(int x, int y, DWORD buttons)
-{
-    INPUT input = {};
-    input.type = INPUT_MOUSE;
-    input.mi.dx =
-        static_cast<LONG>((x * 65535 + GetSystemMetrics(SM_CXSCREEN) / 2) / (GetSystemMetrics(SM_CXSCREEN) - 1));
-    input.mi.dy =
-        static_cast<LONG>((y * 65535 + GetSystemMetrics(SM_CYSCREEN) / 2) / (GetSystemMetrics(SM_CYSCREEN) - 1));
-    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | buttons;
-    SendInput(1, &input, sizeof(INPUT));
-}
-
 std::string sizeText(int width, int height)
 {
     return std::to_string(width) + " x " + std::to_string(height);
@@ -83,8 +71,9 @@ bool windowSizeIs(HWND window, int width, int height, std::string& problem, cons
     return false;
 }
 
-// Both captures of the editor's window written and compared: one colour,
-// the same on the screen as in the paint, so every pixel was painted.
+// Both captures of the editor's window written and compared: the same on
+// the screen as in the paint, and no pixel left as the paint's context
+// started.
 std::string checkPaintedWhole(AEffect* effect, HWND editor, const std::string& path)
 {
     Capture screen, painted;
@@ -103,11 +92,7 @@ std::string checkPaintedWhole(AEffect* effect, HWND editor, const std::string& p
     std::printf("TestHost: the editor's window, %d x %d, captured as %s\n", screen.width, screen.height, path.c_str());
     if (std::string difference = samePixels(screen, painted); !difference.empty())
         return difference;
-    if (const long other = firstOtherPixel(screen); other >= 0)
-        return "the editor is not painted whole: " + hexOf(screen.pixels[0]) + " and " +
-               hexOf(screen.pixels[static_cast<size_t>(other)]) + " at pixel " + std::to_string(other % screen.width) +
-               ", " + std::to_string(other / screen.width);
-    return "";
+    return unpaintedText(painted);
 }
 
 // Press on the grip, move in steps to the target size, release at once.

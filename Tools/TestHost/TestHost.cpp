@@ -23,13 +23,14 @@
 //
 // The library's test builds write their log beside the library (TavelEQ.log).
 
-#include "VST/VSTEffect.h"
-#include "VST/VSTOpcodes.h"
 #include "EditorMode.h"
 #include "EditorResizeMode.h"
+#include "EditorShotsMode.h"
 #include "Modes.h"
 #include "ProcessFigures.h"
 #include "Render.h"
+#include "VST/VSTEffect.h"
+#include "VST/VSTOpcodes.h"
 
 #include <windows.h>
 
@@ -194,7 +195,7 @@ int main(int argc, char** argv)
         return testhost::impulseAtLatency(argv[2]);
     int exitCode = 0;
     if (testhost::runMode(argc, argv, exitCode) || testhost::runEditorMode(argc, argv, exitCode) ||
-        testhost::runEditorResizeMode(argc, argv, exitCode))
+        testhost::runEditorResizeMode(argc, argv, exitCode) || testhost::runEditorShotsMode(argc, argv, exitCode))
         return exitCode;
     if (argc == 4) {
         const std::string mode = argv[1];

@@ -102,6 +102,7 @@ public:
     // The host's wheel call: a "mouse-wheel" of -1 or +1 on this renderer;
     // always 1.
     int32_t onEditorWheel(bool negative) override;
+    bool viewRectOf(CObject* object, int32_t rect[4], void*& window) override;
     void getContentSize(double& width, double& height) const;
 
     CView* rootView() const override { return m_rootView; }

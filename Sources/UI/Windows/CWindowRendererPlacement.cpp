@@ -130,6 +130,21 @@ void CWindowRenderer::onEditorIdle()
     CError::logAndDelete(render());
 }
 
+bool CWindowRenderer::viewRectOf(CObject* object, int32_t rect[4], void*& window)
+{
+    auto* view = dynamic_cast<CView*>(object);
+    const WindowHandle handle = view && view->area && view->isShownInWindow() ? view->getWindowHandle() : nullptr;
+    if (!handle)
+        return false;
+    const CRectD& total = view->area->total();
+    rect[0] = int32_t(std::lround(total.x));
+    rect[1] = int32_t(std::lround(total.y));
+    rect[2] = int32_t(std::lround(total.width));
+    rect[3] = int32_t(std::lround(total.height));
+    window = handle;
+    return true;
+}
+
 bool CWindowRenderer::isBuiltinRefreshOn()
 {
     CObject* settings = m_reportedNoSettings ? m_globalSettings.resolve() : m_globalSettings.getTarget();

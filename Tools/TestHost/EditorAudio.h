@@ -1,0 +1,52 @@
+#pragma once
+
+// Audio played through an effect on a thread of its own while the host's
+// window thread runs the editor, as a host's audio thread does: host blocks
+// at the effect's rate, paced in real time, of a music-like signal (pink
+// noise swelling and fading over a few seconds, with a bass tone), so that
+// the editor's meters and spectrum move.
+
+#include "VST/VSTEffect.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+
+namespace testhost {
+
+class EditorAudio {
+public:
+    static constexpr int kRate = 44100;
+    static constexpr int kBlockFrames = 512;
+
+    // Resumes the effect at the rate and block length above.
+    explicit EditorAudio(zul::vst::AEffect* effect);
+    // Stops the thread and suspends the effect.
+    ~EditorAudio();
+    EditorAudio(const EditorAudio&) = delete;
+    EditorAudio& operator=(const EditorAudio&) = delete;
+
+    bool start();
+    void stop();
+    bool isPlaying() const { return m_thread != nullptr; }
+    int64_t blocksPlayed() const { return m_blocks.load(); }
+
+private:
+    static DWORD WINAPI threadEntry(void* self);
+    void play();
+    void fillBlock(float* left, float* right);
+
+    zul::vst::AEffect* m_effect;
+    HANDLE m_thread = nullptr;
+    std::atomic<bool> m_stopping{false};
+    std::atomic<int64_t> m_blocks{0};
+    // The signal's state: the noise generator, its pink filter, the tone's
+    // phase and the frames played.
+    uint32_t m_seed = 22222;
+    double m_pink[7] = {};
+    double m_phase = 0;
+    int64_t m_frame = 0;
+};
+
+} // namespace testhost

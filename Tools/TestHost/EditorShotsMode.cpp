@@ -1,0 +1,682 @@
+#include "EditorShotsMode.h"
+
+#include "EditorAudio.h"
+#include "EditorCapture.h"
+#include "EditorInput.h"
+#include "EditorWindowWatch.h"
+#include "Render.h"
+
+#include "Core/CLocalData.h"
+#include "Core/CString.h"
+#include "VST/VSTEditorRect.h"
+#include "VST/VSTEffect.h"
+#include "VST/VSTOpcodes.h"
+#include "VST/VSTViewRectQuery.h"
+
+#include <windows.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace testhost {
+
+namespace {
+
+using namespace zul::vst;
+
+constexpr int kUnitWidth = 770;
+constexpr int kUnitHeight = 630;
+constexpr int kSkipped = 77;
+// How long a check waits at most for what it checks: far longer than a
+// loaded machine needs, short of the test's own time-out.
+constexpr DWORD kWaitLimitMs = 20000;
+// The picture counts as settled when it stays the same over this time.
+constexpr DWORD kSettleSpanMs = 400;
+
+const char kCurveEditorPath[] = "ui.main-window.c.eq-frame.eq-parametric.main-container.control-surface";
+const char kSpectrumPath[] = "ui.main-window.c.eq-frame.eq-parametric.main-container.spectrum-container";
+const char kMeterColumnPath[] = "ui.main-window.c.meter-column";
+const char kDefaultPresetOpener[] = "ui.main-window.c.top-bar.presets.manager";
+const char kDefaultPresetList[] = "list";
+
+struct ViewRect {
+    int left = 0, top = 0, width = 0, height = 0;
+    HWND window = nullptr;
+};
+
+// A view's rectangle in its window's client area, asked of the effect.
+bool findView(AEffect* effect, const std::string& path, ViewRect& found)
+{
+    VstViewRectQuery query = {};
+    query.path = path.c_str();
+    if (effect->dispatcher(effect, effVendorSpecific, kVendorEditorIndex, kVendorViewRectValue, &query, 0.0f) != 1)
+        return false;
+    found = {query.left, query.top, query.width, query.height, static_cast<HWND>(query.window)};
+    return found.width > 0 && found.height > 0;
+}
+
+// A point of a view at fractions of its size, on the screen.
+POINT screenPoint(const ViewRect& view, double fx, double fy)
+{
+    POINT point = {view.left + static_cast<LONG>(std::lround(view.width * fx)),
+                   view.top + static_cast<LONG>(std::lround(view.height * fy))};
+    ClientToScreen(view.window, &point);
+    return point;
+}
+
+// How many pixels inside the view's rectangle differ between the captures.
+long differingPixels(const Capture& a, const Capture& b, const ViewRect& view)
+{
+    if (a.width != b.width || a.height != b.height)
+        return -1;
+    long count = 0;
+    const int right = std::min(a.width, view.left + view.width), bottom = std::min(a.height, view.top + view.height);
+    for (int y = std::max(0, view.top); y < bottom; ++y)
+        for (int x = std::max(0, view.left); x < right; ++x) {
+            const size_t i = static_cast<size_t>(y) * a.width + x;
+            count += (a.pixels[i] & 0xFFFFFF) != (b.pixels[i] & 0xFFFFFF);
+        }
+    return count;
+}
+
+ViewRect wholeOf(const Capture& capture, HWND window)
+{
+    return {0, 0, capture.width, capture.height, window};
+}
+
+double secondsNow()
+{
+    LARGE_INTEGER frequency, now;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&now);
+    return double(now.QuadPart) / double(frequency.QuadPart);
+}
+
+double processCpuSeconds()
+{
+    FILETIME created, ended, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user))
+        return 0;
+    const auto seconds = [](const FILETIME& t) {
+        return double((uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime) * 1e-7;
+    };
+    return seconds(kernel) + seconds(user);
+}
+
+// The local "ui-scale" item, read and written as the plug-in reads it,
+// before the library is loaded.
+std::string uiScaleItem()
+{
+    const zul::CString text = zul::CLocalData::instance().readStringItem(zul::CString("ui-scale"), zul::CString("1.0"));
+    return text.isWide() ? "1.0" : text.chars8();
+}
+
+bool setUIScaleItem(const std::string& text)
+{
+    return zul::CLocalData::instance().writeStringItem(zul::CString("ui-scale"), zul::CString(text.c_str()), nullptr);
+}
+
+std::string scaleText(double scale)
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "%.2f", scale);
+    std::string result = text;
+    while (result.size() > 3 && result.back() == '0')
+        result.pop_back();
+    return result;
+}
+
+// The host's loop for the measured runs: the time the editor takes on the
+// window thread (every message to a window other than the host's, and the
+// idle calls) and the paints of the editor's window, counted.
+class FramePump {
+public:
+    FramePump(AEffect* effect, HWND host) : m_effect(effect), m_host(host) {}
+
+    bool pump(DWORD milliseconds)
+    {
+        const DWORD start = GetTickCount();
+        while (GetTickCount() - start < milliseconds) {
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                if (message.message == WM_QUIT)
+                    return false;
+                dispatch(message);
+            }
+            if (GetTickCount() - m_lastIdle >= kIdleIntervalMs) {
+                m_lastIdle = GetTickCount();
+                const double before = secondsNow();
+                m_effect->dispatcher(m_effect, effEditIdle, 0, 0, nullptr, 0.0f);
+                busySeconds += secondsNow() - before;
+            }
+            Sleep(1);
+        }
+        return true;
+    }
+    bool pumpUntil(const std::function<bool()>& done, DWORD limitMs)
+    {
+        const DWORD start = GetTickCount();
+        while (!done()) {
+            if (GetTickCount() - start >= limitMs || !pump(10))
+                return done();
+        }
+        return true;
+    }
+    void reset()
+    {
+        busySeconds = 0;
+        paints = 0;
+    }
+
+    double busySeconds = 0;
+    int paints = 0;
+    // When the first paint of the editor's window ended (0 before).
+    double firstPaintEnd = 0;
+
+private:
+    void dispatch(const MSG& message)
+    {
+        TranslateMessage(&message);
+        if (message.hwnd == m_host) {
+            DispatchMessageW(&message);
+            return;
+        }
+        const double before = secondsNow();
+        DispatchMessageW(&message);
+        const double after = secondsNow();
+        busySeconds += after - before;
+        if (message.message == WM_PAINT && message.hwnd == GetWindow(m_host, GW_CHILD)) {
+            ++paints;
+            if (firstPaintEnd == 0)
+                firstPaintEnd = after;
+        }
+    }
+
+    AEffect* m_effect;
+    HWND m_host;
+    DWORD m_lastIdle = 0;
+};
+
+struct ShotsOptions {
+    std::string library;
+    std::string folder;
+    std::vector<double> scales;
+    bool quick = false;
+    std::string curveEditor = kCurveEditorPath;
+    std::string spectrum = kSpectrumPath;
+    std::string presetOpener = kDefaultPresetOpener;
+    std::string presetList = kDefaultPresetList;
+};
+
+// One scale's run: the effect, the host's window, the audio and the checks.
+class ShotsRun {
+public:
+    ShotsRun(const ShotsOptions& options, double scale) : m_options(options), m_scale(scale) {}
+    ~ShotsRun();
+
+    // 0 when every check passed, kSkipped when the tree has no curve
+    // editor yet, 1 on a fault (said on stderr).
+    int run();
+
+private:
+    bool fail(const std::string& problem);
+    void note(const std::string& text) { std::printf("TestHost: [%s] %s\n", scaleText(m_scale).c_str(), text.c_str()); }
+    HWND editor() const { return GetWindow(m_host, GW_CHILD); }
+    std::string shotPath(const std::string& state) const;
+    bool capture(Capture& shot);
+    bool saveShot(const std::string& state, const Capture& shot);
+    bool checkErrorWindows();
+    bool openEditor();
+    bool waitSettled(Capture& settled);
+    bool waitChangeIn(const ViewRect& view, const Capture& before, Capture& after);
+    bool shootOpened();
+    bool shootBands(bool& skipped);
+    bool shootSpectrum();
+    bool shootPreset();
+    void measureFrames();
+    void measureIdle();
+
+    const ShotsOptions& m_options;
+    double m_scale;
+    HMODULE m_module = nullptr;
+    AEffect* m_effect = nullptr;
+    HWND m_host = nullptr;
+    std::unique_ptr<EditorAudio> m_audio;
+    std::unique_ptr<FramePump> m_pump;
+    EditorWindowWatch m_watch;
+    Capture m_opened;
+    Capture m_beforePreset;
+    double m_openCallMs = 0;
+    double m_firstFrameMs = 0;
+    bool m_failed = false;
+};
+
+ShotsRun::~ShotsRun()
+{
+    if (m_audio)
+        m_audio->stop();
+    if (m_effect)
+        m_effect->dispatcher(m_effect, effEditClose, 0, 0, nullptr, 0.0f);
+    m_audio.reset();
+    if (m_host) {
+        pump(100, {});
+        DestroyWindow(m_host);
+    }
+    if (m_effect)
+        closeEffect(m_effect, m_module);
+}
+
+bool ShotsRun::fail(const std::string& problem)
+{
+    std::fprintf(stderr, "TestHost: [%s] %s\n", scaleText(m_scale).c_str(), problem.c_str());
+    m_failed = true;
+    return false;
+}
+
+std::string ShotsRun::shotPath(const std::string& state) const
+{
+    const std::string suffix = m_scale == 1.0 ? "" : "@" + scaleText(m_scale);
+    return m_options.folder + "/" + state + suffix + ".png";
+}
+
+bool ShotsRun::capture(Capture& shot)
+{
+    return captureScreen(editor(), shot);
+}
+
+bool ShotsRun::saveShot(const std::string& state, const Capture& shot)
+{
+    const std::string path = shotPath(state);
+    if (!writePng(shot, path))
+        return fail("cannot write " + path);
+    note(state + ": " + std::to_string(shot.width) + " x " + std::to_string(shot.height) + " in " + path);
+    return true;
+}
+
+bool ShotsRun::checkErrorWindows()
+{
+    const std::vector<std::string> errors = m_watch.errorsSeen();
+    for (const std::string& error : errors)
+        fail("an error window opened: " + error);
+    return errors.empty();
+}
+
+// The editor in a host window of the size it announces; the time the open
+// call takes (the tree built) and until its window's first paint ended.
+bool ShotsRun::openEditor()
+{
+    std::string problem;
+    m_effect = openEffect(m_options.library, m_module, problem);
+    if (!m_effect)
+        return fail(problem);
+    ERect* rect = nullptr;
+    if (m_effect->dispatcher(m_effect, effEditGetRect, 0, 0, &rect, 0.0f) != 1 || !rect)
+        return fail("the effect answers no editor rectangle");
+    const int width = static_cast<int>(std::lround(kUnitWidth * m_scale));
+    const int height = static_cast<int>(std::lround(kUnitHeight * m_scale));
+    if (rect->right - rect->left != width || rect->bottom - rect->top != height)
+        return fail("the editor announces " + std::to_string(rect->right - rect->left) + " x " +
+                    std::to_string(rect->bottom - rect->top) + ", not " + std::to_string(width) + " x " +
+                    std::to_string(height));
+    m_host = makeHostWindow(width, height);
+    if (!m_host)
+        return fail("cannot make the host's window");
+    m_audio = std::make_unique<EditorAudio>(m_effect);
+    m_pump = std::make_unique<FramePump>(m_effect, m_host);
+    const double start = secondsNow();
+    if (m_effect->dispatcher(m_effect, effEditOpen, 0, 0, m_host, 0.0f) != 1 || !editor())
+        return fail("the editor did not open");
+    m_openCallMs = (secondsNow() - start) * 1000.0;
+    if (!m_pump->pumpUntil([&] { return m_pump->firstPaintEnd > 0; }, kWaitLimitMs))
+        return fail("the editor's window was never painted");
+    m_firstFrameMs = (m_pump->firstPaintEnd - start) * 1000.0;
+    return checkErrorWindows();
+}
+
+// Until two captures kSettleSpanMs apart are the same.
+bool ShotsRun::waitSettled(Capture& settled)
+{
+    Capture previous;
+    capture(previous);
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < kWaitLimitMs) {
+        m_pump->pump(kSettleSpanMs);
+        if (!capture(settled))
+            return fail("the editor's window could not be captured");
+        if (samePixels(previous, settled).empty())
+            return true;
+        previous = settled;
+    }
+    return fail("the editor's picture does not settle");
+}
+
+bool ShotsRun::waitChangeIn(const ViewRect& view, const Capture& before, Capture& after)
+{
+    return m_pump->pumpUntil([&] { return capture(after) && differingPixels(before, after, view) > 0; }, kWaitLimitMs);
+}
+
+// Painted whole: what the screen shows is what the window paints into a
+// context of the host's that starts magenta, and no magenta is left.
+bool ShotsRun::shootOpened()
+{
+    Capture painted;
+    m_pump->pumpUntil(
+        [&] { return capturePaint(editor(), painted) && capture(m_opened) && samePixels(m_opened, painted).empty(); },
+        kWaitLimitMs);
+    if (std::string difference = samePixels(m_opened, painted); !difference.empty())
+        return fail("the screen does not show what the editor paints: " + difference);
+    if (std::string unpainted = unpaintedText(painted); !unpainted.empty())
+        return fail(unpainted);
+    const int width = static_cast<int>(std::lround(kUnitWidth * m_scale));
+    const int height = static_cast<int>(std::lround(kUnitHeight * m_scale));
+    if (m_opened.width != width || m_opened.height != height)
+        return fail("the capture is " + std::to_string(m_opened.width) + " x " + std::to_string(m_opened.height));
+    if (firstOtherPixel(m_opened) < 0)
+        return fail("the editor shows one colour only, " + hexOf(m_opened.pixels[0]));
+    return saveShot("opened", m_opened);
+}
+
+// Three bands added by double clicks on empty places of the curve editor,
+// each seen to change its pixels, then the second dragged to a new place.
+bool ShotsRun::shootBands(bool& skipped)
+{
+    ViewRect curve;
+    if (!findView(m_effect, m_options.curveEditor, curve)) {
+        note("no curve editor at " + m_options.curveEditor + " yet: bands, spectrum and preset left out");
+        skipped = true;
+        return true;
+    }
+    note("the curve editor is at " + std::to_string(curve.left) + ", " + std::to_string(curve.top) + ", " +
+         std::to_string(curve.width) + " x " + std::to_string(curve.height));
+    PointerGestures gestures({m_effect});
+    const double places[3][2] = {{0.22, 0.35}, {0.48, 0.62}, {0.74, 0.30}};
+    Capture before = m_opened, after;
+    for (const auto& place : places) {
+        const POINT at = screenPoint(curve, place[0], place[1]);
+        gestures.doubleClick(at.x, at.y);
+        if (!waitChangeIn(curve, before, after))
+            return fail("a double click at " + std::to_string(at.x) + ", " + std::to_string(at.y) +
+                        " changed nothing in the curve editor");
+        before = after;
+    }
+    const POINT from = screenPoint(curve, places[1][0], places[1][1]);
+    const POINT to = screenPoint(curve, places[1][0] + 0.08, places[1][1] - 0.30);
+    gestures.drag(from.x, from.y, to.x, to.y);
+    if (!waitChangeIn(curve, before, after))
+        return fail("dragging the second band changed nothing in the curve editor");
+    // The pointer off the editor, so that no hover shows.
+    gestures.moveTo(GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2);
+    if (!waitSettled(after))
+        return false;
+    note(std::to_string(differingPixels(m_opened, after, curve)) + " pixels of the curve editor changed by the bands");
+    return saveShot("bands", after) && checkErrorWindows();
+}
+
+// With the audio playing the spectrum and the meters move: two frames
+// differ inside the spectrum.
+bool ShotsRun::shootSpectrum()
+{
+    ViewRect spectrum;
+    Capture silent, first, second;
+    capture(silent);
+    if (!m_audio->start())
+        return fail("the audio thread did not start");
+    if (!findView(m_effect, m_options.spectrum, spectrum)) {
+        note("no spectrum at " + m_options.spectrum + " yet: the whole window is watched");
+        spectrum = wholeOf(silent, editor());
+    }
+    if (!waitChangeIn(spectrum, silent, first))
+        return fail("the spectrum does not move with the audio playing");
+    if (!waitChangeIn(spectrum, first, second))
+        return fail("the spectrum stands still between two frames with the audio playing");
+    note(std::to_string(differingPixels(first, second, spectrum)) +
+         " pixels of the spectrum differ between two frames");
+    ViewRect meters;
+    if (findView(m_effect, kMeterColumnPath, meters))
+        note(std::to_string(differingPixels(silent, second, meters)) + " pixels of the meter column moved");
+    return saveShot("spectrum", second) && checkErrorWindows();
+}
+
+// The preset manager opened from its control; a click on its list's second
+// row chooses a preset, which the editor shows.
+bool ShotsRun::shootPreset()
+{
+    ViewRect opener;
+    if (!findView(m_effect, m_options.presetOpener, opener)) {
+        note("no preset manager opener at " + m_options.presetOpener + " yet: preset left out");
+        return true;
+    }
+    capture(m_beforePreset);
+    PointerGestures gestures({m_effect});
+    const POINT at = screenPoint(opener, 0.5, 0.5);
+    gestures.click(at.x, at.y);
+    std::vector<HWND> popups;
+    m_pump->pumpUntil([&] { return !(popups = EditorWindowWatch::otherWindows(m_host)).empty(); }, kWaitLimitMs);
+    if (popups.empty())
+        return fail("a click on " + m_options.presetOpener + " opened no window");
+    const HWND manager = popups.front();
+    note("the preset manager opened: \"" + EditorWindowWatch::titleOf(manager) + "\"");
+    Capture managerShot;
+    m_pump->pump(500);
+    ViewRect list;
+    const std::string listPath = m_options.presetList;
+    if (!findView(m_effect, listPath, list) || list.window != manager) {
+        if (captureScreen(manager, managerShot))
+            saveShot("preset-manager", managerShot);
+        return fail("the preset manager has no list at " + listPath);
+    }
+    const POINT row = screenPoint(list, 0.5, 0.0);
+    gestures.doubleClick(row.x, row.y + static_cast<int>(std::lround(30 * m_scale)));
+    if (captureScreen(manager, managerShot))
+        saveShot("preset-manager", managerShot);
+    Capture after;
+    if (!waitChangeIn(wholeOf(m_beforePreset, editor()), m_beforePreset, after))
+        return fail("choosing a preset changed nothing in the editor");
+    return saveShot("preset", after) && checkErrorWindows();
+}
+
+// The editor's time per frame shown, with the spectrum and meters running,
+// next to copies of a back buffer of the editor's size into its window.
+void ShotsRun::measureFrames()
+{
+    constexpr DWORD kMeasureMs = 3000;
+    constexpr int kCopies = 50;
+    m_pump->reset();
+    m_pump->pump(kMeasureMs);
+    const double frameMs = m_pump->paints ? m_pump->busySeconds * 1000.0 / m_pump->paints : 0;
+    const double framesPerSecond = m_pump->paints * 1000.0 / kMeasureMs;
+    RECT client;
+    GetClientRect(editor(), &client);
+    BITMAPINFO info = {};
+    info.bmiHeader = {sizeof(info.bmiHeader), client.right, -client.bottom, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HDC memory = CreateCompatibleDC(nullptr);
+    HBITMAP section = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ previous = SelectObject(memory, section);
+    HDC window = GetDC(editor());
+    const double start = secondsNow();
+    for (int i = 0; i < kCopies; ++i) {
+        BitBlt(window, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
+        GdiFlush();
+    }
+    const double copyMs = (secondsNow() - start) * 1000.0 / kCopies;
+    ReleaseDC(editor(), window);
+    SelectObject(memory, previous);
+    DeleteObject(section);
+    DeleteDC(memory);
+    InvalidateRect(editor(), nullptr, FALSE);
+    char line[320];
+    std::snprintf(line, sizeof(line),
+                  "figures: open call %.1f ms, first frame on the screen %.1f ms; with audio %.1f frames/s, %.3f ms "
+                  "per frame; one full-window copy %.3f ms; frame / copy %.2f",
+                  m_openCallMs, m_firstFrameMs, framesPerSecond, frameMs, copyMs, copyMs > 0 ? frameMs / copyMs : 0);
+    note(line);
+}
+
+// Once the audio stopped and the picture settled, an idle editor paints
+// nothing.
+void ShotsRun::measureIdle()
+{
+    constexpr DWORD kIdleMs = 2000;
+    m_audio->stop();
+    Capture settled;
+    sendPointer(GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2, 0);
+    if (!waitSettled(settled))
+        return;
+    m_pump->reset();
+    m_pump->pump(kIdleMs);
+    char line[160];
+    std::snprintf(line, sizeof(line), "figures: idle, %d paints in %lu ms, %.3f ms of the window thread",
+                  m_pump->paints, static_cast<unsigned long>(kIdleMs), m_pump->busySeconds * 1000.0);
+    note(line);
+}
+
+int ShotsRun::run()
+{
+    if (!setUIScaleItem(scaleText(m_scale)))
+        return fail("cannot write the ui-scale item"), 1;
+    bool skipped = false;
+    if (!openEditor() || !shootOpened() || !shootBands(skipped))
+        return 1;
+    if (skipped)
+        return checkErrorWindows() ? kSkipped : 1;
+    if (!shootSpectrum())
+        return 1;
+    if (!m_options.quick)
+        measureFrames();
+    if (!shootPreset())
+        return 1;
+    if (!m_options.quick)
+        measureIdle();
+    m_audio->stop();
+    m_effect->dispatcher(m_effect, effEditClose, 0, 0, nullptr, 0.0f);
+    m_pump->pump(200);
+    if (editor())
+        return fail("the closed editor left its window"), 1;
+    return checkErrorWindows() && !m_failed ? 0 : 1;
+}
+
+int runShots(const ShotsOptions& options)
+{
+    CreateDirectoryA(options.folder.c_str(), nullptr);
+    const std::string previousScale = uiScaleItem();
+    int result = 0;
+    for (double scale : options.scales) {
+        const int scaleResult = ShotsRun(options, scale).run();
+        if (scaleResult == 1 || (scaleResult == kSkipped && result == 0))
+            result = scaleResult;
+    }
+    setUIScaleItem(previousScale);
+    if (result == 0)
+        std::printf("TestHost: the editor was photographed in every state at every scale\n");
+    else if (result == kSkipped)
+        std::printf("TestHost: the editor's tree has no curve editor yet: only the opened states were checked\n");
+    return result;
+}
+
+// The process's CPU time with the host alone, then with the editor open,
+// audio playing in both.
+int runCpu(const std::string& library, double scale, int seconds)
+{
+    const std::string previousScale = uiScaleItem();
+    setUIScaleItem(scaleText(scale));
+    HMODULE module = nullptr;
+    std::string problem;
+    AEffect* effect = openEffect(library, module, problem);
+    if (!effect) {
+        std::fprintf(stderr, "TestHost: %s\n", problem.c_str());
+        return 1;
+    }
+    ERect* rect = nullptr;
+    effect->dispatcher(effect, effEditGetRect, 0, 0, &rect, 0.0f);
+    const HWND host = makeHostWindow(rect ? rect->right : kUnitWidth, rect ? rect->bottom : kUnitHeight);
+    double percent[2] = {};
+    {
+        EditorAudio audio(effect);
+        audio.start();
+        FramePump loop(effect, host);
+        for (int open = 0; open < 2; ++open) {
+            if (open)
+                effect->dispatcher(effect, effEditOpen, 0, 0, host, 0.0f);
+            loop.pump(1000);
+            const double cpu = processCpuSeconds(), wall = secondsNow();
+            loop.pump(static_cast<DWORD>(seconds) * 1000);
+            percent[open] = (processCpuSeconds() - cpu) / (secondsNow() - wall) * 100.0;
+        }
+        audio.stop();
+        effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0.0f);
+    }
+    pump(100, {});
+    DestroyWindow(host);
+    closeEffect(effect, module);
+    setUIScaleItem(previousScale);
+    std::printf("TestHost: CPU over %d s at scale %s with audio playing: host alone %.2f %% of one core, with the "
+                "editor open %.2f %%, the editor's share %.2f %%\n",
+                seconds, scaleText(scale).c_str(), percent[0], percent[1], percent[1] - percent[0]);
+    return 0;
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: TestHost --editor-shots <plug-in.dll> <folder> [--scale S]... [--quick] "
+                         "[--curve-editor PATH] [--spectrum PATH] [--preset-opener PATH] [--preset-list PATH]\n"
+                         "       TestHost --editor-cpu <plug-in.dll> [--scale S] [--seconds N]\n");
+    return 2;
+}
+
+} // namespace
+
+bool runEditorShotsMode(int argc, char** argv, int& exitCode)
+{
+    if (argc < 3)
+        return false;
+    const std::string mode = argv[1];
+    if (mode == "--editor-cpu") {
+        double scale = 1.5;
+        int seconds = 30;
+        for (int i = 3; i < argc; ++i) {
+            const std::string option = argv[i];
+            if (option == "--scale" && i + 1 < argc)
+                scale = std::atof(argv[++i]);
+            else if (option == "--seconds" && i + 1 < argc)
+                seconds = std::atoi(argv[++i]);
+            else
+                return exitCode = usage(), true;
+        }
+        exitCode = runCpu(argv[2], scale, seconds);
+        return true;
+    }
+    if (mode != "--editor-shots" || argc < 4)
+        return false;
+    ShotsOptions options;
+    options.library = argv[2];
+    options.folder = argv[3];
+    for (int i = 4; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--scale" && i + 1 < argc)
+            options.scales.push_back(std::atof(argv[++i]));
+        else if (option == "--quick")
+            options.quick = true;
+        else if (option == "--curve-editor" && i + 1 < argc)
+            options.curveEditor = argv[++i];
+        else if (option == "--spectrum" && i + 1 < argc)
+            options.spectrum = argv[++i];
+        else if (option == "--preset-opener" && i + 1 < argc)
+            options.presetOpener = argv[++i];
+        else if (option == "--preset-list" && i + 1 < argc)
+            options.presetList = argv[++i];
+        else
+            return exitCode = usage(), true;
+    }
+    if (options.scales.empty())
+        options.scales = {1.0, 1.5};
+    exitCode = runShots(options);
+    return true;
+}
+
+} // namespace testhost

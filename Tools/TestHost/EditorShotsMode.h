@@ -1,0 +1,46 @@
+#pragma once
+
+// The whole editor photographed in the host's window, at each UI scale
+// given, with audio playing on the host's audio thread and the user's
+// gestures made through the system's input:
+//
+//   TestHost --editor-shots <plug-in.dll> <folder> [--scale S]... [--quick]
+//            [--curve-editor PATH] [--spectrum PATH] [--preset-opener PATH]
+//            [--preset-list PATH]
+//   TestHost --editor-cpu <plug-in.dll> [--scale S] [--seconds N]
+//
+// For each scale (1.0 and 1.5 when none is given) the local "ui-scale" item
+// is written before the library is loaded (and the earlier value put back
+// at the end), the editor opens in a host window of the size it announces
+// and the client area of its window is captured (PNG files in the folder,
+// "<state>.png" at 1.0, "<state>@<scale>.png" otherwise):
+//   opened    the editor as it opens, painted whole (the screen shows what
+//             the window paints into a context of the host's);
+//   bands     three bands added by double clicks in the curve editor and
+//             the second one dragged;
+//   spectrum  the spectrum and meters running with the audio;
+//   preset    a preset chosen in the preset manager's list.
+// Checks: the captures have the editor's size (770 x 630 units times the
+// scale); the bands change the pixels inside the curve editor, the spectrum
+// moves between two frames; no error window opens. Views are found by their
+// paths in the editor's tree through the editor's own vendor request
+// (VSTViewRectQuery.h), so the gestures follow the layout; the options name
+// other paths than the description's. A state whose
+// view the tree does not have yet is left out with a note; when the curve
+// editor is missing the run ends with 77 (skipped) after the opened shot.
+// Without --quick the run also measures, while audio plays, the time to
+// open (the tree, the first frame on the screen) and the editor's time per
+// frame shown, next to one full-window copy of a back buffer of the
+// editor's size into its window in the same run, and counts the frames an
+// idle editor paints once the audio stopped and its picture settled.
+//
+// --editor-cpu plays audio through the effect for N seconds (30 by default)
+// with the host's window and loop alone, then for as long with the editor
+// open, and prints the process's CPU time of each in percent of one core.
+
+namespace testhost {
+
+// True when argv names one of these modes; exitCode is then its result.
+bool runEditorShotsMode(int argc, char** argv, int& exitCode);
+
+} // namespace testhost

@@ -1,30 +1,39 @@
-// What open editors cost while nothing changes: a second of the host's loop
-// on the stand-in window system's virtual clock (idle calls at 30 per
-// second, messages pumped after each step, each editor's render timer at 40
-// passes per second), timed in process CPU time, with one and with two
-// editors open against the same loop with none, in the same iterations; the
-// closing table gives both times and their ratio.
+// What open editors cost, on the stand-in window system's virtual clock,
+// timed in process CPU time:
+// - idle: a second of the host's loop (idle calls at 30 per second,
+//   messages pumped after each step, each editor's render timer at 40
+//   passes per second) with one and with two editors open against the same
+//   loop with none, in the same iterations;
+// - opening: the editor's open call (the tree built, laid out and drawn)
+//   and its first paint, at UI scales 1.0 and 1.5;
+// - running: the window thread's time per render pass while audio plays
+//   through the effect (its blocks processed between the passes, untimed),
+//   so that the meters and the spectrum move, at both scales;
+// each next to one copy of a back buffer of the window's size in the same
+// run. The closing tables give the times and their ratios.
 
 #include "../fft/RatioReporter.h"
 
-#include "VST/CAudioWrapperVST.h"
-#include "VST/CAudioWrapperVSTEditor.h"
-#include "VST/VSTOpcodes.h"
 #include "Core/CApplication.h"
 #include "Core/CApplicationHolder.h"
 #include "Core/CError.h"
 #include "Core/CGlobalData.h"
 #include "Core/CLocalData.h"
+#include "Graphics/CLinearBitmap.h"
 #include "Platform/CVisibleWindows.h"
 #include "Platform/CWindowSystem.h"
 #include "Platform/Posix/CStandInTimerDriver.h"
 #include "ProductApplication.h"
 #include "UI/CWindowClass.h"
 #include "UI/Windows/CWindowRenderer.h"
+#include "VST/CAudioWrapperVST.h"
+#include "VST/CAudioWrapperVSTEditor.h"
+#include "VST/VSTOpcodes.h"
 #include "editorBenchResources.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -148,6 +157,147 @@ void BM_IdleEditors(benchmark::State& state)
 
 BENCHMARK(BM_IdleEditors)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
+// The editor's window at the scale given in hundredths; false when it did
+// not open.
+bool openAtScale(Host& host, int64_t hundredths)
+{
+    CApplicationHolder::applyUIScale(CString(std::to_string(double(hundredths) / 100.0).c_str()));
+    return host.effects[0]->dispatcher(host.effects[0], effEditOpen, 0, 0, host.window, 0.0f) == 1;
+}
+
+void closeEditor(Host& host)
+{
+    host.effects[0]->dispatcher(host.effects[0], effEditClose, 0, 0, nullptr, 0.0f);
+    CApplicationHolder::applyUIScale(CString("1.0"));
+}
+
+// One copy of a back buffer of the main window's size at the scale, in
+// microseconds of process CPU time (the mean of a few).
+double backBufferCopyMicros(int64_t hundredths)
+{
+    constexpr int kCopies = 20;
+    CLinearBitmap back, front;
+    const auto width = int32_t(770 * hundredths / 100), height = int32_t(630 * hundredths / 100);
+    delete back.resize(width, height);
+    delete front.resize(width, height);
+    const double start = processCpuSeconds();
+    for (int i = 0; i < kCopies; ++i) {
+        front.copyFrom(back);
+        benchmark::DoNotOptimize(front.pixelAt(0, 0));
+    }
+    return (processCpuSeconds() - start) / kCopies * 1e6;
+}
+
+void BM_OpenEditor(benchmark::State& state)
+{
+    Host& host = Host::instance();
+    if (!host.ready()) {
+        state.SkipWithError("the application, the effects or the host window did not start");
+        return;
+    }
+    double openSeconds = 0, copyMicros = 0;
+    for (auto _ : state) {
+        const double start = processCpuSeconds();
+        if (!openAtScale(host, state.range(0))) {
+            state.SkipWithError("the editor did not open");
+            return;
+        }
+        CWindowSystem::pumpMessages();
+        openSeconds += processCpuSeconds() - start;
+        closeEditor(host);
+        copyMicros += backBufferCopyMicros(state.range(0));
+    }
+    const double n = double(state.iterations());
+    state.counters["open_us"] = openSeconds / n * 1e6;
+    state.counters["copy_us"] = copyMicros / n;
+    state.counters["ratio"] = copyMicros > 0 ? openSeconds * 1e6 / copyMicros : 0.0;
+}
+
+BENCHMARK(BM_OpenEditor)->Arg(100)->Arg(150)->Unit(benchmark::kMillisecond);
+
+// A music-like signal: pink-ish noise (white noise through a one-pole low
+// pass) swelling over two seconds, and a bass tone.
+class BenchSignal {
+public:
+    void fill(float* left, float* right, int frames)
+    {
+        for (int i = 0; i < frames; ++i, ++m_frame) {
+            m_seed = m_seed * 1664525u + 1013904223u;
+            const double white = double(m_seed >> 8) / double(1u << 24) * 2.0 - 1.0;
+            m_low = 0.95 * m_low + 0.05 * white;
+            const double t = double(m_frame) / 44100.0;
+            const double gain = 0.05 + 0.25 * (0.5 + 0.5 * std::sin(3.14159265358979 * t));
+            const double tone = 0.3 * std::sin(2.0 * 3.14159265358979 * 55.0 * t);
+            left[i] = float(gain * (4.0 * m_low + 0.3 * white + tone));
+            right[i] = float(gain * (3.0 * m_low + 0.3 * white + tone));
+        }
+    }
+
+private:
+    uint32_t m_seed = 22222;
+    double m_low = 0;
+    int64_t m_frame = 0;
+};
+
+// Each iteration: a second of the loop with the editor open and the audio
+// playing, 40 render ticks of 25 ms, each after the audio blocks due by
+// then; only the window thread's part is timed.
+void BM_RunningEditor(benchmark::State& state)
+{
+    constexpr int kBlock = 512;
+    Host& host = Host::instance();
+    if (!host.ready()) {
+        state.SkipWithError("the application, the effects or the host window did not start");
+        return;
+    }
+    AEffect* effect = host.effects[0];
+    effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    effect->dispatcher(effect, effSetBlockSize, 0, kBlock, nullptr, 0.0f);
+    effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+    if (!openAtScale(host, state.range(0))) {
+        state.SkipWithError("the editor did not open");
+        return;
+    }
+    std::vector<float> in[2], out[2];
+    for (int c = 0; c < 2; ++c) {
+        in[c].assign(kBlock, 0.0f);
+        out[c].assign(kBlock, 0.0f);
+    }
+    BenchSignal signal;
+    int64_t framesPlayed = 0, ticks = 0, passes = 0;
+    double uiSeconds = 0, copyMicros = 0;
+    for (auto _ : state) {
+        for (int tick = 0; tick < 40; ++tick, ++ticks) {
+            for (; framesPlayed < (ticks + 1) * 44100 / 40; framesPlayed += kBlock) {
+                signal.fill(in[0].data(), in[1].data(), kBlock);
+                float* ins[2] = {in[0].data(), in[1].data()};
+                float* outs[2] = {out[0].data(), out[1].data()};
+                effect->processReplacing(effect, ins, outs, kBlock);
+            }
+            const int32_t before = passesOf(effect);
+            const double start = processCpuSeconds();
+            CStandInTimerDriver::advance(25);
+            CWindowSystem::pumpMessages();
+            if (tick % 4 == 0)
+                effect->dispatcher(effect, effEditIdle, 0, 0, nullptr, 0.0f);
+            uiSeconds += processCpuSeconds() - start;
+            passes += passesOf(effect) - before;
+        }
+        copyMicros += backBufferCopyMicros(state.range(0));
+    }
+    closeEditor(host);
+    effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0.0f);
+    const double n = double(state.iterations());
+    const double frameMicros = passes > 0 ? uiSeconds * 1e6 / double(passes) : 0.0;
+    state.counters["frame_us"] = frameMicros;
+    state.counters["copy_us"] = copyMicros / n;
+    state.counters["ratio"] = copyMicros > 0 ? frameMicros / (copyMicros / n) : 0.0;
+    state.counters["passes"] = double(passes) / n;
+    state.counters["core_pct"] = uiSeconds / n * 100.0;
+}
+
+BENCHMARK(BM_RunningEditor)->Arg(100)->Arg(150)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -160,6 +310,20 @@ int main(int argc, char** argv)
                        {"editors us", "editors_us", "%12.1f"},
                        {"ratio", "ratio", "%12.1f"},
                        {"passes/s", "passes", "%12.1f"}});
+    reporter.addTable(
+        "BM_OpenEditor",
+        "Process CPU time of the editor's open call and first paint, against one copy of a back "
+        "buffer of the window's size, by UI scale in hundredths, same run",
+        {{"open us", "open_us", "%12.1f"}, {"copy us", "copy_us", "%12.1f"}, {"ratio", "ratio", "%12.1f"}});
+    reporter.addTable("BM_RunningEditor",
+                      "The window thread's process CPU time per render pass with audio playing (meters and "
+                      "spectrum running), against one copy of a back buffer of the window's size, by UI scale in "
+                      "hundredths, same run; core % is the window thread's share of one core",
+                      {{"frame us", "frame_us", "%12.1f"},
+                       {"copy us", "copy_us", "%12.1f"},
+                       {"ratio", "ratio", "%12.2f"},
+                       {"passes/s", "passes", "%12.1f"},
+                       {"core %", "core_pct", "%12.2f"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

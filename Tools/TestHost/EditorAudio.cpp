@@ -78,8 +78,9 @@ void EditorAudio::fillBlock(float* left, float* right)
         const double gain = std::pow(10.0, swellDb / 20.0);
         m_phase += 2.0 * kPi * kToneHz / kRate;
         const double tone = 0.5 * std::sin(m_phase);
-        left[i] = static_cast<float>(gain * (pink + tone));
-        right[i] = static_cast<float>(gain * (0.8 * pink + tone));
+        const double on = m_signalOn ? gain : 0.0;
+        left[i] = static_cast<float>(on * (pink + tone));
+        right[i] = static_cast<float>(on * (0.8 * pink + tone));
     }
     m_phase = std::fmod(m_phase, 2.0 * kPi);
 }

@@ -27,8 +27,12 @@ public:
     EditorAudio(const EditorAudio&) = delete;
     EditorAudio& operator=(const EditorAudio&) = delete;
 
+    // Plays silence until the signal is turned on: a host keeps processing
+    // with the transport stopped, and the effect takes the editor's changes
+    // with its blocks.
     bool start();
     void stop();
+    void setSignalOn(bool on) { m_signalOn = on; }
     bool isPlaying() const { return m_thread != nullptr; }
     int64_t blocksPlayed() const { return m_blocks.load(); }
 
@@ -40,6 +44,7 @@ private:
     zul::vst::AEffect* m_effect;
     HANDLE m_thread = nullptr;
     std::atomic<bool> m_stopping{false};
+    std::atomic<bool> m_signalOn{false};
     std::atomic<int64_t> m_blocks{0};
     // The signal's state: the noise generator, its pink filter, the tone's
     // phase and the frames played.

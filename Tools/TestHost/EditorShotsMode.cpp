@@ -328,6 +328,8 @@ bool ShotsRun::openEditor()
         return fail("cannot make the host's window");
     m_audio = std::make_unique<EditorAudio>(m_effect);
     m_pump = std::make_unique<FramePump>(m_effect, m_host);
+    if (!m_audio->start())
+        return fail("the audio thread did not start");
     const double start = secondsNow();
     if (m_effect->dispatcher(m_effect, effEditOpen, 0, 0, m_host, 0.0f) != 1 || !editor())
         return fail("the editor did not open");
@@ -424,8 +426,7 @@ bool ShotsRun::shootSpectrum()
     ViewRect spectrum;
     Capture silent, first, second;
     capture(silent);
-    if (!m_audio->start())
-        return fail("the audio thread did not start");
+    m_audio->setSignalOn(true);
     if (!findView(m_effect, m_options.spectrum, spectrum)) {
         note("no spectrum at " + m_options.spectrum + " yet: the whole window is watched");
         spectrum = wholeOf(silent, editor());
@@ -523,7 +524,7 @@ void ShotsRun::measureFrames()
 void ShotsRun::measureIdle()
 {
     constexpr DWORD kIdleMs = 2000;
-    m_audio->stop();
+    m_audio->setSignalOn(false);
     Capture settled;
     sendPointer(GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2, 0);
     if (!waitSettled(settled))

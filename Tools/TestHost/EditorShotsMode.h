@@ -1,8 +1,9 @@
 #pragma once
 
 // The whole editor photographed in the host's window, at each UI scale
-// given, with audio playing on the host's audio thread and the user's
-// gestures made through the system's input:
+// given, with the host's audio thread processing from the open on (silence
+// until the spectrum's state, a music-like signal from then on) and the
+// user's gestures made through the system's input:
 //
 //   TestHost --editor-shots <plug-in.dll> <folder> [--scale S]... [--quick]
 //            [--curve-editor PATH] [--spectrum PATH] [--preset-opener PATH]
@@ -32,7 +33,8 @@
 // open (the tree, the first frame on the screen) and the editor's time per
 // frame shown, next to one full-window copy of a back buffer of the
 // editor's size into its window in the same run, and counts the frames an
-// idle editor paints once the audio stopped and its picture settled.
+// idle editor paints once the signal stopped (silence still playing) and
+// its picture settled.
 //
 // --editor-cpu plays audio through the effect for N seconds (30 by default)
 // with the host's window and loop alone, then for as long with the editor

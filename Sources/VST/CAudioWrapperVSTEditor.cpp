@@ -120,10 +120,9 @@ bool CAudioWrapperVSTEditor::findViewRect(VstViewRectQuery& query)
     constexpr int kPathLimit = 1024;
     if (!m_renderer || !m_uiRoot || !query.path)
         return false;
-    CObject* view = m_uiRoot->findObject(CString(query.path, CVSTEffectBase::boundedLength(query.path, kPathLimit)));
     int32_t rect[4] = {};
     void* window = nullptr;
-    if (!view || !m_renderer->viewRectOf(view, rect, window))
+    if (!findViewIn(m_uiRoot, CString(query.path, CVSTEffectBase::boundedLength(query.path, kPathLimit)), rect, window))
         return false;
     query.left = rect[0];
     query.top = rect[1];
@@ -131,6 +130,37 @@ bool CAudioWrapperVSTEditor::findViewRect(VstViewRectQuery& query)
     query.height = rect[3];
     query.window = window;
     return true;
+}
+
+// The path from the UI root, or below base (a child of an object a "*"
+// stood for).
+bool CAudioWrapperVSTEditor::findViewIn(CObject* base, const CString& path, int32_t rect[4], void*& window)
+{
+    const auto resolve = [&](const CString& below) {
+        return base == m_uiRoot ? m_uiRoot->findObject(below) : base->findObject(CString(".").append(below));
+    };
+    int star = -1;
+    for (int dot = -1; star < 0;) {
+        const int next = path.find('.', dot + 1);
+        const int end = next < 0 ? path.length() : next;
+        if (end - dot == 2 && path.at(dot + 1) == '*')
+            star = dot + 1;
+        if (next < 0)
+            break;
+        dot = next;
+    }
+    if (star < 0) {
+        CObject* view = resolve(path);
+        return view && m_renderer->viewRectOf(view, rect, window);
+    }
+    CObject* parent = star == 0 ? base : resolve(path.mid(0, star - 1));
+    const CString rest = star + 2 < path.length() ? path.mid(star + 2) : CString();
+    for (int i = 0; parent && i < parent->childCount(); ++i) {
+        CObject* child = parent->childAt(i);
+        if (rest.isEmpty() ? m_renderer->viewRectOf(child, rect, window) : findViewIn(child, rest, rect, window))
+            return true;
+    }
+    return false;
 }
 
 } // namespace zul

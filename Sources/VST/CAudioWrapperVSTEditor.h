@@ -31,7 +31,9 @@ public:
     void idle() override;
     vst::VstInt32 onWheel(float distance) override;
     // The view is found from the UI root, in whichever of the editor's
-    // windows it stands.
+    // windows it stands; a "*" segment of the path stands for any child (a
+    // pop-up's name is made when it opens), the first that leads to a view
+    // shown in a window is taken.
     bool findViewRect(vst::VstViewRectQuery& query) override;
 
     // The size the host is told the editor has (the host's sizeWindow).
@@ -46,6 +48,7 @@ private:
     bool buildUserInterface();
     void setRootVariables();
     void destroyUserInterface();
+    bool findViewIn(CObject* base, const CString& path, int32_t rect[4], void*& window);
 
     vst::ERect m_rect;
     CObject* m_audioRoot;

@@ -175,6 +175,13 @@ TEST_F(ProductEditorTest, AHostFindsAViewsRectangleByItsPath)
     EXPECT_EQ(ask("ui.main-window.c.no-such-view", query), 0);
     EXPECT_EQ(query.width, -1) << "left as it was";
     EXPECT_EQ(ask("ui.main-window.window-renderer", query), 0) << "no view";
+    // A "*" stands for any child: the first under which the rest names a
+    // view.
+    ASSERT_EQ(ask("ui.*.c", query), 1);
+    EXPECT_EQ(query.width, 770);
+    EXPECT_EQ(query.window, renderer()->window());
+    EXPECT_EQ(ask("ui.*.no-such-view", query), 0);
+    EXPECT_EQ(ask("*.main-window.c", query), 1);
     EXPECT_EQ(effect->dispatcher(effect, effVendorSpecific, 0x73744341, 0x52656374, nullptr, 0.0f), 0);
     dispatch(effEditClose);
     EXPECT_EQ(ask("ui.main-window.c", query), 0) << "closed again";

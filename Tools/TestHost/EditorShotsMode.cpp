@@ -41,8 +41,14 @@ constexpr DWORD kSettleSpanMs = 400;
 const char kCurveEditorPath[] = "ui.main-window.c.eq-frame.eq-parametric.main-container.control-surface";
 const char kSpectrumPath[] = "ui.main-window.c.eq-frame.eq-parametric.main-container.spectrum-container";
 const char kMeterColumnPath[] = "ui.main-window.c.meter-column";
-const char kDefaultPresetOpener[] = "ui.main-window.c.top-bar.presets.manager";
-const char kDefaultPresetList[] = "list";
+const char kDefaultPresetOpener[] = "ui.main-window.c.top-bar.presets.row2.preset-manager";
+// The manager's window is the opener's child, named as it opens.
+const char kDefaultBankList[] = "ui.main-window.c.top-bar.presets.row2.preset-manager.*.c.banks.frame.list";
+const char kDefaultPresetList[] = "ui.main-window.c.top-bar.presets.row2.preset-manager.*.c.presets.frame.list";
+// The rows of the manager's lists are about this high, in units: a click
+// this far below a list's top lands in its second row, twice as far in its
+// third.
+constexpr double kListRowUnits = 16;
 
 struct ViewRect {
     int left = 0, top = 0, width = 0, height = 0;
@@ -210,6 +216,7 @@ struct ShotsOptions {
     std::string curveEditor = kCurveEditorPath;
     std::string spectrum = kSpectrumPath;
     std::string presetOpener = kDefaultPresetOpener;
+    std::string bankList = kDefaultBankList;
     std::string presetList = kDefaultPresetList;
 };
 
@@ -443,8 +450,9 @@ bool ShotsRun::shootSpectrum()
     return saveShot("spectrum", second) && checkErrorWindows();
 }
 
-// The preset manager opened from its control; a click on its list's second
-// row chooses a preset, which the editor shows.
+// The preset manager opened from its control; a click on its bank list's
+// second row ("Factory ROM") shows that bank's presets, a double click on
+// the third of them activates it, which the editor shows.
 bool ShotsRun::shootPreset()
 {
     ViewRect opener;
@@ -462,22 +470,36 @@ bool ShotsRun::shootPreset()
         return fail("a click on " + m_options.presetOpener + " opened no window");
     const HWND manager = popups.front();
     note("the preset manager opened: \"" + EditorWindowWatch::titleOf(manager) + "\"");
-    Capture managerShot;
-    m_pump->pump(500);
-    ViewRect list;
-    const std::string listPath = m_options.presetList;
-    if (!findView(m_effect, listPath, list) || list.window != manager) {
+    ViewRect banks, presets;
+    Capture managerShot, managerBefore;
+    m_pump->pumpUntil([&] { return findView(m_effect, m_options.presetList, presets); }, kWaitLimitMs);
+    const bool hasLists =
+        findView(m_effect, m_options.bankList, banks) && findView(m_effect, m_options.presetList, presets);
+    if (!hasLists || banks.window != manager || presets.window != manager) {
         if (captureScreen(manager, managerShot))
             saveShot("preset-manager", managerShot);
-        return fail("the preset manager has no list at " + listPath);
+        return fail("the preset manager has no lists at " + m_options.bankList + " and " + m_options.presetList);
     }
-    const POINT row = screenPoint(list, 0.5, 0.0);
-    gestures.doubleClick(row.x, row.y + static_cast<int>(std::lround(30 * m_scale)));
-    if (captureScreen(manager, managerShot))
-        saveShot("preset-manager", managerShot);
+    const int row = static_cast<int>(std::lround(kListRowUnits * m_scale));
+    captureScreen(manager, managerBefore);
+    const POINT bank = screenPoint(banks, 0.5, 0.0);
+    gestures.click(bank.x, bank.y + row + row / 2);
+    if (!m_pump->pumpUntil(
+            [&] {
+                return captureScreen(manager, managerShot) &&
+                       differingPixels(managerBefore, managerShot, wholeOf(managerShot, manager)) > 0;
+            },
+            kWaitLimitMs))
+        return fail("a click on the bank list's second row changed nothing in the preset manager");
+    const POINT preset = screenPoint(presets, 0.5, 0.0);
+    gestures.doubleClick(preset.x, preset.y + 2 * row + row / 2);
     Capture after;
     if (!waitChangeIn(wholeOf(m_beforePreset, editor()), m_beforePreset, after))
-        return fail("choosing a preset changed nothing in the editor");
+        return fail("activating a preset changed nothing in the editor");
+    if (captureScreen(manager, managerShot))
+        saveShot("preset-manager", managerShot);
+    if (!waitSettled(after))
+        return false;
     return saveShot("preset", after) && checkErrorWindows();
 }
 
@@ -519,8 +541,8 @@ void ShotsRun::measureFrames()
     note(line);
 }
 
-// Once the audio stopped and the picture settled, an idle editor paints
-// nothing.
+// Once the signal stopped (the host still processing silence) and the
+// picture settled, an idle editor paints nothing.
 void ShotsRun::measureIdle()
 {
     constexpr DWORD kIdleMs = 2000;
@@ -625,7 +647,8 @@ int runCpu(const std::string& library, double scale, int seconds)
 int usage()
 {
     std::fprintf(stderr, "usage: TestHost --editor-shots <plug-in.dll> <folder> [--scale S]... [--quick] "
-                         "[--curve-editor PATH] [--spectrum PATH] [--preset-opener PATH] [--preset-list PATH]\n"
+                         "[--curve-editor PATH] [--spectrum PATH] [--preset-opener PATH] [--bank-list PATH] "
+                         "[--preset-list PATH]\n"
                          "       TestHost --editor-cpu <plug-in.dll> [--scale S] [--seconds N]\n");
     return 2;
 }
@@ -669,6 +692,8 @@ bool runEditorShotsMode(int argc, char** argv, int& exitCode)
             options.spectrum = argv[++i];
         else if (option == "--preset-opener" && i + 1 < argc)
             options.presetOpener = argv[++i];
+        else if (option == "--bank-list" && i + 1 < argc)
+            options.bankList = argv[++i];
         else if (option == "--preset-list" && i + 1 < argc)
             options.presetList = argv[++i];
         else

@@ -7,7 +7,7 @@
 //
 //   TestHost --editor-shots <plug-in.dll> <folder> [--scale S]... [--quick]
 //            [--curve-editor PATH] [--spectrum PATH] [--preset-opener PATH]
-//            [--preset-list PATH]
+//            [--bank-list PATH] [--preset-list PATH]
 //   TestHost --editor-cpu <plug-in.dll> [--scale S] [--seconds N]
 //
 // For each scale (1.0 and 1.5 when none is given) the local "ui-scale" item
@@ -20,7 +20,10 @@
 //   bands     three bands added by double clicks in the curve editor and
 //             the second one dragged;
 //   spectrum  the spectrum and meters running with the audio;
-//   preset    a preset chosen in the preset manager's list.
+//   preset    a preset chosen in the preset manager (its window opened from
+//             the top bar, "Factory ROM" chosen in its bank list and a
+//             preset activated by a double click in its preset list;
+//             preset-manager is that window).
 // Checks: the captures have the editor's size (770 x 630 units times the
 // scale); the bands change the pixels inside the curve editor, the spectrum
 // moves between two frames; no error window opens. Views are found by their

@@ -576,11 +576,15 @@ int ShotsRun::run()
         return 1;
     if (!m_options.quick)
         measureIdle();
+    // The host closes the editor with the preset manager still open, as a
+    // user closing the host's window does: every window of the editor goes.
     m_audio->stop();
     m_effect->dispatcher(m_effect, effEditClose, 0, 0, nullptr, 0.0f);
     m_pump->pump(200);
     if (editor())
         return fail("the closed editor left its window"), 1;
+    if (const std::vector<HWND> left = EditorWindowWatch::otherWindows(m_host); !left.empty())
+        return fail("the closed editor left the window \"" + EditorWindowWatch::titleOf(left.front()) + "\" open"), 1;
     return checkErrorWindows() && !m_failed ? 0 : 1;
 }
 

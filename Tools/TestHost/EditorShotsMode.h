@@ -26,7 +26,8 @@
 //             preset-manager is that window).
 // Checks: the captures have the editor's size (770 x 630 units times the
 // scale); the bands change the pixels inside the curve editor, the spectrum
-// moves between two frames; no error window opens. Views are found by their
+// moves between two frames; no error window opens; closing the editor with
+// the preset manager open leaves no window. Views are found by their
 // paths in the editor's tree through the editor's own vendor request
 // (VSTViewRectQuery.h), so the gestures follow the layout; the options name
 // other paths than the description's. A state whose

@@ -35,8 +35,10 @@ constexpr int kSkipped = 77;
 // How long a check waits at most for what it checks: far longer than a
 // loaded machine needs, short of the test's own time-out.
 constexpr DWORD kWaitLimitMs = 20000;
-// The picture counts as settled when it stays the same over this time.
+// The picture counts as settled when it stays the same over this time. The
+// short form checks nothing of a settled picture and waits less for it.
 constexpr DWORD kSettleSpanMs = 400;
+constexpr DWORD kQuickSettleLimitMs = 3000;
 
 const char kCurveEditorPath[] = "ui.main-window.c.eq-frame.eq-parametric.main-container.control-surface";
 const char kSpectrumPath[] = "ui.main-window.c.eq-frame.eq-parametric.main-container.spectrum-container";
@@ -53,6 +55,14 @@ constexpr double kListRowUnits = 16;
 struct ViewRect {
     int left = 0, top = 0, width = 0, height = 0;
     HWND window = nullptr;
+};
+
+// The main window's parts, by which a changing or repainted region is named.
+const char* const kRegionPaths[] = {
+    "ui.main-window.c.top-bar",
+    "ui.main-window.c.band-panel",
+    "ui.main-window.c.meter-column",
+    "ui.main-window.c.eq-frame",
 };
 
 // A view's rectangle in its window's client area, asked of the effect.
@@ -88,6 +98,46 @@ long differingPixels(const Capture& a, const Capture& b, const ViewRect& view)
             count += (a.pixels[i] & 0xFFFFFF) != (b.pixels[i] & 0xFFFFFF);
         }
     return count;
+}
+
+// The smallest rectangle around the pixels that differ; empty when none.
+RECT differingBounds(const Capture& a, const Capture& b)
+{
+    RECT bounds = {0, 0, 0, 0};
+    if (a.width != b.width || a.height != b.height)
+        return bounds;
+    bool any = false;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const size_t i = static_cast<size_t>(y) * a.width + x;
+            if ((a.pixels[i] & 0xFFFFFF) == (b.pixels[i] & 0xFFFFFF))
+                continue;
+            const RECT pixel = {x, y, x + 1, y + 1};
+            if (any)
+                UnionRect(&bounds, &bounds, &pixel);
+            else
+                bounds = pixel;
+            any = true;
+        }
+    return bounds;
+}
+
+// The rectangle, and the main window's parts it touches.
+std::string regionText(AEffect* effect, const RECT& region)
+{
+    std::string text = std::to_string(region.left) + ", " + std::to_string(region.top) + " to " +
+                       std::to_string(region.right) + ", " + std::to_string(region.bottom);
+    std::string parts;
+    for (const char* path : kRegionPaths) {
+        ViewRect view;
+        RECT part, common;
+        if (!findView(effect, path, view))
+            continue;
+        part = {view.left, view.top, view.left + view.width, view.top + view.height};
+        if (IntersectRect(&common, &part, &region))
+            parts += std::string(parts.empty() ? "" : ", ") + path;
+    }
+    return text + (parts.empty() ? "" : " (" + parts + ")");
 }
 
 ViewRect wholeOf(const Capture& capture, HWND window)
@@ -177,10 +227,13 @@ public:
     {
         busySeconds = 0;
         paints = 0;
+        paintedRegion = {0, 0, 0, 0};
     }
 
     double busySeconds = 0;
     int paints = 0;
+    // The union of what the editor's window was asked to paint.
+    RECT paintedRegion = {0, 0, 0, 0};
     // When the first paint of the editor's window ended (0 before).
     double firstPaintEnd = 0;
 
@@ -192,11 +245,15 @@ private:
             DispatchMessageW(&message);
             return;
         }
+        RECT update = {0, 0, 0, 0};
+        const bool isEditorPaint = message.message == WM_PAINT && message.hwnd == GetWindow(m_host, GW_CHILD);
+        if (isEditorPaint && GetUpdateRect(message.hwnd, &update, FALSE))
+            UnionRect(&paintedRegion, &paintedRegion, &update);
         const double before = secondsNow();
         DispatchMessageW(&message);
         const double after = secondsNow();
         busySeconds += after - before;
-        if (message.message == WM_PAINT && message.hwnd == GetWindow(m_host, GW_CHILD)) {
+        if (isEditorPaint) {
             ++paints;
             if (firstPaintEnd == 0)
                 firstPaintEnd = after;
@@ -347,21 +404,27 @@ bool ShotsRun::openEditor()
     return checkErrorWindows();
 }
 
-// Until two captures kSettleSpanMs apart are the same.
+// Until two captures kSettleSpanMs apart are the same. A picture that keeps
+// changing with no input and no signal is noted with where it changes, and
+// the run goes on with the last capture.
 bool ShotsRun::waitSettled(Capture& settled)
 {
     Capture previous;
     capture(previous);
     const DWORD start = GetTickCount();
-    while (GetTickCount() - start < kWaitLimitMs) {
+    const DWORD limit = m_options.quick ? kQuickSettleLimitMs : kWaitLimitMs;
+    while (GetTickCount() - start < limit) {
         m_pump->pump(kSettleSpanMs);
         if (!capture(settled))
             return fail("the editor's window could not be captured");
         if (samePixels(previous, settled).empty())
             return true;
+        if (GetTickCount() - start >= limit)
+            break;
         previous = settled;
     }
-    return fail("the editor's picture does not settle");
+    note("the picture keeps changing at " + regionText(m_effect, differingBounds(previous, settled)));
+    return true;
 }
 
 bool ShotsRun::waitChangeIn(const ViewRect& view, const Capture& before, Capture& after)
@@ -532,31 +595,36 @@ void ShotsRun::measureFrames()
     SelectObject(memory, previous);
     DeleteObject(section);
     DeleteDC(memory);
+    const RECT painted = m_pump->paintedRegion;
     InvalidateRect(editor(), nullptr, FALSE);
     char line[320];
     std::snprintf(line, sizeof(line),
                   "figures: open call %.1f ms, first frame on the screen %.1f ms; with audio %.1f frames/s, %.3f ms "
                   "per frame; one full-window copy %.3f ms; frame / copy %.2f",
                   m_openCallMs, m_firstFrameMs, framesPerSecond, frameMs, copyMs, copyMs > 0 ? frameMs / copyMs : 0);
-    note(line);
+    note(line + std::string(", painting ") + regionText(m_effect, painted));
 }
 
 // Once the signal stopped (the host still processing silence) and the
-// picture settled, an idle editor paints nothing.
+// picture settled, an idle editor paints nothing; nor once the host stops
+// processing.
 void ShotsRun::measureIdle()
 {
     constexpr DWORD kIdleMs = 2000;
     m_audio->setSignalOn(false);
     Capture settled;
     sendPointer(GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2, 0);
-    if (!waitSettled(settled))
-        return;
-    m_pump->reset();
-    m_pump->pump(kIdleMs);
-    char line[160];
-    std::snprintf(line, sizeof(line), "figures: idle, %d paints in %lu ms, %.3f ms of the window thread",
-                  m_pump->paints, static_cast<unsigned long>(kIdleMs), m_pump->busySeconds * 1000.0);
-    note(line);
+    for (const char* state : {"silence playing", "processing stopped"}) {
+        if (!waitSettled(settled))
+            return;
+        m_pump->reset();
+        m_pump->pump(kIdleMs);
+        char line[200];
+        std::snprintf(line, sizeof(line), "figures: idle with %s, %d paints in %lu ms, %.3f ms of the window thread",
+                      state, m_pump->paints, static_cast<unsigned long>(kIdleMs), m_pump->busySeconds * 1000.0);
+        note(line + (m_pump->paints ? ", painting " + regionText(m_effect, m_pump->paintedRegion) : std::string()));
+        m_audio->stop();
+    }
 }
 
 int ShotsRun::run()

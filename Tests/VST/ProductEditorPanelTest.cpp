@@ -13,12 +13,12 @@
 #include "Graphics/CLinearBitmap.h"
 #include "Platform/CVisibleWindows.h"
 #include "Platform/CWindowSystem.h"
-#include "Platform/Posix/CStandInGdi.h"
 #include "Support/PngWriter.h"
 #include "UI/CWindowClass.h"
 #include "UI/Layout/CViewArea.h"
 #include "UI/Params/CUIParam.h"
 #include "UI/Params/CValueList.h"
+#include "UI/Views/CSectorMap.h"
 #include "UI/Views/CView.h"
 #include "UI/Windows/CWindowRenderer.h"
 #include "VST/CAudioWrapperVSTEditor.h"
@@ -145,22 +145,27 @@ protected:
         CObject* object = find(path);
         return object ? narrowOf(object->getAttrStringCopy(CString("title"))) : "(none)";
     }
-    // The editor's client area as the stand-in screen holds it, saved as PNG.
+    // The editor's back buffer, put together from the sectors' tiles, saved
+    // as PNG.
     bool writeScreenshot(const std::string& path) const
     {
-        WindowRect rect;
-        if (!CVisibleWindows::windowRect(renderer()->window(), rect))
-            return false;
-        CStandInGdi::Section& screen = CStandInGdi::instance().screenSection();
+        CView* root = renderer()->rootView();
+        CSectorMap& map = *renderer()->sectorMap();
+        const CRectD& total = root->area->total();
         CLinearBitmap bitmap;
-        if (bitmap.resize(rect.right - rect.left, rect.bottom - rect.top))
+        if (bitmap.resize(int32_t(total.width), int32_t(total.height)))
             return false;
-        for (int32_t y = 0; y < bitmap.height(); ++y)
-            std::memcpy(bitmap.pixelAt(0, y),
-                        &screen.pixels[(size_t(rect.top + y) * screen.width + size_t(rect.left)) * 4],
-                        size_t(bitmap.width()) * 4);
+        for (int32_t y = 0; y < bitmap.height(); ++y) {
+            for (int32_t x = 0; x < bitmap.width(); ++x) {
+                const CLinearBitmap* tile = map.sector(x / kSector, y / kSector)->tile;
+                const uint8_t* from = tile ? tile->pixelAt(x % kSector, y % kSector) : nullptr;
+                std::memcpy(bitmap.pixelAt(x, y), from ? from : kBlack, 4);
+            }
+        }
         return test::PngWriter::write(bitmap, path);
     }
+    static constexpr int32_t kSector = 128;
+    static constexpr uint8_t kBlack[4] = {0, 0, 0, 255};
 
     WindowHandle host = nullptr;
     AEffect* effect = nullptr;

@@ -13,6 +13,7 @@
 #include "Graphics/CLinearBitmap.h"
 #include "Platform/CVisibleWindows.h"
 #include "Platform/CWindowSystem.h"
+#include "ProductEditorHostTest.h"
 #include "Support/PngWriter.h"
 #include "UI/CWindowClass.h"
 #include "UI/Controls/Meters/CLevelMeter.h"
@@ -44,19 +45,12 @@ constexpr uint32_t kLeftDown = 0x0201;
 constexpr uint32_t kLeftUp = 0x0202;
 constexpr uintptr_t kLeftButton = 0x0001;
 
-class ProductEditorPanel : public VSTTest {
+class ProductEditorPanel : public ProductEditorHostTest {
 protected:
+    ProductEditorPanel() : ProductEditorHostTest({100, 50, 1100, 850}) {}
     void SetUp() override
     {
-        VSTTest::SetUp();
-        startApplication();
-        ASSERT_EQ(firstLine(CWindowClass::instance().init(CString("Test Editor "))), "");
-        host = CVisibleWindows::createWindow(CWindowClass::instance().uiWindowClassName().chars16(), u"Host",
-                                             CVisibleWindows::kStylePopup, {100, 50, 1100, 850}, nullptr);
-        ASSERT_NE(host, nullptr);
-        effect = create();
-        ASSERT_NE(effect, nullptr);
-        editor = static_cast<CAudioWrapperVSTEditor*>(effectObject(effect)->editor());
+        ProductEditorHostTest::SetUp();
         LogLines log;
         ASSERT_EQ(effect->dispatcher(effect, effEditOpen, 0, 0, host, 0.0f), 1);
         ASSERT_EQ(firstLine(renderer()->render()), "");
@@ -64,12 +58,9 @@ protected:
     }
     void TearDown() override
     {
-        if (effect) {
+        if (effect)
             effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0.0f);
-            closeEffect(effect);
-        }
-        CWindowSystem::destroyWindow(host);
-        VSTTest::TearDown();
+        ProductEditorHostTest::TearDown();
     }
     CObject* find(const std::string& path) const { return editor->uiRoot()->findObject(CString(path.c_str())); }
     CView* view(const std::string& path) const { return dynamic_cast<CView*>(find(path)); }
@@ -219,9 +210,6 @@ protected:
     static constexpr int32_t kSector = 128;
     static constexpr uint8_t kBlack[4] = {0, 0, 0, 255};
 
-    WindowHandle host = nullptr;
-    AEffect* effect = nullptr;
-    CAudioWrapperVSTEditor* editor = nullptr;
     // What opening the editor and drawing it once wrote to the log.
     std::vector<std::string> openLog;
     int64_t played = 0;

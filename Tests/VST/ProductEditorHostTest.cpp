@@ -11,7 +11,7 @@ namespace zul::vst_test {
 void ProductEditorHostTest::SetUp()
 {
     VSTTest::SetUp();
-    startApplication();
+    startApplication(m_uiScale);
     ASSERT_EQ(firstLine(CWindowClass::instance().init(CString("Test Editor "))), "");
     host = CVisibleWindows::createWindow(CWindowClass::instance().uiWindowClassName().chars16(), u"Host",
                                          CVisibleWindows::kStylePopup, m_hostRect, nullptr);

@@ -9,12 +9,19 @@
 #include "VST/CAudioWrapperVSTEditor.h"
 #include "VSTTestSupport.h"
 
+#include <string>
+#include <utility>
+
 namespace zul::vst_test {
 
 class ProductEditorHostTest : public VSTTest {
 protected:
-    // The host's window covers the rectangle, at least the editor's size.
-    explicit ProductEditorHostTest(const WindowRect& hostRect) : m_hostRect(hostRect) {}
+    // The host's window covers the rectangle, at least the editor's size;
+    // the product's stored UI scale is uiScale (none when empty).
+    explicit ProductEditorHostTest(const WindowRect& hostRect, std::string uiScale = "")
+        : m_hostRect(hostRect), m_uiScale(std::move(uiScale))
+    {
+    }
     void SetUp() override;
     void TearDown() override;
 
@@ -24,6 +31,7 @@ protected:
 
 private:
     WindowRect m_hostRect;
+    std::string m_uiScale;
 };
 
 } // namespace zul::vst_test

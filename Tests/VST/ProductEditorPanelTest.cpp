@@ -47,7 +47,10 @@ constexpr uintptr_t kLeftButton = 0x0001;
 
 class ProductEditorPanel : public ProductEditorHostTest {
 protected:
-    ProductEditorPanel() : ProductEditorHostTest({100, 50, 1100, 850}) {}
+    explicit ProductEditorPanel(std::string uiScale = "")
+        : ProductEditorHostTest({100, 50, 1100, 850}, std::move(uiScale))
+    {
+    }
     void SetUp() override
     {
         ProductEditorHostTest::SetUp();
@@ -222,6 +225,22 @@ TEST_F(ProductEditorPanel, TheOpenedEditorIsSavedAsAPicture)
     for (const std::string& line : openLog)
         ADD_FAILURE() << line;
     EXPECT_TRUE(writeScreenshot("product-editor-panel.png"));
+}
+
+// The largest UI scale that the scale selector offers: the same layout,
+// every size multiplied.
+class ProductEditorPanelLarge : public ProductEditorPanel {
+protected:
+    ProductEditorPanelLarge() : ProductEditorPanel("1.25") {}
+};
+
+TEST_F(ProductEditorPanelLarge, TheOpenedEditorAtTheLargestScaleIsSavedAsAPicture)
+{
+    for (const std::string& line : openLog)
+        ADD_FAILURE() << line;
+    EXPECT_EQ(view("ui.main-window")->area->total().width, std::round(770 * 1.25));
+    selectBand(1);
+    EXPECT_TRUE(writeScreenshot("product-editor-panel-125.png"));
 }
 
 // The band panel's knobs and readouts show the selected band; without a

@@ -291,6 +291,24 @@ TEST_F(TextTemplates, TheCapsKeyIsActiveWhileCapsIsOn)
     EXPECT_FALSE(caps->isStateActive(CString("active")));
 }
 
+// An open keyboard left alone repaints nothing: over 100 ticks of 50 a
+// second (the text views' first second of re-measuring included) no tile
+// is painted again.
+TEST_F(TextTemplates, AnOpenKeyboardDirtiesNoTiles)
+{
+    CTextView* list = make("ui:editbox-preset-list", {{"text-source", "ui.names"}});
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(makeKeys(*list, "ui:virtual-keyboard-main"), nullptr);
+    ASSERT_EQ(firstLine(m_renderer->render()), "");
+    const int painted = m_renderer->paintedSectors();
+    ASSERT_GT(painted, 0);
+    for (int i = 0; i < 100; ++i) {
+        m_renderer->advanceClock(0.02);
+        ASSERT_EQ(firstLine(m_renderer->render()), "");
+    }
+    EXPECT_EQ(m_renderer->paintedSectors(), painted);
+}
+
 } // namespace
 } // namespace zul::test
 

@@ -44,7 +44,7 @@ protected:
         CObject* sets = shared->findChild(CString("is"));
         ASSERT_NE(sets, nullptr);
         sets->findChild(CString("button"))->destroyTree();
-        for (const char* set : {"editbox", "autoscroll", "button"})
+        for (const char* set : {"editbox", "autoscroll", "button", "popup"})
             ASSERT_EQ(build(*sets, "imageset", set, {{"file", std::string("../../../Gfx/Imagesets/") + set + ".is"}}),
                       "");
         CObject* fontGroup = nullptr;
@@ -264,8 +264,8 @@ TEST_F(TextTemplates, TheKeysTypeIntoTheOpener)
         ASSERT_EQ(key(*readout, KeyCode::kBackspace), "");
         CObject* main = makeKeys(*readout, row.body);
         ASSERT_NE(main, nullptr);
-        const std::string block =
-            main->childAt(0)->fullName().isEmpty() ? "" : test::text(main->childAt(0)->fullName());
+        ASSERT_EQ(main->childCount(), 1);
+        const std::string block = test::text(main->childAt(0)->fullName());
         for (const char* name : row.keys) {
             auto* key = dynamic_cast<CView*>(m_root->findObject(CString((block + "." + name).c_str())));
             ASSERT_NE(key, nullptr) << name;

@@ -1,8 +1,9 @@
 // An edit box over a preset name in real windows under wine64, built from
 // the editor's own templates on the skin (xdotool-wine.sh runs it, with
-// openbox managing the windows): the box's readout takes the key focus, and
-// the on-screen keyboard's window that opens below it leaves the focus where
-// it is, past the window's short guard; text typed with xdotool and a key
+// openbox managing the windows): the box's readout takes the key focus,
+// which a focus loss of the window just after (within the window's short
+// guard) leaves where it is, and the on-screen keyboard's window that opens
+// below it leaves the focus where it is too, long past the guard; text typed with xdotool and a key
 // clicked on the keyboard go into the box, and Enter hands the name back to
 // the list. The keyboard is saved as keyboard-wine.png (back buffer) and
 // keyboard-screen.png (the screen).
@@ -21,6 +22,7 @@
 #include "UI/Text/CTextWrapper.h"
 #include "UI/Text/TextCreators.h"
 #include "UI/Views/CDynamicPalette.h"
+#include "UI/Views/CRenderClock.h"
 #include "XdotoolWindowsSupport.h"
 #include "skinResources.h"
 #include "textTestResources.h"
@@ -128,6 +130,18 @@ TEST_F(KeyboardWine, TheKeyboardKeepsTheFocusInTheBoxAndTypedTextIsHandedBack)
     ASSERT_NE(presets, nullptr);
     ASSERT_EQ(linesOf(presets->editParagraph(0, false)), std::vector<std::string>{});
     ASSERT_TRUE(pumpUntil([&] { return readoutHasTheFocus(); })) << "the box's readout takes the key focus";
+    // The system's focus goes to another window just after, as it may when
+    // the keyboard's window opens: within the guard the box keeps the key
+    // focus. The focus loss arrives within the call, at the clock of the
+    // last pass; a machine too slow to get here within the guard skips
+    // this step.
+    const double guard = renderer("ui.main")->focusLostGuardTime;
+    EXPECT_GT(guard, 0) << "the focus came with the guard against the keyboard's opening";
+    if (CRenderClock::now() <= guard) {
+        CVisibleWindows::setFocus(m_host);
+        EXPECT_TRUE(readoutHasTheFocus()) << "a focus loss within the guard";
+        CVisibleWindows::setFocus(renderer("ui.main")->window());
+    }
     EXPECT_EQ(typed(), "Vocal");
     CWindowRenderer* keyboard = shownKeyboard();
     ASSERT_NE(keyboard, nullptr) << "the keyboard opens below the box: " << ::testing::PrintToString(otherLogLines())

@@ -9,6 +9,7 @@
 #include "Audio/Params/CAudioParamGuard.h"
 #include "Core/CLog.h"
 #include "Core/CObject.h"
+#include "Core/CSharedAttribute.h"
 #include "Core/TestText.h"
 #include "Graphics/CLinearBitmap.h"
 #include "Platform/CVisibleWindows.h"
@@ -93,13 +94,17 @@ protected:
     }
     // A mouse message to the editor's window at a screen point, then a
     // render pass, as the render timer runs them in between.
+    // A screen point as a mouse message's position in the editor's window.
+    intptr_t lParamOf(int32_t x, int32_t y) const
+    {
+        WindowRect rect;
+        CVisibleWindows::windowRect(renderer()->window(), rect);
+        return intptr_t((uint32_t(uint16_t(y - rect.top)) << 16) | uint16_t(x - rect.left));
+    }
     void send(uint32_t message, uintptr_t buttons, int32_t x, int32_t y)
     {
         LogLines log;
-        WindowRect rect;
-        ASSERT_TRUE(CVisibleWindows::windowRect(renderer()->window(), rect));
-        const intptr_t lParam = intptr_t((uint32_t(uint16_t(y - rect.top)) << 16) | uint16_t(x - rect.left));
-        CVisibleWindows::sendMessage(renderer()->window(), message, buttons, lParam);
+        CVisibleWindows::sendMessage(renderer()->window(), message, buttons, lParamOf(x, y));
         CWindowSystem::pumpMessages();
         ASSERT_EQ(firstLine(renderer()->render()), "");
         // No view misses an attribute, a colour or an image on the way.
@@ -281,6 +286,37 @@ TEST_F(ProductEditorPanel, AKnobDragWritesItsBandsParameterAsOneUndoStep)
     click(std::string(kTopBar) + ".history.button-undo");
     EXPECT_DOUBLE_EQ(paramValue(kFreq, 1), 125.0);
     EXPECT_EQ(title(std::string(kBandPanel) + ".band.controls.freq.value"), "125");
+}
+
+// A click on a value readout opens the edit box over it; the text the box
+// hands back (as on Enter) is written as one undo step.
+TEST_F(ProductEditorPanel, ATypedValueWritesItsBandsParameterAsOneUndoStep)
+{
+    // Typed on the computer's keyboard: no on-screen keyboard.
+    auto* keyboardSetting = dynamic_cast<CSharedAttribute*>(find("ui.global-data.show-virtual-keyboard"));
+    ASSERT_NE(keyboardSetting, nullptr);
+    ASSERT_EQ(firstLine(keyboardSetting->storeValue(CString("false"))), "");
+    selectBand(3);
+    const std::string value = std::string(kBandPanel) + ".band.controls.freq.value";
+    const int32_t steps = historyLength();
+    {
+        // The edit box's own parts are the text entry's.
+        LogLines elsewhere;
+        const auto [x, y] = centreOf(value);
+        CVisibleWindows::sendMessage(renderer()->window(), kLeftDown, kLeftButton, lParamOf(x, y));
+        CVisibleWindows::sendMessage(renderer()->window(), kLeftUp, 0, lParamOf(x, y));
+        CWindowSystem::pumpMessages();
+    }
+    ASSERT_NE(find(value + ".temp-editbox"), nullptr);
+    CAttrMap typed;
+    typed.findOrInsert("text")->setFromChars("1000");
+    ASSERT_EQ(firstLine(find(value)->runEvent(CString("editbox-text-changed"), typed)), "");
+    CWindowSystem::pumpMessages();
+    ASSERT_EQ(firstLine(renderer()->render()), "");
+    EXPECT_DOUBLE_EQ(paramValue(kFreq, 3), 1000.0);
+    EXPECT_DOUBLE_EQ(paramValue(kFreq, 2), 500.0);
+    EXPECT_EQ(title(value), "1.00k");
+    EXPECT_EQ(historyLength(), steps + 1);
 }
 
 // A/B swaps the instance's state and marks the other state on both buttons;

@@ -18,6 +18,7 @@
 #include "Support/PngWriter.h"
 #include "UI/CWindowClass.h"
 #include "UI/Controls/Meters/CLevelMeter.h"
+#include "UI/Controls/Selectors/CSelector.h"
 #include "UI/Layout/CViewArea.h"
 #include "UI/Params/CUIParam.h"
 #include "UI/Params/CValueList.h"
@@ -110,6 +111,15 @@ protected:
         // No view misses an attribute, a colour or an image on the way.
         for (const std::string& line : log.lines)
             ADD_FAILURE() << line;
+    }
+    // Button `index` of a selector's row.
+    std::string selectorButton(const std::string& selector, int index) const
+    {
+        auto* row = dynamic_cast<CSelector*>(find(selector));
+        EXPECT_NE(row, nullptr) << selector;
+        if (!row || index >= row->buttons.count())
+            return selector;
+        return narrowOf(row->buttons[index]->fullName());
     }
     void click(const std::string& path)
     {
@@ -350,6 +360,19 @@ TEST_F(ProductEditorPanel, TheABAndBypassButtonsDriveTheInstance)
     EXPECT_TRUE(writeScreenshot("product-editor-panel-bypassed.png"));
     click(bypass);
     EXPECT_DOUBLE_EQ(paramValue(enable), 0.0);
+}
+
+// The UI scale and colour scheme rows store the user's choice in the
+// product's own settings, which the next editor opens with.
+TEST_F(ProductEditorPanel, TheScaleAndSchemeRowsStoreTheChoice)
+{
+    const std::string look = std::string(kTopBar) + ".look";
+    click(selectorButton(look + ".scale-selector", 2));
+    EXPECT_EQ(narrowOf(find("ui.local-data.ui-scale")->getAttrStringCopy(CString("scale"))), "1.2500");
+    // The schemes in the skin's order: Military, Default, Red, Blue, Green.
+    click(selectorButton(look + ".palette-selector", 3));
+    EXPECT_EQ(narrowOf(find("ui.color-scheme")->getAttrStringCopy(CString("palette-name"))), "Blue");
+    EXPECT_TRUE(writeScreenshot("product-editor-panel-blue.png"));
 }
 
 // The output meter stays dark in silence and lights for a sine.

@@ -309,14 +309,7 @@ TEST_F(ProductEditorPanel, ATypedValueWritesItsBandsParameterAsOneUndoStep)
     selectBand(3);
     const std::string value = std::string(kBandPanel) + ".band.controls.freq.value";
     const int32_t steps = historyLength();
-    {
-        // The edit box's own parts are the text entry's.
-        LogLines elsewhere;
-        const auto [x, y] = centreOf(value);
-        CVisibleWindows::sendMessage(renderer()->window(), kLeftDown, kLeftButton, lParamOf(x, y));
-        CVisibleWindows::sendMessage(renderer()->window(), kLeftUp, 0, lParamOf(x, y));
-        CWindowSystem::pumpMessages();
-    }
+    click(value);
     ASSERT_NE(find(value + ".temp-editbox"), nullptr);
     CAttrMap typed;
     typed.findOrInsert("text")->setFromChars("1000");

@@ -693,6 +693,7 @@ int runCpu(const std::string& library, double scale, int seconds)
     double percent[2] = {};
     {
         EditorAudio audio(effect);
+        audio.setSignalOn(true);
         audio.start();
         FramePump loop(effect, host);
         for (int open = 0; open < 2; ++open) {

@@ -30,6 +30,8 @@ CAudioProcessBypassState::Condition conditionOf(const CAudioProcessBypassStateDe
     condition.isInverted = def.isInverted();
     condition.isGroup0 = def.isGroup0();
     condition.isAndGroup0 = def.isAndGroup0();
+    condition.onDelay = def.onDelay();
+    condition.offDelay = def.offDelay();
     return condition;
 }
 
@@ -147,8 +149,10 @@ void CAudioProcess::processBlock()
     if (!prepareInputs())
         return;
     for (;;) {
+        settleDelayedStates();
         if (m_topologyDirty) {
             m_topologyDirty = false;
+            m_topologyBuilt = true;
             rebuildTopology();
         }
         advanceTime(stepCount());
@@ -160,9 +164,22 @@ void CAudioProcess::processBlock()
     }
 }
 
+// Delayed states settle at the start of each step; until the first build
+// they take their conditions as they stand.
+void CAudioProcess::settleDelayedStates()
+{
+    for (CAudioProcessBypassState* state : m_bypassStates)
+        if (state->isDelayed() && state->settle(elementIndex(), processTime(), !m_topologyBuilt))
+            m_topologyDirty = true;
+}
+
 void CAudioProcess::reset()
 {
     CAudioProcessBase::reset();
+    // The children start again from rest: nothing left to wait for.
+    for (CAudioProcessBypassState* state : m_bypassStates)
+        if (state->isDelayed() && state->settle(elementIndex(), processTime(), true))
+            m_topologyDirty = true;
     for (CAudioProcessBase* process : m_runOrder)
         process->reset();
 }

@@ -58,6 +58,7 @@ private:
 
     void addBypassState(const CAudioProcessBypassStateDef& definition);
     void rebuildTopology();
+    void settleDelayedStates();
 
     // ---- wanted links
     void beginLinkPass();
@@ -97,6 +98,7 @@ private:
     CMap<int32_t, CAudioProcessBypassState*> m_bypassStateById;
     bool m_topologyDirty = false;
     bool m_creationFailed = false;
+    bool m_topologyBuilt = false;
     // Live children by their place in the child order (-1: the composite),
     // with the number of applied link ends that name each; ordered by place
     // so that rebuilds and run orders come out the same every time.

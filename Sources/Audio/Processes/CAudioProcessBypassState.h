@@ -47,6 +47,8 @@ public:
     // delay at process time now; the first settle takes the condition as it
     // stands. True when the state changed.
     bool settle(int32_t elementIndex, double now, bool first);
+    // A delayed state whose condition differs from it, waiting out the delay.
+    bool isPending() const { return m_differsSince >= 0.0; }
 
     int32_t groupIndex;
     const CAudioProcessBypassStateDef* definition;

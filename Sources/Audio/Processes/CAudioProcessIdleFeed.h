@@ -1,0 +1,28 @@
+#pragma once
+
+namespace zul {
+
+class CAudioProcessChunkQueue;
+struct CAudioProcessForward;
+struct CAudioProcessQueueList;
+
+// Whether the queue behind a container's forward is known to be idle: after
+// a step through it, the forward's current queue, the link's only one, begun
+// and empty. While it is, the process behind the forward may take the
+// container's chunks directly instead, as its queue would deliver them.
+class CAudioProcessIdleFeed {
+public:
+    // After a step through the queue: notes it when the step left it idle.
+    void note(const CAudioProcessForward* forward);
+    bool holds(const CAudioProcessForward& forward) const;
+    bool isNoted() const { return m_queue != nullptr; }
+    void clear() { m_queue = nullptr; }
+    // The queue list is begun on that queue, its only one (a queue opened
+    // anew at an idle one's address restarts the reader).
+    static bool isBegunOn(const CAudioProcessQueueList& list, const CAudioProcessChunkQueue* queue);
+
+private:
+    const CAudioProcessChunkQueue* m_queue = nullptr;
+};
+
+} // namespace zul

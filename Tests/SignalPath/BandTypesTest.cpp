@@ -122,9 +122,11 @@ TEST_F(BandTypes, DynamicBandsAtRestMatchTheirStaticForms)
 // between static bands, where the filters run side by side.
 TEST_F(BandTypes, DynamicBandsWithoutDynamicsAreTheirFilterToTheBit)
 {
-    startInstance();
     const Samples x = noise(20000, 4);
+    // A new instance each time: an envelope carries its state from one setting to the next.
     auto through = [&](const std::vector<Band>& bands) {
+        wrapper.reset();
+        startInstance();
         setBands(bands);
         settle();
         return run(x);
@@ -135,6 +137,10 @@ TEST_F(BandTypes, DynamicBandsWithoutDynamicsAreTheirFilterToTheBit)
               plain);
     EXPECT_EQ(through({{1.0, 1000.0, boost, 1.0, 0.0}, {1.0, 300.0, cut, 2.0, 0.0}, {1.0, 5000.0, boost, 1.0, 0.0}}),
               plain);
+    // Each band reads its own amount: a band with dynamics beside one without.
+    const Band dynamic{1.0, 1000.0, boost, 1.0, 1.0};
+    EXPECT_EQ(through({dynamic, {1.0, 300.0, cut, 2.0, 0.0}}), through({dynamic, {4.0, 300.0, cut, 2.0, 1.0}}));
+    EXPECT_EQ(through({{1.0, 300.0, cut, 2.0, 0.0}, dynamic}), through({{4.0, 300.0, cut, 2.0, 1.0}, dynamic}));
 }
 
 // Turned to 0, the dynamics glide to rest as before, and only then does the

@@ -141,6 +141,15 @@ TEST_F(BandTypes, DynamicBandsWithoutDynamicsAreTheirFilterToTheBit)
     const Band dynamic{1.0, 1000.0, boost, 1.0, 1.0};
     EXPECT_EQ(through({dynamic, {1.0, 300.0, cut, 2.0, 0.0}}), through({dynamic, {4.0, 300.0, cut, 2.0, 1.0}}));
     EXPECT_EQ(through({{1.0, 300.0, cut, 2.0, 0.0}, dynamic}), through({{4.0, 300.0, cut, 2.0, 1.0}, dynamic}));
+    // A frequency that moves while the bands run glides alike.
+    auto moved = [&](double type) {
+        Samples y = through({{type, 1000.0, boost, 1.0, 0.0}, {4.0, 300.0, cut, 2.0, 1.0}});
+        set("modTavelEQ.eq-params.freq", {2000.0, 300.0});
+        const Samples after = run(x, 64);
+        y.insert(y.end(), after.begin(), after.end());
+        return y;
+    };
+    EXPECT_EQ(moved(1.0), moved(4.0));
 }
 
 // Turned to 0, the dynamics glide to rest as before, and only then does the

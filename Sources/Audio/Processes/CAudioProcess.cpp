@@ -212,6 +212,7 @@ void CAudioProcess::settleDelayedStates()
 
 void CAudioProcess::reset()
 {
+    m_idleFeed.clear();
     CAudioProcessBase::reset();
     // The children start again from rest: nothing left to wait for.
     for (CAudioProcessBypassState* state : m_bypassStates)
@@ -223,6 +224,7 @@ void CAudioProcess::reset()
 
 void CAudioProcess::disconnectAll()
 {
+    m_idleFeed.clear();
     for (CAudioProcessChild* child : m_childOrder)
         if (child->process)
             child->process->disconnectAll();

@@ -162,7 +162,8 @@ void CAudioProcess::processBlock()
         const bool drained = consumeInputs();
         for (CAudioProcessBase* process : m_runOrder)
             process->processBlock();
-        m_idleFeed.note(forwardToSoleTerminal());
+        if (m_soleTerminal)
+            m_idleFeed.note(forwardToSoleTerminal());
         if (drained || !prepareInputs())
             return;
     }

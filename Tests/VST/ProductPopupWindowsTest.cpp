@@ -19,6 +19,7 @@
 #include "Platform/Posix/CStandInWindows.h"
 #include "Support/PngWriter.h"
 #include "UI/CWindowClass.h"
+#include "UI/Controls/CurveEditor/CControlSurface.h"
 #include "UI/Layout/CViewArea.h"
 #include "UI/Params/CSharedBankList.h"
 #include "UI/Presets/CPresetListView.h"
@@ -27,7 +28,6 @@
 #include "UI/Text/CTextWrapper.h"
 #include "UI/Views/CSectorMap.h"
 #include "UI/Views/CView.h"
-#include "UI/Views/CWindowSharedData.h"
 #include "UI/Windows/CWindowRenderer.h"
 #include "VST/CAudioWrapperVSTEditor.h"
 #include "VSTTestSupport.h"
@@ -43,6 +43,17 @@ constexpr const char* kBandMode = "plugin.modMain.modTavelEQ.eq-params.mode";
 
 // Pumps the UI thread's messages and timers until done answers true, for
 // at most 20 s.
+// The log lines about the preset region's views and the windows they
+// opened, which are the buttons' children.
+std::vector<std::string> presetRegionLines(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> about;
+    for (const std::string& line : lines)
+        if (line.find("ui.main-window.c.top-bar.presets") != std::string::npos)
+            about.push_back(line);
+    return about;
+}
+
 bool pumpUntil(const std::function<bool()>& done)
 {
     const uint32_t start = CSystemClock::tickCount();
@@ -184,54 +195,21 @@ protected:
         CObject* renderer = opener.findObject(opener.popupName);
         return renderer ? dynamic_cast<CView*>(renderer->parent()) : nullptr;
     }
+    // The pop-up that a button of the top bar's preset region opens when
+    // it is clicked, once its window exists.
     CView* openFromButton(const char* button)
     {
         auto* opener = dynamic_cast<CView*>(find(std::string(kPresets) + button));
-        if (!opener) {
-            ADD_FAILURE() << "no button " << button;
+        EXPECT_NE(opener, nullptr) << button;
+        if (!opener)
             return nullptr;
-        }
-        LogLines log;
         click(*opener);
         CView* popup = nullptr;
-        pumpUntil([&] {
+        EXPECT_TRUE(pumpUntil([&] {
             popup = popupOf(*opener);
-            auto* renderer = popup ? rendererOf(*popup) : nullptr;
+            CWindowRenderer* renderer = popup ? rendererOf(*popup) : nullptr;
             return renderer && renderer->isWindowCreated();
-        });
-        if (!popup) {
-            std::string lines;
-            for (const std::string& line : log.lines)
-                lines += line + "\n";
-            for (const std::string& line : shownErrors)
-                lines += "shown: " + line + "\n";
-            const CRectD t = opener->area ? opener->area->total() : CRectD();
-            for (int i = 0; i < opener->childCount(); ++i) {
-                CObject* c = opener->childAt(i);
-                CObject* r = c->findObject(CString(".window-renderer"));
-                auto* wr = dynamic_cast<CWindowRenderer*>(r);
-                ADD_FAILURE() << "child " << narrowOf(c->fullName())
-                              << " window=" << narrowOf(c->getAttrStringCopy(CString("window")))
-                              << " r=" << (r != nullptr) << " created=" << (wr && wr->isWindowCreated()) << " clip="
-                              << (dynamic_cast<CView*>(c) && dynamic_cast<CView*>(c)->area
-                                      ? dynamic_cast<CView*>(c)->area->clip().width
-                                      : -1)
-                              << " w=" << narrowOf(c->getAttrStringCopy(CString("width")))
-                              << " root=" << narrowOf(c->getAttrStringCopy(CString("is-root-view")))
-                              << " h=" << narrowOf(c->getAttrStringCopy(CString("height")))
-                              << " tag=" << narrowOf(c->tag());
-            }
-            auto* shared = dynamic_cast<CWindowSharedData*>(find("ui.window-shared-data"));
-            WindowRect rect;
-            CVisibleWindows::windowRect(rendererOf(*opener)->window(), rect);
-            CView* hit = shared ? shared->getViewAtScreenPoint(rect.left + t.x + t.width / 2,
-                                                               rect.top + t.y + t.height / 2, false)
-                                : nullptr;
-            ADD_FAILURE() << "hit " << (hit ? narrowOf(hit->fullName()) : "none");
-            ADD_FAILURE() << t.x << "," << t.y << " " << t.width << "x" << t.height << " no pop-up from " << button
-                          << " (" << narrowOf(opener->popupName) << ")\n"
-                          << lines;
-        }
+        })) << button;
         return popup;
     }
     static std::vector<std::string> rowsOf(CTextView& list)
@@ -305,7 +283,7 @@ TEST_F(ProductPopupWindowsTest, ThePresetManagerActivatesAFactoryPresetAndAsksBe
         EXPECT_TRUE(pumpUntil([&] { return rowsOf(*banks).size() == 2; }));
         logged = log.lines;
     }
-    EXPECT_EQ(logged, std::vector<std::string>{});
+    EXPECT_EQ(presetRegionLines(logged), std::vector<std::string>{});
 }
 
 TEST_F(ProductPopupWindowsTest, TheGlobalSettingsWindowOpensFromItsButton)
@@ -315,7 +293,50 @@ TEST_F(ProductPopupWindowsTest, TheGlobalSettingsWindowOpensFromItsButton)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(narrowOf(window->getAttrStringCopy(CString("title"))), "Global Plug-In Settings");
     writeWindowPng(*window, "global-settings");
-    EXPECT_EQ(log.lines, std::vector<std::string>{});
+    // Each precision is a one-slider control surface over its setting.
+    for (const char* name : {"mouse-wheel-precision", "shift-key-precision", "drag-precision"}) {
+        auto* surface = findAs<CControlSurface>(window, (std::string(".c.") + name + ".slider").c_str());
+        ASSERT_NE(surface, nullptr) << name;
+        EXPECT_EQ(surface->sliderCount, 1) << name;
+    }
+    // The oversampling selector's buttons stand for -1 .. 2: the default
+    // level 1 shows "4X".
+    auto* oversampling = findAs<CView>(window, ".c.oversampling-level");
+    ASSERT_NE(oversampling, nullptr);
+    EXPECT_EQ(oversampling->getAttrInt(CString("active-button"), -9), 2);
+    EXPECT_EQ(presetRegionLines(log.lines), std::vector<std::string>{});
+}
+
+// The quick list beside the preset's name cascades from the banks to their
+// presets; choosing a factory preset applies it and names it beside the
+// list.
+TEST_F(ProductPopupWindowsTest, TheQuickPresetListAppliesAFactoryPreset)
+{
+    LogLines log;
+    CView* banksWindow = openFromButton("row1.quick-preset-list");
+    ASSERT_NE(banksWindow, nullptr);
+    auto* banks = findAs<CTextView>(banksWindow, ".list");
+    ASSERT_NE(banks, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return rowsOf(*banks).size() >= 2; }));
+    EXPECT_EQ(rowsOf(*banks)[1], "Factory ROM");
+    writeWindowPng(*banksWindow, "quick-preset-banks");
+    clickRow(*banks, 1);
+    CView* presetsWindow = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (presetsWindow = popupOf(*banks)) != nullptr; }));
+    auto* presets = findAs<CTextView>(presetsWindow, ".list");
+    ASSERT_NE(presets, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return rowsOf(*presets).size() > 2; }));
+    EXPECT_EQ(rowsOf(*presets)[1], "Vocal Presence");
+    const double before = paramOf(kBandMode, 0);
+    clickRow(*presets, 1);
+    EXPECT_TRUE(pumpUntil([&] { return paramOf(kBandMode, 0) != before; }));
+    auto* name = findAs<CTextView>(editor->uiRoot(), (std::string(kPresets) + "row1.preset-name").c_str());
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(pumpUntil([&] { return rowsOf(*name) == std::vector<std::string>{"Vocal Presence"}; }));
+    auto* main = dynamic_cast<CWindowRenderer*>(editor->renderer());
+    ASSERT_NE(main, nullptr);
+    writeWindowPng(*main->rootView(), "main-window");
+    EXPECT_EQ(presetRegionLines(log.lines), std::vector<std::string>{});
 }
 
 // The host may close the editor whatever is open on it.

@@ -110,7 +110,7 @@ protected:
     void SetUp() override
     {
         VSTTest::SetUp();
-        startApplication();
+        startApplication("", true);
         ASSERT_EQ(firstLine(CWindowClass::instance().init(CString("Test Editor "))), "");
         const WindowRect rect{100, 50, 1100, 850};
         host = CVisibleWindows::createWindow(CWindowClass::instance().uiWindowClassName().chars16(), u"Host",

@@ -281,6 +281,20 @@ TEST_F(ProductPopupWindowsTest, ThePresetManagerActivatesAFactoryPresetAndAsksBe
         ASSERT_NE(confirm, nullptr);
         click(*confirm);
         EXPECT_TRUE(pumpUntil([&] { return rowsOf(*banks).size() == 2; }));
+
+        // A new bank is selected and its name opens for editing.
+        auto* add = findAs<CView>(manager, ".c.banks.buttons.add");
+        ASSERT_NE(add, nullptr);
+        click(*add);
+        ASSERT_TRUE(pumpUntil([&] {
+            return rowsOf(*banks) == std::vector<std::string>{"Session Bank", "Factory ROM", "Bank"} &&
+                   manager->bankList()->selectedRow() == 2;
+        }));
+        EXPECT_TRUE(pumpUntil([&] {
+            EXPECT_EQ(firstLine(rendererOf(*banks)->render()), "");
+            return banks->findObject(CString(".temp-editbox")) != nullptr;
+        }));
+        writeWindowPng(*window, "preset-manager-rename");
         logged = log.lines;
     }
     EXPECT_EQ(presetRegionLines(logged), std::vector<std::string>{});

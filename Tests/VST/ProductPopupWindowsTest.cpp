@@ -110,7 +110,7 @@ protected:
     void SetUp() override
     {
         VSTTest::SetUp();
-        startApplication("", true);
+        startApplication(m_scale, true);
         ASSERT_EQ(firstLine(CWindowClass::instance().init(CString("Test Editor "))), "");
         const WindowRect rect{100, 50, 1100, 850};
         host = CVisibleWindows::createWindow(CWindowClass::instance().uiWindowClassName().chars16(), u"Host",
@@ -223,6 +223,13 @@ protected:
     WindowHandle host = nullptr;
     AEffect* effect = nullptr;
     CAudioWrapperVSTEditor* editor = nullptr;
+    // The editor's scale, as the local item "ui-scale" (empty: 1).
+    std::string m_scale;
+};
+
+class ProductPopupWindowsLargeTest : public ProductPopupWindowsTest {
+protected:
+    ProductPopupWindowsLargeTest() { m_scale = "1.5"; }
 };
 
 // The manager opens from its button; the factory bank lists the factory
@@ -350,6 +357,29 @@ TEST_F(ProductPopupWindowsTest, TheQuickPresetListAppliesAFactoryPreset)
     auto* main = dynamic_cast<CWindowRenderer*>(editor->renderer());
     ASSERT_NE(main, nullptr);
     writeWindowPng(*main->rootView(), "main-window");
+    EXPECT_EQ(presetRegionLines(log.lines), std::vector<std::string>{});
+}
+
+// At the editor's largest scale the windows grow with it; saved to be
+// looked at.
+TEST_F(ProductPopupWindowsLargeTest, TheWindowsGrowWithTheEditorsScale)
+{
+    LogLines log;
+    CView* manager = openFromButton("row2.preset-manager");
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(manager->area, nullptr);
+    EXPECT_EQ(manager->area->total().width, 780);
+    EXPECT_EQ(manager->area->total().height, 600);
+    auto* banks = findAs<CTextView>(manager, ".c.banks.frame.list");
+    ASSERT_NE(banks, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return rowsOf(*banks).size() >= 2; }));
+    writeWindowPng(*manager, "preset-manager-150");
+    CView* settings = openFromButton("row2.global-settings");
+    ASSERT_NE(settings, nullptr);
+    writeWindowPng(*settings, "global-settings-150");
+    auto* main = dynamic_cast<CWindowRenderer*>(editor->renderer());
+    ASSERT_NE(main, nullptr);
+    writeWindowPng(*main->rootView(), "main-window-150");
     EXPECT_EQ(presetRegionLines(log.lines), std::vector<std::string>{});
 }
 

@@ -22,6 +22,7 @@
 #include "UI/Controls/CurveEditor/CControlSurface.h"
 #include "UI/Layout/CViewArea.h"
 #include "UI/Params/CSharedBankList.h"
+#include "UI/Params/CUIParam.h"
 #include "UI/Presets/CPresetListView.h"
 #include "UI/Presets/CPresetManager.h"
 #include "UI/Text/CTextView.h"
@@ -79,6 +80,7 @@ void writeWindowPng(CView& root, const char* name)
 {
     auto* renderer = rendererOf(root);
     ASSERT_NE(renderer, nullptr);
+    root.invalidate();
     ASSERT_EQ(firstLine(renderer->render()), "");
     CSectorMap* map = renderer->sectorMap();
     ASSERT_NE(map, nullptr);
@@ -315,10 +317,16 @@ TEST_F(ProductPopupWindowsTest, TheGlobalSettingsWindowOpensFromItsButton)
     EXPECT_EQ(narrowOf(window->getAttrStringCopy(CString("title"))), "Global Plug-In Settings");
     writeWindowPng(*window, "global-settings");
     // Each precision is a one-slider control surface over its setting.
-    for (const char* name : {"mouse-wheel-precision", "shift-key-precision", "drag-precision"}) {
-        auto* surface = findAs<CControlSurface>(window, (std::string(".c.") + name + ".slider").c_str());
+    const std::pair<const char*, double> sliders[] = {
+        {"mouse-wheel-precision", 0.5}, {"shift-key-precision", 0.5}, {"drag-precision", 0.8}};
+    for (const auto& [name, value] : sliders) {
+        const std::string path = std::string(".c.") + name + ".slider";
+        auto* surface = findAs<CControlSurface>(window, path.c_str());
         ASSERT_NE(surface, nullptr) << name;
         EXPECT_EQ(surface->sliderCount, 1) << name;
+        auto* x = findAs<CUIParam>(window, (path + ".layer.ui-param-x").c_str());
+        ASSERT_NE(x, nullptr) << name;
+        EXPECT_DOUBLE_EQ(x->getNormalizedValue(0, -1)[0], value) << name;
     }
     // The oversampling selector's buttons stand for -1 .. 2: the default
     // level 1 shows "4X".

@@ -3,13 +3,16 @@
 // and its copy control puts the text, exactly as the error gave it, on the
 // clipboard (the stand-in's natively, the system's under wine).
 
-#include "VST/CAudioWrapperVSTEditor.h"
 #include "Core/CSystem.h"
 #include "Platform/CVisibleWindows.h"
 #include "UI/CWindowClass.h"
 #include "UI/Layout/CViewArea.h"
+#include "UI/Text/CTextParagraph.h"
+#include "UI/Text/CTextView.h"
+#include "UI/Text/CTextWrapper.h"
 #include "UI/Views/CView.h"
 #include "UI/Windows/CWindowRenderer.h"
+#include "VST/CAudioWrapperVSTEditor.h"
 #include "VSTTestSupport.h"
 
 namespace zul::vst_test {
@@ -52,7 +55,13 @@ TEST_F(VSTTest, TheEditorsErrorPopupCopiesTheErrorTextLiterally)
     EXPECT_TRUE(dynamic_cast<CWindowRenderer*>(popupRenderer)->isWindowCreated());
     EXPECT_EQ(std::string(popup->getAttrStringCopy(CString("title")).chars8()), "Loading failed");
     EXPECT_EQ(std::string(popup->getAttrStringCopy(CString("title-message")).chars8()), text);
-    auto* copy = dynamic_cast<CView*>(popup->findObject(CString(".copy")));
+    // The title strip shows the window's title.
+    auto* strip = dynamic_cast<CTextView*>(popup->findObject(CString(".title")));
+    ASSERT_NE(strip, nullptr);
+    ASSERT_NE(strip->wrapper, nullptr);
+    ASSERT_EQ(strip->wrapper->paragraphCount(), 1);
+    EXPECT_EQ(std::string(strip->wrapper->getParagraph(0).text.chars8()), "Loading failed");
+    auto* copy = dynamic_cast<CView*>(popup->findObject(CString(".c.buttons.copy")));
     ASSERT_NE(copy, nullptr);
     EXPECT_TRUE(copy->area->isShown());
 

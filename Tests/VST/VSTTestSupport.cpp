@@ -10,6 +10,7 @@
 #include "Core/CObject.h"
 #include "Core/CResourceIndex.h"
 #include "Product/ProductCreators.h"
+#include "vstFactoryTestResources.h"
 #include "vstTestResources.h"
 
 #include <algorithm>
@@ -165,12 +166,12 @@ void VSTTest::TearDown()
     m_folder.reset();
 }
 
-void VSTTest::startApplication(const std::string& uiScale)
+void VSTTest::startApplication(const std::string& uiScale, bool withFactoryBank)
 {
     if (!uiScale.empty()) {
         ASSERT_TRUE(CLocalData::instance().writeStringItem(CString("ui-scale"), CString(uiScale.c_str()), nullptr));
     }
-    m_holder = test::startProductApplication(vstTestResources);
+    m_holder = test::startProductApplication(withFactoryBank ? vstFactoryTestResources : vstTestResources);
     ASSERT_EQ(firstLine(m_holder->takeError()), "");
     ASSERT_NE(CApplication::instance(), nullptr);
 }

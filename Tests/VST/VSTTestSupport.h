@@ -5,10 +5,10 @@
 // host whose answers each test chooses.
 
 #include "AppDataFolder.h"
-#include "VST/CAudioWrapperVST.h"
-#include "VST/VSTOpcodes.h"
 #include "Core/CApplicationHolder.h"
 #include "Core/CSystem.h"
+#include "VST/CAudioWrapperVST.h"
+#include "VST/VSTOpcodes.h"
 
 #include "LogLines.h"
 
@@ -82,8 +82,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Starts the application; ui-scale as the local store's item (none when empty).
-    void startApplication(const std::string& uiScale = "");
+    // Starts the application; ui-scale as the local store's item (none when
+    // empty); with the factory bank, the product's factory presets are the
+    // master registry's.
+    void startApplication(const std::string& uiScale = "", bool withFactoryBank = false);
     // Replaces shared::project by one with the product's attributes, the
     // given ones changed (an empty value removes the attribute).
     void setProject(const std::map<std::string, std::string>& changes);

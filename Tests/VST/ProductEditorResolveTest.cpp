@@ -12,12 +12,12 @@
 #include "Core/CLog.h"
 #include "Core/CObject.h"
 #include "Core/TestText.h"
+#include "EditorWindowImage.h"
 #include "Graphics/CImageSet.h"
 #include "Graphics/CLinearBitmap.h"
 #include "Graphics/CPalette.h"
 #include "ProductEditorHost.h"
 #include "Support/PngWriter.h"
-#include "UI/Layout/CViewArea.h"
 #include "UI/Resources/CBrushSetObject.h"
 #include "UI/Resources/CColorSwatch.h"
 #include "UI/Resources/CFontObject.h"
@@ -26,9 +26,7 @@
 #include "UI/Resources/SkinTree.h"
 #include "UI/Views/CColorSlotTable.h"
 #include "UI/Views/CDynamicPalette.h"
-#include "UI/Views/CSectorMap.h"
 #include "UI/Views/CView.h"
-#include "UI/Views/CViewClip.h"
 
 #include <algorithm>
 #include <cstring>
@@ -334,40 +332,6 @@ std::string lines(const std::vector<std::string>& list)
     return text;
 }
 
-// The editor's window as the user sees it: the renderer's tiles put
-// together.
-bool windowImage(CWindowRenderer& renderer, CLinearBitmap& image)
-{
-    CView* root = renderer.rootView();
-    CSectorMap* map = renderer.sectorMap();
-    if (!root || !root->area || !map)
-        return false;
-    const CRectD& total = root->area->total();
-    const int width = int(total.width + 0.5);
-    const int height = int(total.height + 0.5);
-    if (CError* error = image.resize(width, height)) {
-        CError::logAndDelete(error);
-        return false;
-    }
-    // Sectors are square tiles of the window, row by row; one without a tile
-    // shows black.
-    const int side = 1 << CViewClip::kSectorShift;
-    for (int top = 0; top < height; top += side) {
-        for (int left = 0; left < width; left += side) {
-            const CSectorMap::Sector* sector = map->sector(left / side, top / side);
-            const size_t rowBytes = size_t(std::min(side, width - left)) * 4;
-            for (int y = 0; y < std::min(side, height - top); ++y) {
-                uint8_t* target = image.pixelAt(left, top + y);
-                if (sector && sector->tile)
-                    std::memcpy(target, sector->tile->pixelAt(0, y), rowBytes);
-                else
-                    std::memset(target, 0, rowBytes);
-            }
-        }
-    }
-    return true;
-}
-
 // The product's editor at a UI scale ("" for none stored).
 class ProductEditorResolveTest : public ProductEditorHost, public ::testing::WithParamInterface<const char*> {
 protected:
@@ -393,7 +357,7 @@ TEST_P(ProductEditorResolveTest, EverythingTheEditorNamesExists)
     }
     ASSERT_NE(renderer(), nullptr);
     CLinearBitmap picture;
-    ASSERT_TRUE(windowImage(*renderer(), picture));
+    ASSERT_TRUE(editorWindowImage(*renderer(), picture));
     EXPECT_TRUE(test::PngWriter::write(picture, pngName()));
 
     LogLines log;

@@ -8,7 +8,6 @@
 // and its value. It also saves the opened window as a PNG to look at.
 #ifndef _WIN32
 
-#include "Core/CCreatorRegistry.h"
 #include "Core/CLog.h"
 #include "Core/CObject.h"
 #include "Core/TestText.h"
@@ -206,11 +205,12 @@ private:
             problem(object, name, narrowOf(value), "names no object");
     }
 
-    // The holder makes a child of the tag named: a template of the tree (or
-    // of the shared tree) or a class of that tag.
+    // The holder makes a child from the template named, found from it up to
+    // the tree's root or in the shared tree; the bare class of that tag would
+    // lack what the template gives it.
     void checkTemplate(CObject& object, const std::string& name, const CString& value)
     {
-        if (!object.findTemplate(value) && !CCreatorRegistry::find(value))
+        if (!object.findTemplate(value))
             problem(object, name, narrowOf(value), "names no template");
     }
 

@@ -10,6 +10,7 @@
 
 #include "Core/CLog.h"
 #include "Core/CObject.h"
+#include "Core/CObjectDefinition.h"
 #include "Core/TestText.h"
 #include "EditorWindowImage.h"
 #include "Graphics/CImageSet.h"
@@ -26,9 +27,11 @@
 #include "UI/Views/CColorSlotTable.h"
 #include "UI/Views/CDynamicPalette.h"
 #include "UI/Views/CView.h"
+#include "UI/Views/CWindowSharedData.h"
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -332,6 +335,50 @@ std::string lines(const std::vector<std::string>& list)
     return text;
 }
 
+// Windows that still log while they open, for a reason their own files will
+// mend; the test says so once one of them opens without a line.
+const char* const kWindowsStillLogging[] = {
+    // Its checkboxes are bare ui:button-base views: no defaults of a button
+    // template give them what every view reads.
+    "ui:win-global-settings",
+};
+
+bool stillLogs(const std::string& window)
+{
+    return std::find(std::begin(kWindowsStillLogging), std::end(kWindowsStillLogging), window) !=
+           std::end(kWindowsStillLogging);
+}
+
+bool isTrue(CObject& object, const char* name)
+{
+    CAttrValue* value = object.attrs().findValue(CString(name));
+    const CString* text = value ? value->readString() : nullptr;
+    return text && *text == "true";
+}
+
+// The pop-up windows of the description: the run-time templates at its top
+// level whose root is a window of its own. A probe object takes each
+// template's attributes and goes again.
+std::vector<std::string> windowTemplates(CObject& ui)
+{
+    std::vector<std::string> names;
+    for (auto entry = ui.templates().begin(); entry; entry.next()) {
+        const CObjectDefinition* definition = entry.value()->definition();
+        CObject* probe = nullptr;
+        if (!definition)
+            continue;
+        if (CError* error = ui.addChild(probe, CString("core:object"), CString("template-probe"), false)) {
+            CError::logAndDelete(error);
+            continue;
+        }
+        CError::logAndDelete(definition->applyAttributes(*probe));
+        if (isTrue(*probe, "is-root-view") && isTrue(*probe, "is-popup-window"))
+            names.push_back(narrowOf(entry.key()));
+        probe->destroyTree();
+    }
+    return names;
+}
+
 // The product's editor at a UI scale ("" for none stored).
 class ProductEditorResolveTest : public ProductEditorHost, public ::testing::WithParamInterface<const char*> {
 protected:
@@ -367,6 +414,41 @@ TEST_P(ProductEditorResolveTest, EverythingTheEditorNamesExists)
     EXPECT_TRUE(log.lines.empty()) << "logged while resolving:" << lines(log.lines);
     // The walk went through the whole tree, as far as the grip at its end.
     EXPECT_NE(find("ui.main-window.window-overlay.window-bottom-row.window-resize-handle-ctl"), nullptr);
+}
+
+// Each pop-up window opens from the main window as a view asks for it and
+// names nothing it lacks either.
+TEST_P(ProductEditorResolveTest, EveryPopupWindowOpensAndEverythingItNamesExists)
+{
+    ASSERT_TRUE(openEditor()) << shownError();
+    CView* main = renderer()->rootView();
+    auto* shared = dynamic_cast<CWindowSharedData*>(find("ui.window-shared-data"));
+    ASSERT_NE(shared, nullptr);
+    const std::vector<std::string> windows = windowTemplates(*find("ui"));
+    // The error pop-up is one of them.
+    EXPECT_NE(std::find(windows.begin(), windows.end(), "ui:win-error-message"), windows.end());
+    for (const std::string& window : windows) {
+        SCOPED_TRACE(window);
+        CAttrMap toggle;
+        toggle.findOrInsert("popup-tag")->setFromCString(CString(window.c_str()));
+        LogLines log;
+        ASSERT_EQ(firstLine(main->runEvent(CString("popup-toggle"), toggle)), "");
+        auto* popup =
+            dynamic_cast<CWindowRenderer*>(main->popupName.isEmpty() ? nullptr : main->findObject(main->popupName));
+        ASSERT_NE(popup, nullptr) << "the window did not open" << lines(log.lines);
+        EXPECT_EQ(firstLine(popup->render()), "");
+        TreeResolver resolver(*editor->uiRoot());
+        resolver.walk(*popup->parent());
+        EXPECT_TRUE(resolver.problems.empty()) << "named and missing:" << lines(resolver.problems);
+        if (stillLogs(window)) {
+            EXPECT_FALSE(log.lines.empty()) << "it opens without a log line now: take it off kWindowsStillLogging";
+        } else {
+            EXPECT_TRUE(log.lines.empty()) << "logged while opening:" << lines(log.lines);
+        }
+        // The same request again closes it.
+        EXPECT_EQ(firstLine(main->runEvent(CString("popup-toggle"), toggle)), "");
+        CWindowSystem::pumpMessages();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, ProductEditorResolveTest, ::testing::Values("", "1.5"),

@@ -10,7 +10,7 @@
 #include "Core/CObject.h"
 #include "Platform/CVisibleWindows.h"
 #include "Platform/CWindowSystem.h"
-#include "ProductEditorHost.h"
+#include "ProductEditorHostTest.h"
 #include "UI/CWindowClass.h"
 #include "UI/Controls/CWinResizeHandle.h"
 #include "UI/Controls/CWindowResizer.h"
@@ -18,6 +18,7 @@
 #include "UI/WindowMessages.h"
 #include "UI/Windows/CWindowRenderer.h"
 #include "VST/CAudioWrapperVSTEditor.h"
+#include "VSTTestSupport.h"
 
 #include <cmath>
 
@@ -28,17 +29,19 @@ using Size = std::pair<int, int>;
 
 const char* const kHandlePath = "ui.main-window.window-overlay.window-bottom-row.window-resize-handle-ctl";
 
-class ProductEditorResize : public ProductEditorHost {
+class ProductEditorResize : public ProductEditorHostTest {
 protected:
-    void SetUp() override
+    ProductEditorResize() : ProductEditorHostTest({100, 50, 2100, 1650}) {}
+    VstIntPtr dispatch(VstInt32 opcode, void* ptr = nullptr)
     {
-        ProductEditorHost::SetUp();
-        startHost("", {100, 50, 2100, 1650});
+        return effect->dispatcher(effect, opcode, 0, 0, ptr, 0.0f);
     }
+    CObject* find(const char* path) const { return editor->uiRoot()->findObject(CString(path)); }
     CWindowResizer* resizer() const
     {
         return dynamic_cast<CWindowResizer*>(find("ui.main-window.window-renderer.window-resizer"));
     }
+    CWindowRenderer* renderer() const { return dynamic_cast<CWindowRenderer*>(editor->renderer()); }
     // The grip dragged from its press point by dx, dy; then the resizer's
     // ticks, with the messages they post handled in between.
     void drag(double dx, double dy, int ticks = 2)

@@ -16,7 +16,8 @@
 #include "Graphics/CImageSet.h"
 #include "Graphics/CLinearBitmap.h"
 #include "Graphics/CPalette.h"
-#include "ProductEditorHost.h"
+#include "OpenProductEditorTest.h"
+#include "Platform/CWindowSystem.h"
 #include "Support/PngWriter.h"
 #include "UI/Resources/CBrushSetObject.h"
 #include "UI/Resources/CColorSwatch.h"
@@ -380,13 +381,9 @@ std::vector<std::string> windowTemplates(CObject& ui)
 }
 
 // The product's editor at a UI scale ("" for none stored).
-class ProductEditorResolveTest : public ProductEditorHost, public ::testing::WithParamInterface<const char*> {
+class ProductEditorResolveTest : public OpenProductEditorTest, public ::testing::WithParamInterface<const char*> {
 protected:
-    void SetUp() override
-    {
-        ProductEditorHost::SetUp();
-        startHost(GetParam());
-    }
+    ProductEditorResolveTest() : OpenProductEditorTest(GetParam()) {}
     std::string pngName() const
     {
         const std::string scale = GetParam();

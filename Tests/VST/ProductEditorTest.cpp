@@ -9,13 +9,14 @@
 #include "Platform/CWindowSystem.h"
 #include "Platform/Posix/CStandInGdi.h"
 #include "Platform/Posix/CStandInWindows.h"
-#include "ProductEditorHost.h"
+#include "ProductEditorHostTest.h"
 #include "UI/CWindowClass.h"
 #include "UI/Views/CSectorMap.h"
 #include "UI/Views/CView.h"
 #include "UI/Views/CWindowSharedData.h"
 #include "UI/Windows/CWindowRenderer.h"
 #include "VST/CAudioWrapperVSTEditor.h"
+#include "VSTTestSupport.h"
 
 #if defined(ZUL_ASAN_RUNTIME)
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
@@ -57,13 +58,14 @@ Footprint footprint()
 
 // The product's editor description in a host window of the stand-in window
 // system.
-class ProductEditorTest : public ProductEditorHost {
+class ProductEditorTest : public ProductEditorHostTest {
 protected:
-    void SetUp() override
+    ProductEditorTest() : ProductEditorHostTest({100, 50, 1100, 850}) {}
+    VstIntPtr dispatch(VstInt32 opcode, void* ptr = nullptr)
     {
-        ProductEditorHost::SetUp();
-        startHost("", {100, 50, 1100, 850});
+        return effect->dispatcher(effect, opcode, 0, 0, ptr, 0.0f);
     }
+    CWindowRenderer* renderer() const { return dynamic_cast<CWindowRenderer*>(editor->renderer()); }
 };
 
 TEST_F(ProductEditorTest, TheEditorIsAChildOfTheHostsWindowOfItsRectangle)

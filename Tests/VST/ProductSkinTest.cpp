@@ -8,7 +8,8 @@
 #include "Core/CObject.h"
 #include "Core/TestText.h"
 #include "Graphics/CPalette.h"
-#include "ProductEditorHost.h"
+#include "OpenProductEditorTest.h"
+#include "Platform/CWindowSystem.h"
 #include "UI/Resources/CColorSwatch.h"
 #include "UI/Resources/CPaletteObject.h"
 #include "UI/Resources/SkinTree.h"
@@ -25,13 +26,8 @@ namespace {
 
 constexpr const char* kContentPath = "ui.main-window.c";
 
-class ProductSkinTest : public ProductEditorHost {
+class ProductSkinTest : public OpenProductEditorTest {
 protected:
-    void SetUp() override
-    {
-        ProductEditorHost::SetUp();
-        startHost("");
-    }
     static void storeScheme(const char* name)
     {
         ASSERT_TRUE(CLocalData::instance().writeStringItem(CString("ui-color-scheme"), CString(name), nullptr));
@@ -89,7 +85,7 @@ TEST_F(ProductSkinTest, TheStoredSchemeColoursTheEditorAndDefaultStandsInForNone
         EXPECT_NE(schemeColor(c.shown, "Panel"), nullptr);
         EXPECT_EQ(paletteColor(), schemeColor(c.shown, "Panel"));
         EXPECT_EQ(contentColor(), schemeColor(c.shown, "Panel"));
-        effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0.0f);
+        closeEditor();
     }
 }
 

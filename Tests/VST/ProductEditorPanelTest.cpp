@@ -1,0 +1,336 @@
+// The product's editor on a real instance in the stand-in window system: the
+// top bar's instance controls, the band panel's knobs and readouts and the
+// output meter, driven by pointer messages to the editor's window and read
+// back from the instance's parameters.
+#ifndef _WIN32
+
+#include "Audio/Params/CAudioParam.h"
+#include "Audio/Params/CAudioParamCollector.h"
+#include "Audio/Params/CAudioParamGuard.h"
+#include "Core/CLog.h"
+#include "Core/CObject.h"
+#include "Core/TestText.h"
+#include "Graphics/CLinearBitmap.h"
+#include "Platform/CVisibleWindows.h"
+#include "Platform/CWindowSystem.h"
+#include "ProductEditorHostTest.h"
+#include "Support/PngWriter.h"
+#include "UI/CWindowClass.h"
+#include "UI/Controls/Meters/CLevelMeter.h"
+#include "UI/Layout/CViewArea.h"
+#include "UI/Params/CUIParam.h"
+#include "UI/Params/CValueList.h"
+#include "UI/Views/CSectorMap.h"
+#include "UI/Views/CView.h"
+#include "UI/Windows/CWindowRenderer.h"
+#include "VST/CAudioWrapperVSTEditor.h"
+#include "VSTTestSupport.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace zul::vst_test {
+namespace {
+
+const char* const kBandPanel = "ui.main-window.c.band-panel";
+const char* const kTopBar = "ui.main-window.c.top-bar.controls";
+const char* const kOutputMeter = "ui.main-window.c.meter-column.output-meter-view.output-meter";
+const char* const kFreq = "plugin.modMain.modTavelEQ.eq-params.freq";
+const char* const kGain = "plugin.modMain.modTavelEQ.eq-params.gain";
+
+constexpr uint32_t kMouseMove = 0x0200;
+constexpr uint32_t kLeftDown = 0x0201;
+constexpr uint32_t kLeftUp = 0x0202;
+constexpr uintptr_t kLeftButton = 0x0001;
+
+class ProductEditorPanel : public ProductEditorHostTest {
+protected:
+    explicit ProductEditorPanel(std::string uiScale = "")
+        : ProductEditorHostTest({100, 50, 1100, 850}, std::move(uiScale))
+    {
+    }
+    void SetUp() override
+    {
+        ProductEditorHostTest::SetUp();
+        LogLines log;
+        ASSERT_EQ(effect->dispatcher(effect, effEditOpen, 0, 0, host, 0.0f), 1);
+        ASSERT_EQ(firstLine(renderer()->render()), "");
+        openLog = log.lines;
+    }
+    void TearDown() override
+    {
+        if (effect)
+            effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0.0f);
+        ProductEditorHostTest::TearDown();
+    }
+    CObject* find(const std::string& path) const { return editor->uiRoot()->findObject(CString(path.c_str())); }
+    CView* view(const std::string& path) const { return dynamic_cast<CView*>(find(path)); }
+    CWindowRenderer* renderer() const { return dynamic_cast<CWindowRenderer*>(editor->renderer()); }
+
+    // Element `element` of group 0 of an audio parameter of the instance.
+    double paramValue(const char* name, int element = 0) const
+    {
+        CAudioParam* param = effectObject(effect)->collector->getParam(CString(name));
+        EXPECT_NE(param, nullptr) << name;
+        if (!param)
+            return NAN;
+        CAudioParamGuard guard(*param, nullptr);
+        return param->current().value(0, element, 0);
+    }
+    // The centre of a view in screen pixels.
+    std::pair<int32_t, int32_t> centreOf(const std::string& path) const
+    {
+        CView* target = view(path);
+        EXPECT_NE(target, nullptr) << path;
+        WindowRect rect;
+        CVisibleWindows::windowRect(renderer()->window(), rect);
+        if (!target)
+            return {rect.left, rect.top};
+        const CRectD& total = target->area->total();
+        return {rect.left + int32_t(total.x + total.width / 2), rect.top + int32_t(total.y + total.height / 2)};
+    }
+    // A mouse message to the editor's window at a screen point, then a
+    // render pass, as the render timer runs them in between.
+    void send(uint32_t message, uintptr_t buttons, int32_t x, int32_t y)
+    {
+        LogLines log;
+        WindowRect rect;
+        ASSERT_TRUE(CVisibleWindows::windowRect(renderer()->window(), rect));
+        const intptr_t lParam = intptr_t((uint32_t(uint16_t(y - rect.top)) << 16) | uint16_t(x - rect.left));
+        CVisibleWindows::sendMessage(renderer()->window(), message, buttons, lParam);
+        CWindowSystem::pumpMessages();
+        ASSERT_EQ(firstLine(renderer()->render()), "");
+        // No view misses an attribute, a colour or an image on the way.
+        for (const std::string& line : log.lines)
+            ADD_FAILURE() << line;
+    }
+    void click(const std::string& path)
+    {
+        const auto [x, y] = centreOf(path);
+        send(kMouseMove, 0, x, y);
+        send(kLeftDown, kLeftButton, x, y);
+        send(kLeftUp, 0, x, y);
+    }
+    // A press on the view, a vertical drag by dy pixels in steps, a release.
+    void dragVertically(const std::string& path, int32_t dy)
+    {
+        const auto [x, y] = centreOf(path);
+        send(kMouseMove, 0, x, y);
+        send(kLeftDown, kLeftButton, x, y);
+        const int32_t steps = 8;
+        for (int32_t i = 1; i <= steps; ++i)
+            send(kMouseMove, kLeftButton, x, y + dy * i / steps);
+        send(kLeftUp, 0, x, y + dy);
+    }
+    // The UI parameter of the band selector's readout: what the curve editor
+    // writes when the user picks a band.
+    void selectBand(int32_t band)
+    {
+        auto* param = dynamic_cast<CUIParam*>(find(std::string(kBandPanel) + ".band.select.knob.ui-param"));
+        ASSERT_NE(param, nullptr);
+        param->setValue(0, CUIParamValue{double(band + 1), 0, 0, 0}, -1);
+        CWindowSystem::pumpMessages();
+        ASSERT_EQ(firstLine(renderer()->render()), "");
+    }
+    int32_t historyLength() const
+    {
+        auto* list = dynamic_cast<CValueList*>(find(std::string(kTopBar) + ".history.history-list"));
+        EXPECT_NE(list, nullptr);
+        return list ? list->texts().count() : -1;
+    }
+    std::string title(const std::string& path) const
+    {
+        CObject* object = find(path);
+        return object ? narrowOf(object->getAttrStringCopy(CString("title"))) : "(none)";
+    }
+    // Blocks of a 1 kHz sine of the amplitude on both inputs, with the
+    // editor's visualisation exchange handing the meters their data after
+    // every few blocks, as its timer does.
+    void play(int blocks, double amplitude)
+    {
+        std::vector<float> in[2], out[2];
+        for (int b = 0; b < blocks; ++b, played += 512) {
+            for (int c = 0; c < 2; ++c) {
+                in[c].resize(512);
+                out[c].assign(512, 0.0f);
+                for (int t = 0; t < 512; ++t)
+                    in[c][size_t(t)] = float(
+                        amplitude * std::sin(2.0 * 3.14159265358979323846 * 1000.0 * double(played + t) / 44100.0));
+            }
+            float* ins[2] = {in[0].data(), in[1].data()};
+            float* outs[2] = {out[0].data(), out[1].data()};
+            effect->processReplacing(effect, ins, outs, 512);
+            if (b % 4 == 3) {
+                ASSERT_EQ(firstLine(find("ui.viz-exchange")->runEvent(CString("on-timer"))), "");
+                ASSERT_EQ(firstLine(renderer()->render()), "");
+            }
+        }
+    }
+    void resume()
+    {
+        effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+        effect->dispatcher(effect, effSetBlockSize, 0, 512, nullptr, 0.0f);
+        effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+    }
+    // Lamps drawn fully lit in the output meter, over both channels.
+    double litLamps() const
+    {
+        auto* meter = dynamic_cast<CLevelMeter*>(find(kOutputMeter));
+        EXPECT_NE(meter, nullptr);
+        double lit = 0;
+        for (int i = 0; meter && i < meter->drawItems.count(); ++i)
+            if (meter->drawItems[i].image && meter->drawItems[i].opacity == 1.0)
+                lit += meter->drawItems[i].rect.height / meter->lampHeight;
+        return lit;
+    }
+    double lampCount() const
+    {
+        auto* meter = dynamic_cast<CLevelMeter*>(find(kOutputMeter));
+        return meter ? meter->lampCount : 0;
+    }
+
+    // The editor's back buffer, put together from the sectors' tiles, saved
+    // as PNG.
+    bool writeScreenshot(const std::string& path) const
+    {
+        CView* root = renderer()->rootView();
+        CSectorMap& map = *renderer()->sectorMap();
+        const CRectD& total = root->area->total();
+        CLinearBitmap bitmap;
+        if (bitmap.resize(int32_t(total.width), int32_t(total.height)))
+            return false;
+        for (int32_t y = 0; y < bitmap.height(); ++y) {
+            for (int32_t x = 0; x < bitmap.width(); ++x) {
+                const CLinearBitmap* tile = map.sector(x / kSector, y / kSector)->tile;
+                const uint8_t* from = tile ? tile->pixelAt(x % kSector, y % kSector) : nullptr;
+                std::memcpy(bitmap.pixelAt(x, y), from ? from : kBlack, 4);
+            }
+        }
+        return test::PngWriter::write(bitmap, path);
+    }
+    static constexpr int32_t kSector = 128;
+    static constexpr uint8_t kBlack[4] = {0, 0, 0, 255};
+
+    // What opening the editor and drawing it once wrote to the log.
+    std::vector<std::string> openLog;
+    int64_t played = 0;
+};
+
+// The editor opened and drawn, saved to look at; on the way no view missed
+// an attribute, a colour or an image.
+TEST_F(ProductEditorPanel, TheOpenedEditorIsSavedAsAPicture)
+{
+    for (const std::string& line : openLog)
+        ADD_FAILURE() << line;
+    EXPECT_TRUE(writeScreenshot("product-editor-panel.png"));
+}
+
+// The largest UI scale that the scale selector offers: the same layout,
+// every size multiplied.
+class ProductEditorPanelLarge : public ProductEditorPanel {
+protected:
+    ProductEditorPanelLarge() : ProductEditorPanel("1.25") {}
+};
+
+TEST_F(ProductEditorPanelLarge, TheOpenedEditorAtTheLargestScaleIsSavedAsAPicture)
+{
+    for (const std::string& line : openLog)
+        ADD_FAILURE() << line;
+    EXPECT_EQ(view("ui.main-window")->area->total().width, std::round(770 * 1.25));
+    selectBand(1);
+    EXPECT_TRUE(writeScreenshot("product-editor-panel-125.png"));
+}
+
+// The band panel's knobs and readouts show the selected band; without a
+// selected band they are disabled.
+TEST_F(ProductEditorPanel, TheBandControlsFollowTheSelectedBand)
+{
+    const std::string controls = std::string(kBandPanel) + ".band.controls";
+    EXPECT_TRUE(view(controls + ".freq.knob")->isDisabled());
+    EXPECT_EQ(title(std::string(kBandPanel) + ".band.title"), "[B]No band selected[/B]");
+    // The default bands sit at 31, 125, 500, 2000 and 8000 Hz.
+    const std::vector<std::pair<int, std::string>> cases{{2, "500"}, {0, "31.0"}, {4, "8.00k"}};
+    for (const auto& [band, frequency] : cases) {
+        selectBand(band);
+        EXPECT_FALSE(view(controls + ".freq.knob")->isDisabled()) << band;
+        EXPECT_EQ(title(std::string(kBandPanel) + ".band.title"), "[B]Band " + std::to_string(band + 1) + "[/B]");
+        EXPECT_EQ(title(controls + ".freq.value"), frequency) << band;
+        EXPECT_EQ(find(controls + ".gain.knob.ui-param")->getAttrInt(CString("element"), -1), band);
+        EXPECT_EQ(title(controls + ".type.mode"), "Off") << band;
+    }
+    EXPECT_TRUE(writeScreenshot("product-editor-panel-band5.png"));
+}
+
+// A drag on a knob writes its band's parameter and nothing else, as one
+// undo step.
+TEST_F(ProductEditorPanel, AKnobDragWritesItsBandsParameterAsOneUndoStep)
+{
+    selectBand(1);
+    const int32_t steps = historyLength();
+    const double before = paramValue(kFreq, 1);
+    EXPECT_DOUBLE_EQ(before, 125.0);
+    dragVertically(std::string(kBandPanel) + ".band.controls.freq.knob", -40);
+    EXPECT_GT(paramValue(kFreq, 1), before * 1.1);
+    EXPECT_DOUBLE_EQ(paramValue(kFreq, 0), 31.0);
+    EXPECT_DOUBLE_EQ(paramValue(kFreq, 2), 500.0);
+    EXPECT_EQ(historyLength(), steps + 1);
+    EXPECT_NE(title(std::string(kBandPanel) + ".band.controls.freq.value"), "125");
+    // One undo takes the whole drag back.
+    click(std::string(kTopBar) + ".history.button-undo");
+    EXPECT_DOUBLE_EQ(paramValue(kFreq, 1), 125.0);
+    EXPECT_EQ(title(std::string(kBandPanel) + ".band.controls.freq.value"), "125");
+}
+
+// A/B swaps the instance's state and marks the other state on both buttons;
+// bypass switches the instance's bypass on and off.
+TEST_F(ProductEditorPanel, TheABAndBypassButtonsDriveTheInstance)
+{
+    const std::string ab = std::string(kTopBar) + ".buttons.ab";
+    const std::string copy = std::string(kTopBar) + ".buttons.copy";
+    click(ab);
+    EXPECT_DOUBLE_EQ(paramValue("plugin.modMain.ab-state"), 1.0);
+    EXPECT_EQ(title(ab + ".labels.b"), "[B]B[/B]");
+    EXPECT_EQ(title(copy), "B[IMG=is.button#ArrowRight:Action]A");
+    // A change in B is gone when A comes back, and back again with B.
+    const double original = paramValue(kGain, 0);
+    effect->setParameter(effect, 7, 0.75f);
+    const double changed = paramValue(kGain, 0);
+    EXPECT_NE(changed, original);
+    click(ab);
+    EXPECT_DOUBLE_EQ(paramValue("plugin.modMain.ab-state"), 0.0);
+    EXPECT_DOUBLE_EQ(paramValue(kGain, 0), original);
+    EXPECT_EQ(title(copy), "A[IMG=is.button#ArrowRight:Action]B");
+    click(ab);
+    EXPECT_DOUBLE_EQ(paramValue(kGain, 0), changed);
+
+    const std::string bypass = std::string(kTopBar) + ".bypass-row.bypass";
+    const char* const enable = "plugin.modMain.modBypass.enable";
+    EXPECT_DOUBLE_EQ(paramValue(enable), 0.0);
+    click(bypass);
+    EXPECT_DOUBLE_EQ(paramValue(enable), 1.0);
+    EXPECT_TRUE(view(bypass)->isStateActive(CString("active")));
+    EXPECT_TRUE(writeScreenshot("product-editor-panel-bypassed.png"));
+    click(bypass);
+    EXPECT_DOUBLE_EQ(paramValue(enable), 0.0);
+}
+
+// The output meter stays dark in silence and lights for a sine.
+TEST_F(ProductEditorPanel, TheOutputMeterLightsForASine)
+{
+    resume();
+    // Silence holds at most the lowest lamp of each channel as its peak.
+    play(16, 0.0);
+    EXPECT_LE(litLamps(), 2.0);
+    // A sine at -6 dB lights most of both channels' lamps, not all.
+    play(32, 0.5);
+    EXPECT_GT(litLamps(), 2 * lampCount() * 0.7);
+    EXPECT_LT(litLamps(), 2 * lampCount() * 0.9);
+    EXPECT_TRUE(writeScreenshot("product-editor-panel-playing.png"));
+}
+
+} // namespace
+} // namespace zul::vst_test
+
+#endif

@@ -10,6 +10,7 @@
 #include "Graphics/CPalette.h"
 #include "OpenProductEditorTest.h"
 #include "Platform/CWindowSystem.h"
+#include "UI/Controls/Selectors/CSelectorPalette.h"
 #include "UI/Resources/CColorSwatch.h"
 #include "UI/Resources/CPaletteObject.h"
 #include "UI/Resources/SkinTree.h"
@@ -104,6 +105,35 @@ TEST_F(ProductSkinTest, ANewChoiceRecoloursTheOpenEditor)
     storeScheme("Default");
     CWindowSystem::pumpMessages();
     EXPECT_EQ(contentColor(), schemeColor("Default", "Panel"));
+}
+
+CSelectorPalette* paletteSelectorIn(CObject& object)
+{
+    if (auto* selector = dynamic_cast<CSelectorPalette*>(&object))
+        return selector;
+    for (int i = 0; i < object.childCount(); ++i) {
+        if (CSelectorPalette* selector = paletteSelectorIn(*object.childAt(i)))
+            return selector;
+    }
+    return nullptr;
+}
+
+// The user's way: a button of the editor's palette selector stores its
+// scheme, and the editor shows it.
+TEST_F(ProductSkinTest, ThePaletteSelectorsChoiceRecoloursTheEditor)
+{
+    ASSERT_TRUE(openEditor()) << shownError();
+    CSelectorPalette* selector = paletteSelectorIn(*editor->uiRoot());
+    ASSERT_NE(selector, nullptr) << "the editor has no palette selector";
+    // The buttons stand for the palettes in the shared tree's order.
+    for (int index = 0; index < 5; ++index) {
+        const char* scheme = kSkinPaletteTreeOrder[index];
+        SCOPED_TRACE(scheme);
+        ASSERT_EQ(firstLine(selector->selectButton(index, true)), "");
+        CWindowSystem::pumpMessages();
+        EXPECT_EQ(narrowOf(CLocalData::instance().readStringItem(CString("ui-color-scheme"), CString())), scheme);
+        EXPECT_EQ(contentColor(), schemeColor(scheme, "Panel"));
+    }
 }
 
 std::map<int, std::string> entries(const CColorSwatch* swatch)

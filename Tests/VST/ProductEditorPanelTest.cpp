@@ -9,6 +9,7 @@
 #include "Audio/Params/CAudioParamGuard.h"
 #include "Core/CLog.h"
 #include "Core/CObject.h"
+#include "Core/CSharedAttribute.h"
 #include "Core/TestText.h"
 #include "Graphics/CLinearBitmap.h"
 #include "Platform/CVisibleWindows.h"
@@ -17,6 +18,7 @@
 #include "Support/PngWriter.h"
 #include "UI/CWindowClass.h"
 #include "UI/Controls/Meters/CLevelMeter.h"
+#include "UI/Controls/Selectors/CSelector.h"
 #include "UI/Layout/CViewArea.h"
 #include "UI/Params/CUIParam.h"
 #include "UI/Params/CValueList.h"
@@ -93,18 +95,31 @@ protected:
     }
     // A mouse message to the editor's window at a screen point, then a
     // render pass, as the render timer runs them in between.
+    // A screen point as a mouse message's position in the editor's window.
+    intptr_t lParamOf(int32_t x, int32_t y) const
+    {
+        WindowRect rect;
+        CVisibleWindows::windowRect(renderer()->window(), rect);
+        return intptr_t((uint32_t(uint16_t(y - rect.top)) << 16) | uint16_t(x - rect.left));
+    }
     void send(uint32_t message, uintptr_t buttons, int32_t x, int32_t y)
     {
         LogLines log;
-        WindowRect rect;
-        ASSERT_TRUE(CVisibleWindows::windowRect(renderer()->window(), rect));
-        const intptr_t lParam = intptr_t((uint32_t(uint16_t(y - rect.top)) << 16) | uint16_t(x - rect.left));
-        CVisibleWindows::sendMessage(renderer()->window(), message, buttons, lParam);
+        CVisibleWindows::sendMessage(renderer()->window(), message, buttons, lParamOf(x, y));
         CWindowSystem::pumpMessages();
         ASSERT_EQ(firstLine(renderer()->render()), "");
         // No view misses an attribute, a colour or an image on the way.
         for (const std::string& line : log.lines)
             ADD_FAILURE() << line;
+    }
+    // Button `index` of a selector's row.
+    std::string selectorButton(const std::string& selector, int index) const
+    {
+        auto* row = dynamic_cast<CSelector*>(find(selector));
+        EXPECT_NE(row, nullptr) << selector;
+        if (!row || index >= row->buttons.count())
+            return selector;
+        return narrowOf(row->buttons[index]->fullName());
     }
     void click(const std::string& path)
     {
@@ -283,6 +298,30 @@ TEST_F(ProductEditorPanel, AKnobDragWritesItsBandsParameterAsOneUndoStep)
     EXPECT_EQ(title(std::string(kBandPanel) + ".band.controls.freq.value"), "125");
 }
 
+// A click on a value readout opens the edit box over it; the text the box
+// hands back (as on Enter) is written as one undo step.
+TEST_F(ProductEditorPanel, ATypedValueWritesItsBandsParameterAsOneUndoStep)
+{
+    // Typed on the computer's keyboard: no on-screen keyboard.
+    auto* keyboardSetting = dynamic_cast<CSharedAttribute*>(find("ui.global-data.show-virtual-keyboard"));
+    ASSERT_NE(keyboardSetting, nullptr);
+    ASSERT_EQ(firstLine(keyboardSetting->storeValue(CString("false"))), "");
+    selectBand(3);
+    const std::string value = std::string(kBandPanel) + ".band.controls.freq.value";
+    const int32_t steps = historyLength();
+    click(value);
+    ASSERT_NE(find(value + ".temp-editbox"), nullptr);
+    CAttrMap typed;
+    typed.findOrInsert("text")->setFromChars("1000");
+    ASSERT_EQ(firstLine(find(value)->runEvent(CString("editbox-text-changed"), typed)), "");
+    CWindowSystem::pumpMessages();
+    ASSERT_EQ(firstLine(renderer()->render()), "");
+    EXPECT_DOUBLE_EQ(paramValue(kFreq, 3), 1000.0);
+    EXPECT_DOUBLE_EQ(paramValue(kFreq, 2), 500.0);
+    EXPECT_EQ(title(value), "1.00k");
+    EXPECT_EQ(historyLength(), steps + 1);
+}
+
 // A/B swaps the instance's state and marks the other state on both buttons;
 // bypass switches the instance's bypass on and off.
 TEST_F(ProductEditorPanel, TheABAndBypassButtonsDriveTheInstance)
@@ -314,6 +353,19 @@ TEST_F(ProductEditorPanel, TheABAndBypassButtonsDriveTheInstance)
     EXPECT_TRUE(writeScreenshot("product-editor-panel-bypassed.png"));
     click(bypass);
     EXPECT_DOUBLE_EQ(paramValue(enable), 0.0);
+}
+
+// The UI scale and colour scheme rows store the user's choice in the
+// product's own settings, which the next editor opens with.
+TEST_F(ProductEditorPanel, TheScaleAndSchemeRowsStoreTheChoice)
+{
+    const std::string look = std::string(kTopBar) + ".look";
+    click(selectorButton(look + ".scale-selector", 2));
+    EXPECT_EQ(narrowOf(find("ui.local-data.ui-scale")->getAttrStringCopy(CString("scale"))), "1.2500");
+    // The schemes in the skin's order: Military, Default, Red, Blue, Green.
+    click(selectorButton(look + ".palette-selector", 3));
+    EXPECT_EQ(narrowOf(find("ui.color-scheme")->getAttrStringCopy(CString("palette-name"))), "Blue");
+    EXPECT_TRUE(writeScreenshot("product-editor-panel-blue.png"));
 }
 
 // The output meter stays dark in silence and lights for a sine.

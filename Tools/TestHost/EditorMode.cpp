@@ -2,17 +2,18 @@
 
 #include "EditorCapture.h"
 
-#include "VST/VSTEditorRect.h"
-#include "VST/VSTEffect.h"
-#include "VST/VSTOpcodes.h"
 #include "Core/CError.h"
 #include "Graphics/CLinearBitmap.h"
 #include "ProcessFigures.h"
 #include "Render.h"
 #include "Support/PngWriter.h"
+#include "VST/VSTEditorRect.h"
+#include "VST/VSTEffect.h"
+#include "VST/VSTOpcodes.h"
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -212,7 +213,7 @@ bool capturePaint(HWND window, Capture& capture)
     MemorySurface surface;
     if (!windowSize(window, screen, width, height) || !surface.make(width, height))
         return false;
-    std::vector<uint32_t> magenta(static_cast<size_t>(width) * height, 0x00FF00FF);
+    std::vector<uint32_t> magenta(static_cast<size_t>(width) * height, kUnpainted);
     std::memcpy(surface.bits, magenta.data(), magenta.size() * 4);
     InvalidateRect(window, nullptr, FALSE);
     SendMessageW(window, WM_PAINT, reinterpret_cast<WPARAM>(surface.context), 0);
@@ -247,14 +248,22 @@ std::string hexOf(uint32_t colour)
     return text;
 }
 
-// The first pixel whose colour differs from the top-left one, or -1.
-long firstOtherPixel(const Capture& capture)
+long firstPixelOf(const Capture& capture, uint32_t colour)
 {
-    const uint32_t colour = capture.pixels.empty() ? 0 : capture.pixels[0] & 0xFFFFFF;
     for (size_t i = 0; i < capture.pixels.size(); ++i)
-        if ((capture.pixels[i] & 0xFFFFFF) != colour)
+        if ((capture.pixels[i] & 0xFFFFFF) == colour)
             return static_cast<long>(i);
     return -1;
+}
+
+std::string paintedWhole(const Capture& painted)
+{
+    if (const long left = firstPixelOf(painted, kUnpainted); left >= 0)
+        return "the editor is not painted whole: pixel " + std::to_string(left % painted.width) + ", " +
+               std::to_string(left / painted.width) + " is left as it was";
+    const bool black = std::all_of(painted.pixels.begin(), painted.pixels.end(),
+                                   [](uint32_t pixel) { return (pixel & 0xFFFFFF) == 0; });
+    return black ? "the editor is all black: it shows no skin" : "";
 }
 
 std::string samePixels(const Capture& screen, const Capture& painted)
@@ -364,10 +373,9 @@ std::string EditorCheck::checkCaptures(const std::string& outPath)
                 outPath.c_str(), paintPath.c_str());
     if (std::string difference = samePixels(screen, painted); !difference.empty())
         return difference;
-    if (const long other = firstOtherPixel(screen); other >= 0)
-        return "the editor is not of one colour: " + hexOf(screen.pixels[0]) + " and " +
-               hexOf(screen.pixels[static_cast<size_t>(other)]);
-    std::printf("TestHost: the editor is painted whole in %s\n", hexOf(screen.pixels[0]).c_str());
+    if (std::string problem = paintedWhole(painted); !problem.empty())
+        return problem;
+    std::printf("TestHost: the editor is painted whole\n");
     return "";
 }
 

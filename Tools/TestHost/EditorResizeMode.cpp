@@ -83,8 +83,8 @@ bool windowSizeIs(HWND window, int width, int height, std::string& problem, cons
     return false;
 }
 
-// Both captures of the editor's window written and compared: one colour,
-// the same on the screen as in the paint, so every pixel was painted.
+// Both captures of the editor's window written and compared: the same on
+// the screen as in the paint, and every pixel painted.
 std::string checkPaintedWhole(AEffect* effect, HWND editor, const std::string& path)
 {
     Capture screen, painted;
@@ -103,11 +103,7 @@ std::string checkPaintedWhole(AEffect* effect, HWND editor, const std::string& p
     std::printf("TestHost: the editor's window, %d x %d, captured as %s\n", screen.width, screen.height, path.c_str());
     if (std::string difference = samePixels(screen, painted); !difference.empty())
         return difference;
-    if (const long other = firstOtherPixel(screen); other >= 0)
-        return "the editor is not painted whole: " + hexOf(screen.pixels[0]) + " and " +
-               hexOf(screen.pixels[static_cast<size_t>(other)]) + " at pixel " + std::to_string(other % screen.width) +
-               ", " + std::to_string(other / screen.width);
-    return "";
+    return paintedWhole(painted);
 }
 
 // Press on the grip, move in steps to the target size, release at once.

@@ -39,9 +39,10 @@
 namespace zul::vst_test {
 namespace {
 
-// Where an attribute's path is looked up from: the object that holds it, or
-// its parent (a view's commands name their targets from the view).
-enum class PathBase { Holder, Parent };
+// Where an attribute's path is looked up from: the object that holds it, its
+// parent (a view's commands name their targets from the view), or below the
+// holder (the preset manager names its lists and button rows so).
+enum class PathBase { Holder, Parent, Below };
 
 struct PathAttribute {
     const char* name;
@@ -110,6 +111,11 @@ const PathAttribute kPathAttributes[] = {
     {"set-attr-target", PathBase::Parent},
     {"toggle-attr-target", PathBase::Parent},
     {"reset-shared-attr", PathBase::Parent},
+    // The preset manager's lists and button rows.
+    {"bank-list-path", PathBase::Below},
+    {"preset-list-path", PathBase::Below},
+    {"bank-buttons-path", PathBase::Below},
+    {"preset-buttons-path", PathBase::Below},
 };
 
 bool endsWith(const std::string& text, const char* suffix)
@@ -132,14 +138,15 @@ const PathAttribute* pathAttribute(const std::string& name)
 // way; take an entry off once it has come, so that it is guarded again.
 // Templates named by a *-tag that no file defines yet:
 const char* const kTemplatesStillToCome[] = {
-    // The pop-up list window, which the undo history's select button opens.
-    "ui:window-app-popup-list",
+    "",
 };
 // Pop-up windows that still log while they open:
+// Windows that only other windows build on, never opened themselves.
+const char* const kWindowBases[] = {
+    "ui:win-preset-manager-small",
+};
 const char* const kWindowsStillLogging[] = {
-    // Its checkboxes are bare ui:button-base views: no defaults of a button
-    // template give them what every view reads.
-    "ui:win-global-settings",
+    "",
 };
 
 template <size_t N> bool listed(const char* const (&list)[N], const std::string& name)
@@ -224,7 +231,16 @@ private:
     void checkPath(CObject& object, const std::string& name, const CString& value, const PathAttribute& path)
     {
         CObject* base = path.base == PathBase::Parent ? object.parent() : &object;
-        if (!base || !base->findObject(value))
+        CString lookedUp = value;
+        if (path.base == PathBase::Below) {
+            lookedUp = CString(".");
+            lookedUp.append(value);
+        }
+        // The curve editor hands its min-max, as written, to the hairline
+        // views it makes as its children: the path is theirs.
+        if (name == "min-max" && object.tag() == "ui:control-surface" && value.length() > 1 && value.at(0) == '^')
+            lookedUp = value.mid(1);
+        if (!base || !base->findObject(lookedUp))
             problem(object, name, narrowOf(value), "names no object");
     }
 
@@ -378,7 +394,8 @@ std::vector<std::string> windowTemplates(CObject& ui)
             continue;
         }
         CError::logAndDelete(definition->applyAttributes(*probe));
-        if (isTrue(*probe, "is-root-view") && isTrue(*probe, "is-popup-window"))
+        const bool isBase = listed(kWindowBases, narrowOf(entry.key()));
+        if (isTrue(*probe, "is-root-view") && isTrue(*probe, "is-popup-window") && !isBase)
             names.push_back(narrowOf(entry.key()));
         probe->destroyTree();
     }

@@ -238,7 +238,8 @@ private:
         }
         // The curve editor hands its min-max, as written, to the hairline
         // views it makes as its children: the path is theirs.
-        if (name == "min-max" && object.tag() == "ui:control-surface" && value.length() > 1 && value.at(0) == '^')
+        if (name == "min-max" && object.tag() == "ui:control-surface" && value.length() > 1 && value.at(0) == '^' &&
+            !object.getAttrStringCopy(CString("hairlines-tag")).isEmpty())
             lookedUp = value.mid(1);
         if (!base || !base->findObject(lookedUp))
             problem(object, name, narrowOf(value), "names no object");

@@ -98,7 +98,9 @@ CError* CDynListValueList::resolveList(CObject& owner, CTargetListened<CDynListO
         target.listenEvent(CString("dynamic-list-updated"), handlerName);
         target.resolve();
     }
-    if (!target.lastTarget())
+    // An empty path names no list, so nothing is missing: most buttons
+    // carry the attribute empty.
+    if (!target.lastTarget() && !path.isEmpty())
         logUnresolvedList(owner, attrName, path);
     return nullptr;
 }

@@ -2,7 +2,8 @@
 
 // The product's application started in a test process as the plug-in's
 // first entry call starts it (the product's creator tables, the given
-// embedded resources), and everything it made undone again.
+// embedded resources, the built-in skin), and everything it made undone
+// again.
 
 #include "Core/CApplication.h"
 #include "Core/CApplicationHolder.h"
@@ -10,6 +11,7 @@
 #include "Core/CObject.h"
 #include "Core/CResourceIndex.h"
 #include "Product/ProductCreators.h"
+#include "Product/ProductSkin.h"
 
 #include <memory>
 
@@ -20,6 +22,7 @@ inline std::unique_ptr<CApplicationHolder> startProductApplication(const CEmbedd
     CApplicationParts parts;
     parts.creatorTables = kProductCreatorTables;
     parts.resources = resources;
+    addProductSkin(parts);
     CApplication::setParts(parts);
     return std::make_unique<CApplicationHolder>();
 }

@@ -110,11 +110,23 @@ CError* CApplication::init()
                 return ZUL_ERROR_PASS(error, CString());
         }
     }
-    if (g_parts.resources && !CResourceIndex::addTable(g_parts.resources))
-        writeLogLine(CString("Not enough memory to index every embedded resource."));
+    indexResources();
     // The library stays usable with whatever part of the shared tree was built.
     CError::logAndDelete(initSharedObject(CString(kSharedDataName)));
+    if (g_parts.extendSharedTree && CObject::sharedRoot())
+        CError::logAndDelete(g_parts.extendSharedTree(*CObject::sharedRoot()));
     return nullptr;
+}
+
+void CApplication::indexResources()
+{
+    bool indexed = !g_parts.resources || CResourceIndex::addTable(g_parts.resources);
+    if (const CEmbeddedResource* const* tables = g_parts.moreResources) {
+        for (; *tables; ++tables)
+            indexed = CResourceIndex::addTable(*tables) && indexed;
+    }
+    if (!indexed)
+        writeLogLine(CString("Not enough memory to index every embedded resource."));
 }
 
 CError* CApplication::initSharedObject(const CString& resourceName)

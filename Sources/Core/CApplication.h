@@ -13,12 +13,15 @@ struct CEmbeddedResource;
 
 // What the library is made of, handed to the start-up by the library's entry
 // (or by a test) before the start-up runs: the creator tables of its
-// libraries, its embedded resources and the window classes its layers
-// register after the timer class.
+// libraries, its embedded resources, the window classes its layers register
+// after the timer class and what its upper layers add to the shared tree
+// (the skin), which the core cannot name.
 struct CApplicationParts {
     // A registration of a process-wide window class; takes the class-name
     // prefix.
     using ClassRegistration = CError* (*)(const CString& prefix);
+    // Builds more objects into the shared root after its description.
+    using SharedTreeExtension = CError* (*)(CObject& sharedRoot);
 
     // Registered in this order, each up to its closing record; closed by null.
     const CCreatorRecord* const* creatorTables = nullptr;
@@ -26,6 +29,12 @@ struct CApplicationParts {
     const CEmbeddedResource* resources = nullptr;
     // Run in this order after the timer class; closed by null.
     const ClassRegistration* windowClasses = nullptr;
+    // More resource tables, indexed after resources in this order (a name
+    // met again replaces the earlier entry); closed by null.
+    const CEmbeddedResource* const* moreResources = nullptr;
+    // Run once the shared description is built; its error is only logged,
+    // as the description's is.
+    SharedTreeExtension extendSharedTree = nullptr;
 };
 
 // The one application object of the process. It has no data of its own: it
@@ -44,7 +53,8 @@ public:
     static const CApplicationParts& parts();
 
     // Registers the creators, indexes the resources and builds the shared
-    // tree from "SharedData.xml" (a build error there is only logged).
+    // tree from "SharedData.xml", then the parts' extension of it (a build
+    // error of either is only logged).
     CError* init();
     // Creates the shared root and builds the named compiled resource into it
     // (an empty name: an empty shared root).
@@ -66,6 +76,7 @@ public:
 private:
     friend class CApplicationHolder;
 
+    static void indexResources();
     static void setInstance(CApplication* application);
     static void setModulePath(const CString& path, const CString& folder);
     static void setUIScale(double scale);

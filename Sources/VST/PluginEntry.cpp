@@ -1,14 +1,15 @@
 // The library's loader entry and the entry points hosts call.
 
-#include "VST/CAudioWrapperVST.h"
 #include "Core/CApplication.h"
 #include "Core/CApplicationHolder.h"
 #include "Core/CLog.h"
 #include "Platform/CModuleFile.h"
 #include "Product/ProductCreators.h"
+#include "Product/ProductSkin.h"
 #include "ProductRuntime.h"
 #include "UI/CFileDialog.h"
 #include "UI/CWindowClass.h"
+#include "VST/CAudioWrapperVST.h"
 #include "productResources.h"
 
 #include <windows.h>
@@ -39,6 +40,7 @@ CApplicationParts productParts()
     parts.creatorTables = kProductCreatorTables;
     parts.resources = productResources;
     parts.windowClasses = kWindowClasses;
+    addProductSkin(parts);
     return parts;
 }
 

@@ -14,18 +14,34 @@ void CDynamicPalette::declareMembers(CClassInfo* info)
 CError* CDynamicPalette::attrPalette(CAttrValue& value)
 {
     const CString* name = value.readString();
-    if (!name || name->isEmpty()) {
-        m_base = nullptr;
-        return nullptr;
+    const CPalette* base = nullptr;
+    if (name && !name->isEmpty()) {
+        base = findPalette(*name);
+        if (!base) {
+            CError* missing = ZUL_ERROR(
+                fullName(), "@zulstr_CView_updatePalette_NoPaletteObj Unable to find palette object '%1'.", *name);
+            // A stored scheme that this skin does not have (written by
+            // another version, or by hand) must not keep the editor from
+            // opening: it shows the default scheme instead.
+            base = findPalette(CString(kDefaultScheme));
+            if (!base)
+                return missing;
+            CError::logAndDelete(missing);
+        }
     }
+    if (base == m_base)
+        return nullptr;
+    m_base = base;
+    // Every view of the window resolves its colours again, in the new scheme.
+    return ZUL_ERROR_PASS(sendEvent(CString("dynamic-palette-updated"), false), fullName());
+}
+
+const CPalette* CDynamicPalette::findPalette(const CString& name) const
+{
     CString path("shared::pal.");
-    path.append(*name);
+    path.append(name);
     auto* object = dynamic_cast<CPaletteObject*>(findObject(path));
-    if (!object || !object->dataSet())
-        return ZUL_ERROR(fullName(), "@zulstr_CView_updatePalette_NoPaletteObj Unable to find palette object '%1'.",
-                         *name);
-    m_base = object->dataSet();
-    return nullptr;
+    return object ? object->dataSet() : nullptr;
 }
 
 bool CDynamicPalette::ownsName(const CString& name) const

@@ -9,6 +9,7 @@
 #include "Platform/CSystemClock.h"
 #include "Platform/CVisibleWindows.h"
 #include "Platform/CWindowSystem.h"
+#include "Platform/Posix/CStandInWindows.h"
 #include "UI/CWindowClass.h"
 #include "UI/Layout/CViewArea.h"
 #include "UI/Views/CSectorMap.h"
@@ -87,20 +88,34 @@ void EqFrameEditor::curveRect(int& left, int& top, int& width, int& height) cons
     height = int(std::lround(total.height));
 }
 
+// The system moves the cursor before it tells the window; drags read it.
+void EqFrameEditor::placeCursor(int x, int y)
+{
+    WindowRect rect;
+    if (!CVisibleWindows::windowRect(renderer()->window(), rect))
+        return;
+    std::lock_guard<std::mutex> locked(CStandInWindows::instance().lock);
+    CStandInWindows::instance().cursorX = rect.left + x;
+    CStandInWindows::instance().cursorY = rect.top + y;
+}
+
 void EqFrameEditor::move(int x, int y, bool leftDown)
 {
+    placeCursor(x, y);
     CVisibleWindows::sendMessage(renderer()->window(), kMouseMove, leftDown ? kLeftButtonFlag : 0,
                                  intptr_t((uint32_t(uint16_t(y)) << 16) | uint16_t(x)));
 }
 
 void EqFrameEditor::press(int x, int y)
 {
+    placeCursor(x, y);
     CVisibleWindows::sendMessage(renderer()->window(), kLeftDown, kLeftButtonFlag,
                                  intptr_t((uint32_t(uint16_t(y)) << 16) | uint16_t(x)));
 }
 
 void EqFrameEditor::release(int x, int y)
 {
+    placeCursor(x, y);
     CVisibleWindows::sendMessage(renderer()->window(), kLeftUp, 0,
                                  intptr_t((uint32_t(uint16_t(y)) << 16) | uint16_t(x)));
 }

@@ -36,6 +36,7 @@ protected:
     CView* curveEditor() const;
     void curveRect(int& left, int& top, int& width, int& height) const;
 
+    void placeCursor(int x, int y);
     // Pointer events at window pixels, as the window system delivers them.
     void move(int x, int y, bool leftDown = false);
     void press(int x, int y);

@@ -15,7 +15,7 @@ namespace zul {
 namespace {
 
 // The colour slots of the editor, by slot number.
-const char* const kColorSlotNames[] = {"/CSSelectBG",    "/CSSelectLine",  "/CSSegment",
+const char* const kColorSlotNames[] = {"/CSSelectBG",        "/CSSelectLine",  "/CSSegment",
                                        "/CSSegmentUnderlay", "/CrosshairLine", "/GraphCurrentLines"};
 
 constexpr int32_t kAutoScrollFps = 60;
@@ -207,10 +207,12 @@ CError* CControlSurfaceBase::createAutoScrollTimer()
     return nullptr;
 }
 
+// Forced: the markers are rebuilt by the area update, which the layout
+// pass would skip for an area whose rectangles stay the same.
 void CControlSurfaceBase::requestLayoutUpdate()
 {
     if (area)
-        area->store().markChanged(area);
+        area->addPendingUpdate();
 }
 
 void CControlSurfaceBase::dropMinMaxSubscription(CMinMax* range)

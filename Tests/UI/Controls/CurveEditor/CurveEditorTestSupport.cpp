@@ -8,9 +8,10 @@
 #include "Graphics/CImage.h"
 #include "Graphics/CImageLayer.h"
 #include "InterfaceClient/InterfaceClientTestSupport.h"
-#include "UI/Controls/CurveEditor/CurveEditorCreators.h"
 #include "UI/Controls/Support/StandInInput.h"
+#include "UI/Controls/CurveEditor/CurveEditorCreators.h"
 #include "UI/Params/UIParamsCreators.h"
+
 
 #include <chrono>
 #include <set>

@@ -15,7 +15,7 @@ namespace zul {
 namespace {
 
 // The colour slots of the editor, by slot number.
-const char* const kColorSlotNames[] = {"/CSSelectBG",        "/CSSelectLine",  "/CSSegment",
+const char* const kColorSlotNames[] = {"/CSSelectBG",    "/CSSelectLine",  "/CSSegment",
                                        "/CSSegmentUnderlay", "/CrosshairLine", "/GraphCurrentLines"};
 
 constexpr int32_t kAutoScrollFps = 60;

@@ -135,6 +135,9 @@ bool EqFrameEditor::waitFor(const std::function<bool()>& condition)
     const uint32_t start = CSystemClock::tickCount();
     for (;;) {
         CWindowSystem::pumpMessages();
+        // As the render timer does between the messages.
+        if (renderer())
+            firstLine(renderer()->render());
         if (condition())
             return true;
         if (CSystemClock::tickCount() - start > 20000)

@@ -42,7 +42,7 @@ protected:
     void press(int x, int y);
     void release(int x, int y);
     void doubleClick(int x, int y);
-    // Runs the window system's queue and the editor's timers until the
+    // Runs the window system's queue and a render pass until the
     // condition holds, for at most 20 s; the condition's last result.
     bool waitFor(const std::function<bool()>& condition);
 

@@ -201,6 +201,8 @@ TEST_F(EqFrameEditor, TheSpectrumViewShowsTheRunningAudio)
         if (auto* view = dynamic_cast<CSpectrum*>(container->childAt(i)))
             views.push_back(view);
     ASSERT_FALSE(views.empty());
+    CObject* exchange = editor->uiRoot()->findObject(CString("ui.viz-exchange"));
+    ASSERT_NE(exchange, nullptr);
     effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, 48000.0f);
     effect->dispatcher(effect, effSetBlockSize, 0, 512, nullptr, 0.0f);
     effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
@@ -214,6 +216,8 @@ TEST_F(EqFrameEditor, TheSpectrumViewShowsTheRunningAudio)
         float* ins[2] = {in.data(), in.data()};
         float* outs[2] = {out[0].data(), out[1].data()};
         effect->processReplacing(effect, ins, outs, 512);
+        // As the exchange's timer does, once per block.
+        firstLine(exchange->runEvent(CString("on-timer")));
         for (CSpectrum* view : views)
             for (int32_t k = 0; k < view->heldCount(); ++k)
                 if (view->isHeldPresent(k))

@@ -211,7 +211,7 @@ TEST_F(SharedEditorsTest, TheSettingsWindowTogglesASettingAndResetsThemAll)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(std::string(window->getAttrStringCopy(CString("title")).chars8()), "Global Plug-In Settings");
     // A checkbox click toggles its setting in every editor.
-    auto* tablet = dynamic_cast<CView*>(window->findObject(CString(".tablet-mode")));
+    auto* tablet = dynamic_cast<CView*>(window->findObject(CString(".c.tablet-mode")));
     ASSERT_NE(tablet, nullptr);
     CAttrMap release;
     ASSERT_EQ(firstLine(tablet->runEvent(CString("mouse-release"), release)), "");
@@ -227,7 +227,7 @@ TEST_F(SharedEditorsTest, TheSettingsWindowTogglesASettingAndResetsThemAll)
     off[0] = 0.0;
     denorm->setValue(0, 0, off);
     ASSERT_TRUE(pumpUntilShared([&] { return paramOf(0, "plugin.modMain.denorm-enable") == 0.0; }));
-    auto* reset = dynamic_cast<CView*>(window->findObject(CString(".reset")));
+    auto* reset = dynamic_cast<CView*>(window->findObject(CString(".close-row.reset")));
     ASSERT_NE(reset, nullptr);
     ASSERT_EQ(firstLine(reset->runEvent(CString("mouse-release"), release)), "");
     // A description's "false" is kept as the number 0, which every reader

@@ -204,8 +204,7 @@ void CDynListPresets::addSharedTitles(int32_t listId, int32_t k, CStringList& ou
 
 CString CDynListPresets::sharedTitle(int32_t listId, int32_t position, const CAudioPreset& preset)
 {
-    const bool available =
-        !m_checkRouting || CAudioParamRegistry::isRoutingCompatible(preset, m_midSide, m_sidechain);
+    const bool available = !m_checkRouting || CAudioParamRegistry::isRoutingCompatible(preset, m_midSide, m_sidechain);
     recordItem(listId, position, position, !available);
     CString text(available ? "" : "(n/a) ");
     return text.append(titleOf(preset.name()));
@@ -225,6 +224,12 @@ void CDynListPresets::onRegistryState(bool factoryBank, const CString& registryN
     } else {
         m_sessionNames.assign(presetNames);
         m_currentSessionPreset = currentIndex;
+        // The title the editor shows as the current preset's name, set as
+        // plain text: a preset's title is the user's, never a reference or
+        // markup.
+        const bool known = currentIndex >= 0 && currentIndex < m_sessionNames.count();
+        CError::logAndDelete(setAttrStringLiteral(
+            CString("current-title"), known ? plainItemText(titleOf(*m_sessionNames[currentIndex])) : CString(), true));
     }
     CError::logAndDelete(notifyListUpdated());
 }

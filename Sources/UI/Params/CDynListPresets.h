@@ -30,6 +30,10 @@ using CDynListPresetsListBridge = CSharedBanksBridge<CDynListPresets>;
 // reads "(n/a) " plus its title and is marked not available. Names come from
 // preset files, so they are shown through plainItemText and never read as
 // markup.
+//
+// "current-title" holds the title of the session bank's current preset
+// (empty before the first state), for a view that shows it by a listened
+// reference.
 class CDynListPresets : public CDynListObject, public CAudioInterfaceRegistryListener {
 public:
     CDynListPresets() = default;

@@ -8,6 +8,8 @@
 #include "Core/CLocalData.h"
 #include "UI/Params/CParamGroupSelector.h"
 #include "UI/Presets/CPresetListView.h"
+#include "UI/Presets/CTextViewPresetList.h"
+#include "UI/Text/CTextView.h"
 
 #include <algorithm>
 
@@ -121,16 +123,17 @@ void CPresetManager::deinit()
 
 void CPresetManager::findViews()
 {
-    m_bankList = findList("bank-list-path");
-    m_presetList = findList("preset-list-path");
-    const CString self = fullName();
+    CObject* bankView = nullptr;
+    CObject* presetView = nullptr;
+    m_bankList = findList("bank-list-path", m_bankListAdapter, bankView);
+    m_presetList = findList("preset-list-path", m_presetListAdapter, presetView);
     if (m_bankList) {
-        const CString bankList = dynamic_cast<CObject*>(m_bankList)->fullName();
+        const CString bankList = bankView->fullName();
         listenObject(bankList, CString("selected-paragraph-changed"), CString("preset-update"));
         listenObject(bankList, CString("paragraph-text-changed"), CString("bank-rename"));
     }
     if (m_presetList) {
-        const CString presetList = dynamic_cast<CObject*>(m_presetList)->fullName();
+        const CString presetList = presetView->fullName();
         listenObject(presetList, CString("paragraph-dbl-clicked"), CString("preset-activate"));
         listenObject(presetList, CString("selected-paragraph-changed"), CString("preset-update"));
         listenObject(presetList, CString("paragraph-text-changed"), CString("preset-rename"));
@@ -141,11 +144,23 @@ void CPresetManager::findViews()
     findButtons("preset-buttons-path", kPresetButtons, kPresetButtonCount, m_presetButtons);
 }
 
-CPresetListView* CPresetManager::findList(const char* attrName)
+// A list is a text view of the description, seen through an adapter the
+// manager keeps, or an object that is a list view itself.
+CPresetListView* CPresetManager::findList(const char* attrName, std::unique_ptr<CTextViewPresetList>& adapter,
+                                          CObject*& found)
 {
     CString path(".");
     path.append(getAttrStringCopy(CString(attrName)));
-    return dynamic_cast<CPresetListView*>(findObject(path));
+    found = findObject(path);
+    adapter.reset();
+    if (auto* view = dynamic_cast<CTextView*>(found)) {
+        adapter = std::make_unique<CTextViewPresetList>(*view);
+        return adapter.get();
+    }
+    auto* list = dynamic_cast<CPresetListView*>(found);
+    if (!list)
+        found = nullptr;
+    return list;
 }
 
 void CPresetManager::findButtons(const char* attrName, const char* const* names, int count, CViewBasePlacement** out)
@@ -329,8 +344,8 @@ void CPresetManager::updateButtonStates()
     const bool factory = m_bankList && bank == kFactoryRow;
     const bool preset = isPresetSelected();
     const bool bankEnabled[kBankButtonCount] = {true, shared, true, true};
-    const bool presetEnabled[kPresetButtonCount] = {shared,  shared && preset, shared && preset, preset && !factory,
-                                                    preset, preset,            preset};
+    const bool presetEnabled[kPresetButtonCount] = {
+        shared, shared && preset, shared && preset, preset && !factory, preset, preset, preset};
     for (int i = 0; i < kBankButtonCount; ++i)
         if (m_bankButtons[i])
             CError::logAndDelete(m_bankButtons[i]->setDisabled(!bankEnabled[i]));

@@ -5,9 +5,11 @@
 #include "Core/CStringList.h"
 #include "Core/CTarget.h"
 #include "UI/Controls/CWinDrag.h"
+#include "UI/Params/CSharedBankList.h"
 #include "UI/Presets/CPresetManagerListBridge.h"
 #include "UI/Presets/CPresetRequest.h"
-#include "UI/Params/CSharedBankList.h"
+
+#include <memory>
 
 namespace zul {
 
@@ -15,6 +17,7 @@ class CApplicationData;
 class CAudioInterfaceClient;
 class CParamGroupSelector;
 class CPresetListView;
+class CTextViewPresetList;
 class CViewBasePlacement;
 
 // Tag ui:preset-manager: the window for the banks and presets of one
@@ -108,7 +111,7 @@ private:
     bool isRegistered() const { return m_registryListenerId != -1; }
 
     void findViews();
-    CPresetListView* findList(const char* attrName);
+    CPresetListView* findList(const char* attrName, std::unique_ptr<CTextViewPresetList>& adapter, CObject*& found);
     void findButtons(const char* attrName, const char* const* names, int count, CViewBasePlacement** out);
     void updateButtonStates();
 
@@ -134,6 +137,8 @@ private:
 
     CPresetListView* m_bankList = nullptr;
     CPresetListView* m_presetList = nullptr;
+    std::unique_ptr<CTextViewPresetList> m_bankListAdapter;
+    std::unique_ptr<CTextViewPresetList> m_presetListAdapter;
     CViewBasePlacement* m_bankButtons[kBankButtonCount] = {};
     CViewBasePlacement* m_presetButtons[kPresetButtonCount] = {};
     CTarget<CAudioInterfaceClient*> m_client;

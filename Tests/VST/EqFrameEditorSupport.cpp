@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace zul::vst_test {
 
@@ -144,6 +145,28 @@ bool EqFrameEditor::waitFor(const std::function<bool()>& condition)
             return condition();
         CWindowSystem::waitForMessages(10);
     }
+}
+
+bool EqFrameEditor::runAudioUntil(const std::function<bool()>& condition)
+{
+    effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    effect->dispatcher(effect, effSetBlockSize, 0, 512, nullptr, 0.0f);
+    effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+    std::vector<float> in(512), out[2] = {std::vector<float>(512), std::vector<float>(512)};
+    double phase = 0.0;
+    const bool reached = waitFor([&] {
+        for (float& sample : in) {
+            sample = float(0.5 * std::sin(phase));
+            phase += 2.0 * 3.141592653589793 * 1000.0 / 48000.0;
+        }
+        float* ins[2] = {in.data(), in.data()};
+        float* outs[2] = {out[0].data(), out[1].data()};
+        effect->processReplacing(effect, ins, outs, 512);
+        return condition();
+    });
+    // Left running: a suspended instance tells the editor to clear its
+    // spectra.
+    return reached;
 }
 
 double EqFrameEditor::bandValue(const char* param, int band) const

@@ -46,6 +46,9 @@ protected:
     // condition holds, for at most 20 s; the condition's last result.
     bool waitFor(const std::function<bool()>& condition);
 
+    // Plays a 1 kHz sine through the instance in blocks of 512 until the
+    // condition holds, for at most 20 s; the instance stays resumed.
+    bool runAudioUntil(const std::function<bool()>& condition);
     // The instance's plain value of a band parameter of group 0.
     double bandValue(const char* param, int band) const;
 

@@ -203,20 +203,7 @@ TEST_F(EqFrameEditor, TheSpectrumViewShowsTheRunningAudio)
     ASSERT_FALSE(views.empty());
     CObject* exchange = editor->uiRoot()->findObject(CString("ui.viz-exchange"));
     ASSERT_NE(exchange, nullptr);
-    effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, 48000.0f);
-    effect->dispatcher(effect, effSetBlockSize, 0, 512, nullptr, 0.0f);
-    effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
-    std::vector<float> in(512), out[2] = {std::vector<float>(512), std::vector<float>(512)};
-    double phase = 0.0;
-    const bool shown = waitFor([&] {
-        for (float& sample : in) {
-            sample = float(0.5 * std::sin(phase));
-            phase += 2.0 * 3.141592653589793 * 1000.0 / 48000.0;
-        }
-        float* ins[2] = {in.data(), in.data()};
-        float* outs[2] = {out[0].data(), out[1].data()};
-        effect->processReplacing(effect, ins, outs, 512);
-        // As the exchange's timer does, once per block.
+    const bool shown = runAudioUntil([&] {
         firstLine(exchange->runEvent(CString("on-timer")));
         for (CSpectrum* view : views)
             for (int32_t k = 0; k < view->heldCount(); ++k)
@@ -225,7 +212,6 @@ TEST_F(EqFrameEditor, TheSpectrumViewShowsTheRunningAudio)
         return false;
     });
     EXPECT_TRUE(shown);
-    effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0.0f);
 }
 
 // Adding and deleting an EQ area are one undo step each, however many of
@@ -256,6 +242,53 @@ TEST_F(EqFrameBands, EqAreasAddAndDeleteAsOneUndoStepEach)
     ASSERT_TRUE(waitFor([&] { return count() == 1.0; }));
     EXPECT_EQ(history().size(), steps + 3);
     EXPECT_EQ(history().back(), "EQ area remove (1)");
+}
+
+// The static spectrum editor opens whole; its Take button snapshots the
+// running spectrum into slot 0 as one undo step, which makes the slot active.
+TEST_F(EqFrameBands, TheStaticSpectrumEditorTakesASnapshotOfTheRunningSpectrum)
+{
+    CView* root = renderer()->rootView();
+    CAttrMap attrs;
+    attrs.findOrInsert("popup-tag")->setFromChars("ui:specstatic-editor");
+    std::vector<std::string> lines;
+    {
+        LogLines log;
+        ASSERT_EQ(firstLine(root->runEvent(CString("popup-toggle"), attrs)), "");
+        lines = log.lines;
+    }
+    for (const std::string& line : lines)
+        ADD_FAILURE() << line;
+    CObject* popup = root->popupName.isEmpty() ? nullptr : root->findObject(root->popupName);
+    ASSERT_NE(popup, nullptr);
+    CObject* window = popup->parent();
+    CObject* slot = window->findObject(CString(".c.v.title-frame.view0"));
+    ASSERT_NE(slot, nullptr);
+    EXPECT_TRUE(slot->getAttrBool(CString("is-inactive"), false));
+    EXPECT_EQ(slot->getAttrInt(CString("is-inactive"), 0), 1);
+    CObject* exchange = editor->uiRoot()->findObject(CString("ui.viz-exchange"));
+    CObject* container = mainObject(std::string(kContainer) + ".spectrum-container.switched-view");
+    auto* own = dynamic_cast<CSpectrum*>(container->findChild(CString("spectrum#2")));
+    ASSERT_NE(own, nullptr);
+    ASSERT_TRUE(runAudioUntil([&] {
+        firstLine(exchange->runEvent(CString("on-timer")));
+        return own->heldCount() > 0 && own->isHeldPresent(0);
+    }));
+    // A snapshot is the curve the view last drew.
+    ASSERT_TRUE(waitFor([&] { return !own->isCurveDirty(); }));
+    const size_t steps = history().size();
+    CObject* take = slot->findObject(CString(".row.take"));
+    ASSERT_NE(take, nullptr);
+    CAttrMap release;
+    {
+        LogLines log;
+        ASSERT_EQ(firstLine(take->runEvent(CString("mouse-release"), release)), "");
+        for (const std::string& line : log.lines)
+            ADD_FAILURE() << line;
+    }
+    ASSERT_TRUE(waitFor([&] { return slot->getAttrInt(CString("is-inactive"), 1) == 0; }));
+    EXPECT_EQ(history().size(), steps + 1);
+    EXPECT_EQ(history().back(), "Static spectrum take (1)");
 }
 
 // What a producer sees: the editor as it opens, and with three bands added,

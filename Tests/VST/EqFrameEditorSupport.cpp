@@ -182,16 +182,21 @@ double EqFrameEditor::bandValue(const char* param, int band) const
 // each 128 x 128 pixels, cut to the window's size.
 bool EqFrameEditor::capture(CLinearBitmap& shot)
 {
-    if (firstLine(renderer()->render()) != "")
+    return capture(*renderer(), shot);
+}
+
+bool EqFrameEditor::capture(CWindowRenderer& window, CLinearBitmap& shot)
+{
+    if (firstLine(window.render()) != "")
         return false;
     WindowRect rect;
-    if (!CVisibleWindows::windowRect(renderer()->window(), rect))
+    if (!CVisibleWindows::windowRect(window.window(), rect))
         return false;
     const int32_t width = rect.right - rect.left;
     const int32_t height = rect.bottom - rect.top;
     if (firstLine(shot.resize(width, height)) != "")
         return false;
-    CSectorMap& map = *renderer()->sectorMap();
+    CSectorMap& map = *window.sectorMap();
     const int32_t size = CViewClip::kSectorSize;
     for (int row = 0; row < map.rows(); ++row)
         for (int column = 0; column < map.columns(); ++column) {

@@ -54,6 +54,8 @@ protected:
 
     // Draws the editor's window and copies it from the stand-in screen.
     bool capture(CLinearBitmap& shot);
+    // The same of a pop-up window's renderer.
+    bool capture(CWindowRenderer& window, CLinearBitmap& shot);
 
     WindowHandle host = nullptr;
     AEffect* effect = nullptr;

@@ -20,6 +20,7 @@
 #include "UI/Params/CUIParam.h"
 #include "UI/Params/CUIParamValue.h"
 #include "UI/Views/CView.h"
+#include "UI/Windows/CWindowRenderer.h"
 
 #include <cmath>
 #include <cstring>
@@ -289,6 +290,13 @@ TEST_F(EqFrameBands, TheStaticSpectrumEditorTakesASnapshotOfTheRunningSpectrum)
     ASSERT_TRUE(waitFor([&] { return slot->getAttrInt(CString("is-inactive"), 1) == 0; }));
     EXPECT_EQ(history().size(), steps + 1);
     EXPECT_EQ(history().back(), "Static spectrum take (1)");
+    CLinearBitmap shot;
+    auto* popupRenderer = dynamic_cast<CWindowRenderer*>(popup);
+    ASSERT_NE(popupRenderer, nullptr);
+    ASSERT_TRUE(capture(*popupRenderer, shot));
+    EXPECT_TRUE(test::PngWriter::write(shot, "eq-frame-static-spectrums.png"));
+    ASSERT_TRUE(capture(shot));
+    EXPECT_TRUE(test::PngWriter::write(shot, "eq-frame-spectrum.png"));
 }
 
 // What a producer sees: the editor as it opens, and with three bands added,

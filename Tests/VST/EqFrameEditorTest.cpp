@@ -299,6 +299,63 @@ TEST_F(EqFrameBands, TheStaticSpectrumEditorTakesASnapshotOfTheRunningSpectrum)
     EXPECT_TRUE(test::PngWriter::write(shot, "eq-frame-spectrum.png"));
 }
 
+// The EQ areas editor adds an area per click of its Add button and gains
+// a row for it; a row's delete button, once confirmed, deletes that area
+// (a pop-up result closes the window it reaches, this one too).
+TEST_F(EqFrameBands, TheEqAreasEditorAddsRowsAndDeletesTheConfirmedOne)
+{
+    CView* root = renderer()->rootView();
+    CAttrMap attrs;
+    attrs.findOrInsert("popup-tag")->setFromChars("ui:eqareas-editor");
+    {
+        LogLines log;
+        ASSERT_EQ(firstLine(root->runEvent(CString("popup-toggle"), attrs)), "");
+        for (const std::string& line : log.lines)
+            ADD_FAILURE() << line;
+    }
+    CObject* popup = root->popupName.isEmpty() ? nullptr : root->findObject(root->popupName);
+    ASSERT_NE(popup, nullptr);
+    CObject* window = popup->parent();
+    CObject* add = window->findObject(CString(".c.buttons.add"));
+    CObject* rows = window->findObject(CString(".c.rows"));
+    ASSERT_NE(add, nullptr);
+    ASSERT_NE(rows, nullptr);
+    auto count = [&] {
+        CAudioParam* found =
+            effectObject(effect)->collector->getParam(CString("plugin.modMain.modTavelEQ.eqareas-params.count"));
+        CAudioParamGuard guard(*found, nullptr);
+        return found->current().value(0, 0);
+    };
+    const size_t steps = history().size();
+    for (double added : {1.0, 2.0}) {
+        CAttrMap release;
+        LogLines log;
+        ASSERT_EQ(firstLine(add->runEvent(CString("mouse-release"), release)), "");
+        for (const std::string& line : log.lines)
+            ADD_FAILURE() << line;
+        const char* last = added == 1.0 ? "object0" : "object1";
+        ASSERT_TRUE(waitFor([&] { return count() == added && rows->findChild(CString(last)) != nullptr; }));
+    }
+    EXPECT_EQ(history().size(), steps + 2);
+    CLinearBitmap shot;
+    auto* popupRenderer = dynamic_cast<CWindowRenderer*>(popup);
+    ASSERT_NE(popupRenderer, nullptr);
+    ASSERT_TRUE(capture(*popupRenderer, shot));
+    EXPECT_TRUE(test::PngWriter::write(shot, "eq-frame-eqareas-editor.png"));
+    CObject* remove = rows->findObject(CString(".object0.delete"));
+    ASSERT_NE(remove, nullptr);
+    CAttrMap confirmed;
+    {
+        LogLines log;
+        ASSERT_EQ(firstLine(remove->runEvent(CString("popup-result"), confirmed)), "");
+        for (const std::string& line : log.lines)
+            ADD_FAILURE() << line;
+    }
+    ASSERT_TRUE(waitFor([&] { return count() == 1.0; }));
+    EXPECT_EQ(history().size(), steps + 3);
+    EXPECT_EQ(history().back(), "EQ area remove (1)");
+}
+
 // What a producer sees: the editor as it opens, and with three bands added,
 // one of them dragged.
 TEST_F(EqFrameBands, PicturesOfTheEditorBeforeAndAfterAddingBands)

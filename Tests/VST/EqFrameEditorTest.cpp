@@ -103,6 +103,32 @@ protected:
         return false;
     }
 
+    // Runs the event on the target; neither an error nor a log line.
+    void runQuietly(CObject& target, const char* event, CAttrMap attrs = CAttrMap())
+    {
+        LogLines log;
+        EXPECT_EQ(firstLine(target.runEvent(CString(event), attrs)), "") << event;
+        for (const std::string& line : log.lines)
+            ADD_FAILURE() << line;
+    }
+    // Opens the pop-up window of the template from the main window, as its
+    // button does; its renderer, or null.
+    CWindowRenderer* openPopup(const char* tag)
+    {
+        CView* root = renderer()->rootView();
+        CAttrMap attrs;
+        attrs.findOrInsert("popup-tag")->setFromChars(tag);
+        runQuietly(*root, "popup-toggle", attrs);
+        CObject* popup = root->popupName.isEmpty() ? nullptr : root->findObject(root->popupName);
+        return dynamic_cast<CWindowRenderer*>(popup);
+    }
+    void writePicture(CWindowRenderer& window, const char* file)
+    {
+        CLinearBitmap shot;
+        ASSERT_TRUE(capture(window, shot));
+        EXPECT_TRUE(test::PngWriter::write(shot, file));
+    }
+
     int left = 0, top = 0, width = 0, height = 0;
 };
 
@@ -249,18 +275,7 @@ TEST_F(EqFrameBands, EqAreasAddAndDeleteAsOneUndoStepEach)
 // running spectrum into slot 0 as one undo step, which makes the slot active.
 TEST_F(EqFrameBands, TheStaticSpectrumEditorTakesASnapshotOfTheRunningSpectrum)
 {
-    CView* root = renderer()->rootView();
-    CAttrMap attrs;
-    attrs.findOrInsert("popup-tag")->setFromChars("ui:specstatic-editor");
-    std::vector<std::string> lines;
-    {
-        LogLines log;
-        ASSERT_EQ(firstLine(root->runEvent(CString("popup-toggle"), attrs)), "");
-        lines = log.lines;
-    }
-    for (const std::string& line : lines)
-        ADD_FAILURE() << line;
-    CObject* popup = root->popupName.isEmpty() ? nullptr : root->findObject(root->popupName);
+    CWindowRenderer* popup = openPopup("ui:specstatic-editor");
     ASSERT_NE(popup, nullptr);
     CObject* window = popup->parent();
     CObject* slot = window->findObject(CString(".c.v.title-frame.view0"));
@@ -280,23 +295,12 @@ TEST_F(EqFrameBands, TheStaticSpectrumEditorTakesASnapshotOfTheRunningSpectrum)
     const size_t steps = history().size();
     CObject* take = slot->findObject(CString(".row.take"));
     ASSERT_NE(take, nullptr);
-    CAttrMap release;
-    {
-        LogLines log;
-        ASSERT_EQ(firstLine(take->runEvent(CString("mouse-release"), release)), "");
-        for (const std::string& line : log.lines)
-            ADD_FAILURE() << line;
-    }
+    runQuietly(*take, "mouse-release");
     ASSERT_TRUE(waitFor([&] { return slot->getAttrInt(CString("is-inactive"), 1) == 0; }));
     EXPECT_EQ(history().size(), steps + 1);
     EXPECT_EQ(history().back(), "Static spectrum take (1)");
-    CLinearBitmap shot;
-    auto* popupRenderer = dynamic_cast<CWindowRenderer*>(popup);
-    ASSERT_NE(popupRenderer, nullptr);
-    ASSERT_TRUE(capture(*popupRenderer, shot));
-    EXPECT_TRUE(test::PngWriter::write(shot, "eq-frame-static-spectrums.png"));
-    ASSERT_TRUE(capture(shot));
-    EXPECT_TRUE(test::PngWriter::write(shot, "eq-frame-spectrum.png"));
+    writePicture(*popup, "eq-frame-static-spectrums.png");
+    writePicture(*renderer(), "eq-frame-spectrum.png");
 }
 
 // The EQ areas editor adds an area per click of its Add button and gains
@@ -304,16 +308,7 @@ TEST_F(EqFrameBands, TheStaticSpectrumEditorTakesASnapshotOfTheRunningSpectrum)
 // (a pop-up result closes the window it reaches, this one too).
 TEST_F(EqFrameBands, TheEqAreasEditorAddsRowsAndDeletesTheConfirmedOne)
 {
-    CView* root = renderer()->rootView();
-    CAttrMap attrs;
-    attrs.findOrInsert("popup-tag")->setFromChars("ui:eqareas-editor");
-    {
-        LogLines log;
-        ASSERT_EQ(firstLine(root->runEvent(CString("popup-toggle"), attrs)), "");
-        for (const std::string& line : log.lines)
-            ADD_FAILURE() << line;
-    }
-    CObject* popup = root->popupName.isEmpty() ? nullptr : root->findObject(root->popupName);
+    CWindowRenderer* popup = openPopup("ui:eqareas-editor");
     ASSERT_NE(popup, nullptr);
     CObject* window = popup->parent();
     CObject* add = window->findObject(CString(".c.buttons.add"));
@@ -328,29 +323,16 @@ TEST_F(EqFrameBands, TheEqAreasEditorAddsRowsAndDeletesTheConfirmedOne)
     };
     const size_t steps = history().size();
     for (double added : {1.0, 2.0}) {
-        CAttrMap release;
-        LogLines log;
-        ASSERT_EQ(firstLine(add->runEvent(CString("mouse-release"), release)), "");
-        for (const std::string& line : log.lines)
-            ADD_FAILURE() << line;
+        runQuietly(*add, "mouse-release");
         const char* last = added == 1.0 ? "object0" : "object1";
         ASSERT_TRUE(waitFor([&] { return count() == added && rows->findChild(CString(last)) != nullptr; }));
     }
     EXPECT_EQ(history().size(), steps + 2);
-    CLinearBitmap shot;
-    auto* popupRenderer = dynamic_cast<CWindowRenderer*>(popup);
-    ASSERT_NE(popupRenderer, nullptr);
-    ASSERT_TRUE(capture(*popupRenderer, shot));
-    EXPECT_TRUE(test::PngWriter::write(shot, "eq-frame-eqareas-editor.png"));
+    writePicture(*popup, "eq-frame-eqareas-editor.png");
     CObject* remove = rows->findObject(CString(".object0.delete"));
     ASSERT_NE(remove, nullptr);
-    CAttrMap confirmed;
-    {
-        LogLines log;
-        ASSERT_EQ(firstLine(remove->runEvent(CString("popup-result"), confirmed)), "");
-        for (const std::string& line : log.lines)
-            ADD_FAILURE() << line;
-    }
+    // As the confirmation window's confirm button answers.
+    runQuietly(*remove, "popup-result");
     ASSERT_TRUE(waitFor([&] { return count() == 1.0; }));
     EXPECT_EQ(history().size(), steps + 3);
     EXPECT_EQ(history().back(), "EQ area remove (1)");

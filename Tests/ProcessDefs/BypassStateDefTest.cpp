@@ -97,6 +97,8 @@ TEST_F(BypassStateDefs, ConditionsTakeARangeOrAValue)
     EXPECT_EQ(textOf(plain->andParam()), "");
     EXPECT_EQ(plain->andValue(), 1.0);
     EXPECT_FALSE(plain->isMultiband() || plain->isInverted() || plain->isGroup0() || plain->isAndGroup0());
+    EXPECT_EQ(plain->onDelay(), 0.0);
+    EXPECT_EQ(plain->offDelay(), 0.0);
 
     auto* ranged = build<CAudioProcessBypassStateDef>({"audio:process-bypass-state",
                                                        "ranged",
@@ -120,6 +122,16 @@ TEST_F(BypassStateDefs, ConditionsTakeARangeOrAValue)
     EXPECT_FALSE(ranged->isAndGroup0());
     EXPECT_TRUE(ranged->isInverted());
     EXPECT_TRUE(ranged->isMultiband());
+
+    // Delays in seconds; one below zero or not a number is none.
+    auto* delayed =
+        build<CAudioProcessBypassStateDef>({"audio:process-bypass-state",
+                                            "delayed",
+                                            {{"id", "2"}, {"param", "p"}, {"on-delay", "2"}, {"off-delay", "-1"}},
+                                            {}});
+    ASSERT_NE(delayed, nullptr);
+    EXPECT_EQ(delayed->onDelay(), 2.0);
+    EXPECT_EQ(delayed->offDelay(), 0.0);
 
     auto* follows = build<CAudioProcessBypassStateDef>(
         {"audio:process-bypass-state", "follows", {{"id", "1"}, {"param", "p"}, {"is-group0", "1"}}, {}});

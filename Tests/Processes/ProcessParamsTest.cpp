@@ -168,6 +168,45 @@ TEST_F(ProcessParams, BypassStateTestsWideRangesAsTheDefinitionDoes)
     }
 }
 
+// A delayed state follows its condition only once the condition has stood
+// for the delay: turning on after on-delay, off after off-delay, a change
+// back within the delay forgotten; the first settle takes the condition at once.
+TEST_F(ProcessParams, DelayedBypassStatesFollowTheirConditionAfterTheDelay)
+{
+    CAudioParam p;
+    const CAudioParamInfo info = floatInfo("defs.b", 1, {{0}});
+    CAudioProcessBypassState::Condition cond = condition(1.0);
+    cond.onDelay = 2.0;
+    cond.offDelay = 0.5;
+    CAudioProcessBypassState state(0, nullptr, cond);
+    state.paramRef.param = &p;
+    state.paramRef.storage.initFromInfo(info);
+    auto setValue = [&](double value) {
+        const Doubles v{value};
+        state.paramRef.storage.applyChange(floatChange(0, 0, true, v, 1, info.revision));
+    };
+    struct Step {
+        double value, time;
+        bool first, changed, active;
+    } steps[] = {
+        {1.0, 0.0, true, true, true},    // the first settle: at once
+        {0.0, 1.0, false, false, true},  // off waits 0.5 s
+        {0.0, 1.4, false, false, true},  //
+        {0.0, 1.5, false, true, false},  // ... and has waited
+        {1.0, 2.0, false, false, false}, // on waits 2 s
+        {0.0, 3.0, false, false, false}, // back within the delay: forgotten
+        {1.0, 3.5, false, false, false}, // the wait starts again
+        {1.0, 5.4, false, false, false}, //
+        {1.0, 5.5, false, true, true},   // 2 s since 3.5
+        {0.0, 6.0, true, true, false},   // a first settle again (reset): at once
+    };
+    for (const Step& s : steps) {
+        setValue(s.value);
+        EXPECT_EQ(state.settle(0, s.time, s.first), s.changed) << "at " << s.time;
+        EXPECT_EQ(state.isActive(0), s.active) << "at " << s.time;
+    }
+}
+
 TEST_F(ProcessParams, BypassStateAcceptsItsGroupRedefinitionsAndGroup0)
 {
     CAudioParam p;

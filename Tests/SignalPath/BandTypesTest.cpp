@@ -118,6 +118,96 @@ TEST_F(BandTypes, DynamicBandsAtRestMatchTheirStaticForms)
     EXPECT_GT(filtered, 0.1);
 }
 
+// Without dynamics a dynamic band is its filter alone, to the bit, also
+// between static bands, where the filters run side by side.
+TEST_F(BandTypes, DynamicBandsWithoutDynamicsAreTheirFilterToTheBit)
+{
+    const Samples x = noise(20000, 4);
+    // A new instance each time: an envelope carries its state from one setting to the next.
+    auto through = [&](const std::vector<Band>& bands) {
+        wrapper.reset();
+        startInstance();
+        setBands(bands);
+        settle();
+        return run(x);
+    };
+    const double boost = dbToFactor(9.0), cut = dbToFactor(-6.0);
+    const Samples plain = through({{4.0, 1000.0, boost, 1.0, 1.0}, {4.0, 300.0, cut, 2.0, 1.0}, {4.0, 5000.0, boost}});
+    EXPECT_EQ(through({{1.0, 1000.0, boost, 1.0, 0.0}, {4.0, 300.0, cut, 2.0, 1.0}, {1.0, 5000.0, boost, 1.0, 0.0}}),
+              plain);
+    EXPECT_EQ(through({{1.0, 1000.0, boost, 1.0, 0.0}, {1.0, 300.0, cut, 2.0, 0.0}, {1.0, 5000.0, boost, 1.0, 0.0}}),
+              plain);
+    // Each band reads its own amount: a band with dynamics beside one without.
+    const Band dynamic{1.0, 1000.0, boost, 1.0, 1.0};
+    EXPECT_EQ(through({dynamic, {1.0, 300.0, cut, 2.0, 0.0}}), through({dynamic, {4.0, 300.0, cut, 2.0, 1.0}}));
+    EXPECT_EQ(through({{1.0, 300.0, cut, 2.0, 0.0}, dynamic}), through({{4.0, 300.0, cut, 2.0, 1.0}, dynamic}));
+    // A frequency that moves while the bands run glides alike.
+    auto moved = [&](double type) {
+        Samples y = through({{type, 1000.0, boost, 1.0, 0.0}, {4.0, 300.0, cut, 2.0, 1.0}});
+        set("modTavelEQ.eq-params.freq", {2000.0, 300.0});
+        const Samples after = run(x, 64);
+        y.insert(y.end(), after.begin(), after.end());
+        return y;
+    };
+    EXPECT_EQ(moved(1.0), moved(4.0));
+}
+
+// Turned to 0, the dynamics glide to rest as before, and only then does the
+// band drop its envelope: the output never steps. Turned up from 0, the band
+// takes up a new envelope at rest, so it leaves the filter's output smoothly.
+TEST_F(BandTypes, DynamicsTurnedOffAndOnNeverStepTheOutput)
+{
+    const int32_t change = 22050, frames = change + 4 * 44100;
+    const Samples x = sine(1000.0, sampleRate, frames);
+    const Samples head(x.begin(), x.begin() + change), tail(x.begin() + change, x.end());
+    const double boost = dbToFactor(9.0);
+    // The band from the dynamics amount before to the one after the change.
+    auto through = [&](double type, double before, double after) {
+        wrapper.reset();
+        startInstance();
+        setBands({{type, 1000.0, boost, 1.0, before}});
+        settle();
+        Samples y = run(head);
+        set("modTavelEQ.eq-params.dyn", {after});
+        const Samples rest = run(tail);
+        y.insert(y.end(), rest.begin(), rest.end());
+        return y;
+    };
+    const Samples filtered = through(4.0, 1.0, 1.0);
+    {
+        SCOPED_TRACE("off");
+        const Samples y = through(1.0, 1.0, 0.0);
+        // The last sample that differs from the filter alone.
+        size_t last = 0;
+        for (size_t t = 0; t < y.size(); ++t)
+            if (y[t] != filtered[t])
+                last = t;
+        double atChange = 0.0;
+        for (size_t t = size_t(change); t < size_t(change) + 64; ++t)
+            atChange = std::max(atChange, std::fabs(y[t] - filtered[t]));
+        EXPECT_GT(atChange, 0.1);
+        EXPECT_GT(last, size_t(change + 44100));
+        EXPECT_LT(last, y.size() - 44100);
+        double gapBeforeLast = 0.0;
+        for (size_t t = last - 512; t <= last; ++t)
+            gapBeforeLast = std::max(gapBeforeLast, std::fabs(y[t] - filtered[t]));
+        EXPECT_LT(gapBeforeLast, 1e-6);
+    }
+    {
+        SCOPED_TRACE("on");
+        const Samples y = through(1.0, 0.0, 1.0);
+        for (size_t t = 0; t < size_t(change); ++t)
+            ASSERT_EQ(y[t], filtered[t]) << t;
+        double first = 0.0, later = 0.0;
+        for (size_t t = size_t(change); t < size_t(change) + 2; ++t)
+            first = std::max(first, std::fabs(y[t] - filtered[t]));
+        for (size_t t = size_t(change); t < y.size(); ++t)
+            later = std::max(later, std::fabs(y[t] - filtered[t]));
+        EXPECT_LT(first, 0.02);
+        EXPECT_GT(later, 0.1);
+    }
+}
+
 // The four- and eight-fold filters act at the band frequency and its
 // harmonics: notches at 100 to 400 Hz, peaks at 100 to 800 Hz.
 TEST_F(BandTypes, HarmonicSeriesNotchAndPeak)

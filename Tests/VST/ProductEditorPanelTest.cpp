@@ -9,12 +9,16 @@
 #include "Audio/Params/CAudioParamGuard.h"
 #include "Core/CLog.h"
 #include "Core/CObject.h"
+#include "Core/CSharedAttribute.h"
 #include "Core/TestText.h"
 #include "Graphics/CLinearBitmap.h"
 #include "Platform/CVisibleWindows.h"
 #include "Platform/CWindowSystem.h"
+#include "ProductEditorHostTest.h"
 #include "Support/PngWriter.h"
 #include "UI/CWindowClass.h"
+#include "UI/Controls/Meters/CLevelMeter.h"
+#include "UI/Controls/Selectors/CSelector.h"
 #include "UI/Layout/CViewArea.h"
 #include "UI/Params/CUIParam.h"
 #include "UI/Params/CValueList.h"
@@ -34,25 +38,24 @@ namespace {
 
 const char* const kBandPanel = "ui.main-window.c.band-panel";
 const char* const kTopBar = "ui.main-window.c.top-bar.controls";
+const char* const kOutputMeter = "ui.main-window.c.meter-column.output-meter-view.output-meter";
+const char* const kFreq = "plugin.modMain.modTavelEQ.eq-params.freq";
+const char* const kGain = "plugin.modMain.modTavelEQ.eq-params.gain";
 
 constexpr uint32_t kMouseMove = 0x0200;
 constexpr uint32_t kLeftDown = 0x0201;
 constexpr uint32_t kLeftUp = 0x0202;
 constexpr uintptr_t kLeftButton = 0x0001;
 
-class ProductEditorPanel : public VSTTest {
+class ProductEditorPanel : public ProductEditorHostTest {
 protected:
+    explicit ProductEditorPanel(std::string uiScale = "")
+        : ProductEditorHostTest({100, 50, 1100, 850}, std::move(uiScale))
+    {
+    }
     void SetUp() override
     {
-        VSTTest::SetUp();
-        startApplication();
-        ASSERT_EQ(firstLine(CWindowClass::instance().init(CString("Test Editor "))), "");
-        host = CVisibleWindows::createWindow(CWindowClass::instance().uiWindowClassName().chars16(), u"Host",
-                                             CVisibleWindows::kStylePopup, {100, 50, 1100, 850}, nullptr);
-        ASSERT_NE(host, nullptr);
-        effect = create();
-        ASSERT_NE(effect, nullptr);
-        editor = static_cast<CAudioWrapperVSTEditor*>(effectObject(effect)->editor());
+        ProductEditorHostTest::SetUp();
         LogLines log;
         ASSERT_EQ(effect->dispatcher(effect, effEditOpen, 0, 0, host, 0.0f), 1);
         ASSERT_EQ(firstLine(renderer()->render()), "");
@@ -60,12 +63,9 @@ protected:
     }
     void TearDown() override
     {
-        if (effect) {
+        if (effect)
             effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0.0f);
-            closeEffect(effect);
-        }
-        CWindowSystem::destroyWindow(host);
-        VSTTest::TearDown();
+        ProductEditorHostTest::TearDown();
     }
     CObject* find(const std::string& path) const { return editor->uiRoot()->findObject(CString(path.c_str())); }
     CView* view(const std::string& path) const { return dynamic_cast<CView*>(find(path)); }
@@ -95,14 +95,31 @@ protected:
     }
     // A mouse message to the editor's window at a screen point, then a
     // render pass, as the render timer runs them in between.
-    void send(uint32_t message, uintptr_t buttons, int32_t x, int32_t y)
+    // A screen point as a mouse message's position in the editor's window.
+    intptr_t lParamOf(int32_t x, int32_t y) const
     {
         WindowRect rect;
-        ASSERT_TRUE(CVisibleWindows::windowRect(renderer()->window(), rect));
-        const intptr_t lParam = intptr_t((uint32_t(uint16_t(y - rect.top)) << 16) | uint16_t(x - rect.left));
-        CVisibleWindows::sendMessage(renderer()->window(), message, buttons, lParam);
+        CVisibleWindows::windowRect(renderer()->window(), rect);
+        return intptr_t((uint32_t(uint16_t(y - rect.top)) << 16) | uint16_t(x - rect.left));
+    }
+    void send(uint32_t message, uintptr_t buttons, int32_t x, int32_t y)
+    {
+        LogLines log;
+        CVisibleWindows::sendMessage(renderer()->window(), message, buttons, lParamOf(x, y));
         CWindowSystem::pumpMessages();
         ASSERT_EQ(firstLine(renderer()->render()), "");
+        // No view misses an attribute, a colour or an image on the way.
+        for (const std::string& line : log.lines)
+            ADD_FAILURE() << line;
+    }
+    // Button `index` of a selector's row.
+    std::string selectorButton(const std::string& selector, int index) const
+    {
+        auto* row = dynamic_cast<CSelector*>(find(selector));
+        EXPECT_NE(row, nullptr) << selector;
+        if (!row || index >= row->buttons.count())
+            return selector;
+        return narrowOf(row->buttons[index]->fullName());
     }
     void click(const std::string& path)
     {
@@ -126,11 +143,9 @@ protected:
     // writes when the user picks a band.
     void selectBand(int32_t band)
     {
-        auto* param = dynamic_cast<CUIParam*>(find(std::string(kBandPanel) + ".band.band-sel.ui-param"));
+        auto* param = dynamic_cast<CUIParam*>(find(std::string(kBandPanel) + ".band.select.knob.ui-param"));
         ASSERT_NE(param, nullptr);
-        param->beginChange(false, -1, nullptr);
         param->setValue(0, CUIParamValue{double(band + 1), 0, 0, 0}, -1);
-        param->endChange();
         CWindowSystem::pumpMessages();
         ASSERT_EQ(firstLine(renderer()->render()), "");
     }
@@ -145,6 +160,52 @@ protected:
         CObject* object = find(path);
         return object ? narrowOf(object->getAttrStringCopy(CString("title"))) : "(none)";
     }
+    // Blocks of a 1 kHz sine of the amplitude on both inputs, with the
+    // editor's visualisation exchange handing the meters their data after
+    // every few blocks, as its timer does.
+    void play(int blocks, double amplitude)
+    {
+        std::vector<float> in[2], out[2];
+        for (int b = 0; b < blocks; ++b, played += 512) {
+            for (int c = 0; c < 2; ++c) {
+                in[c].resize(512);
+                out[c].assign(512, 0.0f);
+                for (int t = 0; t < 512; ++t)
+                    in[c][size_t(t)] = float(
+                        amplitude * std::sin(2.0 * 3.14159265358979323846 * 1000.0 * double(played + t) / 44100.0));
+            }
+            float* ins[2] = {in[0].data(), in[1].data()};
+            float* outs[2] = {out[0].data(), out[1].data()};
+            effect->processReplacing(effect, ins, outs, 512);
+            if (b % 4 == 3) {
+                ASSERT_EQ(firstLine(find("ui.viz-exchange")->runEvent(CString("on-timer"))), "");
+                ASSERT_EQ(firstLine(renderer()->render()), "");
+            }
+        }
+    }
+    void resume()
+    {
+        effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+        effect->dispatcher(effect, effSetBlockSize, 0, 512, nullptr, 0.0f);
+        effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+    }
+    // Lamps drawn fully lit in the output meter, over both channels.
+    double litLamps() const
+    {
+        auto* meter = dynamic_cast<CLevelMeter*>(find(kOutputMeter));
+        EXPECT_NE(meter, nullptr);
+        double lit = 0;
+        for (int i = 0; meter && i < meter->drawItems.count(); ++i)
+            if (meter->drawItems[i].image && meter->drawItems[i].opacity == 1.0)
+                lit += meter->drawItems[i].rect.height / meter->lampHeight;
+        return lit;
+    }
+    double lampCount() const
+    {
+        auto* meter = dynamic_cast<CLevelMeter*>(find(kOutputMeter));
+        return meter ? meter->lampCount : 0;
+    }
+
     // The editor's back buffer, put together from the sectors' tiles, saved
     // as PNG.
     bool writeScreenshot(const std::string& path) const
@@ -167,11 +228,9 @@ protected:
     static constexpr int32_t kSector = 128;
     static constexpr uint8_t kBlack[4] = {0, 0, 0, 255};
 
-    WindowHandle host = nullptr;
-    AEffect* effect = nullptr;
-    CAudioWrapperVSTEditor* editor = nullptr;
     // What opening the editor and drawing it once wrote to the log.
     std::vector<std::string> openLog;
+    int64_t played = 0;
 };
 
 // The editor opened and drawn, saved to look at; on the way no view missed
@@ -181,6 +240,146 @@ TEST_F(ProductEditorPanel, TheOpenedEditorIsSavedAsAPicture)
     for (const std::string& line : openLog)
         ADD_FAILURE() << line;
     EXPECT_TRUE(writeScreenshot("product-editor-panel.png"));
+}
+
+// The largest UI scale that the scale selector offers: the same layout,
+// every size multiplied.
+class ProductEditorPanelLarge : public ProductEditorPanel {
+protected:
+    ProductEditorPanelLarge() : ProductEditorPanel("1.25") {}
+};
+
+TEST_F(ProductEditorPanelLarge, TheOpenedEditorAtTheLargestScaleIsSavedAsAPicture)
+{
+    for (const std::string& line : openLog)
+        ADD_FAILURE() << line;
+    EXPECT_EQ(view("ui.main-window")->area->total().width, std::round(770 * 1.25));
+    selectBand(1);
+    EXPECT_TRUE(writeScreenshot("product-editor-panel-125.png"));
+}
+
+// The band panel's knobs and readouts show the selected band; without a
+// selected band they are disabled.
+TEST_F(ProductEditorPanel, TheBandControlsFollowTheSelectedBand)
+{
+    const std::string controls = std::string(kBandPanel) + ".band.controls";
+    EXPECT_TRUE(view(controls + ".freq.knob")->isDisabled());
+    EXPECT_EQ(title(std::string(kBandPanel) + ".band.title"), "[B]No band selected[/B]");
+    // The default bands sit at 31, 125, 500, 2000 and 8000 Hz.
+    const std::vector<std::pair<int, std::string>> cases{{2, "500"}, {0, "31.0"}, {4, "8.00k"}};
+    for (const auto& [band, frequency] : cases) {
+        selectBand(band);
+        EXPECT_FALSE(view(controls + ".freq.knob")->isDisabled()) << band;
+        EXPECT_EQ(title(std::string(kBandPanel) + ".band.title"), "[B]Band " + std::to_string(band + 1) + "[/B]");
+        EXPECT_EQ(title(controls + ".freq.value"), frequency) << band;
+        EXPECT_EQ(find(controls + ".gain.knob.ui-param")->getAttrInt(CString("element"), -1), band);
+        EXPECT_EQ(title(controls + ".type.mode"), "Off") << band;
+    }
+    EXPECT_TRUE(writeScreenshot("product-editor-panel-band5.png"));
+}
+
+// A drag on a knob writes its band's parameter and nothing else, as one
+// undo step.
+TEST_F(ProductEditorPanel, AKnobDragWritesItsBandsParameterAsOneUndoStep)
+{
+    selectBand(1);
+    const int32_t steps = historyLength();
+    const double before = paramValue(kFreq, 1);
+    EXPECT_DOUBLE_EQ(before, 125.0);
+    dragVertically(std::string(kBandPanel) + ".band.controls.freq.knob", -40);
+    EXPECT_GT(paramValue(kFreq, 1), before * 1.1);
+    EXPECT_DOUBLE_EQ(paramValue(kFreq, 0), 31.0);
+    EXPECT_DOUBLE_EQ(paramValue(kFreq, 2), 500.0);
+    EXPECT_EQ(historyLength(), steps + 1);
+    EXPECT_NE(title(std::string(kBandPanel) + ".band.controls.freq.value"), "125");
+    // One undo takes the whole drag back.
+    click(std::string(kTopBar) + ".history.button-undo");
+    EXPECT_DOUBLE_EQ(paramValue(kFreq, 1), 125.0);
+    EXPECT_EQ(title(std::string(kBandPanel) + ".band.controls.freq.value"), "125");
+}
+
+// A click on a value readout opens the edit box over it; the text the box
+// hands back (as on Enter) is written as one undo step.
+TEST_F(ProductEditorPanel, ATypedValueWritesItsBandsParameterAsOneUndoStep)
+{
+    // Typed on the computer's keyboard: no on-screen keyboard.
+    auto* keyboardSetting = dynamic_cast<CSharedAttribute*>(find("ui.global-data.show-virtual-keyboard"));
+    ASSERT_NE(keyboardSetting, nullptr);
+    ASSERT_EQ(firstLine(keyboardSetting->storeValue(CString("false"))), "");
+    selectBand(3);
+    const std::string value = std::string(kBandPanel) + ".band.controls.freq.value";
+    const int32_t steps = historyLength();
+    click(value);
+    ASSERT_NE(find(value + ".temp-editbox"), nullptr);
+    CAttrMap typed;
+    typed.findOrInsert("text")->setFromChars("1000");
+    ASSERT_EQ(firstLine(find(value)->runEvent(CString("editbox-text-changed"), typed)), "");
+    CWindowSystem::pumpMessages();
+    ASSERT_EQ(firstLine(renderer()->render()), "");
+    EXPECT_DOUBLE_EQ(paramValue(kFreq, 3), 1000.0);
+    EXPECT_DOUBLE_EQ(paramValue(kFreq, 2), 500.0);
+    EXPECT_EQ(title(value), "1.00k");
+    EXPECT_EQ(historyLength(), steps + 1);
+}
+
+// A/B swaps the instance's state and marks the other state on both buttons;
+// bypass switches the instance's bypass on and off.
+TEST_F(ProductEditorPanel, TheABAndBypassButtonsDriveTheInstance)
+{
+    const std::string ab = std::string(kTopBar) + ".buttons.ab";
+    const std::string copy = std::string(kTopBar) + ".buttons.copy";
+    click(ab);
+    EXPECT_DOUBLE_EQ(paramValue("plugin.modMain.ab-state"), 1.0);
+    EXPECT_EQ(title(ab + ".labels.b"), "[B]B[/B]");
+    EXPECT_EQ(title(copy), "B[IMG=is.button#ArrowRight:Action]A");
+    // A change in B is gone when A comes back, and back again with B.
+    const double original = paramValue(kGain, 0);
+    effect->setParameter(effect, 7, 0.75f);
+    const double changed = paramValue(kGain, 0);
+    EXPECT_NE(changed, original);
+    click(ab);
+    EXPECT_DOUBLE_EQ(paramValue("plugin.modMain.ab-state"), 0.0);
+    EXPECT_DOUBLE_EQ(paramValue(kGain, 0), original);
+    EXPECT_EQ(title(copy), "A[IMG=is.button#ArrowRight:Action]B");
+    click(ab);
+    EXPECT_DOUBLE_EQ(paramValue(kGain, 0), changed);
+
+    const std::string bypass = std::string(kTopBar) + ".bypass-row.bypass";
+    const char* const enable = "plugin.modMain.modBypass.enable";
+    EXPECT_DOUBLE_EQ(paramValue(enable), 0.0);
+    click(bypass);
+    EXPECT_DOUBLE_EQ(paramValue(enable), 1.0);
+    EXPECT_TRUE(view(bypass)->isStateActive(CString("active")));
+    EXPECT_TRUE(writeScreenshot("product-editor-panel-bypassed.png"));
+    click(bypass);
+    EXPECT_DOUBLE_EQ(paramValue(enable), 0.0);
+}
+
+// The UI scale and colour scheme rows store the user's choice in the
+// product's own settings, which the next editor opens with.
+TEST_F(ProductEditorPanel, TheScaleAndSchemeRowsStoreTheChoice)
+{
+    const std::string look = std::string(kTopBar) + ".look";
+    click(selectorButton(look + ".scale-selector", 2));
+    EXPECT_EQ(narrowOf(find("ui.local-data.ui-scale")->getAttrStringCopy(CString("scale"))), "1.2500");
+    // The schemes in the skin's order: Military, Default, Red, Blue, Green.
+    click(selectorButton(look + ".palette-selector", 3));
+    EXPECT_EQ(narrowOf(find("ui.color-scheme")->getAttrStringCopy(CString("palette-name"))), "Blue");
+    EXPECT_TRUE(writeScreenshot("product-editor-panel-blue.png"));
+}
+
+// The output meter stays dark in silence and lights for a sine.
+TEST_F(ProductEditorPanel, TheOutputMeterLightsForASine)
+{
+    resume();
+    // Silence holds at most the lowest lamp of each channel as its peak.
+    play(16, 0.0);
+    EXPECT_LE(litLamps(), 2.0);
+    // A sine at -6 dB lights most of both channels' lamps, not all.
+    play(32, 0.5);
+    EXPECT_GT(litLamps(), 2 * lampCount() * 0.7);
+    EXPECT_LT(litLamps(), 2 * lampCount() * 0.9);
+    EXPECT_TRUE(writeScreenshot("product-editor-panel-playing.png"));
 }
 
 } // namespace

@@ -7,16 +7,17 @@
 #include "Audio/Params/CAudioParamCollector.h"
 #include "Audio/Params/CAudioParamGuard.h"
 #include "Audio/Params/CAudioParamValueChange.h"
-#include "VST/CAudioWrapperVSTEditor.h"
 #include "Core/CObject.h"
 #include "Platform/CVisibleWindows.h"
 #include "Platform/CWindowSystem.h"
+#include "ProductEditorHostTest.h"
 #include "UI/CWindowClass.h"
 #include "UI/Controls/CWinResizeHandle.h"
 #include "UI/Controls/CWindowResizer.h"
 #include "UI/Layout/CViewArea.h"
 #include "UI/WindowMessages.h"
 #include "UI/Windows/CWindowRenderer.h"
+#include "VST/CAudioWrapperVSTEditor.h"
 #include "VSTTestSupport.h"
 
 #include <cmath>
@@ -28,27 +29,9 @@ using Size = std::pair<int, int>;
 
 const char* const kHandlePath = "ui.main-window.window-overlay.window-bottom-row.window-resize-handle-ctl";
 
-class ProductEditorResize : public VSTTest {
+class ProductEditorResize : public ProductEditorHostTest {
 protected:
-    void SetUp() override
-    {
-        VSTTest::SetUp();
-        startApplication();
-        ASSERT_EQ(firstLine(CWindowClass::instance().init(CString("Test Editor "))), "");
-        host = CVisibleWindows::createWindow(CWindowClass::instance().uiWindowClassName().chars16(), u"Host",
-                                             CVisibleWindows::kStylePopup, {100, 50, 2100, 1650}, nullptr);
-        ASSERT_NE(host, nullptr);
-        effect = create();
-        ASSERT_NE(effect, nullptr);
-        editor = static_cast<CAudioWrapperVSTEditor*>(effectObject(effect)->editor());
-    }
-    void TearDown() override
-    {
-        if (effect)
-            closeEffect(effect);
-        CWindowSystem::destroyWindow(host);
-        VSTTest::TearDown();
-    }
+    ProductEditorResize() : ProductEditorHostTest({100, 50, 2100, 1650}) {}
     VstIntPtr dispatch(VstInt32 opcode, void* ptr = nullptr)
     {
         return effect->dispatcher(effect, opcode, 0, 0, ptr, 0.0f);
@@ -125,10 +108,6 @@ protected:
         ASSERT_EQ(firstLine(resizer()->runEvent(CString("update-timer"))), "");
         CWindowSystem::pumpMessages();
     }
-
-    WindowHandle host = nullptr;
-    AEffect* effect = nullptr;
-    CAudioWrapperVSTEditor* editor = nullptr;
 };
 
 // The grip's drag reaches the host as a size request; the parameter holds

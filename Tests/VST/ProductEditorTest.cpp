@@ -2,7 +2,6 @@
 // host opens it in real windows.
 #ifndef _WIN32
 
-#include "VST/CAudioWrapperVSTEditor.h"
 #include "Core/CLog.h"
 #include "Core/CObject.h"
 #include "Core/TestText.h"
@@ -10,11 +9,13 @@
 #include "Platform/CWindowSystem.h"
 #include "Platform/Posix/CStandInGdi.h"
 #include "Platform/Posix/CStandInWindows.h"
+#include "ProductEditorHostTest.h"
 #include "UI/CWindowClass.h"
 #include "UI/Views/CSectorMap.h"
 #include "UI/Views/CView.h"
 #include "UI/Views/CWindowSharedData.h"
 #include "UI/Windows/CWindowRenderer.h"
+#include "VST/CAudioWrapperVSTEditor.h"
 #include "VSTTestSupport.h"
 
 #if defined(ZUL_ASAN_RUNTIME)
@@ -57,37 +58,14 @@ Footprint footprint()
 
 // The product's editor description in a host window of the stand-in window
 // system.
-class ProductEditorTest : public VSTTest {
+class ProductEditorTest : public ProductEditorHostTest {
 protected:
-    void SetUp() override
-    {
-        VSTTest::SetUp();
-        startApplication();
-        ASSERT_EQ(firstLine(CWindowClass::instance().init(CString("Test Editor "))), "");
-        const WindowRect rect{100, 50, 1100, 850};
-        host = CVisibleWindows::createWindow(CWindowClass::instance().uiWindowClassName().chars16(), u"Host",
-                                             CVisibleWindows::kStylePopup, rect, nullptr);
-        ASSERT_NE(host, nullptr);
-        effect = create();
-        ASSERT_NE(effect, nullptr);
-        editor = static_cast<CAudioWrapperVSTEditor*>(effectObject(effect)->editor());
-    }
-    void TearDown() override
-    {
-        if (effect)
-            closeEffect(effect);
-        CWindowSystem::destroyWindow(host);
-        VSTTest::TearDown();
-    }
+    ProductEditorTest() : ProductEditorHostTest({100, 50, 1100, 850}) {}
     VstIntPtr dispatch(VstInt32 opcode, void* ptr = nullptr)
     {
         return effect->dispatcher(effect, opcode, 0, 0, ptr, 0.0f);
     }
     CWindowRenderer* renderer() const { return dynamic_cast<CWindowRenderer*>(editor->renderer()); }
-
-    WindowHandle host = nullptr;
-    AEffect* effect = nullptr;
-    CAudioWrapperVSTEditor* editor = nullptr;
 };
 
 TEST_F(ProductEditorTest, TheEditorIsAChildOfTheHostsWindowOfItsRectangle)

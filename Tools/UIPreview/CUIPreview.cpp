@@ -15,20 +15,24 @@
 #include "Core/CTimerClass.h"
 #include "Support/PngWriter.h"
 #include "TreeCompiler/CTreeDescription.h"
+#include "UI/Controls/Buttons/ButtonsCreators.h"
+#include "UI/Controls/ControlsCreators.h"
+#include "UI/Controls/Knobs/KnobsCreators.h"
 #include "UI/Controls/Meters/MetersCreators.h"
 #include "UI/Controls/Rulers/RulersCreators.h"
 #include "UI/Controls/Scrollers/CScrollerBar.h"
 #include "UI/Controls/Scrollers/ScrollersCreators.h"
+#include "UI/Controls/Values/ValuesCreators.h"
+#include "UI/Layout/CViewArea.h"
 #include "UI/Params/UIParamsCreators.h"
 #include "UI/Resources/ResourcesCreators.h"
 #include "UI/Resources/SkinTree.h"
 #include "UI/Support/CHeadlessRenderer.h"
 #include "UI/Support/CSwatchView.h"
 #include "UI/Text/CTextView.h"
+#include "UI/Text/CTextViewAutoScroll.h"
 #include "UI/Text/CTextWrapper.h"
 #include "UI/Text/TextCreators.h"
-#include "UI/Controls/Knobs/KnobsCreators.h"
-#include "UI/Controls/Values/ValuesCreators.h"
 #include "UI/Views/CDynamicPalette.h"
 #include "UI/Views/CView.h"
 #include "UI/Views/CWindowSharedData.h"
@@ -79,6 +83,8 @@ void registerOnce()
     registerMissing(kValuesCreators);
     registerMissing(kKnobsCreators);
     registerMissing(kScrollersCreators);
+    registerMissing(kControlsCreators);
+    registerMissing(kButtonsCreators);
     // Scroller bars make their scroll timers when they start.
     if (!CTimerClass::instance().isRegistered())
         CError::logAndDelete(CTimerClass::instance().init(CString("UI Preview ")));
@@ -130,6 +136,24 @@ void setHoveredParagraphs(CObject& object)
         if (hovered >= CScrollerBar::kNoPart && hovered < CScrollerBar::kPartCount) {
             bar->hoveredPart = hovered;
             bar->invalidate();
+        }
+    }
+    // An auto-scrolling label's "preview-auto-scroll-level" shows it held at
+    // that level (0 the start of the text, 1 its end), its arrows faded in
+    // or out completely.
+    if (auto* label = dynamic_cast<CTextViewAutoScroll*>(&object)) {
+        const double level = label->getAttrDouble(CString("preview-auto-scroll-level"), -1);
+        if (level >= 0 && label->area) {
+            // Laid out first, so that the overflow is known.
+            CError::logAndDelete(label->area->update());
+            label->level = label->target = level;
+            CError::logAndDelete(label->stepAutoScroll());
+            for (CView* arrow : {label->leftArrow, label->rightArrow}) {
+                const bool shown = arrow == label->leftArrow ? label->isLeftArrowShown : label->isRightArrowShown;
+                if (arrow)
+                    CError::logAndDelete(shown ? arrow->setState(CString("show"), true)
+                                               : arrow->unsetState(CString("show"), true));
+            }
         }
     }
     for (int i = 0; i < object.childCount(); ++i)

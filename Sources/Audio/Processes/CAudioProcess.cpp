@@ -6,7 +6,10 @@
 #include "Audio/Processes/CAudioProcessChild.h"
 #include "Audio/Processes/CAudioProcessDef.h"
 #include "Audio/Processes/CAudioProcessDefBase.h"
+#include "Audio/Processes/CAudioProcessForward.h"
 #include "Audio/Processes/CAudioProcessLinkDef.h"
+#include "Audio/Processes/CAudioProcessPort.h"
+#include "Audio/Processes/CAudioProcessTerminalBase.h"
 #include "Core/CError.h"
 #include "Core/CLog.h"
 
@@ -30,6 +33,8 @@ CAudioProcessBypassState::Condition conditionOf(const CAudioProcessBypassStateDe
     condition.isInverted = def.isInverted();
     condition.isGroup0 = def.isGroup0();
     condition.isAndGroup0 = def.isAndGroup0();
+    condition.onDelay = def.onDelay();
+    condition.offDelay = def.offDelay();
     return condition;
 }
 
@@ -147,28 +152,80 @@ void CAudioProcess::processBlock()
     if (!prepareInputs())
         return;
     for (;;) {
+        settleDelayedStates();
         if (m_topologyDirty) {
             m_topologyDirty = false;
+            m_topologyBuilt = true;
             rebuildTopology();
         }
         advanceTime(stepCount());
         const bool drained = consumeInputs();
         for (CAudioProcessBase* process : m_runOrder)
             process->processBlock();
+        if (m_soleTerminal)
+            m_idleFeed.note(forwardToSoleTerminal());
         if (drained || !prepareInputs())
             return;
     }
 }
 
+CAudioProcessTerminalBase* CAudioProcess::soleTerminal() const
+{
+    return m_topologyDirty || !isQuiet() || hasPendingStates() ? nullptr : m_soleTerminal;
+}
+
+bool CAudioProcess::runOnChunks(CAudioProcessChunkHead* const* chunks, int32_t count,
+                                const CAudioProcessQueueList* link, int32_t n, bool keep)
+{
+    CAudioProcessTerminalBase* terminal = soleTerminal();
+    const CAudioProcessForward* forward = terminal && m_idleFeed.isNoted() ? forwardToSoleTerminal() : nullptr;
+    if (!forward || !m_idleFeed.holds(*forward) || !canTakeChunks(chunks, count, link) ||
+        !terminal->runOnChunks(chunks, count, forward->link, n, keep))
+        return false;
+    advanceTime(n);
+    return true;
+}
+
+const CAudioProcessForward* CAudioProcess::forwardToSoleTerminal() const
+{
+    const CAudioProcessPort* port = mainPort();
+    if (!m_soleTerminal || !port || port->forwardCount != 1 || port->forwards[0].destination != m_soleTerminal)
+        return nullptr;
+    return &port->forwards[0];
+}
+
+bool CAudioProcess::hasPendingStates() const
+{
+    for (const CAudioProcessBypassState* state : m_bypassStates)
+        if (state->isPending())
+            return true;
+    return false;
+}
+
+// Delayed states settle at the start of each step; until the first build
+// they take their conditions as they stand.
+void CAudioProcess::settleDelayedStates()
+{
+    for (CAudioProcessBypassState* state : m_bypassStates)
+        if (state->isDelayed() && state->settle(elementIndex(), processTime(), !m_topologyBuilt))
+            m_topologyDirty = true;
+}
+
 void CAudioProcess::reset()
 {
+    m_idleFeed.clear();
     CAudioProcessBase::reset();
+    // The children start again from rest: nothing left to wait for.
+    for (CAudioProcessBypassState* state : m_bypassStates)
+        if (state->isDelayed() && state->settle(elementIndex(), processTime(), true))
+            m_topologyDirty = true;
     for (CAudioProcessBase* process : m_runOrder)
         process->reset();
 }
 
 void CAudioProcess::disconnectAll()
 {
+    m_idleFeed.clear();
     for (CAudioProcessChild* child : m_childOrder)
         if (child->process)
             child->process->disconnectAll();
@@ -198,6 +255,25 @@ void CAudioProcess::rebuildTopology()
             break;
     }
     orderLiveChildren();
+    m_soleTerminal = findSoleTerminal();
+    m_idleFeed.clear();
+}
+
+// One live child, fed on port 0 by the composite's port 0 and nothing else,
+// its port 0 the composite's only output.
+CAudioProcessTerminalBase* CAudioProcess::findSoleTerminal() const
+{
+    if (m_runOrder.count() != 1 || m_outputLinks.count() != 1)
+        return nullptr;
+    const CAudioProcessChildLink& out = m_outputLinks[0];
+    const CAudioProcessChild* child = out.source;
+    if (!child || child->process != m_runOrder[0] || out.sourcePort != 0 || out.destinationPort != 0 ||
+        child->inLinks.count() != 1)
+        return nullptr;
+    const CAudioProcessChildLink& in = child->inLinks[0];
+    if (in.source || in.sourcePort != 0 || in.destinationPort != 0)
+        return nullptr;
+    return dynamic_cast<CAudioProcessTerminalBase*>(child->process);
 }
 
 void CAudioProcess::beginLinkPass()

@@ -2,6 +2,7 @@
 
 #include "Audio/Processes/CAudioProcessBase.h"
 #include "Audio/Processes/CAudioProcessChildLink.h"
+#include "Audio/Processes/CAudioProcessIdleFeed.h"
 #include "Core/CArray.h"
 #include "Core/CMap.h"
 #include "Core/CPtrArray.h"
@@ -17,6 +18,7 @@ class CAudioProcessChild;
 class CAudioProcessDef;
 class CAudioProcessDefBase;
 class CAudioProcessLinkDef;
+class CAudioProcessTerminalBase;
 
 // The process of a composite definition (audio:process-def): a sub-graph of
 // child processes. From the definition's children, links and bypass states
@@ -46,6 +48,17 @@ public:
     // One more child of that definition and name; a name taken fails.
     CError* addProcess(CAudioProcessDefBase* definition, const CString& name);
 
+    // While the composite is one terminal fed by its input and serving its
+    // output, with nothing due for the composite itself (no event, rebuild
+    // or delayed state waiting): that terminal, else null.
+    CAudioProcessTerminalBase* soleTerminal() const;
+    // A step of n samples on chunks that its queue on link would deliver
+    // (see CAudioProcessBase::canTakeChunks), run by the sole terminal on
+    // them while the composite's own forward to it is idle; keep as in
+    // CAudioProcessTerminalBase::runOnChunks. False, having done nothing, otherwise.
+    bool runOnChunks(CAudioProcessChunkHead* const* chunks, int32_t count, const CAudioProcessQueueList* link,
+                     int32_t n, bool keep);
+
     // ---- state (diagnostics and tests)
 
     // The process of the child of that name, or null (not live, no such child).
@@ -58,6 +71,11 @@ private:
 
     void addBypassState(const CAudioProcessBypassStateDef& definition);
     void rebuildTopology();
+    void settleDelayedStates();
+    bool hasPendingStates() const;
+    // The terminal that the topology makes the composite's only work, or null.
+    CAudioProcessTerminalBase* findSoleTerminal() const;
+    const CAudioProcessForward* forwardToSoleTerminal() const;
 
     // ---- wanted links
     void beginLinkPass();
@@ -97,6 +115,9 @@ private:
     CMap<int32_t, CAudioProcessBypassState*> m_bypassStateById;
     bool m_topologyDirty = false;
     bool m_creationFailed = false;
+    bool m_topologyBuilt = false;
+    CAudioProcessTerminalBase* m_soleTerminal = nullptr;
+    CAudioProcessIdleFeed m_idleFeed;
     // Live children by their place in the child order (-1: the composite),
     // with the number of applied link ends that name each; ordered by place
     // so that rebuilds and run orders come out the same every time.

@@ -30,6 +30,29 @@ double CAudioProcessBypassState::valueOf(const CAudioProcessParamRef& ref, bool 
 
 bool CAudioProcessBypassState::isActive(int32_t elementIndex) const
 {
+    return isDelayed() ? m_settled : holds(elementIndex);
+}
+
+bool CAudioProcessBypassState::settle(int32_t elementIndex, double now, bool first)
+{
+    const bool target = holds(elementIndex);
+    if (first || target == m_settled) {
+        const bool changed = target != m_settled;
+        m_settled = target;
+        m_differsSince = -1.0;
+        return changed;
+    }
+    if (m_differsSince < 0.0)
+        m_differsSince = now;
+    if (now - m_differsSince < (target ? condition.onDelay : condition.offDelay))
+        return false;
+    m_settled = target;
+    m_differsSince = -1.0;
+    return true;
+}
+
+bool CAudioProcessBypassState::holds(int32_t elementIndex) const
+{
     const Condition& c = condition;
     const double v = valueOf(paramRef, c.isGroup0, elementIndex);
     if (!andParamRef.param) {

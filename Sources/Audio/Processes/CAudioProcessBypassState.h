@@ -26,6 +26,8 @@ public:
         bool isInverted = false;
         bool isGroup0 = false;
         bool isAndGroup0 = false;
+        double onDelay = 0.0;
+        double offDelay = 0.0;
     };
 
     CAudioProcessBypassState(int32_t groupIndex, const CAudioProcessBypassStateDef* definition,
@@ -38,7 +40,15 @@ public:
     // storage when its group is this state's, a redefinition, or group 0
     // under is-group0 / is-and-group0.
     bool acceptEvent(const CAudioParamEvent& event, bool andSide);
+    // With a delay, the state as it stood at the last settle; else the condition.
     bool isActive(int32_t elementIndex) const;
+    bool isDelayed() const { return condition.onDelay > 0.0 || condition.offDelay > 0.0; }
+    // A delayed state follows its condition once it has stood for the
+    // delay at process time now; the first settle takes the condition as it
+    // stands. True when the state changed.
+    bool settle(int32_t elementIndex, double now, bool first);
+    // A delayed state whose condition differs from it, waiting out the delay.
+    bool isPending() const { return m_differsSince >= 0.0; }
 
     int32_t groupIndex;
     const CAudioProcessBypassStateDef* definition;
@@ -48,6 +58,11 @@ public:
 
 private:
     double valueOf(const CAudioProcessParamRef& ref, bool group0, int32_t elementIndex) const;
+    bool holds(int32_t elementIndex) const;
+
+    bool m_settled = false;
+    // When the condition last came to differ from the settled state; < 0: it does not.
+    double m_differsSince = -1.0;
 };
 
 } // namespace zul

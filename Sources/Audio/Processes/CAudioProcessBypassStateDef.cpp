@@ -2,6 +2,8 @@
 
 #include "Core/CError.h"
 
+#include <cmath>
+
 namespace zul {
 
 CError* CAudioProcessBypassStateDef::init()
@@ -35,7 +37,18 @@ CError* CAudioProcessBypassStateDef::init()
     m_isInverted = getAttrBool("is-inverted", false);
     m_isGroup0 = getAttrBool("is-group0", false);
     m_isAndGroup0 = getAttrBool("is-and-group0", m_isGroup0);
+    m_onDelay = readDelay("on-delay");
+    m_offDelay = readDelay("off-delay");
     return nullptr;
+}
+
+// Optional: an absent, negative or non-finite delay is none.
+double CAudioProcessBypassStateDef::readDelay(const char* attr)
+{
+    if (!hasAttr(attr))
+        return 0.0;
+    const double seconds = getAttrDouble(attr, 0.0);
+    return std::isfinite(seconds) && seconds > 0.0 ? seconds : 0.0;
 }
 
 bool CAudioProcessBypassStateDef::readCondition(const char* rangeAttr, const char* valueAttr,

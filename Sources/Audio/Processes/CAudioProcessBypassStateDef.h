@@ -30,12 +30,18 @@ public:
     bool isInverted() const { return m_isInverted; }
     bool isGroup0() const { return m_isGroup0; }
     bool isAndGroup0() const { return m_isAndGroup0; }
+    // Seconds of process time the condition must have held before the
+    // state turns active (on) or must have failed before it turns inactive
+    // (off); 0, the default, follows the condition at once.
+    double onDelay() const { return m_onDelay; }
+    double offDelay() const { return m_offDelay; }
 
 private:
     // A range text, or else a single value (default 1.0); false when the
     // range text does not parse.
     bool readCondition(const char* rangeAttr, const char* valueAttr, CAudioProcessBypassRange& range, double& value,
                        const CString*& rangeText);
+    double readDelay(const char* attr);
 
     int32_t m_id = 0;
     const CString* m_param = &CString::emptyString();
@@ -48,6 +54,8 @@ private:
     bool m_isInverted = false;
     bool m_isGroup0 = false;
     bool m_isAndGroup0 = false;
+    double m_onDelay = 0.0;
+    double m_offDelay = 0.0;
 };
 
 } // namespace zul

@@ -1,5 +1,6 @@
 #include "Audio/Processes/CModProcessSwitch.h"
 
+#include "Audio/Processes/CAudioProcess.h"
 #include "Audio/Processes/CAudioProcessChunkQueue.h"
 #include "Audio/Processes/CAudioProcessDefBase.h"
 #include "Audio/Processes/CAudioProcessForward.h"
@@ -25,7 +26,7 @@ CModProcessSwitch::~CModProcessSwitch()
 
 void CModProcessSwitch::reset()
 {
-    m_idleFeedQueue = nullptr;
+    m_idleFeed.clear();
     m_idleInputQueue = nullptr;
     CAudioProcessBase::reset();
     if (m_child)
@@ -34,7 +35,7 @@ void CModProcessSwitch::reset()
 
 void CModProcessSwitch::disconnectAll()
 {
-    m_idleFeedQueue = nullptr;
+    m_idleFeed.clear();
     m_idleInputQueue = nullptr;
     if (m_child)
         m_child->disconnectAll();
@@ -64,7 +65,8 @@ void CModProcessSwitch::prepare()
 void CModProcessSwitch::dropChild()
 {
     m_terminalChild = nullptr;
-    m_idleFeedQueue = nullptr;
+    m_compositeChild = nullptr;
+    m_idleFeed.clear();
     if (!m_child)
         return;
     unlinkOutput(0, m_child, 0);
@@ -94,6 +96,22 @@ void CModProcessSwitch::makeChild(int32_t index)
     CError::logAndDelete(linkOutput(0, m_child, 0));
     CError::logAndDelete(addChild(m_child));
     m_terminalChild = dynamic_cast<CAudioProcessTerminalBase*>(m_child);
+    m_compositeChild = dynamic_cast<CAudioProcess*>(m_child);
+}
+
+CAudioProcessTerminalBase* CModProcessSwitch::terminalChild() const
+{
+    if (m_terminalChild)
+        return m_terminalChild;
+    return m_compositeChild ? m_compositeChild->soleTerminal() : nullptr;
+}
+
+bool CModProcessSwitch::runChildOnChunks(CAudioProcessChunkHead* const* chunks, int32_t count,
+                                         const CAudioProcessQueueList* link, int32_t n, bool keep)
+{
+    if (m_terminalChild)
+        return m_terminalChild->runOnChunks(chunks, count, link, n, keep);
+    return m_compositeChild && m_compositeChild->runOnChunks(chunks, count, link, n, keep);
 }
 
 const CAudioProcessForward* CModProcessSwitch::soleForwardToChild()
@@ -106,29 +124,19 @@ const CAudioProcessForward* CModProcessSwitch::soleForwardToChild()
 
 bool CModProcessSwitch::runChildOnFeed()
 {
-    const CAudioProcessForward* forward = m_idleFeedQueue ? soleForwardToChild() : nullptr;
-    if (!forward || !isIdleFeed(*forward))
+    const CAudioProcessForward* forward = m_idleFeed.isNoted() ? soleForwardToChild() : nullptr;
+    if (!forward || !m_idleFeed.holds(*forward))
         return false;
     const CAudioProcessPort* port = mainPort();
-    return m_terminalChild->runOnChunks(port->currentChunks, port->channelCount, forward->link, stepCount(), false);
-}
-
-bool CModProcessSwitch::isBegunOn(const CAudioProcessQueueList& list, const CAudioProcessChunkQueue* queue)
-{
-    return queue && list.queues.count() == 1 && list.queues[0] == queue && list.startWord1 == 0 && list.startWord2 == 0;
-}
-
-bool CModProcessSwitch::isIdleFeed(const CAudioProcessForward& forward) const
-{
-    return forward.currentQueue == m_idleFeedQueue && isBegunOn(*forward.link, m_idleFeedQueue);
+    return runChildOnChunks(port->currentChunks, port->channelCount, forward->link, stepCount(), false);
 }
 
 bool CModProcessSwitch::runChained(CAudioProcessChunkHead* const* chunks, int32_t count, int32_t n, bool keep)
 {
     const CAudioProcessQueueList* input = soleInputQueues();
-    const CAudioProcessForward* forward = m_idleFeedQueue ? soleForwardToChild() : nullptr;
-    if (!input || !isBegunOn(*input, m_idleInputQueue) || !forward || !isIdleFeed(*forward) ||
-        !m_terminalChild->runOnChunks(chunks, count, forward->link, n, keep))
+    const CAudioProcessForward* forward = m_idleFeed.isNoted() ? soleForwardToChild() : nullptr;
+    if (!input || !CAudioProcessIdleFeed::isBegunOn(*input, m_idleInputQueue) || !forward ||
+        !m_idleFeed.holds(*forward) || !runChildOnChunks(chunks, count, forward->link, n, keep))
         return false;
     advanceTime(n);
     return true;
@@ -137,22 +145,16 @@ bool CModProcessSwitch::runChained(CAudioProcessChunkHead* const* chunks, int32_
 bool CModProcessSwitch::noteIdleInput()
 {
     m_idleInputQueue = nullptr;
-    const CAudioProcessQueueList* input = m_idleFeedQueue ? soleInputQueues() : nullptr;
+    const CAudioProcessQueueList* input = m_idleFeed.isNoted() ? soleInputQueues() : nullptr;
     const CAudioProcessChunkQueue* queue = input && input->queues.count() == 1 ? input->queues[0] : nullptr;
-    if (queue && isBegunOn(*input, queue) && queue->everyRingEmpty())
+    if (queue && CAudioProcessIdleFeed::isBegunOn(*input, queue) && queue->everyRingEmpty())
         m_idleInputQueue = queue;
     return m_idleInputQueue != nullptr;
 }
 
 void CModProcessSwitch::noteIdleFeed()
 {
-    m_idleFeedQueue = nullptr;
-    const CAudioProcessForward* forward = m_terminalChild ? soleForwardToChild() : nullptr;
-    if (!forward || !forward->currentQueue || !forward->currentQueue->everyRingEmpty())
-        return;
-    m_idleFeedQueue = forward->currentQueue;
-    if (!isIdleFeed(*forward))
-        m_idleFeedQueue = nullptr;
+    m_idleFeed.note(m_terminalChild || m_compositeChild ? soleForwardToChild() : nullptr);
 }
 
 void CModProcessSwitch::processBlock()

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "Audio/Processes/CAudioProcessBase.h"
+#include "Audio/Processes/CAudioProcessIdleFeed.h"
 #include "Core/CString.h"
 
 #include <cstdint>
 
 namespace zul {
 
+class CAudioProcess;
 class CAudioProcessChunkQueue;
 struct CAudioProcessForward;
 class CAudioProcessTerminalBase;
@@ -19,11 +21,13 @@ struct CAudioProcessParamRef;
 // A change of the rounded index replaces the child at the start of a step;
 // nothing is crossfaded, and the old child's state goes with it.
 //
-// A child that runs modules itself (a terminal, as a static band is) takes
-// a step's chunks straight from the switch's port while its own queue is
-// known to be empty and nothing else is due for it (see canTakeFeed), so an
-// unchanged band passes its samples on without queueing them twice; any
-// other step, and every step of any other child, goes through its queue.
+// A child that runs modules itself (a terminal, as a static band is), or a
+// composite that is one terminal between its input and its output (a dynamic
+// band without dynamics), takes a step's chunks straight from the switch's
+// port while its own queue is known to be empty and nothing else is due for
+// it (see canTakeFeed), so an unchanged band passes its samples on without
+// queueing them twice; any other step, and every step of any other child,
+// goes through its queue.
 class CModProcessSwitch : public CAudioProcessBase {
 public:
     // The index before any event: no child has been made.
@@ -39,8 +43,10 @@ public:
     void bindParams() override;
 
     CAudioProcessBase* child() const { return m_child; }
-    // The child as a terminal, or null.
-    CAudioProcessTerminalBase* terminalChild() const { return m_terminalChild; }
+    // The terminal that takes the switch's chunks directly: the child as a
+    // terminal, or the one terminal of a composite child that is nothing but
+    // that terminal between its input and its output; else null.
+    CAudioProcessTerminalBase* terminalChild() const;
 
     // A step of n samples on chunks that would otherwise be queued on the
     // switch's input, for a caller that runs switches in a chain: while that
@@ -62,13 +68,11 @@ private:
     const CAudioProcessForward* soleForwardToChild();
     // The child's step on the port's chunks, when the child's queue is idle and it takes them.
     bool runChildOnFeed();
-    // After a step through the child's queue: whether the queue is left idle
-    // (the forward's current queue, the link's only one, begun and empty).
+    // A terminal or composite child's step on chunks that its queue on link would deliver.
+    bool runChildOnChunks(CAudioProcessChunkHead* const* chunks, int32_t count, const CAudioProcessQueueList* link,
+                          int32_t n, bool keep);
+    // After a step through the child's queue: whether the queue is left idle.
     void noteIdleFeed();
-    bool isIdleFeed(const CAudioProcessForward& forward) const;
-    // The queue list is begun on that queue, its only one (a queue opened
-    // anew at an idle one's address restarts the reader).
-    static bool isBegunOn(const CAudioProcessQueueList& list, const CAudioProcessChunkQueue* queue);
 
     const CAudioProcessParamRef* m_indexView = nullptr;
     uint32_t m_indexChangeFlags = 0;
@@ -77,8 +81,9 @@ private:
     CAudioProcessBase* m_child = nullptr;
     // The child as a terminal, or null.
     CAudioProcessTerminalBase* m_terminalChild = nullptr;
-    // The forward's queue while it is known to be idle, else null.
-    const CAudioProcessChunkQueue* m_idleFeedQueue = nullptr;
+    // The child as a composite, or null.
+    CAudioProcess* m_compositeChild = nullptr;
+    CAudioProcessIdleFeed m_idleFeed;
     // The switch's own input queue while it is known to be idle, else null.
     const CAudioProcessChunkQueue* m_idleInputQueue = nullptr;
 };

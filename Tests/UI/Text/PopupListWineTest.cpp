@@ -1,34 +1,26 @@
 // A pop-up list in real windows under wine64: a top-level window's view
 // opens a list of a dynamic list; the pointer, moved and clicked by xdotool
-// (popup-list-wine.sh runs it, with openbox for activation and focus),
+// (xdotool-wine.sh runs it, with openbox for activation and focus),
 // chooses an item with a child list, whose sub-list opens to the right, and
 // then an item of the sub-list, whose choice reaches the opener as
 // "popup-result". The open lists are saved as PNG from the back buffer
-// here and from the screen by the script. Without the script's hand-shake
-// folder (ZUL_XDOTOOL_DIR) the test is skipped.
+// here and from the screen by the script (xdotool-wine.sh).
 #ifdef _WIN32
 
-#include "PopupWindowsSupport.h"
-#include "Platform/CVisibleWindows.h"
-#include "Platform/CWindowSystem.h"
+#include "Platform/CGdiSurface.h"
 #include "Support/PngWriter.h"
 #include "TextTestSupport.h"
 #include "UI/CWindowClass.h"
 #include "UI/Layout/CViewArea.h"
 #include "UI/Params/CDynListObject.h"
 #include "UI/Params/UIParamsCreators.h"
+#include "UI/Support/CSwatchView.h"
 #include "UI/Text/CTextView.h"
 #include "UI/Text/CTextWrapper.h"
 #include "UI/Text/TextCreators.h"
-#include "UI/Support/CSwatchView.h"
 #include "UI/Views/CDynamicPalette.h"
-#include "Platform/CGdiSurface.h"
+#include "XdotoolWindowsSupport.h"
 
-#include <windows.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <functional>
 #include <string>
 
 namespace zul::windows_test {
@@ -97,24 +89,18 @@ CodeNode listView(Attrs extra)
 
 Attrs listRootAttrs(Attrs extra)
 {
-    Attrs attrs{{"is-root-view", "1"},   {"is-popup-window", "1"}, {"width", "120"},
-                {"height", "80"},        {"is-modal-window", "false"}, {"constrain-y", "-1"}};
+    Attrs attrs{{"is-root-view", "1"}, {"is-popup-window", "1"},     {"width", "120"},
+                {"height", "80"},      {"is-modal-window", "false"}, {"constrain-y", "-1"}};
     attrs.insert(attrs.end(), extra.begin(), extra.end());
     return attrs;
 }
 
-class PopupListWine : public PopupWindows {
+class PopupListWine : public XdotoolWindows {
 protected:
-    WindowHandle makeHost() override { return makeTopLevelHost(); }
     void SetUp() override
     {
-        const char* folder = std::getenv("ZUL_XDOTOOL_DIR");
-        if (!folder)
-            GTEST_SKIP() << "runs from popup-list-wine.sh";
-        m_folder = std::string("Z:") + folder;
-        for (char& c : m_folder)
-            if (c == '/')
-                c = '\\';
+        if (!takeFolder())
+            GTEST_SKIP() << "runs from xdotool-wine.sh";
         static const CCreatorRecord creators[] = {ZUL_CREATOR("test:wine-cascade", CWineCascade),
                                                   ZUL_CREATOR("test:result-opener", CResultOpener),
                                                   ZUL_CREATOR_TABLE_END};
@@ -129,15 +115,16 @@ protected:
             const char* name;
             uint8_t red, green, blue;
         };
-        const Colour colours[] = {{"Panel", 40, 40, 48},  {"Text", 210, 210, 210},
-                                              {"Hover", 60, 60, 140}, {"Select", 30, 120, 60},
-                                              {"SelectText", 250, 250, 0}};
+        const Colour colours[] = {{"Panel", 40, 40, 48},
+                                  {"Text", 210, 210, 210},
+                                  {"Hover", 60, 60, 140},
+                                  {"Select", 30, 120, 60},
+                                  {"SelectText", 250, 250, 0}};
         for (const Colour& entry : colours)
             ASSERT_EQ(linesOf(palette->setColor(CString(entry.name), solidColor(entry.red, entry.green, entry.blue))),
                       std::vector<std::string>{});
-        CodeNode popupRenderer = rendererNode({{"popup-deactivated", "false"}, {"deactivate-fps", "30"},
-                                               {"auto-click-timeout", "-1"}},
-                                              true);
+        CodeNode popupRenderer = rendererNode(
+            {{"popup-deactivated", "false"}, {"deactivate-fps", "30"}, {"auto-click-timeout", "-1"}}, true);
         // The list's window names the opener for its sub-lists, which
         // read it through "{original-opener}".
         addCodeTemplate(*m_ui, "test-list-popup", "ui:view",
@@ -147,41 +134,15 @@ protected:
         addCodeTemplate(
             *m_ui, "ui:window-app-popup-list", "ui:view",
             node("", "", listRootAttrs({}),
-                 {popupRenderer,
-                  listView({{"dynamic-list-parent-id", "{popup-dynamic-list-parent-id}"},
-                            {"dynamic-list-parent-item", "{popup-dynamic-list-parent-item}"},
-                            {"result-target-redirect-attr", "{popup-result-target-redirect-attr}"}})}));
+                 {popupRenderer, listView({{"dynamic-list-parent-id", "{popup-dynamic-list-parent-id}"},
+                                           {"dynamic-list-parent-item", "{popup-dynamic-list-parent-item}"},
+                                           {"result-target-redirect-attr", "{popup-result-target-redirect-attr}"}})}));
         ASSERT_EQ(build(node("test:result-opener", "opener",
                              {{"placement", "top"}, {"height", "20"}, {"width", "100"}, {"fill", "33CC33"}}),
                         "ui.main"),
                   "");
     }
 
-    // Pumps until done answers true, for at most 20 s.
-    static bool pumpUntil(const std::function<bool()>& done)
-    {
-        for (int waited = 0; waited < 20000; waited += 10) {
-            if (done())
-                return true;
-            pumpFor(10);
-        }
-        return done();
-    }
-    // Hands the script one line (xdotool arguments, or "screenshot NAME")
-    // and waits until it has been carried out.
-    bool ask(const std::string& action)
-    {
-        const std::string path = m_folder + "\\action";
-        const std::string temporary = path + ".tmp";
-        FILE* file = std::fopen(temporary.c_str(), "wb");
-        if (!file)
-            return false;
-        std::fputs(action.c_str(), file);
-        std::fclose(file);
-        if (!MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING))
-            return false;
-        return pumpUntil([&] { return GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES; });
-    }
     CTextView* list(const std::string& rootPath) const
     {
         return dynamic_cast<CTextView*>(m_root->findObject(CString((rootPath + ".list").c_str())));
@@ -210,14 +171,10 @@ protected:
     {
         CWindowRenderer* window = renderer(rootPath);
         CTextView* view = list(rootPath);
-        WindowRect rect;
-        if (!window || !view || !CVisibleWindows::windowRect(window->window(), rect))
+        if (!window || !view)
             return false;
         const CTextParagraph& paragraph = view->wrapper->getParagraph(item);
-        const int x = rect.left + int(view->area->total().x) + 10;
-        const int y = rect.top + int(view->area->total().y + paragraph.top + paragraph.height / 2);
-        return ask("mousemove " + std::to_string(x) + " " + std::to_string(y)) &&
-               ask("mousemove " + std::to_string(x + 1) + " " + std::to_string(y)) && ask("click 1");
+        return clickView(*window, *view, 10, paragraph.top + paragraph.height / 2);
     }
     bool saveBackBuffer(const std::string& rootPath, const char* name)
     {
@@ -226,16 +183,6 @@ protected:
         return window && composeTiles(*window, composed) && test::PngWriter::write(composed, name);
     }
 
-    std::vector<std::string> otherLogLines() const
-    {
-        std::vector<std::string> lines;
-        for (const std::string& line : m_log)
-            if (line.rfind("attr not found", 0) != 0)
-                lines.push_back(line);
-        return lines;
-    }
-
-    std::string m_folder;
     test::SyntheticFonts m_fonts;
 };
 
@@ -248,11 +195,10 @@ TEST_F(PopupListWine, AChoiceInASubListReachesTheOpener)
     ASSERT_NE(shownList(kList), nullptr);
     ASSERT_EQ(list(kList)->wrapper->paragraphCount(), 4);
     ASSERT_TRUE(clickItem(kList, 1));
-    ASSERT_NE(shownList(kSubList), nullptr) << "the item with a child list opens it: "
-                                            << ::testing::PrintToString(popupHeard()) << " "
-                                            << ::testing::PrintToString(otherLogLines()) << " selected "
-                                            << list(kList)->wrapper->selectedParagraph << " hovered "
-                                            << list(kList)->wrapper->hoveredParagraph;
+    ASSERT_NE(shownList(kSubList), nullptr)
+        << "the item with a child list opens it: " << ::testing::PrintToString(popupHeard()) << " "
+        << ::testing::PrintToString(otherLogLines()) << " selected " << list(kList)->wrapper->selectedParagraph
+        << " hovered " << list(kList)->wrapper->hoveredParagraph;
     WindowRect outer, inner;
     ASSERT_TRUE(CVisibleWindows::windowRect(renderer(kList)->window(), outer));
     ASSERT_TRUE(CVisibleWindows::windowRect(renderer(kSubList)->window(), inner));
@@ -269,7 +215,8 @@ TEST_F(PopupListWine, AChoiceInASubListReachesTheOpener)
     ASSERT_TRUE(pumpUntil([] {
         return std::find(popupHeard().begin(), popupHeard().end(), "popup-result list-id=11 index=1 text=Wide") !=
                popupHeard().end();
-    })) << ::testing::PrintToString(popupHeard()) << " " << ::testing::PrintToString(otherLogLines()) << " selected "
+    })) << ::testing::PrintToString(popupHeard())
+        << " " << ::testing::PrintToString(otherLogLines()) << " selected "
         << (list(kSubList) ? list(kSubList)->wrapper->selectedParagraph : -9) << " list "
         << (list(kSubList) ? list(kSubList)->textSourceListId : -9);
 }

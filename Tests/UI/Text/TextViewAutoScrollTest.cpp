@@ -97,7 +97,7 @@ TEST_F(TextViewAutoScroll, AnOverflowOfOnePixelShowsNoArrows)
 }
 
 // The clip leaves 11 (left) and 12 (right) pixels at UI scale 1 beside the
-// shown arrows, as many unscaled pixels at other scales.
+// shown arrows, scaled with the UI at other scales like the arrows.
 TEST_F(TextViewAutoScroll, TheTextClipIsNarrowedBesideShownArrows)
 {
     for (double scale : {1.0, 1.5}) {

@@ -9,13 +9,13 @@ namespace zul {
 
 void CGroupLabel::registerMembers(CClassInfo* info)
 {
-    CTextView::registerMembers(info);
+    CTextViewAutoScroll::registerMembers(info);
     ZUL_MESSAGE_HANDLER(info, CGroupLabel, "audio-routing-change", onAudioRoutingChange);
 }
 
 CError* CGroupLabel::initChilds()
 {
-    if (CError* error = CTextView::initChilds())
+    if (CError* error = CTextViewAutoScroll::initChilds())
         return ZUL_ERROR_PASS(error, fullName());
     CValueList* list = nullptr;
     if (CError* error = findObjectByAttr(list, CString("audio-routing-labels"), true))

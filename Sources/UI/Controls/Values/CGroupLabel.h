@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UI/Text/CTextView.h"
+#include "UI/Text/CTextViewAutoScroll.h"
 
 namespace zul {
 
@@ -9,8 +9,10 @@ class CValueList;
 // Tag ui:group-label: a one-line text naming the input channels routed to
 // the selected channel group, the item texts of the value list that
 // "audio-routing-labels" names joined by ", ", or "No active channels".
-// The text is rebuilt on every "values-changed" of the list.
-class CGroupLabel : public CTextView {
+// The text is rebuilt on every "values-changed" of the list. A list wider
+// than the label slides while the pointer is over it, with the arrow
+// children "auto-scroll-arrow-left" and "-right" at the clipped ends.
+class CGroupLabel : public CTextViewAutoScroll {
 public:
     static void registerMembers(CClassInfo* info);
     static void declareMembers(CClassInfo* info) { registerMembers(info); }

@@ -1,12 +1,14 @@
 #!/bin/sh
-# popup-list-wine.sh <test program>: runs the pop-up list test under wine64
-# with openbox managing the display's windows, and carries out what the test
-# asks through its hand-shake folder: a line of xdotool arguments, or
-# "screenshot NAME" (the screen saved as NAME by ImageMagick's import). The
-# window manager and the test are stopped by pid when the script ends.
+# xdotool-wine.sh <test program> <gtest filter>: runs those tests of the
+# program under wine64 with openbox managing the display's windows, and
+# carries out what a test asks through its hand-shake folder: a line of
+# xdotool arguments, or "screenshot NAME" (the screen saved as NAME by
+# ImageMagick's import). The window manager and the test are stopped by pid
+# when the script ends.
 set -eu
 program=$1
-work=$(mktemp -d "${TMPDIR:-/tmp}/zul-popup-list.XXXXXX")
+filter=$2
+work=$(mktemp -d "${TMPDIR:-/tmp}/zul-xdotool.XXXXXX")
 : "${WINEDEBUG:=-all}"
 export WINEDEBUG
 wm=""
@@ -20,12 +22,12 @@ cleanup() {
 trap cleanup EXIT INT TERM
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
-ZUL_XDOTOOL_DIR=$work /usr/lib/wine/wine64 "$program" --gtest_brief=1 --gtest_filter='PopupListWine.*' &
+ZUL_XDOTOOL_DIR=$work /usr/lib/wine/wine64 "$program" --gtest_brief=1 --gtest_filter="$filter" &
 test_pid=$!
 while kill -0 "$test_pid" 2>/dev/null; do
   if [ -f "$work/action" ]; then
     action=$(cat "$work/action")
-    echo "popup-list-wine.sh: $action"
+    echo "xdotool-wine.sh: $action"
     case "$action" in
       screenshot\ *) import -window root "${action#screenshot }" ;;
       *) xdotool $action; xdotool getmouselocation ;;

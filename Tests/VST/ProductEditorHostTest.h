@@ -1,0 +1,39 @@
+#pragma once
+
+// The product's editor in a host window of the stand-in window system: the
+// host's window, a fresh instance and its editor, for the tests that open
+// the product's editor natively.
+#ifndef _WIN32
+
+#include "Platform/CVisibleWindows.h"
+#include "VST/CAudioWrapperVSTEditor.h"
+#include "VSTTestSupport.h"
+
+#include <string>
+#include <utility>
+
+namespace zul::vst_test {
+
+class ProductEditorHostTest : public VSTTest {
+protected:
+    // The host's window covers the rectangle, at least the editor's size;
+    // the product's stored UI scale is uiScale (none when empty).
+    explicit ProductEditorHostTest(const WindowRect& hostRect, std::string uiScale = "")
+        : m_hostRect(hostRect), m_uiScale(std::move(uiScale))
+    {
+    }
+    void SetUp() override;
+    void TearDown() override;
+
+    WindowHandle host = nullptr;
+    AEffect* effect = nullptr;
+    CAudioWrapperVSTEditor* editor = nullptr;
+
+private:
+    WindowRect m_hostRect;
+    std::string m_uiScale;
+};
+
+} // namespace zul::vst_test
+
+#endif

@@ -17,8 +17,10 @@
 #include "Support/PngWriter.h"
 #include "UI/Controls/CurveEditor/CControlSurface.h"
 #include "UI/Controls/Spectrum/CSpectrum.h"
+#include "UI/Params/CParamGroupSelector.h"
 #include "UI/Params/CUIParam.h"
 #include "UI/Params/CUIParamValue.h"
+#include "UI/Params/CValueList.h"
 #include "UI/Views/CView.h"
 #include "UI/Windows/CWindowRenderer.h"
 
@@ -148,6 +150,26 @@ TEST_F(EqFrameEditor, OpeningReadsEveryAttributeTheFrameNeeds)
           "c.eq-frame.eq-parametric.main-container.eqareas", "c.eq-frame.eq-parametric.main-container.graph",
           "c.eq-frame.eq-parametric.main-container.control-surface"})
         EXPECT_NE(mainObject(path), nullptr) << path;
+}
+
+// The edited group starts at the first active one, the second group at
+// none; the list they check against names the instance's one group.
+TEST_F(EqFrameEditor, TheGroupSelectorsFollowTheActiveGroups)
+{
+    ASSERT_TRUE(open());
+    auto* groups = dynamic_cast<CValueList*>(editor->uiRoot()->findObject(CString("ui.active-groups")));
+    auto* edited = dynamic_cast<CParamGroupSelector*>(editor->uiRoot()->findObject(CString("ui.groupsel")));
+    auto* alternative = dynamic_cast<CParamGroupSelector*>(editor->uiRoot()->findObject(CString("ui.groupsel-alt")));
+    ASSERT_NE(groups, nullptr);
+    ASSERT_NE(edited, nullptr);
+    ASSERT_NE(alternative, nullptr);
+    ASSERT_TRUE(waitFor([&] { return groups->texts().count() == 1; }));
+    EXPECT_EQ(test::text(*groups->values()[0]), "1;1");
+    EXPECT_EQ(edited->currentGroupIndex(), 0);
+    EXPECT_EQ(alternative->currentGroupIndex(), -1);
+    // A group the instance does not have falls back to the first.
+    ASSERT_EQ(firstLine(edited->selectGroup(3)), "");
+    EXPECT_EQ(edited->currentGroupIndex(), 0);
 }
 
 // A double click adds a band where the pointer is, of the type the

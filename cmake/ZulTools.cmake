@@ -87,7 +87,7 @@ function(zul_default_preset_lists var)
   zul_tool_program(bankw zul-bankw)
   set(resources "")
   foreach(pair "AppDataLocal_dynmode-presets:DynModePresets" "AppDataGlobal_routing-presets:RoutingPresets"
-          "AppDataGlobal_spectrum-presets:SpectrumPresets")
+          "AppDataGlobal_spectrum-presets:SpectrumPresets" "AppDataGlobal_eqareas-presets:EqAreasPresets")
     string(REPLACE ":" ";" parts ${pair})
     list(GET parts 0 resource)
     list(GET parts 1 source)

@@ -87,7 +87,7 @@ function(zul_default_preset_lists var)
   zul_tool_program(bankw zul-bankw)
   set(resources "")
   foreach(pair "AppDataLocal_dynmode-presets:DynModePresets" "AppDataGlobal_routing-presets:RoutingPresets"
-          "AppDataGlobal_spectrum-presets:SpectrumPresets")
+          "AppDataGlobal_spectrum-presets:SpectrumPresets" "AppDataGlobal_eqareas-presets:EqAreasPresets")
     string(REPLACE ":" ";" parts ${pair})
     list(GET parts 0 resource)
     list(GET parts 1 source)
@@ -128,6 +128,9 @@ function(zul_embed_resources)
     COMMENT "Embedding resources as ${ARG_SYMBOL}"
     VERBATIM)
   target_sources(${ARG_TARGET} PRIVATE ${source} ${ZUL_GENERATED_DIR}/${ARG_SYMBOL}.h)
+  # Every table names its file-local arrays alike, so two tables of one
+  # target never share a unity batch; each is large enough to stand alone.
+  set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
 # The libFuzzer build (scripts/fuzz): clang, every unit instrumented for

@@ -342,6 +342,7 @@ TEST_F(InstanceLoop, theEmbeddedDefaultListsActivateOnTheirRegistries)
         {false, "dynmode-presets", "plugin.param-registry-dynmode", "y0au1:", 3},
         {true, "routing-presets", "plugin.param-registry-io", "KSIO:", 9},
         {true, "spectrum-presets", "plugin.param-registry-spectrum", "KSSP:", 6},
+        {true, "eqareas-presets", "plugin.param-registry-eqareas", "KSEA:", 5},
     };
     for (const Case& c : cases) {
         CSharedBankList list;

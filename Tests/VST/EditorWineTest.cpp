@@ -7,10 +7,12 @@
 #include "UI/Controls/CWindowResizer.h"
 #include "UI/Views/CView.h"
 #include "UI/Windows/CWindowRenderer.h"
+#include "EditorWindowImage.h"
 #include "VSTTestSupport.h"
 
 #include <windows.h>
 
+#include <cstring>
 #include <vector>
 
 namespace zul::vst_test {
@@ -91,14 +93,24 @@ TEST_F(VSTTest, UnderRealWindowsAResizedEditorPaintsItsWholeWindow)
     EXPECT_EQ(placed.top, 0);
     EXPECT_EQ(placed.right, 900);
     EXPECT_EQ(placed.bottom, 700);
-    // One pixel beyond each edge is the host's white; the window is the
-    // empty skin's black throughout.
+    // One pixel beyond each edge is the host's white; the window shows what
+    // the renderer drew throughout, which is not the black of a missing skin.
     const std::vector<uint32_t> shot = screenPixels(RECT{0, 0, 901, 701});
-    size_t black = 0;
-    for (int y = 0; y < 700; ++y)
-        for (int x = 0; x < 900; ++x)
-            black += shot[static_cast<size_t>(y) * 901 + x] == 0;
-    EXPECT_EQ(black, 900u * 700u);
+    CLinearBitmap drawn;
+    ASSERT_TRUE(editorWindowImage(*renderer, drawn));
+    ASSERT_EQ(drawn.width(), 900);
+    ASSERT_EQ(drawn.height(), 700);
+    size_t shown = 0, black = 0;
+    for (int y = 0; y < 700; ++y) {
+        for (int x = 0; x < 900; ++x) {
+            uint32_t pixel = 0;
+            std::memcpy(&pixel, drawn.pixelAt(x, y), 3);
+            shown += shot[static_cast<size_t>(y) * 901 + x] == pixel;
+            black += pixel == 0;
+        }
+    }
+    EXPECT_EQ(shown, 900u * 700u);
+    EXPECT_LT(black, 900u * 700u);
     EXPECT_EQ(shot[900], 0xFFFFFFu);
     EXPECT_EQ(shot[static_cast<size_t>(700) * 901], 0xFFFFFFu);
     effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0.0f);

@@ -48,11 +48,12 @@ std::string hexOf(uint32_t colour);
 // "" when both captures have the same size and colours, else where they
 // differ.
 std::string samePixels(const Capture& screen, const Capture& painted);
-// The first pixel whose colour differs from the top-left one, or -1.
-long firstOtherPixel(const Capture& capture);
-// The first pixel of a capturePaint that the window left magenta, or -1.
-long firstUnpaintedPixel(const Capture& painted);
-// "" when the window painted every pixel of the capture, else which it left.
-std::string unpaintedText(const Capture& painted);
+// The colour a paint capture starts with, which the editor never paints.
+constexpr uint32_t kUnpainted = 0x00FF00FF;
+// The first pixel of that colour, or -1.
+long firstPixelOf(const Capture& capture, uint32_t colour);
+// "" when the editor painted every pixel of the capture and not all of them
+// black (the look of an editor without its skin), else what is wrong.
+std::string paintedWhole(const Capture& painted);
 
 } // namespace testhost

@@ -13,6 +13,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -209,7 +210,7 @@ bool capturePaint(HWND window, Capture& capture)
     MemorySurface surface;
     if (!windowSize(window, screen, width, height) || !surface.make(width, height))
         return false;
-    std::vector<uint32_t> magenta(static_cast<size_t>(width) * height, 0x00FF00FF);
+    std::vector<uint32_t> magenta(static_cast<size_t>(width) * height, kUnpainted);
     std::memcpy(surface.bits, magenta.data(), magenta.size() * 4);
     InvalidateRect(window, nullptr, FALSE);
     SendMessageW(window, WM_PAINT, reinterpret_cast<WPARAM>(surface.context), 0);
@@ -244,31 +245,22 @@ std::string hexOf(uint32_t colour)
     return text;
 }
 
-// The first pixel whose colour differs from the top-left one, or -1.
-long firstOtherPixel(const Capture& capture)
+long firstPixelOf(const Capture& capture, uint32_t colour)
 {
-    const uint32_t colour = capture.pixels.empty() ? 0 : capture.pixels[0] & 0xFFFFFF;
     for (size_t i = 0; i < capture.pixels.size(); ++i)
-        if ((capture.pixels[i] & 0xFFFFFF) != colour)
+        if ((capture.pixels[i] & 0xFFFFFF) == colour)
             return static_cast<long>(i);
     return -1;
 }
 
-long firstUnpaintedPixel(const Capture& painted)
+std::string paintedWhole(const Capture& painted)
 {
-    for (size_t i = 0; i < painted.pixels.size(); ++i)
-        if ((painted.pixels[i] & 0xFFFFFF) == 0xFF00FF)
-            return static_cast<long>(i);
-    return -1;
-}
-
-std::string unpaintedText(const Capture& painted)
-{
-    const long pixel = firstUnpaintedPixel(painted);
-    if (pixel < 0)
-        return "";
-    return "the editor leaves pixel " + std::to_string(pixel % painted.width) + ", " +
-           std::to_string(pixel / painted.width) + " unpainted";
+    if (const long left = firstPixelOf(painted, kUnpainted); left >= 0)
+        return "the editor is not painted whole: pixel " + std::to_string(left % painted.width) + ", " +
+               std::to_string(left / painted.width) + " is left as it was";
+    const bool black = std::all_of(painted.pixels.begin(), painted.pixels.end(),
+                                   [](uint32_t pixel) { return (pixel & 0xFFFFFF) == 0; });
+    return black ? "the editor is all black: it shows no skin" : "";
 }
 
 std::string samePixels(const Capture& screen, const Capture& painted)
@@ -378,9 +370,9 @@ std::string EditorCheck::checkCaptures(const std::string& outPath)
                 outPath.c_str(), paintPath.c_str());
     if (std::string difference = samePixels(screen, painted); !difference.empty())
         return difference;
-    if (std::string unpainted = unpaintedText(painted); !unpainted.empty())
-        return unpainted;
-    std::printf("TestHost: the editor paints every pixel of its window\n");
+    if (std::string problem = paintedWhole(painted); !problem.empty())
+        return problem;
+    std::printf("TestHost: the editor is painted whole\n");
     return "";
 }
 

@@ -12,9 +12,8 @@
 // the wheel is taken while it is open; that a close leaves no window and the
 // loop running, and a reopen makes a new window. It captures the editor
 // twice, from the screen and by a paint into a context of its own after
-// invalidating it into a context that starts magenta, writes both (out.png
-// and out-paint.png) and checks that they are equal and that the paint left
-// no magenta pixel. --size gives the host window's client
+// invalidating it, writes both (out.png and out-paint.png) and checks that
+// they are equal and that the paint covers every pixel, not all black. --size gives the host window's client
 // size (1000 x 800 by default); --cycles opens and closes the editor N more
 // times and checks that thread-local slots, handles, GDI and window-manager
 // objects, the thread's windows and the heap are back where they started.

@@ -72,8 +72,7 @@ bool windowSizeIs(HWND window, int width, int height, std::string& problem, cons
 }
 
 // Both captures of the editor's window written and compared: the same on
-// the screen as in the paint, and no pixel left as the paint's context
-// started.
+// the screen as in the paint, and every pixel painted.
 std::string checkPaintedWhole(AEffect* effect, HWND editor, const std::string& path)
 {
     Capture screen, painted;
@@ -92,7 +91,7 @@ std::string checkPaintedWhole(AEffect* effect, HWND editor, const std::string& p
     std::printf("TestHost: the editor's window, %d x %d, captured as %s\n", screen.width, screen.height, path.c_str());
     if (std::string difference = samePixels(screen, painted); !difference.empty())
         return difference;
-    return unpaintedText(painted);
+    return paintedWhole(painted);
 }
 
 // Press on the grip, move in steps to the target size, release at once.

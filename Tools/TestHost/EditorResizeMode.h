@@ -10,7 +10,7 @@
 // It checks that the host is asked for the dragged size (W x H, 1000 x 800
 // by default) and its window follows; that the editor's window takes that
 // size and is painted whole (a capture from the screen and a paint into the
-// host's own context agree and the paint leaves no pixel), writing before.png and
+// host's own context agree and the paint covers every pixel), writing before.png and
 // after.png; that the effect's rectangle has the new size, a reopened
 // editor opens at it, and a new instance given the first one's state opens
 // at it too.

@@ -433,7 +433,8 @@ bool ShotsRun::waitChangeIn(const ViewRect& view, const Capture& before, Capture
 }
 
 // Painted whole: what the screen shows is what the window paints into a
-// context of the host's that starts magenta, and no magenta is left.
+// context of the host's that starts magenta, no magenta is left and not all
+// is black.
 bool ShotsRun::shootOpened()
 {
     Capture painted;
@@ -442,14 +443,12 @@ bool ShotsRun::shootOpened()
         kWaitLimitMs);
     if (std::string difference = samePixels(m_opened, painted); !difference.empty())
         return fail("the screen does not show what the editor paints: " + difference);
-    if (std::string unpainted = unpaintedText(painted); !unpainted.empty())
-        return fail(unpainted);
+    if (std::string problem = paintedWhole(painted); !problem.empty())
+        return fail(problem);
     const int width = static_cast<int>(std::lround(kUnitWidth * m_scale));
     const int height = static_cast<int>(std::lround(kUnitHeight * m_scale));
     if (m_opened.width != width || m_opened.height != height)
         return fail("the capture is " + std::to_string(m_opened.width) + " x " + std::to_string(m_opened.height));
-    if (firstOtherPixel(m_opened) < 0)
-        return fail("the editor shows one colour only, " + hexOf(m_opened.pixels[0]));
     return saveShot("opened", m_opened);
 }
 

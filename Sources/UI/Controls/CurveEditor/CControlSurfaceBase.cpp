@@ -207,10 +207,12 @@ CError* CControlSurfaceBase::createAutoScrollTimer()
     return nullptr;
 }
 
+// Forced: the markers are rebuilt by the area update, which the layout
+// pass would skip for an area whose rectangles stay the same.
 void CControlSurfaceBase::requestLayoutUpdate()
 {
     if (area)
-        area->store().markChanged(area);
+        area->addPendingUpdate();
 }
 
 void CControlSurfaceBase::dropMinMaxSubscription(CMinMax* range)

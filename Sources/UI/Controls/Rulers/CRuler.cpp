@@ -186,6 +186,9 @@ CError* CRuler::update()
     CView* ruled = ruledViewTarget.resolve();
     if (!ruled || !ruled->area || !area)
         return nullptr;
+    // A ruled view that stands after the ruler in the description did not
+    // exist at init; it raises its area updates only once asked.
+    ruled->onRequestViewAreaUpdates();
     copyRange();
     const int placement = area->placement();
     isVertical = placement == CViewArea::kLeft || placement == CViewArea::kRight;

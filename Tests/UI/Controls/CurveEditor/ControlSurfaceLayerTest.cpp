@@ -306,6 +306,8 @@ TEST_F(ControlSurfaceLayerTest, SliderAccessStaysWithinTheSliders)
 {
     ASSERT_EQ(buildEditor({{"is-slider-mode", "1"}}, {layer("eq", {{"point-count", "40"}})}), "");
     CControlSurface* surface = editor();
+    while (!surface->markers.isEmpty())
+        surface->markers.removeAt(surface->markers.count() - 1);
     for (int i = 0; i < 40; ++i) {
         auto* marker = new CSPointMarker;
         marker->point = CSPointRef{0, i};

@@ -57,6 +57,7 @@ const Attrs kEditorDefaults = {
     {"temp-point-filter-mode", "-1"},
     {"interface-client", "ui.interface-client"},
     {"color-swatch", "ui.root.swatch"},
+    {"point-num-tag", "point-num"},
 };
 
 // The points' colours: entry 0 is the colour of a band that is off.
@@ -119,6 +120,8 @@ void CurveEditorTest::SetUp()
     views_test::ViewsTest::SetUp();
     registerCurveClasses();
     addCodeTemplate(*m_ui, "timer", "core:timer", node("core:timer", "timer", {}));
+    // The number label of a point, shown when an editor numbers its points.
+    addCodeTemplate(*m_ui, "point-num", "ui:view", node("ui:view", "point-num", {{"title", ""}}));
     m_connector = dynamic_cast<interface_test::CTestClientConnector*>(
         views_test::addObject(*m_ui, "test:client-connector", "connector"));
     ASSERT_NE(m_connector, nullptr);

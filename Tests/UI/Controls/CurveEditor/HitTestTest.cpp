@@ -17,6 +17,11 @@ protected:
         ASSERT_EQ(buildEditor({}, {eqLayer(), layer("other", {{"point-count", "2"}})}), "");
         surface = editor();
         origin = CPointD{surface->area->total().x, surface->area->total().y};
+        // The cases place markers and segments of their own.
+        while (!surface->markers.isEmpty())
+            surface->markers.removeAt(surface->markers.count() - 1);
+        while (!surface->segments.isEmpty())
+            surface->segments.removeAt(surface->segments.count() - 1);
     }
     // A marker of point {layer, point} centred at x, y with a square hit
     // rectangle of 2 * half.

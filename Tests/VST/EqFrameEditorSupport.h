@@ -1,0 +1,67 @@
+#pragma once
+
+// The product's editor opened on a real instance in the stand-in window
+// system, with the pointer driven through the editor's window.
+#ifndef _WIN32
+
+#include "VSTTestSupport.h"
+
+#include "Graphics/CLinearBitmap.h"
+#include "Platform/CWindowSystem.h"
+
+#include <functional>
+
+#include <string>
+
+namespace zul {
+class CObject;
+class CView;
+class CWindowRenderer;
+class CAudioWrapperVSTEditor;
+} // namespace zul
+
+namespace zul::vst_test {
+
+class EqFrameEditor : public VSTTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Opens the editor in the host window; false when it did not open.
+    bool open();
+    CWindowRenderer* renderer() const;
+    // An object of the main window by its path below "ui.main-window".
+    CObject* mainObject(const std::string& path) const;
+    // The curve editor's view and its rectangle in window pixels.
+    CView* curveEditor() const;
+    void curveRect(int& left, int& top, int& width, int& height) const;
+
+    void placeCursor(int x, int y);
+    // Pointer events at window pixels, as the window system delivers them.
+    void move(int x, int y, bool leftDown = false);
+    void press(int x, int y);
+    void release(int x, int y);
+    void doubleClick(int x, int y);
+    // Runs the window system's queue and a render pass until the
+    // condition holds, for at most 20 s; the condition's last result.
+    bool waitFor(const std::function<bool()>& condition);
+
+    // Plays a 1 kHz sine through the instance in blocks of 512 until the
+    // condition holds, for at most 20 s; the instance stays resumed.
+    bool runAudioUntil(const std::function<bool()>& condition);
+    // The instance's plain value of a band parameter of group 0.
+    double bandValue(const char* param, int band) const;
+
+    // Draws the editor's window and copies it from the stand-in screen.
+    bool capture(CLinearBitmap& shot);
+    // The same of a pop-up window's renderer.
+    bool capture(CWindowRenderer& window, CLinearBitmap& shot);
+
+    WindowHandle host = nullptr;
+    AEffect* effect = nullptr;
+    CAudioWrapperVSTEditor* editor = nullptr;
+};
+
+} // namespace zul::vst_test
+
+#endif

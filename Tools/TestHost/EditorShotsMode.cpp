@@ -47,6 +47,7 @@ const char kDefaultPresetOpener[] = "ui.main-window.c.top-bar.presets.row2.prese
 // The manager's window is the opener's child, named as it opens.
 const char kDefaultBankList[] = "ui.main-window.c.top-bar.presets.row2.preset-manager.*.c.banks.frame.list";
 const char kDefaultPresetList[] = "ui.main-window.c.top-bar.presets.row2.preset-manager.*.c.presets.frame.list";
+const char kDefaultPresetClose[] = "ui.main-window.c.top-bar.presets.row2.preset-manager.*.close-row.close";
 // The rows of the manager's lists are about this high, in units: a click
 // this far below a list's top lands in its second row, twice as far in its
 // third.
@@ -275,6 +276,7 @@ struct ShotsOptions {
     std::string presetOpener = kDefaultPresetOpener;
     std::string bankList = kDefaultBankList;
     std::string presetList = kDefaultPresetList;
+    std::string presetClose = kDefaultPresetClose;
 };
 
 // One scale's run: the effect, the host's window, the audio and the checks.
@@ -560,9 +562,22 @@ bool ShotsRun::shootPreset()
         return fail("activating a preset changed nothing in the editor");
     if (captureScreen(manager, managerShot))
         saveShot("preset-manager", managerShot);
-    if (!waitSettled(after))
+    // The manager closed with its own button, so that the picture shows the
+    // preset; then opened again, for the host to close the editor with it
+    // open.
+    ViewRect close;
+    if (!findView(m_effect, m_options.presetClose, close) || close.window != manager)
+        return fail("the preset manager has no close button at " + m_options.presetClose);
+    const POINT closeAt = screenPoint(close, 0.5, 0.5);
+    gestures.click(closeAt.x, closeAt.y);
+    if (!m_pump->pumpUntil([&] { return EditorWindowWatch::otherWindows(m_host).empty(); }, kWaitLimitMs))
+        return fail("the preset manager's close button left its window open");
+    if (!waitSettled(after) || !saveShot("preset", after))
         return false;
-    return saveShot("preset", after) && checkErrorWindows();
+    gestures.click(at.x, at.y);
+    if (!m_pump->pumpUntil([&] { return !EditorWindowWatch::otherWindows(m_host).empty(); }, kWaitLimitMs))
+        return fail("the preset manager did not open again");
+    return checkErrorWindows();
 }
 
 // The editor's time per frame shown, with the spectrum and meters running,

@@ -23,7 +23,8 @@
 //   preset    a preset chosen in the preset manager (its window opened from
 //             the top bar, "Factory ROM" chosen in its bank list and a
 //             preset activated by a double click in its preset list;
-//             preset-manager is that window).
+//             preset-manager is that window; it is closed with its button
+//             before the shot and opened again).
 // Checks: the captures have the editor's size (770 x 630 units times the
 // scale); the bands change the pixels inside the curve editor, the spectrum
 // moves between two frames; no error window opens; closing the editor with

@@ -36,9 +36,8 @@ constexpr int kSkipped = 77;
 // loaded machine needs, short of the test's own time-out.
 constexpr DWORD kWaitLimitMs = 20000;
 // The picture counts as settled when it stays the same over this time. The
-// short form checks nothing of a settled picture and waits less for it.
+// short form checks nothing of a settled picture and does not wait for it.
 constexpr DWORD kSettleSpanMs = 400;
-constexpr DWORD kQuickSettleLimitMs = 3000;
 
 const char kCurveEditorPath[] = "ui.main-window.c.eq-frame.eq-parametric.main-container.control-surface";
 const char kSpectrumPath[] = "ui.main-window.c.eq-frame.eq-parametric.main-container.spectrum-container";
@@ -406,22 +405,24 @@ bool ShotsRun::openEditor()
     return checkErrorWindows();
 }
 
-// Until two captures kSettleSpanMs apart are the same. A picture that keeps
-// changing with no input and no signal is noted with where it changes, and
-// the run goes on with the last capture.
+// Until two captures kSettleSpanMs apart are the same (the short form takes
+// the picture as it is). A picture that keeps changing with no input and no
+// signal is noted with where it changes, and the run goes on with the last
+// capture.
 bool ShotsRun::waitSettled(Capture& settled)
 {
+    if (m_options.quick)
+        return capture(settled) || fail("the editor's window could not be captured");
     Capture previous;
     capture(previous);
     const DWORD start = GetTickCount();
-    const DWORD limit = m_options.quick ? kQuickSettleLimitMs : kWaitLimitMs;
-    while (GetTickCount() - start < limit) {
+    while (GetTickCount() - start < kWaitLimitMs) {
         m_pump->pump(kSettleSpanMs);
         if (!capture(settled))
             return fail("the editor's window could not be captured");
         if (samePixels(previous, settled).empty())
             return true;
-        if (GetTickCount() - start >= limit)
+        if (GetTickCount() - start >= kWaitLimitMs)
             break;
         previous = settled;
     }

@@ -8,10 +8,12 @@
 #include "Audio/Params/CAudioParamCollector.h"
 #include "Audio/Params/CAudioParamGuard.h"
 #include "Audio/Params/CAudioPresetBank.h"
+#include "Core/CApplication.h"
 #include "Core/CAttrMap.h"
 #include "Core/CLog.h"
 #include "Core/CObject.h"
 #include "Core/TestText.h"
+#include "Graphics/CColor.h"
 #include "Graphics/CLinearBitmap.h"
 #include "Platform/CSystemClock.h"
 #include "Platform/CVisibleWindows.h"
@@ -33,6 +35,7 @@
 #include "VST/CAudioWrapperVSTEditor.h"
 #include "VSTTestSupport.h"
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 
@@ -74,9 +77,9 @@ CWindowRenderer* rendererOf(CView& view)
     return dynamic_cast<CWindowRenderer*>(root->findObject(CString(".window-renderer")));
 }
 
-// The window of a root view as it was last drawn, put together from its
-// sectors' tiles and saved as popup-NAME.png to be looked at.
-void writeWindowPng(CView& root, const char* name)
+// The window of a root view as it is drawn now, put together from its
+// sectors' tiles.
+void drawWindow(CView& root, CLinearBitmap& window)
 {
     auto* renderer = rendererOf(root);
     ASSERT_NE(renderer, nullptr);
@@ -87,7 +90,6 @@ void writeWindowPng(CView& root, const char* name)
     ASSERT_NE(root.area, nullptr);
     const int width = int(root.area->total().width);
     const int height = int(root.area->total().height);
-    CLinearBitmap window;
     ASSERT_EQ(firstLine(window.resize(width, height)), "");
     for (int row = 0; row < map->rows(); ++row) {
         for (int column = 0; column < map->columns(); ++column) {
@@ -104,7 +106,54 @@ void writeWindowPng(CView& root, const char* name)
             }
         }
     }
+}
+
+// The window drawn and saved as popup-NAME.png to be looked at.
+void writeWindowPng(CView& root, const char* name)
+{
+    CLinearBitmap window;
+    drawWindow(root, window);
     EXPECT_TRUE(test::PngWriter::write(window, std::string("popup-") + name + ".png"));
+}
+
+// Whether a pixel (blue, green, red) is one of a palette colour's shades:
+// an image drawn in that colour shows only these where it is opaque.
+bool isShadeOf(const uint8_t* pixel, const CColor& color)
+{
+    for (int shade = 0; shade < CColor::kShades; ++shade)
+        if (pixel[2] == color.red[shade] && pixel[1] == color.green[shade] && pixel[0] == color.blue[shade])
+            return true;
+    return false;
+}
+
+// Each precision slider of the global settings window shows its knob, in
+// the knob's colour, where its setting puts it along the track, and the
+// track (not the knob) beside it.
+void expectKnobsAtTheirSettings(CView& window)
+{
+    CLinearBitmap picture;
+    drawWindow(window, picture);
+    const std::pair<const char*, double> sliders[] = {
+        {"mouse-wheel-precision", 0.5}, {"shift-key-precision", 0.5}, {"drag-precision", 0.8}};
+    for (const auto& [name, value] : sliders) {
+        auto* surface =
+            dynamic_cast<CControlSurface*>(window.findObject(CString((std::string(".c.") + name + ".slider").c_str())));
+        ASSERT_NE(surface, nullptr) << name;
+        ASSERT_NE(surface->area, nullptr) << name;
+        ASSERT_NE(surface->colorSlotTable, nullptr) << name;
+        const CColor* knob = surface->colorSlotTable->lookUp(CString("CSSliderBar"), 0.0);
+        ASSERT_NE(knob, nullptr) << name;
+        const CRectD total = surface->area->total();
+        const CRectD& plot = surface->plotRect;
+        const int x = int(std::lround(total.x + plot.x + (plot.width - 1) * value));
+        const int y = int(std::lround(total.y + plot.y + plot.height / 2));
+        ASSERT_LT(x, picture.width()) << name;
+        ASSERT_LT(y, picture.height()) << name;
+        EXPECT_TRUE(isShadeOf(picture.pixelAt(x, y), *knob)) << name << " at " << x << ", " << y;
+        const int beside = int(std::lround(12 * CApplication::uiScale()));
+        EXPECT_FALSE(isShadeOf(picture.pixelAt(x - beside, y), *knob)) << name;
+        EXPECT_FALSE(isShadeOf(picture.pixelAt(x + beside, y), *knob)) << name;
+    }
 }
 
 class ProductPopupWindowsTest : public VSTTest {
@@ -316,6 +365,7 @@ TEST_F(ProductPopupWindowsTest, TheGlobalSettingsWindowOpensFromItsButton)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(narrowOf(window->getAttrStringCopy(CString("title"))), "Global Plug-In Settings");
     writeWindowPng(*window, "global-settings");
+    expectKnobsAtTheirSettings(*window);
     // Each precision is a one-slider control surface over its setting.
     const std::pair<const char*, double> sliders[] = {
         {"mouse-wheel-precision", 0.5}, {"shift-key-precision", 0.5}, {"drag-precision", 0.8}};
@@ -385,6 +435,7 @@ TEST_F(ProductPopupWindowsLargeTest, TheWindowsGrowWithTheEditorsScale)
     CView* settings = openFromButton("row2.global-settings");
     ASSERT_NE(settings, nullptr);
     writeWindowPng(*settings, "global-settings-150");
+    expectKnobsAtTheirSettings(*settings);
     auto* main = dynamic_cast<CWindowRenderer*>(editor->renderer());
     ASSERT_NE(main, nullptr);
     writeWindowPng(*main->rootView(), "main-window-150");

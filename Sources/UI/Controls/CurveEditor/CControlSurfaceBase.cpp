@@ -15,7 +15,7 @@ namespace zul {
 namespace {
 
 // The colour slots of the editor, by slot number.
-const char* const kColorSlotNames[] = {"/CSSelectBG",    "/CSSelectLine",  "/CSSegment",
+const char* const kColorSlotNames[] = {"/CSSelectBG",        "/CSSelectLine",  "/CSSegment",
                                        "/CSSegmentUnderlay", "/CrosshairLine", "/GraphCurrentLines"};
 
 constexpr int32_t kAutoScrollFps = 60;
@@ -207,9 +207,18 @@ CError* CControlSurfaceBase::createAutoScrollTimer()
     return nullptr;
 }
 
-// Forced: the markers are rebuilt by the area update, which the layout
-// pass would skip for an area whose rectangles stay the same.
 void CControlSurfaceBase::requestLayoutUpdate()
+{
+    if (area)
+        area->store().markChanged(area);
+}
+
+// Points that moved from outside (a parameter changed, a layer was
+// refilled) need their markers rebuilt, which the layout pass skips for an
+// area whose rectangles stay the same: the area update is forced. The
+// editor's own edits keep the plain request, so a drag in hand is laid out
+// as before.
+void CControlSurfaceBase::requestMarkerRebuild()
 {
     if (area)
         area->addPendingUpdate();

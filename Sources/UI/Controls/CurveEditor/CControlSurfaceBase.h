@@ -230,8 +230,10 @@ public:
 
 protected:
     // Flags the view area as changed so that the next update pass rebuilds
-    // the markers and segments.
+    // the markers and segments; the second forces that pass even when the
+    // area's rectangles stay the same (points moved from outside).
     void requestLayoutUpdate();
+    void requestMarkerRebuild();
     // A child timer from the template that "timer-tag" names, with its
     // initial attributes; nothing is left behind when it fails.
     CError* createTimer(const char* name, CAttrMap& attrs, CObject*& timer);

@@ -133,7 +133,7 @@ CError* CControlSurfaceBase::updateFromParam(int32_t index, CUIParam* param, int
         return ZUL_ERROR_PASS(error, fullName());
     syncSliderTrackers();
     rebuildPointOrder(index);
-    requestLayoutUpdate();
+    requestMarkerRebuild();
     syncScrollOffsets();
     return nullptr;
 }
@@ -199,7 +199,7 @@ void CControlSurfaceBase::refreshLayer(int32_t index)
         if (CUIParam* param = layer->param(slot))
             CError::logAndDelete(updateFromParam(index, param, 0, 0));
     }
-    requestLayoutUpdate();
+    requestMarkerRebuild();
 }
 
 // Equal keys keep ascending index order: the sort is stable on (key, index).

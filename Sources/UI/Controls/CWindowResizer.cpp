@@ -106,8 +106,7 @@ CUIParam* CWindowResizer::activeSizeParam()
 {
     if (!isUIParamsActive())
         return nullptr;
-    const auto* entry = registry().find(sizeParamId);
-    return entry ? entry->value.param : nullptr;
+    return registeredParam(sizeParamId);
 }
 
 bool CWindowResizer::readParamSize()
@@ -221,8 +220,7 @@ void CWindowResizer::writeBack(double width, double height)
     // The size the parameter gave (every editor open applies it to a root
     // view still 0 x 0) is not written again: a write reaches the instance
     // and waits there for a block that a stopped host may never run.
-    if (param->getValue(0, -1).components[0] == width / scale &&
-        param->getValue(1, -1).components[0] == height / scale)
+    if (param->getValue(0, -1).components[0] == width / scale && param->getValue(1, -1).components[0] == height / scale)
         return;
     CParamBridge* bridge = param->bridge();
     if (!bridge) {

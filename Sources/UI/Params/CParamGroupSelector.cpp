@@ -126,8 +126,7 @@ CUIParam* CParamGroupSelector::groupParam() const
 {
     if (!isRegistryMode() || !isUIParamsActive())
         return nullptr;
-    const Registry::Node* entry = registry().find(m_groupParamId);
-    return entry ? entry->value.param : nullptr;
+    return registeredParam(m_groupParamId);
 }
 
 int32_t CParamGroupSelector::groupOfItem(const CString& itemText)

@@ -49,6 +49,13 @@ public:
     bool isUIParamsActive() const { return m_active; }
     bool isRegistryMode() const { return m_registryMode; }
     const Registry& registry() const { return m_registry; }
+    // The parameter registered under the id, once it has reported; null
+    // before, and for ids never registered.
+    CUIParam* registeredParam(int32_t id) const
+    {
+        const Registry::Node* entry = m_registry.find(id);
+        return entry ? entry->value.param : nullptr;
+    }
 
     // ---- called by the parameters
 

@@ -59,12 +59,6 @@ CError* CButton::init()
     return ZUL_ERROR_PASS(updateItemListFlags(), fullName());
 }
 
-CUIParam* CButton::registeredParam(int32_t id) const
-{
-    const auto* entry = registry().find(id);
-    return entry ? entry->value.param : nullptr;
-}
-
 // ---- attributes
 
 CError* CButton::attrImageSetIndex(CAttrValue& value)

@@ -92,8 +92,6 @@ public:
     int32_t activityParamId = -1;
 
 protected:
-    // The parameter registered under id, when one is bound.
-    CUIParam* registeredParam(int32_t id) const;
     // The number of items of the list, false when no list resolves.
     bool itemCount(int32_t& count);
     // Runs "popup-result" on the button with the item index.

@@ -122,12 +122,6 @@ void CScrollerBar::readView(CView& view, double& viewOffset, double& viewRatio) 
     viewRatio = view.area->value(vertical ? CViewArea::kRatioY : CViewArea::kRatioX);
 }
 
-CUIParam* CScrollerBar::registeredParam(int32_t id) const
-{
-    const auto* entry = registry().find(id);
-    return entry ? entry->value.param : nullptr;
-}
-
 void CScrollerBar::writeParam(int32_t id, double value)
 {
     if (!isRegistryMode() || !isUIParamsActive())

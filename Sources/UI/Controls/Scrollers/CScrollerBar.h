@@ -112,7 +112,6 @@ public:
 private:
     CError* writeViewCell(const char* xName, const char* yName, double value);
     void writeParam(int32_t id, double value);
-    CUIParam* registeredParam(int32_t id) const;
     // The view's offset and ratio on the bar's axis as its area holds them.
     void readView(CView& view, double& viewOffset, double& viewRatio) const;
     CError* updateShown();

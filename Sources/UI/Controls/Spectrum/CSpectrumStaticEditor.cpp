@@ -155,14 +155,6 @@ CError* CSpectrumStaticEditor::updateRegisteredParam(const CUIParamUpdateInfo& i
     return nullptr;
 }
 
-CUIParam* CSpectrumStaticEditor::registeredParam(int32_t id) const
-{
-    if (!isRegistryMode() || registry().isEmpty())
-        return nullptr;
-    const auto* entry = registry().find(id);
-    return entry ? entry->value.param : nullptr;
-}
-
 CSpectrum* CSpectrumStaticEditor::staticSpectrum(int32_t slot)
 {
     CSpectrumContainer* container = m_container.getTarget();

@@ -60,7 +60,6 @@ public:
     CUIParamUndoGroup& undoGroup() { return m_undoGroup; }
 
 private:
-    CUIParam* registeredParam(int32_t id) const;
     CSpectrum* staticSpectrum(int32_t slot);
     CError* fileRequest(CAttrMap& attrs, int32_t mode, const CString& fileName, const char* resultEvent);
     CError* runErrorCommands(const char* eventName);

@@ -152,7 +152,7 @@ void CAudioProcess::processBlock()
     if (!prepareInputs())
         return;
     for (;;) {
-        settleDelayedStates();
+        settleDelayedStates(!m_topologyBuilt);
         if (m_topologyDirty) {
             m_topologyDirty = false;
             m_topologyBuilt = true;
@@ -203,11 +203,11 @@ bool CAudioProcess::hasPendingStates() const
 }
 
 // Delayed states settle at the start of each step; until the first build
-// they take their conditions as they stand.
-void CAudioProcess::settleDelayedStates()
+// (and after a reset) they take their conditions as they stand.
+void CAudioProcess::settleDelayedStates(bool atOnce)
 {
     for (CAudioProcessBypassState* state : m_bypassStates)
-        if (state->isDelayed() && state->settle(elementIndex(), processTime(), !m_topologyBuilt))
+        if (state->isDelayed() && state->settle(elementIndex(), processTime(), atOnce))
             m_topologyDirty = true;
 }
 
@@ -216,9 +216,7 @@ void CAudioProcess::reset()
     m_idleFeed.clear();
     CAudioProcessBase::reset();
     // The children start again from rest: nothing left to wait for.
-    for (CAudioProcessBypassState* state : m_bypassStates)
-        if (state->isDelayed() && state->settle(elementIndex(), processTime(), true))
-            m_topologyDirty = true;
+    settleDelayedStates(true);
     for (CAudioProcessBase* process : m_runOrder)
         process->reset();
 }

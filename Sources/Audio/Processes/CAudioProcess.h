@@ -71,7 +71,7 @@ private:
 
     void addBypassState(const CAudioProcessBypassStateDef& definition);
     void rebuildTopology();
-    void settleDelayedStates();
+    void settleDelayedStates(bool atOnce);
     bool hasPendingStates() const;
     // The terminal that the topology makes the composite's only work, or null.
     CAudioProcessTerminalBase* findSoleTerminal() const;

@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <utility>
 
 namespace zul {
 
@@ -64,17 +65,24 @@ void mergeAttributes(std::vector<std::pair<std::string, std::string>>& into,
     }
 }
 
-std::string readFile(const std::string& path)
+// Reads the file once and parses that text: the text stays for the line
+// numbers of messages. False with the message when either fails.
+bool parseFile(const std::string& path, pugi::xml_document& document, std::string& source, std::string& message)
 {
-    std::string source;
-    if (FILE* file = std::fopen(path.c_str(), "rb")) {
-        char piece[4096];
-        size_t got = 0;
-        while ((got = std::fread(piece, 1, sizeof(piece), file)) > 0)
-            source.append(piece, got);
-        std::fclose(file);
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        message = path + ": File was not found";
+        return false;
     }
-    return source;
+    char piece[4096];
+    size_t got = 0;
+    while ((got = std::fread(piece, 1, sizeof(piece), file)) > 0)
+        source.append(piece, got);
+    std::fclose(file);
+    const pugi::xml_parse_result parsed = document.load_buffer(source.data(), source.size(), pugi::parse_default);
+    if (!parsed)
+        message = path + ": " + parsed.description() + " at byte " + std::to_string(parsed.offset);
+    return bool(parsed);
 }
 
 std::string folderOf(const std::string& path)
@@ -166,12 +174,10 @@ private:
             if (open.path == path)
                 return fail(node, "the file includes itself");
         pugi::xml_document document;
-        const pugi::xml_parse_result parsed = document.load_file(path.c_str(), pugi::parse_default);
-        if (!parsed) {
-            m_message = path + ": " + parsed.description() + " at byte " + std::to_string(parsed.offset);
+        std::string source;
+        if (!parseFile(path, document, source, m_message))
             return false;
-        }
-        m_files.push_back({path, readFile(path)});
+        m_files.push_back({path, std::move(source)});
         const pugi::xml_node top = document.document_element();
         bool ok = true;
         if (std::string(top.name()) != kFragmentTag || top.first_attribute())
@@ -430,14 +436,11 @@ CError* writeElement(CCompiledTreeWriter& writer, const Element& element)
 bool CTreeDescription::load(const std::string& path, std::string& message)
 {
     pugi::xml_document document;
-    const pugi::xml_parse_result parsed = document.load_file(path.c_str(), pugi::parse_default);
-    CResolver resolver(path);
-    const std::string source = readFile(path);
-    resolver.setSource(source.data(), source.size());
-    if (!parsed) {
-        message = path + ": " + parsed.description() + " at byte " + std::to_string(parsed.offset);
+    std::string source;
+    if (!parseFile(path, document, source, message))
         return false;
-    }
+    CResolver resolver(path);
+    resolver.setSource(source.data(), source.size());
     const pugi::xml_node top = document.document_element();
     if (!top) {
         message = path + ": no root element";

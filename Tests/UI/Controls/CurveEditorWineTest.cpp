@@ -7,8 +7,8 @@
 #include "Graphics/CImageLayer.h"
 #include "Graphics/CImageSet.h"
 #include "Platform/CVisibleWindows.h"
-#include "UI/Controls/CurveEditor/CCurveTestBridge.h"
 #include "UI/Controls/CurveEditor/CControlSurface.h"
+#include "UI/Controls/CurveEditor/CCurveTestBridge.h"
 #include "UI/Controls/CurveEditor/CurveEditorCreators.h"
 #include "UI/Params/UIParamsCreators.h"
 #include "UI/Resources/CImageSetObject.h"
@@ -102,10 +102,13 @@ protected:
         for (int round = 0; round < 4; ++round)
             pumpOnce();
     }
-    static void buttonAndPump(DWORD flags)
+    // A button through the system's input, pumped until the window has
+    // taken it (bounded, so that only a real fault reaches the bound).
+    template <typename Done> static void buttonAndPump(DWORD flags, Done done)
     {
         test::sendMouseInput(flags);
-        for (int round = 0; round < 20; ++round)
+        const DWORD started = GetTickCount();
+        while (!done() && GetTickCount() - started < 20000)
             pumpOnce();
     }
 
@@ -114,14 +117,16 @@ protected:
 
 TEST_F(RealCurveEditor, ADraggedPointMovesItsBandAndThePointerComesBackOnIt)
 {
-    const CodeNode layer = node("ui:control-surface-layer", "eq", {{"name", "eq"}, {"is-editable", "1"}},
-                                {node("ui:ui-param", "ui-param-count", {{"name", "ui-param-count"}, {"bridge", "ui.count"}}),
-                                 node("ui:ui-param", "ui-param-x", {{"name", "ui-param-x"}, {"bridge", "ui.freq"}}),
-                                 node("ui:ui-param", "ui-param-y", {{"name", "ui-param-y"}, {"bridge", "ui.gain"}})});
+    const CodeNode layer =
+        node("ui:control-surface-layer", "eq", {{"name", "eq"}, {"is-editable", "1"}},
+             {node("ui:ui-param", "ui-param-count", {{"name", "ui-param-count"}, {"bridge", "ui.count"}}),
+              node("ui:ui-param", "ui-param-x", {{"name", "ui-param-x"}, {"bridge", "ui.freq"}}),
+              node("ui:ui-param", "ui-param-y", {{"name", "ui-param-y"}, {"bridge", "ui.gain"}})});
     std::vector<CodeNode> colors;
     for (int i = 0; i < 2; ++i)
-        colors.push_back(node("core:object", ("c" + std::to_string(i)).c_str(),
-                              {{"is-color", "true"}, {"index", std::to_string(i)}, {"color", i ? "CSPoint" : "CSPointOff"}}));
+        colors.push_back(
+            node("core:object", ("c" + std::to_string(i)).c_str(),
+                 {{"is-color", "true"}, {"index", std::to_string(i)}, {"color", i ? "CSPoint" : "CSPointOff"}}));
     ASSERT_EQ(openWindow("eq", "ui:view", {}, 200, 150, 400, 200,
                          {node("ui:color-swatch", "swatch", {}, std::move(colors)),
                           node("ui:control-surface", "curve",
@@ -147,11 +152,12 @@ TEST_F(RealCurveEditor, ADraggedPointMovesItsBandAndThePointerComesBackOnIt)
     const int32_t y = window.top + int32_t(std::lround(marker.centreY));
     const int counterBefore = cursorCounter();
     movePointerTo(*made, x, y);
-    buttonAndPump(MOUSEEVENTF_LEFTDOWN);
+    const HWND handle = static_cast<HWND>(made->window());
+    buttonAndPump(MOUSEEVENTF_LEFTDOWN, [&] { return GetCapture() == handle; });
     for (int step = 1; step <= 4; ++step)
         movePointerTo(*made, x + 10 * step, y);
     EXPECT_LT(cursorCounter(), counterBefore) << "hidden while dragging";
-    buttonAndPump(MOUSEEVENTF_LEFTUP);
+    buttonAndPump(MOUSEEVENTF_LEFTUP, [&] { return cursorCounter() == counterBefore; });
     // 40 pixels of 400: a tenth of the three decades.
     EXPECT_NEAR(std::log10(freq->plain(0, 1) / 1000.0), 0.3, 0.02);
     EXPECT_EQ(cursorCounter(), counterBefore) << "shown again";

@@ -147,8 +147,9 @@ TEST_F(KeyboardWine, TheKeyboardKeepsTheFocusInTheBoxAndTypedTextIsHandedBack)
     ASSERT_NE(keyboard, nullptr) << "the keyboard opens below the box: " << ::testing::PrintToString(otherLogLines())
                                  << " " << (text(kBoxReadout) ? textOf(text(kBoxReadout)->popupName) : "no box");
     EXPECT_TRUE(keyboard->isHelperWindow());
-    // Long past the guard, the focus is still the box's.
-    pumpFor(1000);
+    // Past the guard, the focus is still the box's.
+    ASSERT_TRUE(pumpUntil([&] { return CRenderClock::now() > guard; }));
+    pumpFor(10);
     EXPECT_TRUE(readoutHasTheFocus());
     CLinearBitmap composed;
     EXPECT_TRUE(composeTiles(*keyboard, composed) && test::PngWriter::write(composed, "keyboard-wine.png"));

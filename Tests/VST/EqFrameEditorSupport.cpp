@@ -36,38 +36,16 @@ const char* const kBandParams = "plugin.modMain.modTavelEQ.eq-params.";
 
 } // namespace
 
-void EqFrameEditor::SetUp()
-{
-    VSTTest::SetUp();
-    startApplication();
-    ASSERT_EQ(firstLine(CWindowClass::instance().init(CString("Test Editor "))), "");
-    const WindowRect rect{100, 50, 1100, 850};
-    host = CVisibleWindows::createWindow(CWindowClass::instance().uiWindowClassName().chars16(), u"Host",
-                                         CVisibleWindows::kStylePopup, rect, nullptr);
-    ASSERT_NE(host, nullptr);
-    effect = create();
-    ASSERT_NE(effect, nullptr);
-    editor = static_cast<CAudioWrapperVSTEditor*>(effectObject(effect)->editor());
-}
-
 void EqFrameEditor::TearDown()
 {
-    if (effect) {
-        effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0.0f);
-        closeEffect(effect);
-    }
-    CWindowSystem::destroyWindow(host);
-    VSTTest::TearDown();
+    if (effect)
+        closeEditor();
+    OpenProductEditorTest::TearDown();
 }
 
 bool EqFrameEditor::open()
 {
-    return effect->dispatcher(effect, effEditOpen, 0, 0, host, 0.0f) == 1 && renderer();
-}
-
-CWindowRenderer* EqFrameEditor::renderer() const
-{
-    return dynamic_cast<CWindowRenderer*>(editor->renderer());
+    return openEditor() && renderer();
 }
 
 CObject* EqFrameEditor::mainObject(const std::string& path) const

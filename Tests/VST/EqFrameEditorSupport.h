@@ -4,7 +4,7 @@
 // system, with the pointer driven through the editor's window.
 #ifndef _WIN32
 
-#include "VSTTestSupport.h"
+#include "OpenProductEditorTest.h"
 
 #include "Graphics/CLinearBitmap.h"
 #include "Platform/CWindowSystem.h"
@@ -22,14 +22,12 @@ class CAudioWrapperVSTEditor;
 
 namespace zul::vst_test {
 
-class EqFrameEditor : public VSTTest {
+class EqFrameEditor : public OpenProductEditorTest {
 protected:
-    void SetUp() override;
     void TearDown() override;
 
     // Opens the editor in the host window; false when it did not open.
     bool open();
-    CWindowRenderer* renderer() const;
     // An object of the main window by its path below "ui.main-window".
     CObject* mainObject(const std::string& path) const;
     // The curve editor's view and its rectangle in window pixels.
@@ -56,10 +54,6 @@ protected:
     bool capture(CLinearBitmap& shot);
     // The same of a pop-up window's renderer.
     bool capture(CWindowRenderer& window, CLinearBitmap& shot);
-
-    WindowHandle host = nullptr;
-    AEffect* effect = nullptr;
-    CAudioWrapperVSTEditor* editor = nullptr;
 };
 
 } // namespace zul::vst_test

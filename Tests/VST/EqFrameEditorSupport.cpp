@@ -10,7 +10,6 @@
 #include "Platform/CVisibleWindows.h"
 #include "Platform/CWindowSystem.h"
 #include "Platform/Posix/CStandInWindows.h"
-#include "UI/CWindowClass.h"
 #include "UI/Layout/CViewArea.h"
 #include "UI/Views/CSectorMap.h"
 #include "UI/Views/CView.h"

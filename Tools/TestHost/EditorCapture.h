@@ -31,6 +31,51 @@ struct Capture {
 // A top-level window at the screen's top-left corner, white where nothing
 // paints, that does not draw over its children.
 HWND makeHostWindow(int width, int height);
+// A 32-bit top-down section of the window's size in a memory context.
+struct MemorySurface {
+    MemorySurface() = default;
+    MemorySurface(const MemorySurface&) = delete;
+    MemorySurface& operator=(const MemorySurface&) = delete;
+    HDC context = nullptr;
+    HBITMAP section = nullptr;
+    HGDIOBJ previous = nullptr;
+    void* bits = nullptr;
+
+    bool make(int width, int height)
+    {
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        context = CreateCompatibleDC(nullptr);
+        section = context ? CreateDIBSection(context, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+        if (!section || !bits)
+            return false;
+        previous = SelectObject(context, section);
+        return true;
+    }
+    void take(Capture& capture, int width, int height) const
+    {
+        GdiFlush();
+        capture.width = width;
+        capture.height = height;
+        const auto* first = static_cast<const uint32_t*>(bits);
+        capture.pixels.assign(first, first + static_cast<size_t>(width) * height);
+    }
+    ~MemorySurface()
+    {
+        if (previous)
+            SelectObject(context, previous);
+        if (section)
+            DeleteObject(section);
+        if (context)
+            DeleteDC(context);
+    }
+};
+
 // The host's loop for a while, with idle calls to the effects' open editors
 // (null ones are skipped); false when a quit message came.
 bool pump(DWORD milliseconds, const std::vector<zul::vst::AEffect*>& effects);

@@ -134,48 +134,6 @@ HWND makeHostWindow(int width, int height)
                            height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
-// A 32-bit top-down section of the window's size in a memory context.
-struct MemorySurface {
-    HDC context = nullptr;
-    HBITMAP section = nullptr;
-    HGDIOBJ previous = nullptr;
-    void* bits = nullptr;
-
-    bool make(int width, int height)
-    {
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        context = CreateCompatibleDC(nullptr);
-        section = context ? CreateDIBSection(context, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
-        if (!section || !bits)
-            return false;
-        previous = SelectObject(context, section);
-        return true;
-    }
-    void take(Capture& capture, int width, int height) const
-    {
-        GdiFlush();
-        capture.width = width;
-        capture.height = height;
-        const auto* first = static_cast<const uint32_t*>(bits);
-        capture.pixels.assign(first, first + static_cast<size_t>(width) * height);
-    }
-    ~MemorySurface()
-    {
-        if (previous)
-            SelectObject(context, previous);
-        if (section)
-            DeleteObject(section);
-        if (context)
-            DeleteDC(context);
-    }
-};
-
 bool windowSize(HWND window, RECT& screen, int& width, int& height)
 {
     if (!GetWindowRect(window, &screen))

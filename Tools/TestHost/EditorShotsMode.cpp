@@ -593,23 +593,16 @@ void ShotsRun::measureFrames()
     const double framesPerSecond = m_pump->paints * 1000.0 / kMeasureMs;
     RECT client;
     GetClientRect(editor(), &client);
-    BITMAPINFO info = {};
-    info.bmiHeader = {sizeof(info.bmiHeader), client.right, -client.bottom, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    HDC memory = CreateCompatibleDC(nullptr);
-    HBITMAP section = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ previous = SelectObject(memory, section);
+    MemorySurface surface;
+    surface.make(client.right, client.bottom);
     HDC window = GetDC(editor());
     const double start = secondsNow();
     for (int i = 0; i < kCopies; ++i) {
-        BitBlt(window, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
+        BitBlt(window, 0, 0, client.right, client.bottom, surface.context, 0, 0, SRCCOPY);
         GdiFlush();
     }
     const double copyMs = (secondsNow() - start) * 1000.0 / kCopies;
     ReleaseDC(editor(), window);
-    SelectObject(memory, previous);
-    DeleteObject(section);
-    DeleteDC(memory);
     const RECT painted = m_pump->paintedRegion;
     InvalidateRect(editor(), nullptr, FALSE);
     char line[320];

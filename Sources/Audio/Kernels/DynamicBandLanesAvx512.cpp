@@ -1,0 +1,25 @@
+// Compiled with -mavx512f; called only when the processor and the operating
+// system support AVX-512. Nothing here may have external linkage but the
+// runner: see DynamicBandLaneEngine.h.
+#include "Audio/Kernels/DynamicBandLaneEngine.h"
+
+#include <immintrin.h>
+
+namespace {
+typedef double Avx512Doubles __attribute__((vector_size(64)));
+typedef long long Avx512Mask __attribute__((vector_size(64)));
+
+// The masked form with every lane set: the plain one starts from an undefined
+// vector, which the compiler takes for an uninitialised read.
+struct Avx512Root {
+    static Avx512Doubles of(Avx512Doubles v)
+    {
+        return (Avx512Doubles)_mm512_mask_sqrt_pd((__m512d)v, static_cast<__mmask8>(0xFF), (__m512d)v);
+    }
+};
+} // namespace
+
+void zul::runDynamicBandLanesAvx512(CTRVEKDynamicBandLanes& lanes)
+{
+    runBandLanesOfWidth<Avx512Doubles, Avx512Mask, 8, Avx512Root>(lanes);
+}

@@ -2,7 +2,8 @@
 
 // The dynamic bands' lane runner, written once for any vector of doubles of
 // GCC's vector extension (Vec, with W lanes), the integer vector of its width
-// (Mask) and its square root (Root).
+// (Mask) and the operations the extension has no operator for (Ops: the
+// square root, and the lane choice, which AVX makes in one instruction).
 // Included by each runner's translation unit and compiled there for that
 // unit's instruction set; in an anonymous namespace on purpose, so that no
 // copy is shared through the linker.
@@ -24,10 +25,16 @@ namespace {
 
 using BandLanes = zul::CTRVEKDynamicBandLanes;
 
-template <class Vec, class Mask, int W, class Form, class Root> struct BandLaneRunner {
+// m ? a : b lane by lane, with bit operations: for the runners that have no blend of their own.
+template <class Vec, class Mask> Vec selectByBits(Mask m, Vec a, Vec b)
+{
+    return (Vec)(((Mask)a & m) | ((Mask)b & ~m));
+}
+
+template <class Vec, class Mask, int W, class Form, class Ops> struct BandLaneRunner {
     static constexpr int D = BandLanes::kSkew;
 
-    static Vec select(Mask m, Vec a, Vec b) { return (Vec)(((Mask)a & m) | ((Mask)b & ~m)); }
+    static Vec select(Mask m, Vec a, Vec b) { return Ops::select(m, a, b); }
     static Vec splat(double x)
     {
         Vec v;
@@ -118,27 +125,18 @@ template <class Vec, class Mask, int W, class Form, class Root> struct BandLaneR
         return select(aLouder, bPlus, aPlus) / select(aLouder, aPlus, bPlus);
     }
 
-    // What one stage hands the next, one step later: the detectors' new
-    // values (or the similarity, or the gain's denominator) and the channels'
-    // input and filtered samples, which the blend reads at the end.
-    struct Carried {
-        Vec meanA, meanB, peakA, peakB;
+    // The channels' input and filtered samples of one step, which the blend reads three steps later.
+    struct Signals {
         Vec x[2], filtered[2];
-    };
-
-    struct Pipe {
-        Carried detected;
-        Carried compared;
-        Carried smoothed;
     };
 
     // Lanes whose band has sample s: lane k runs k x D samples behind lane 0.
     static Mask activeAt(Vec lag, int s, int n) { return (lag <= splat(s)) & (lag > splat(s - n)); }
 
-    // Stage 1, sample t: filters, rectifiers, levelers and the level detectors.
-    template <bool Masked> static Carried detect(Band& band, const Vec (&x)[2], Mask active)
+    // Stage 1, sample t: filters, rectifiers, levelers and the level
+    // detectors, whose new values stage 2 reads from the state one step later.
+    template <bool Masked> static void detect(Band& band, const Vec (&x)[2], Mask active, Signals& out)
     {
-        Carried out;
         for (int c = 0; c < 2; ++c) {
             out.x[c] = x[c];
             out.filtered[c] = filterStep<Masked>(band.filter[c], x[c], active);
@@ -147,44 +145,33 @@ template <class Vec, class Mask, int W, class Form, class Root> struct BandLaneR
         const Vec levelA = larger(magnitude(out.filtered[0]), magnitude(out.filtered[1]));
         Envelope& s = band.env;
         const Vec a = levelA * levelA, b = levelB * levelB;
-        out.meanA = follow(s.meanA, s.release, a);
-        out.peakA = follow(s.peakA, select(a > s.peakA, s.attack, s.release), a);
-        out.meanB = follow(s.meanB, s.release, b);
-        out.peakB = follow(s.peakB, select(b > s.peakB, s.attack, s.release), b);
-        s.meanA = keep<Masked>(active, out.meanA, s.meanA);
-        s.peakA = keep<Masked>(active, out.peakA, s.peakA);
-        s.meanB = keep<Masked>(active, out.meanB, s.meanB);
-        s.peakB = keep<Masked>(active, out.peakB, s.peakB);
-        return out;
+        s.meanA = keep<Masked>(active, follow(s.meanA, s.release, a), s.meanA);
+        s.peakA = keep<Masked>(active, follow(s.peakA, select(a > s.peakA, s.attack, s.release), a), s.peakA);
+        s.meanB = keep<Masked>(active, follow(s.meanB, s.release, b), s.meanB);
+        s.peakB = keep<Masked>(active, follow(s.peakB, select(b > s.peakB, s.attack, s.release), b), s.peakB);
     }
 
-    // Stage 2, sample t - 1: how alike the levels are (in meanA).
-    static Carried compare(const Carried& in)
+    // Stage 2, sample t - 1: how alike the levels are.
+    static Vec compare(const Envelope& s)
     {
-        Carried out = in;
-        const Mask aLouder = in.meanA > in.meanB;
-        out.meanA =
-            Root::of(quieterOverLouder(aLouder, in.meanA, in.meanB) * quieterOverLouder(aLouder, in.peakA, in.peakB));
-        return out;
+        const Mask aLouder = s.meanA > s.meanB;
+        return Ops::root(quieterOverLouder(aLouder, s.meanA, s.meanB) * quieterOverLouder(aLouder, s.peakA, s.peakB));
     }
 
-    // Stage 3, sample t - 2: the smoothed similarity and the gain's denominator (in meanA).
-    template <bool Masked> static Carried smooth(Envelope& s, const Carried& in, Mask active)
+    // Stage 3, sample t - 2: the smoothed similarity and the gain's denominator.
+    template <bool Masked> static Vec smooth(Envelope& s, Vec c, Mask active)
     {
-        Carried out = in;
-        const Vec c = in.meanA;
         const Vec similarity = follow(s.similarity, select(s.similarity >= c, s.envAttack, s.envRelease), c);
         s.similarity = keep<Masked>(active, similarity, s.similarity);
         const Vec x = s.twiceDyn * (splat(1.0) - similarity);
-        out.meanA = x * (x * (x * (x + splat(3.0)) + splat(6.0)) + splat(12.0)) + splat(24.0);
-        return out;
+        return x * (x * (x * (x + splat(3.0)) + splat(6.0)) + splat(12.0)) + splat(24.0);
     }
 
     // Stage 4, sample t - 3: the smoothed gain, the factor and the blend.
-    template <bool Masked> static void blend(Band& band, const Carried& in, Mask active, Vec (&y)[2])
+    template <bool Masked> static void blend(Band& band, Vec denominator, const Signals& in, Mask active, Vec (&y)[2])
     {
         Envelope& s = band.env;
-        const Vec g = splat(24.0) / in.meanA;
+        const Vec g = splat(24.0) / denominator;
         const Vec gain = follow(s.gain, select(g <= s.gain, s.envAttack, s.envRelease), g);
         s.gain = keep<Masked>(active, gain, s.gain);
         const Vec e = select(s.inverted, splat(1.0) - gain, gain);
@@ -251,33 +238,76 @@ template <class Vec, class Mask, int W, class Form, class Root> struct BandLaneR
     // Band outputs by the step that made them; lane k + 1 reads lane k's of D - kStages + 1 steps before.
     static constexpr int kStages = 4;
     static_assert(D >= kStages, "a lane's output is ready kStages - 1 steps after its input");
+    // What passes between the steps: the outputs by step, the signals the
+    // blend reads by step, and what stages 2 and 3 hand on. Kept in memory
+    // on purpose: the registers hold the running values.
     struct Ring {
-        Vec v[D][2];
+        Vec y[D][2];
+        Signals signals[kStages];
+        Vec similarityIn;
+        Vec denominator;
     };
 
-    // Steps from .. to - 1. The four stages of one step work on four
+    // Step t, phase = t % D. The four stages of one step work on four
     // successive samples, so that the long path from a band's input through
     // its quotients and square root to its output spreads over four steps
-    // and the steps overlap.
+    // and the steps overlap. Masked: some lanes or stages idle at this step.
     template <bool Masked>
-    static void run(Band& band, Pipe& p, Ring& ring, const Outputs& o, const BandLanes& l, int from, int to)
+    [[gnu::always_inline]] static inline void step(Band& band, Ring& ring, const Outputs& o, const BandLanes& l, int t,
+                                                   int phase, Vec lag, Vec& c, Vec& denominator)
     {
         const int n = l.count;
+        const int below = (phase + kStages - 1) % D;
+        const bool has = !Masked || t < n;
+        const Vec x[2] = {shiftIn(has ? l.in[0][t] : 0.0, whole(ring.y[below][0])),
+                          shiftIn(has ? l.in[1][t] : 0.0, whole(ring.y[below][1]))};
+        Vec y[2];
+        blend<Masked>(band, denominator, ring.signals[(phase + 1) % kStages], activeAt(lag, t - 3, n), y);
+        ring.y[phase][0] = y[0];
+        ring.y[phase][1] = y[1];
+        write<Masked>(o, y, t - (kStages - 1), n);
+        denominator = smooth<Masked>(band.env, c, activeAt(lag, t - 2, n));
+        c = compare(band.env);
+        detect<Masked>(band, x, activeAt(lag, t, n), ring.signals[phase % kStages]);
+    }
+
+    static Vec lags()
+    {
         Vec lag = splat(0.0);
         for (int k = 0; k < W; ++k)
             lag[k] = k * D;
-        for (int t = from; t < to; ++t) {
-            const Vec x[2] = {shiftIn(t < n ? l.in[0][t] : 0.0, whole(ring.v[(t + kStages - 1) % D][0])),
-                              shiftIn(t < n ? l.in[1][t] : 0.0, whole(ring.v[(t + kStages - 1) % D][1]))};
-            Vec y[2];
-            blend<Masked>(band, p.smoothed, activeAt(lag, t - 3, n), y);
-            ring.v[t % D][0] = y[0];
-            ring.v[t % D][1] = y[1];
-            write<Masked>(o, y, t - (kStages - 1), n);
-            p.smoothed = smooth<Masked>(band.env, p.compared, activeAt(lag, t - 2, n));
-            p.compared = compare(p.detected);
-            p.detected = detect<Masked>(band, x, activeAt(lag, t, n));
+        return lag;
+    }
+
+    // Steps from .. to - 1 with the masks.
+    static void runMasked(Band& band, Ring& ring, const Outputs& o, const BandLanes& l, int from, int to)
+    {
+        const Vec lag = lags();
+        Vec c = ring.similarityIn, denominator = ring.denominator;
+        for (int t = from; t < to; ++t)
+            step<true>(band, ring, o, l, t, t % D, lag, c, denominator);
+        ring.similarityIn = c;
+        ring.denominator = denominator;
+    }
+
+    // Steps from .. to - 1 with every lane busy: D at a time from a multiple
+    // of D on, so that every step's place in the rings is a constant.
+    static void runSteady(Band& band, Ring& ring, const Outputs& o, const BandLanes& l, int from, int to)
+    {
+        const Vec lag = lags();
+        Vec c = ring.similarityIn, denominator = ring.denominator;
+        int t = from;
+        for (; t < to && t % D != 0; ++t)
+            step<false>(band, ring, o, l, t, t % D, lag, c, denominator);
+        for (; t + D <= to; t += D) {
+#pragma GCC unroll 8
+            for (int phase = 0; phase < D; ++phase)
+                step<false>(band, ring, o, l, t + phase, phase, lag, c, denominator);
         }
+        for (; t < to; ++t)
+            step<false>(band, ring, o, l, t, t % D, lag, c, denominator);
+        ring.similarityIn = c;
+        ring.denominator = denominator;
     }
 
     static void runAll(BandLanes& l)
@@ -293,34 +323,33 @@ template <class Vec, class Mask, int W, class Form, class Root> struct BandLaneR
             }
         Ring ring;
         for (int d = 0; d < D; ++d)
-            ring.v[d][0] = ring.v[d][1] = splat(0.0);
-        Pipe p;
-        p.detected.x[0] = p.detected.x[1] = p.detected.filtered[0] = p.detected.filtered[1] = splat(0.0);
-        p.detected.meanA = p.detected.meanB = p.detected.peakA = p.detected.peakB = splat(1.0);
-        p.compared = p.smoothed = p.detected;
+            ring.y[d][0] = ring.y[d][1] = splat(0.0);
+        for (Signals& signals : ring.signals)
+            signals.x[0] = signals.x[1] = signals.filtered[0] = signals.filtered[1] = splat(0.0);
+        ring.similarityIn = ring.denominator = splat(1.0);
         const int n = l.count, last = (l.bands - 1) * D + kStages - 1, total = n + last;
         // Every stage of every lane busy from last to n; before and after, the idle ones keep their state.
         const int steadyFrom = last, steadyTo = n > last ? n : last;
-        run<true>(band, p, ring, o, l, 0, steadyFrom);
-        run<false>(band, p, ring, o, l, steadyFrom, steadyTo);
-        run<true>(band, p, ring, o, l, steadyTo, total);
+        runMasked(band, ring, o, l, 0, steadyFrom);
+        runSteady(band, ring, o, l, steadyFrom, steadyTo);
+        runMasked(band, ring, o, l, steadyTo, total);
         storeBand(l, band);
     }
 };
 
-template <class Vec, class Mask, int W, class Root> void runBandLanesOfWidth(BandLanes& lanes)
+template <class Vec, class Mask, int W, class Ops> void runBandLanesOfWidth(BandLanes& lanes)
 {
     switch (lanes.form) {
     case 1:
-        return BandLaneRunner<Vec, Mask, W, BiquadLowPassForm, Root>::runAll(lanes);
+        return BandLaneRunner<Vec, Mask, W, BiquadLowPassForm, Ops>::runAll(lanes);
     case 2:
-        return BandLaneRunner<Vec, Mask, W, BiquadHighPassForm, Root>::runAll(lanes);
+        return BandLaneRunner<Vec, Mask, W, BiquadHighPassForm, Ops>::runAll(lanes);
     case 3:
-        return BandLaneRunner<Vec, Mask, W, BiquadBandPassForm, Root>::runAll(lanes);
+        return BandLaneRunner<Vec, Mask, W, BiquadBandPassForm, Ops>::runAll(lanes);
     case 4:
-        return BandLaneRunner<Vec, Mask, W, BiquadNotchForm, Root>::runAll(lanes);
+        return BandLaneRunner<Vec, Mask, W, BiquadNotchForm, Ops>::runAll(lanes);
     default:
-        return BandLaneRunner<Vec, Mask, W, BiquadCommonForm, Root>::runAll(lanes);
+        return BandLaneRunner<Vec, Mask, W, BiquadCommonForm, Ops>::runAll(lanes);
     }
 }
 

@@ -9,12 +9,17 @@ namespace {
 typedef double AvxDoubles __attribute__((vector_size(32)));
 typedef long long AvxMask __attribute__((vector_size(32)));
 
-struct AvxRoot {
-    static AvxDoubles of(AvxDoubles v) { return (AvxDoubles)_mm256_sqrt_pd((__m256d)v); }
+struct AvxOps {
+    static AvxDoubles root(AvxDoubles v) { return (AvxDoubles)_mm256_sqrt_pd((__m256d)v); }
+    // The mask's lanes are all ones or all zeros, so the sign bit that the blend reads decides as the bits would.
+    static AvxDoubles select(AvxMask m, AvxDoubles a, AvxDoubles b)
+    {
+        return (AvxDoubles)_mm256_blendv_pd((__m256d)b, (__m256d)a, (__m256d)m);
+    }
 };
 } // namespace
 
 void zul::runDynamicBandLanesAvx(CTRVEKDynamicBandLanes& lanes)
 {
-    runBandLanesOfWidth<AvxDoubles, AvxMask, 4, AvxRoot>(lanes);
+    runBandLanesOfWidth<AvxDoubles, AvxMask, 4, AvxOps>(lanes);
 }

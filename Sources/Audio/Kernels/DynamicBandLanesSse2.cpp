@@ -7,12 +7,13 @@ namespace {
 typedef double Sse2Doubles __attribute__((vector_size(16)));
 typedef long long Sse2Mask __attribute__((vector_size(16)));
 
-struct Sse2Root {
-    static Sse2Doubles of(Sse2Doubles v) { return (Sse2Doubles)_mm_sqrt_pd((__m128d)v); }
+struct Sse2Ops {
+    static Sse2Doubles root(Sse2Doubles v) { return (Sse2Doubles)_mm_sqrt_pd((__m128d)v); }
+    static Sse2Doubles select(Sse2Mask m, Sse2Doubles a, Sse2Doubles b) { return selectByBits(m, a, b); }
 };
 } // namespace
 
 void zul::runDynamicBandLanesSse2(CTRVEKDynamicBandLanes& lanes)
 {
-    runBandLanesOfWidth<Sse2Doubles, Sse2Mask, 2, Sse2Root>(lanes);
+    runBandLanesOfWidth<Sse2Doubles, Sse2Mask, 2, Sse2Ops>(lanes);
 }

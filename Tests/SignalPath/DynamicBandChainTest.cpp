@@ -27,6 +27,8 @@ struct ChainCase {
     double attack, release, envAttack, envRelease;
     int32_t blockFrames;
     bool nan;
+    // Left and right in groups of their own: every band is mono.
+    bool mono;
     unsigned seed;
 };
 
@@ -63,11 +65,16 @@ protected:
         Chain::setVariant(variant);
         wrapper.reset();
         startInstance();
-        setBands(bandsOf(c));
-        set("modTavelEQ.dyn-params.attack", {c.attack});
-        set("modTavelEQ.dyn-params.release", {c.release});
-        set("modTavelEQ.dyn-params.envattack", {c.envAttack});
-        set("modTavelEQ.dyn-params.envrelease", {c.envRelease});
+        const int32_t groups = c.mono ? 2 : 1;
+        if (c.mono)
+            set("io-params.grouping", {0.0, 1.0});
+        for (int32_t g = 0; g < groups; ++g) {
+            setBands(bandsOf(c), g);
+            set("modTavelEQ.dyn-params.attack", {c.attack}, g);
+            set("modTavelEQ.dyn-params.release", {c.release}, g);
+            set("modTavelEQ.dyn-params.envattack", {c.envAttack}, g);
+            set("modTavelEQ.dyn-params.envrelease", {c.envRelease}, g);
+        }
         Samples left = noise(8192, c.seed), right = noise(8192, c.seed + 1);
         for (size_t t = 0; t < left.size(); ++t)
             left[t] *= t >= 2048 && t < 4096 ? 1.5 : 0.1;
@@ -87,14 +94,16 @@ bool sameBits(const Samples& a, const Samples& b)
 TEST_F(DynamicBandChain, LanesGiveTheBitsOfTheJobsOneByOne)
 {
     const ChainCase cases[] = {
-        {"16 dynamic", 16, 0, 1.0, 0.005, 0.1, 0.001, 0.1, 512, false, 1},
-        {"5 with amounts to 1000 %", 5, 0, 10.0, 0.005, 0.1, 0.001, 0.1, 509, false, 2},
-        {"9, shortest times", 9, 0, 2.0, 0.0001, 0.04, 0.0001, 0.04, 333, false, 3},
-        {"7, longest times", 7, 0, 2.0, 0.04, 1.0, 0.04, 1.0, 1024, false, 4},
-        {"12, every third static", 12, 3, 1.0, 0.005, 0.1, 0.001, 0.1, 512, false, 5},
-        {"3, short blocks", 3, 0, 1.0, 0.005, 0.1, 0.001, 0.1, 7, false, 6},
-        {"8, a NaN in the input", 8, 0, 1.0, 0.005, 0.1, 0.001, 0.1, 512, true, 7},
-        {"1 band", 1, 0, 1.0, 0.005, 0.1, 0.001, 0.1, 257, false, 8},
+        {"16 dynamic", 16, 0, 1.0, 0.005, 0.1, 0.001, 0.1, 512, false, false, 1},
+        {"5 with amounts to 1000 %", 5, 0, 10.0, 0.005, 0.1, 0.001, 0.1, 509, false, false, 2},
+        {"9, shortest times", 9, 0, 2.0, 0.0001, 0.04, 0.0001, 0.04, 333, false, false, 3},
+        {"7, longest times", 7, 0, 2.0, 0.04, 1.0, 0.04, 1.0, 1024, false, false, 4},
+        {"12, every third static", 12, 3, 1.0, 0.005, 0.1, 0.001, 0.1, 512, false, false, 5},
+        {"3, short blocks", 3, 0, 1.0, 0.005, 0.1, 0.001, 0.1, 7, false, false, 6},
+        {"8, a NaN in the input", 8, 0, 1.0, 0.005, 0.1, 0.001, 0.1, 512, true, false, 7},
+        {"1 band", 1, 0, 1.0, 0.005, 0.1, 0.001, 0.1, 257, false, false, 8},
+        {"6 mono", 6, 0, 3.0, 0.005, 0.1, 0.001, 0.1, 511, false, true, 9},
+        {"10 mono, a NaN in the input", 10, 0, 1.0, 0.005, 0.1, 0.001, 0.1, 512, true, true, 10},
     };
     const Chain::Variant variants[] = {Chain::kVariantBest, Chain::kVariantSse2, Chain::kVariantAvx,
                                        Chain::kVariantAvx512};

@@ -320,7 +320,7 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
         for (; t < to && t % D != 0; ++t)
             step<false, Only>(band, ring, o, l, t, t % D, lag, c, denominator);
         for (; t + D <= to; t += D) {
-#pragma GCC unroll 16
+#pragma GCC unroll 8
             for (int phase = 0; phase < D; ++phase)
                 step<false, Only>(band, ring, o, l, t + phase, phase, lag, c, denominator);
         }

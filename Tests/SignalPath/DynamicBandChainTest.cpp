@@ -21,7 +21,7 @@ using Chain = CTRVEKDynamicBandChain;
 struct ChainCase {
     const char* name;
     int bands;
-    // Every how many bands a static one stands in the chain (0: none).
+    // Every how many bands one that is not a plain dynamic band stands in the chain (0: none).
     int staticEvery;
     double maxDyn;
     double attack, release, envAttack, envRelease;
@@ -32,7 +32,8 @@ struct ChainCase {
     unsigned seed;
 };
 
-// Band types: 1 the peaking band, 2 its inverted form, 5 and 6 the shelves; 4 the static peaking filter.
+// Band types: 1 the peaking band, 2 its inverted form, 5 and 6 the shelves; 4 the static peaking filter, 3 the
+// harmonics band.
 std::vector<Band> bandsOf(const ChainCase& c)
 {
     std::mt19937 gen(c.seed);
@@ -42,11 +43,15 @@ std::vector<Band> bandsOf(const ChainCase& c)
     for (int k = 0; k < c.bands; ++k) {
         Band b;
         const bool isStatic = c.staticEvery > 0 && k % c.staticEvery == c.staticEvery - 1;
-        b.type = isStatic ? 4.0 : dynamicTypes[gen() % 4];
+        // Between the dynamic bands, the static peaking band and the harmonics band (3) in turn: neither runs in lanes.
+        b.type = isStatic ? ((k / c.staticEvery) % 2 == 0 ? 4.0 : 3.0) : dynamicTypes[gen() % 4];
         b.freq = 40.0 * std::pow(400.0, unit(gen));
         b.gain = dbToFactor(-18.0 + 36.0 * unit(gen));
         b.bw = 0.2 + 3.0 * unit(gen);
         b.dyn = c.maxDyn * unit(gen);
+        // Now and then a dynamic band without dynamics: its filter alone.
+        if (c.staticEvery > 0 && k % (2 * c.staticEvery) == 1)
+            b.dyn = 0.0;
         bands.push_back(b);
     }
     return bands;

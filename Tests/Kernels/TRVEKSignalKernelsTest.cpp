@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 
 using namespace zul;
 using test::KernelRunner;
@@ -272,6 +273,35 @@ TEST(TRVEKSignalKernels, AntiDenormalNoiseFollowsItsSeedSequence)
     }
     EXPECT_GT(positives, 0);
     EXPECT_LT(positives, 93);
+}
+
+// The noise runs eight samples at a time in vector lanes: on any input (both
+// zeros, the offset itself, tiny, huge, NaN and infinite samples) every
+// sample has the bits of the sample-by-sample formula, at counts that end
+// inside and at the end of a group, and in place.
+TEST(TRVEKSignalKernels, AntiDenormalNoiseGivesTheFormulasBitsOnAnyInput)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double specials[] = {0.0, -0.0, 1e-11, -1e-11, 1e-300, -3e-310, 0.5, -0.75, 1e300, std::nan(""), inf, -inf};
+    for (bool inPlace : {false, true})
+        for (const int32_t count : {0, 1, 7, 8, 9, 15, 16, 23, 64, 515}) {
+            KernelRunner r;
+            std::vector<double> x(static_cast<size_t>(count));
+            for (int32_t i = 0; i < count; ++i)
+                x[i] = i % 3 == 0 ? specials[(i / 3) % 12] : std::ldexp(1.0 + 0.1 * (i % 9), (i * 7) % 80 - 60);
+            const int32_t seed = r.buffer(1), in = r.buffer(x), out = inPlace ? in : r.buffer(x.size());
+            uint32_t s = 0x9E3779B9u + static_cast<uint32_t>(count);
+            r.at<uint32_t>(seed) = s;
+            r.run(CTRVEKSignalKernels::denorm, count, 0, {out, seed, in});
+            const std::vector<double> y = r.read(out, x.size());
+            for (int32_t i = 0; i < count; ++i) {
+                s = s * 30013u + 30011u;
+                const double b = static_cast<double>(s & 0x800000u);
+                ASSERT_TRUE(sameBits(y[i], (x[i] - 1e-11) + b * 2.38418579101563e-18))
+                    << count << " samples" << (inPlace ? " in place" : "") << ", sample " << i;
+            }
+            EXPECT_EQ(r.at<uint32_t>(seed), s) << count << " samples";
+        }
 }
 
 TEST(TRVEKSignalKernels, CrossfadeWeightsFollowARaisedCosineAcrossJobs)

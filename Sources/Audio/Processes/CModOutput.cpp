@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace zul {
 
@@ -22,10 +23,46 @@ template <class Sample> Sample hostSample(double x)
     return static_cast<Sample>(x);
 }
 
+// Whether every sample is a number within the limit (a NaN compares false),
+// two at a time in a vector the compiler keeps in one register: a loop of
+// plain comparisons would stay scalar, as a branch per sample would.
+bool allWithinLimit(const double* samples, int32_t count)
+{
+    typedef double Pair __attribute__((vector_size(16)));
+    typedef long long PairMask __attribute__((vector_size(16)));
+    const PairMask magnitude = {0x7FFFFFFFFFFFFFFFLL, 0x7FFFFFFFFFFFFFFFLL};
+    const Pair limit = {CModOutput::kSampleLimit, CModOutput::kSampleLimit};
+    PairMask within = {-1, -1};
+    int32_t i = 0;
+    for (; i + 2 <= count; i += 2) {
+        Pair x;
+        std::memcpy(&x, samples + i, sizeof x);
+        within &= (Pair)((PairMask)x & magnitude) <= limit;
+    }
+    bool all = (within[0] & within[1]) != 0;
+    for (; i < count; ++i)
+        all &= std::fabs(samples[i]) <= CModOutput::kSampleLimit;
+    return all;
+}
+
+// The host's buffer is never the graph's memory: restrict lets the loop run in vector lanes.
+template <class Sample> void convertSamples(Sample* __restrict out, const double* __restrict samples, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+        out[i] = static_cast<Sample>(samples[i]);
+}
+
 template <class Sample> void writeSamples(Sample* out, int32_t stride, const double* samples, int32_t count)
 {
-    // The host's usual layout (one buffer per channel) in a loop the compiler vectorises.
+    // The host's usual layout (one buffer per channel): almost always every
+    // sample is within the limit, and a plain conversion (what hostSample
+    // does with such a sample) runs in vector lanes; hostSample's branches
+    // keep the compiler from vectorising the loop that limits.
     if (stride == 1 && samples) {
+        if (allWithinLimit(samples, count)) {
+            convertSamples(out, samples, count);
+            return;
+        }
         for (int32_t i = 0; i < count; ++i)
             out[i] = hostSample<Sample>(samples[i]);
         return;

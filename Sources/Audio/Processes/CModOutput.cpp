@@ -23,13 +23,16 @@ template <class Sample> Sample hostSample(double x)
     return static_cast<Sample>(x);
 }
 
-// Whether every sample is a number within the limit (a NaN compares false),
-// two at a time in a vector the compiler keeps in one register: a loop of
-// plain comparisons would stay scalar, as a branch per sample would.
-bool allWithinLimit(const double* samples, int32_t count)
+// Converts count samples into the host's format as they are, two at a time
+// in vectors the compiler keeps in registers, and says whether every one was
+// a number within the limit (a NaN compares false), for which that is
+// hostSample's result. One pass instead of a check and a conversion; a loop
+// of plain comparisons or branches would stay scalar.
+template <class Sample> bool convertWithinLimit(Sample* out, const double* samples, int32_t count)
 {
     typedef double Pair __attribute__((vector_size(16)));
     typedef long long PairMask __attribute__((vector_size(16)));
+    typedef Sample SamplePair __attribute__((vector_size(2 * sizeof(Sample))));
     const PairMask magnitude = {0x7FFFFFFFFFFFFFFFLL, 0x7FFFFFFFFFFFFFFFLL};
     const Pair limit = {CModOutput::kSampleLimit, CModOutput::kSampleLimit};
     PairMask within = {-1, -1};
@@ -38,31 +41,25 @@ bool allWithinLimit(const double* samples, int32_t count)
         Pair x;
         std::memcpy(&x, samples + i, sizeof x);
         within &= (Pair)((PairMask)x & magnitude) <= limit;
+        const SamplePair y = __builtin_convertvector(x, SamplePair);
+        std::memcpy(out + i, &y, sizeof y);
     }
     bool all = (within[0] & within[1]) != 0;
-    for (; i < count; ++i)
+    for (; i < count; ++i) {
         all &= std::fabs(samples[i]) <= CModOutput::kSampleLimit;
-    return all;
-}
-
-// The host's buffer is never the graph's memory: restrict lets the loop run in vector lanes.
-template <class Sample> void convertSamples(Sample* __restrict out, const double* __restrict samples, int32_t count)
-{
-    for (int32_t i = 0; i < count; ++i)
         out[i] = static_cast<Sample>(samples[i]);
+    }
+    return all;
 }
 
 template <class Sample> void writeSamples(Sample* out, int32_t stride, const double* samples, int32_t count)
 {
     // The host's usual layout (one buffer per channel): almost always every
-    // sample is within the limit, and a plain conversion (what hostSample
-    // does with such a sample) runs in vector lanes; hostSample's branches
-    // keep the compiler from vectorising the loop that limits.
+    // sample is within the limit, and the converting pass is the result;
+    // otherwise the piece is written again sample by sample with the limit.
     if (stride == 1 && samples) {
-        if (allWithinLimit(samples, count)) {
-            convertSamples(out, samples, count);
+        if (convertWithinLimit(out, samples, count))
             return;
-        }
         for (int32_t i = 0; i < count; ++i)
             out[i] = hostSample<Sample>(samples[i]);
         return;

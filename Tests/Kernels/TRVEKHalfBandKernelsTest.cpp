@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -245,4 +246,102 @@ TEST(TRVEKHalfBandKernels, ANonFiniteInputInOneChannelLeavesTheOtherAlone)
         ASSERT_EQ(gotB[i], refB.step(good[i])) << i;
     for (double y : a.process(noise(64, 30)))
         ASSERT_TRUE(std::isfinite(y));
+}
+
+namespace {
+
+uint64_t bitsOf(double x)
+{
+    uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+// What an interpolator writes: each sample doubled, then +0.
+std::vector<double> zeroStuffed(const std::vector<double>& x)
+{
+    std::vector<double> y;
+    for (double v : x) {
+        y.push_back(v + v);
+        y.push_back(0.0);
+    }
+    return y;
+}
+
+std::vector<double> joined(std::vector<double> a, const std::vector<double>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// One channel's input for the pair test: a name, then the samples.
+struct PairSignal {
+    const char* name;
+    std::vector<double> left, right;
+};
+
+std::vector<PairSignal> pairSignals()
+{
+    std::vector<double> impulse(1500, 0.0);
+    impulse[0] = 1.0;
+    std::vector<double> signedZeros = noise(1500, 43);
+    for (size_t i = 0; i < signedZeros.size(); i += 3)
+        signedZeros[i] = -0.0;
+    std::vector<double> withNaN = noise(1500, 44);
+    withNaN[700] = NAN;
+    const std::vector<double> silence(1500, 0.0);
+    return {
+        {"noise", zeroStuffed(noise(1500, 41)), zeroStuffed(noise(1500, 42))},
+        {"impulse", zeroStuffed(impulse), zeroStuffed(silence)},
+        {"silence then noise", zeroStuffed(joined(silence, noise(1500, 45))),
+         zeroStuffed(joined(noise(300, 46), silence))},
+        {"negative zeros", zeroStuffed(signedZeros), zeroStuffed(noise(1500, 47))},
+        {"a NaN", zeroStuffed(withNaN), zeroStuffed(noise(1500, 48))},
+        {"plain then stuffed", joined(noise(1000, 49), zeroStuffed(noise(1000, 50))), zeroStuffed(noise(1500, 51))}};
+}
+
+} // namespace
+
+// Two channels held back together run side by side; the same two channels run
+// one job at a time must give the same outputs and states to the bit. Where
+// the odd samples are zero-stuffed the pair runs the chains on the even
+// samples alone; a block of odd length, a plain signal or a non-finite sample
+// takes it back to every sample, and the two forms must hand over exactly.
+TEST(TRVEKHalfBandKernels, PairsGiveTheBitsOfJobsRunAlone)
+{
+    const size_t blocks[] = {2, 14, 128, 1026, 1, 7, 64, 513};
+    for (const PairSignal& signal : pairSignals())
+        for (int order : {2, 4, 8, 16}) {
+            const std::vector<double> ca = noise(order, 400 + order, 0.02, 0.95),
+                                      cb = noise(order, 500 + order, 0.02, 0.95);
+            KernelRunner r;
+            HalfBandStage aloneA(r, order, ca), aloneB(r, order, cb), pairA(r, order, ca), pairB(r, order, cb);
+            const size_t length = std::min(signal.left.size(), signal.right.size());
+            size_t at = 0;
+            for (size_t b = 0; at < length; ++b) {
+                const size_t block = std::min(blocks[b % 8], length - at);
+                const std::vector<double> left(signal.left.begin() + at, signal.left.begin() + at + block),
+                    right(signal.right.begin() + at, signal.right.begin() + at + block);
+                const std::vector<double> wantA = aloneA.process(left), wantB = aloneB.process(right);
+                // Both buffers first: filling one runs the jobs held back.
+                const int32_t inA = r.buffer(left), inB = r.buffer(right);
+                const int32_t outA = pairA.defer(inA, int32_t(block)), outB = pairB.defer(inB, int32_t(block));
+                ASSERT_EQ(r.ctx.deferredJobCount(), 2) << signal.name << ", order " << order << ", block at " << at;
+                const std::vector<double> gotA = pairA.take(outA, block), gotB = pairB.take(outB, block);
+                for (size_t i = 0; i < block; ++i) {
+                    ASSERT_EQ(bitsOf(gotA[i]), bitsOf(wantA[i]))
+                        << signal.name << ", order " << order << ", left sample " << at + i;
+                    ASSERT_EQ(bitsOf(gotB[i]), bitsOf(wantB[i]))
+                        << signal.name << ", order " << order << ", right sample " << at + i;
+                }
+                const double* states[4] = {
+                    r.ctx.slotSamples(aloneA.stateHandle()), r.ctx.slotSamples(pairA.stateHandle()),
+                    r.ctx.slotSamples(aloneB.stateHandle()), r.ctx.slotSamples(pairB.stateHandle())};
+                ASSERT_EQ(std::memcmp(states[0], states[1], CTRVEKHalfBandState::byteSize(order)), 0)
+                    << signal.name << ", order " << order << ", left state after sample " << at + block;
+                ASSERT_EQ(std::memcmp(states[2], states[3], CTRVEKHalfBandState::byteSize(order)), 0)
+                    << signal.name << ", order " << order << ", right state after sample " << at + block;
+                at += block;
+            }
+        }
 }

@@ -1,10 +1,14 @@
 #include "ResamplerTest.h"
 
+#include "Audio/Kernels/CTRVEKHalfBandKernels.h"
 #include "Audio/Modules/CModFilterFIR.h"
 #include "Audio/Modules/CModFilterIIR.h"
 #include "Audio/Processes/CModProcessSwitch.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace zul::test {
 namespace {
@@ -173,5 +177,92 @@ TEST_F(ResamplerProduct, TheSwitchChoosesTheFilterOfEveryStage)
     EXPECT_EQ(graph.sink().maxInputLatency(), 502);
 }
 
+// The test signals of the comparison below, per channel c and sample i.
+enum class Signal { kNoise, kImpulses, kSilenceThenNoise };
+
+double noiseAt(int32_t c, int32_t i)
+{
+    uint32_t x = uint32_t(i) * 2654435761u + uint32_t(c + 1) * 40503u;
+    x ^= x >> 15;
+    x *= 2246822519u;
+    x ^= x >> 13;
+    return double(x) / 2147483648.0 - 1.0;
+}
+
+double signalAt(Signal signal, int32_t c, int32_t i)
+{
+    switch (signal) {
+    case Signal::kNoise:
+        return noiseAt(c, i);
+    case Signal::kImpulses:
+        return i == 3 * c || i == 2000 + c ? 1.0 : 0.0;
+    case Signal::kSilenceThenNoise:
+        return i < 1500 ? 0.0 : noiseAt(c, i);
+    }
+    return 0.0;
+}
+
+// Turns the half-band filters' wide pairs off for its lifetime.
+class HalfBandJobsAlone {
+public:
+    HalfBandJobsAlone() { CTRVEKHalfBandKernels::setWidePairs(false); }
+    ~HalfBandJobsAlone() { CTRVEKHalfBandKernels::setWidePairs(true); }
+};
+
+// The first sample where a and b differ in any bit (or in length), or -1.
+int64_t firstDifference(const Samples& a, const Samples& b)
+{
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (std::memcmp(&a[i], &b[i], sizeof(double)) != 0)
+            return int64_t(i);
+    return a.size() == b.size() ? -1 : int64_t(std::min(a.size(), b.size()));
+}
+
 } // namespace
+
+// The half-band filters of two channels run side by side (and on the even
+// samples alone where an interpolator's zeros fill the odd ones): the
+// resamplers' output must be that of every channel's filter run alone to the
+// bit, for every level, host block lengths odd and even, and level changes
+// while running.
+TEST_F(ResamplerProduct, SideBySideFiltersGiveTheBitsOfFiltersRunAlone)
+{
+    const int32_t blocks[] = {1, 7, 64, 513};
+    // The oversampling mode after each quarter of the run.
+    const double modes[] = {4, 2, 3, 4};
+    const auto run = [&](const char* name, int32_t channels, Signal signal) {
+        std::vector<Samples> out(static_cast<size_t>(channels));
+        CAudioProcess* main = makeMain(name, modes[0], false);
+        EXPECT_NE(main, nullptr) << name;
+        if (!main)
+            return out;
+        {
+            LayoutHarness graph(*main, m_ctx, channels);
+            for (int32_t b = 0; b < 40; ++b) {
+                if (b % 10 == 0)
+                    setValue("plugin.modMain.oversampling", modes[b / 10], main->processTime());
+                graph.run(blocks[b % 4], [&](int32_t c, int32_t i) { return signalAt(signal, c, i); });
+            }
+            for (int32_t c = 0; c < channels; ++c)
+                out[size_t(c)] = graph.received(c);
+        }
+        return out;
+    };
+    for (const char* name : {"up", "pair"})
+        for (int32_t channels : {1, 2})
+            for (Signal signal : {Signal::kNoise, Signal::kImpulses, Signal::kSilenceThenNoise}) {
+                std::vector<Samples> alone;
+                {
+                    HalfBandJobsAlone jobsAlone;
+                    alone = run(name, channels, signal);
+                }
+                const std::vector<Samples> sideBySide = run(name, channels, signal);
+                for (int32_t c = 0; c < channels; ++c) {
+                    ASSERT_GT(alone[size_t(c)].size(), 0u);
+                    EXPECT_EQ(firstDifference(sideBySide[size_t(c)], alone[size_t(c)]), -1)
+                        << name << ", " << channels << " channels, signal " << int(signal) << ", channel " << c;
+                }
+            }
+}
+
 } // namespace zul::test

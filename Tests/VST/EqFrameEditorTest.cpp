@@ -351,13 +351,26 @@ TEST_F(EqFrameBands, TheEqAreasEditorAddsRowsAndDeletesTheConfirmedOne)
     }
     EXPECT_EQ(history().size(), steps + 2);
     writePicture(*popup, "eq-frame-eqareas-editor.png");
-    CObject* remove = rows->findObject(CString(".object0.delete"));
+    auto* remove = dynamic_cast<CView*>(rows->findObject(CString(".object0.delete")));
     ASSERT_NE(remove, nullptr);
-    // As the confirmation window's confirm button answers.
-    runQuietly(*remove, "popup-result");
+    // The delete button asks first; the confirmation's confirm button answers.
+    runQuietly(*remove, "mouse-release");
+    CObject* confirmation = remove->popupName.isEmpty() ? nullptr : remove->findObject(remove->popupName);
+    ASSERT_NE(confirmation, nullptr);
+    CObject* confirm = confirmation->parent()->findObject(CString(".c.buttons.confirm"));
+    ASSERT_NE(confirm, nullptr);
+    const CString confirmationName = confirmation->fullName(), editorName = popup->fullName();
+    runQuietly(*confirm, "mouse-release");
     ASSERT_TRUE(waitFor([&] { return count() == 1.0; }));
     EXPECT_EQ(history().size(), steps + 3);
     EXPECT_EQ(history().back(), "EQ area remove (1)");
+    // The question goes; the editor of the areas stays open with a row less.
+    CObject* uiRoot = editor->uiRoot();
+    EXPECT_TRUE(waitFor([&] { return uiRoot->findObject(confirmationName) == nullptr; }));
+    auto* stillOpen = dynamic_cast<CWindowRenderer*>(uiRoot->findObject(editorName));
+    ASSERT_NE(stillOpen, nullptr) << "confirming the delete closed the EQ areas window";
+    EXPECT_TRUE(stillOpen->isWindowCreated());
+    EXPECT_TRUE(waitFor([&] { return rows->findChild(CString("object1")) == nullptr; }));
 }
 
 // What a producer sees: the editor as it opens, and with three bands added,

@@ -14,6 +14,7 @@
 #include "Graphics/CLinearBitmap.h"
 #include "Platform/CVisibleWindows.h"
 #include "Platform/CWindowSystem.h"
+#include "Platform/Posix/CStandInWindows.h"
 #include "ProductEditorHostTest.h"
 #include "Support/PngWriter.h"
 #include "UI/CWindowClass.h"
@@ -27,10 +28,14 @@
 #include "UI/Windows/CWindowRenderer.h"
 #include "VST/CAudioWrapperVSTEditor.h"
 #include "VSTTestSupport.h"
+#include <mutex>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace zul::vst_test {
@@ -182,6 +187,29 @@ protected:
                 ASSERT_EQ(firstLine(renderer()->render()), "");
             }
         }
+    }
+    // Four blocks of silence, the exchange's timer and a render pass, as the
+    // editor's timers run them; whether the pass asked the window to paint.
+    bool silentFrameRepaints()
+    {
+        std::vector<float> in[2], out[2];
+        for (int c = 0; c < 2; ++c) {
+            in[c].assign(512, 0.0f);
+            out[c].assign(512, 0.0f);
+        }
+        float* ins[2] = {in[0].data(), in[1].data()};
+        float* outs[2] = {out[0].data(), out[1].data()};
+        for (int b = 0; b < 4; ++b)
+            effect->processReplacing(effect, ins, outs, 512);
+        CWindowSystem::pumpMessages();
+        EXPECT_EQ(firstLine(find("ui.viz-exchange")->runEvent(CString("on-timer"))), "");
+        EXPECT_EQ(firstLine(renderer()->render()), "");
+        std::lock_guard<std::mutex> locked(CStandInWindows::instance().lock);
+        CStandInWindows::Window& window = CStandInWindows::instance().windows.at(renderer()->window());
+        const bool pending = window.updatePending;
+        window.updatePending = false;
+        window.update = WindowRect{};
+        return pending;
     }
     void resume()
     {
@@ -380,6 +408,24 @@ TEST_F(ProductEditorPanel, TheOutputMeterLightsForASine)
     EXPECT_GT(litLamps(), 2 * lampCount() * 0.7);
     EXPECT_LT(litLamps(), 2 * lampCount() * 0.9);
     EXPECT_TRUE(writeScreenshot("product-editor-panel-playing.png"));
+}
+
+// While the host plays silence, the meters fall and the spectrum sinks below
+// the display; then nothing asks to be painted until a signal comes back.
+TEST_F(ProductEditorPanel, AnEditorAtRestInSilencePaintsNothing)
+{
+    resume();
+    play(32, 0.5);
+    // The meters' peaks take their hold and release time to fall, in real time.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int quietFrames = 0;
+    while (quietFrames < 30 && std::chrono::steady_clock::now() < deadline) {
+        quietFrames = silentFrameRepaints() ? 0 : quietFrames + 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(quietFrames, 30) << "the editor kept painting in silence";
+    play(4, 0.5);
+    EXPECT_TRUE(silentFrameRepaints() || silentFrameRepaints()) << "a signal that came back was not shown";
 }
 
 } // namespace

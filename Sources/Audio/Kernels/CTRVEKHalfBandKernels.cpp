@@ -139,10 +139,12 @@ bool independent(const CTRVEKJob& earlier, const CTRVEKJob& later)
            !sharesSlot(later.handles[1], earlier);
 }
 
+bool g_widePairs = true;
+
 bool pairsRunWide()
 {
-    static const bool wide = CRealFFT::isSupported(CRealFFT::kVariantAvx);
-    return wide;
+    static const bool supported = CRealFFT::isSupported(CRealFFT::kVariantAvx);
+    return supported && g_widePairs;
 }
 
 // Each job is independent of the one before it, so pairs in order give the
@@ -201,6 +203,11 @@ bool isOrder(int order)
 }
 
 } // namespace
+
+void CTRVEKHalfBandKernels::setWidePairs(bool wide)
+{
+    g_widePairs = wide;
+}
 
 const CTRVEKKernel* CTRVEKHalfBandKernels::setupFor(int order)
 {

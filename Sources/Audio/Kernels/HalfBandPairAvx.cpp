@@ -84,7 +84,9 @@ void storeRings(const Side& side, int lane, Quad (&even)[S + 1], Quad (&odd)[S +
     std::memcpy(side.state + Layout::positionIndex(S * 2), &next, sizeof next);
 }
 
-template <int Order> void runPair(CTRVEKJob* first, CTRVEKJob* second)
+// EvenOnly: the odd samples are known to give +0 (oddSamplesGiveZero), so
+// only the even ones run through the chains, half the work for the same results.
+template <int Order, bool EvenOnly> void runPair(CTRVEKJob* first, CTRVEKJob* second)
 {
     constexpr int S = Order / 2;
     const int32_t n = first->count;
@@ -105,7 +107,8 @@ template <int Order> void runPair(CTRVEKJob* first, CTRVEKJob* second)
     for (; i + 1 < n; i += 2) {
         const Quad x = {l.in[i], l.in[i + 1], r.in[i], r.in[i + 1]};
         const Quad y0 = halfBandStep<S>(__builtin_shufflevector(x, x, 0, 0, 2, 2), a, even);
-        const Quad y1 = halfBandStep<S>(__builtin_shufflevector(x, x, 1, 1, 3, 3), a, odd);
+        const Quad y1 =
+            EvenOnly ? Quad{0.0, 0.0, 0.0, 0.0} : halfBandStep<S>(__builtin_shufflevector(x, x, 1, 1, 3, 3), a, odd);
         // (d + y0 direct, y0 delayed + y1 direct) for each job.
         const Quad sum =
             __builtin_shufflevector(previous, y0, 1, 5, 3, 7) + __builtin_shufflevector(y0, y1, 0, 4, 2, 6);
@@ -136,9 +139,61 @@ template <int Order> void runPair(CTRVEKJob* first, CTRVEKJob* second)
     r.state[Layout::delayedOutputIndex(Order)] = dr;
 }
 
+// Whether the samples at odd offsets of one job, and all that they have left
+// in the rings of the odd samples and the delayed output, are +0, as an
+// interpolator's zero-stuffed output leaves them: then every section computes
+// a (+0 - +0) + +0 for them, which is +0 for every finite coefficient, so the
+// chains give +0 for the odd samples and their rings stay as they are.
+template <int Order> bool oddSamplesGiveZero(const CTRVEKJob* job)
+{
+    constexpr int S = Order / 2;
+    const Side side = Side::of<Order>(job);
+    // The history first: it ends the search at once where the samples are not zero-stuffed.
+    const int32_t last = (side.position + 3) & 3;
+    uint64_t history;
+    std::memcpy(&history, side.state + Layout::delayedOutputIndex(Order), sizeof history);
+    for (int k = 0; k <= S; ++k) {
+        uint64_t b[2];
+        std::memcpy(b, side.direct + 4 * k + last, sizeof b[0]);
+        std::memcpy(b + 1, side.delayed + 4 * k + last, sizeof b[1]);
+        history |= b[0] | b[1];
+    }
+    if (history != 0)
+        return false;
+    for (int k = 0; k < Order; ++k)
+        if (!std::isfinite(side.state[k]))
+            return false;
+    // Four samples at a time, the odd ones in lanes 1 and 3.
+    const int32_t n = job->count;
+    __m256d bits = _mm256_setzero_pd();
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        bits = _mm256_or_pd(bits, _mm256_loadu_pd(side.in + i));
+    if (!_mm256_testz_si256(_mm256_castpd_si256(bits), _mm256_set_epi64x(-1, 0, -1, 0)))
+        return false;
+    uint64_t rest = 0;
+    for (i += 1; i < n; i += 2) {
+        uint64_t b;
+        std::memcpy(&b, side.in + i, sizeof b);
+        rest |= b;
+    }
+    return rest == 0;
+}
+
+// Up to two sections per chain the recursions' latency, not the arithmetic,
+// sets the pace, so leaving out the odd samples saves nothing there but the
+// search for their zeros costs.
+template <int Order> void runPairOfOrder(CTRVEKJob* first, CTRVEKJob* second)
+{
+    if (Order >= 6 && oddSamplesGiveZero<Order>(first) && oddSamplesGiveZero<Order>(second))
+        runPair<Order, true>(first, second);
+    else
+        runPair<Order, false>(first, second);
+}
+
 using PairRunner = void (*)(CTRVEKJob*, CTRVEKJob*);
-const PairRunner kRunners[] = {runPair<2>,  runPair<4>,  runPair<6>,  runPair<8>,
-                               runPair<10>, runPair<12>, runPair<14>, runPair<16>};
+const PairRunner kRunners[] = {runPairOfOrder<2>,  runPairOfOrder<4>,  runPairOfOrder<6>,  runPairOfOrder<8>,
+                               runPairOfOrder<10>, runPairOfOrder<12>, runPairOfOrder<14>, runPairOfOrder<16>};
 
 } // namespace
 

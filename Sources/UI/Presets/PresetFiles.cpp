@@ -7,6 +7,7 @@
 #include "Core/CFileReader.h"
 #include "Core/CFileWriter.h"
 #include "Core/CMemoryReader.h"
+#include "Core/PortableFileName.h"
 #include "Platform/CFileReplace.h"
 #include "Platform/CSystemClock.h"
 
@@ -73,8 +74,8 @@ CError* writeRecordFile(const CString& path, const CDataBlock& content, uint32_t
     const CString temporaryPath = CFileReader::systemPath(temporary);
     if (!error) {
         const CString aside = CFileReader::systemPath(besidePath(path, ".old"));
-        const uint32_t code = CFileReplace::replace(temporaryPath.chars16(), CFileReader::systemPath(path).chars16(),
-                                                    aside.chars16());
+        const uint32_t code =
+            CFileReplace::replace(temporaryPath.chars16(), CFileReader::systemPath(path).chars16(), aside.chars16());
         if (code)
             error = ZUL_ERROR(path, "@zulstr_PresetFiles_write_Replace Unable to replace file '%1' (error %2).", path,
                               CString::fromInt64(code));
@@ -86,14 +87,7 @@ CError* writeRecordFile(const CString& path, const CDataBlock& content, uint32_t
 
 CString sanitisedFileName(const CString& text)
 {
-    CString name;
-    for (int32_t i = 0; i < text.length(); ++i) {
-        const uint32_t c = text.at(i);
-        const bool refused = c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' ||
-                             c == '>' || c == '|' || c < ' ';
-        name.appendChar(refused ? '_' : c);
-    }
-    return name;
+    return portableFileName(text, '_');
 }
 
 } // namespace zul

@@ -3,6 +3,8 @@
 
 #include "UI/Controls/CurveEditor/CControlSurfaceBase.h"
 
+#include "UI/Controls/CurveEditor/CurveEditorValues.h"
+
 #include "Audio/Params/CAudioParamInfo.h"
 #include "Audio/Params/CAudioParamValueRow.h"
 #include "Core/CError.h"
@@ -21,11 +23,6 @@ namespace {
 bool isMoved(double from, double to)
 {
     return std::fabs(from - to) > 2.220446049250313e-16;
-}
-
-double clamp01(double value)
-{
-    return value < 0 ? 0 : value > 1 ? 1 : value;
 }
 
 } // namespace
@@ -179,8 +176,8 @@ void CControlSurfaceBase::showDefaultPoints(int32_t index)
         layer->pointCount = pairs;
         for (int32_t i = 0; i < pairs; ++i) {
             CSPoint& point = layer->getPoint(i);
-            point.x = clamp01(bridge->valueToNorm((*row)[i * stride], 0));
-            point.y = clamp01(bridge->valueToNorm((*row)[i * stride + 1], 1));
+            point.x = clampToUnit(bridge->valueToNorm((*row)[i * stride], 0));
+            point.y = clampToUnit(bridge->valueToNorm((*row)[i * stride + 1], 1));
         }
         rebuildPointOrder(index);
         requestLayoutUpdate();

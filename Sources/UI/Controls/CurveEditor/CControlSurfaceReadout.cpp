@@ -3,6 +3,8 @@
 
 #include "UI/Controls/CurveEditor/CControlSurfaceBase.h"
 
+#include "UI/Controls/CurveEditor/CurveEditorValues.h"
+
 #include "Audio/Params/Converters/ConverterText.h"
 #include "Core/CApplication.h"
 #include "Core/CError.h"
@@ -30,11 +32,6 @@ constexpr double kAnchorLift = 15.0;
 double roundAway(double v)
 {
     return v >= 0 ? std::floor(v + 0.5) : -std::floor(0.5 - v);
-}
-
-double clamp01(double v)
-{
-    return v < 0 ? 0 : v > 1 ? 1 : v;
 }
 
 // The value of a range at a position 0..1; a logarithmic range without
@@ -126,8 +123,8 @@ bool CControlSurfaceBase::getActivePointPosition(double& x, double& y)
     } else {
         return false;
     }
-    x = plotRect.x + clamp01(x) * plotRect.width;
-    y = plotRect.y + (1 - clamp01(y)) * plotRect.height;
+    x = plotRect.x + clampToUnit(x) * plotRect.width;
+    y = plotRect.y + (1 - clampToUnit(y)) * plotRect.height;
     return true;
 }
 
@@ -180,7 +177,7 @@ CError* CControlSurfaceBase::updateCursorReadout()
         vertical.x = plotRect.x + t * at.w;
         double v = convertAxisValue(0, layerIndex, t, true);
         if (held)
-            v = clamp01(v);
+            v = clampToUnit(v);
         CString text;
         double frequency = 0;
         CUIParam* xParam = layer ? layer->param(CSLayer::kXY) : nullptr;
@@ -211,7 +208,7 @@ CError* CControlSurfaceBase::updateCursorReadout()
                            : plotRect.y + at.h * (1 - y);
         double v = convertAxisValue(1, layerIndex, y, true);
         if (held)
-            v = clamp01(v);
+            v = clampToUnit(v);
         CString text;
         CUIParam* xy = layer ? layer->param(CSLayer::kXY) : nullptr;
         CUIParam* yParam = layer ? layer->param(CSLayer::kY) : nullptr;
@@ -230,7 +227,7 @@ CError* CControlSurfaceBase::updateCursorReadout()
             else
                 scrollerBaseViewYAlt->getCursorPos(px, py, false);
             const double d = altTotal.height - 1;
-            const double ya = clamp01(std::fabs(d) > kEpsilon ? 1 - py / d : 0);
+            const double ya = clampToUnit(std::fabs(d) > kEpsilon ? 1 - py / d : 0);
             alternative = CString::fromDouble(normToValue(*layer->minMaxYAlt, ya), 1);
         }
         CWindowSharedData::PointerRecord* record = getWindowPointerRecord();

@@ -4,6 +4,8 @@
 
 #include "UI/Controls/CurveEditor/CControlSurfaceVisual.h"
 
+#include "UI/Controls/CurveEditor/CurveEditorValues.h"
+
 #include "Core/CApplication.h"
 #include "Core/CError.h"
 #include "UI/Layout/CViewArea.h"
@@ -35,11 +37,6 @@ int32_t roundPixel(double v)
 double tenth(double v)
 {
     return roundPixel(10 * v) / 10.0;
-}
-
-double clamp01(double v)
-{
-    return v < 0 ? 0 : v > 1 ? 1 : v;
 }
 
 bool isInsideUnit(double v)
@@ -112,8 +109,8 @@ void CControlSurfaceVisual::addPointVisual(CSLayer& layer, int32_t layerIndex, i
     if (!marker)
         return;
     marker->isInside = isInsideUnit(point.x) && isInsideUnit(point.y);
-    double cx = plotRect.x + (plotRect.width - 1) * clamp01(point.x);
-    double cy = plotRect.y + (1 - clamp01(point.y)) * plotRect.height;
+    double cx = plotRect.x + (plotRect.width - 1) * clampToUnit(point.x);
+    double cy = plotRect.y + (1 - clampToUnit(point.y)) * plotRect.height;
     marker->isAnchor = point.kind == CSPoint::kKindAnchor;
     if (marker->isAnchor && point.isFixedY)
         cy = plotRect.y + plotRect.height - kAnchorLift * CApplication::uiScale();

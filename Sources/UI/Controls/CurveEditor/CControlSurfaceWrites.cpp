@@ -3,6 +3,8 @@
 
 #include "UI/Controls/CurveEditor/CControlSurfaceBase.h"
 
+#include "UI/Controls/CurveEditor/CurveEditorValues.h"
+
 #include "Core/CError.h"
 #include "Core/ParamRounding.h"
 #include "UI/Params/CParamBridge.h"
@@ -14,11 +16,6 @@
 namespace zul {
 
 namespace {
-
-double clamp01(double value)
-{
-    return value < 0 ? 0 : value > 1 ? 1 : value;
-}
 
 CUIParamValue valueOf(double c0, double c1 = 0.0)
 {
@@ -125,16 +122,16 @@ void CControlSurfaceBase::collectPendingMoves(CWriteMap& writes)
         };
         if (CUIParam* param = layer->param(CSLayer::kXY)) {
             CUIParamValue value = param->getNormalizedValue(move.point, -1);
-            value[0] = clamp01(value[0] + move.dx);
-            value[1] = clamp01(value[1] + move.dy);
+            value[0] = clampToUnit(value[0] + move.dx);
+            value[1] = clampToUnit(value[1] + move.dy);
             put(param, value);
         }
         CUIParam* xParam = layer->param(CSLayer::kX);
         if (move.moveX && xParam)
-            put(xParam, valueOf(clamp01(xParam->getNormalizedValue(move.point, -1)[0] + move.dx)));
+            put(xParam, valueOf(clampToUnit(xParam->getNormalizedValue(move.point, -1)[0] + move.dx)));
         CUIParam* yParam = layer->param(CSLayer::kY);
         if (move.moveY && yParam)
-            put(yParam, valueOf(clamp01(yParam->getNormalizedValue(move.point, -1)[0] + move.dy)));
+            put(yParam, valueOf(clampToUnit(yParam->getNormalizedValue(move.point, -1)[0] + move.dy)));
     }
     pendingMoves.clear();
 }
@@ -222,9 +219,8 @@ CError* CControlSurfaceBase::sortLayerPoints(int32_t index, bool sort, int32_t g
     }
     if (inserted)
         entries.push_back(Entry{inserted->x, inserted->y, -1, count});
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return a.x < b.x || (a.x == b.x && a.order < b.order);
-    });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.x < b.x || (a.x == b.x && a.order < b.order); });
     CArray<CUIParamValue> values;
     std::vector<int32_t> newIndexOf(static_cast<size_t>(count));
     for (int32_t j = 0; j < count; ++j)
@@ -266,7 +262,7 @@ CError* CControlSurfaceBase::restorePointY(const CSPointRef& ref)
     if (!param)
         return nullptr;
     const double stored = param->getNormalizedValue(ref.point, -1)[1];
-    layers[ref.layer]->getPoint(ref.point).y = clamp01(convertAxisValue(1, ref.layer, stored, false));
+    layers[ref.layer]->getPoint(ref.point).y = clampToUnit(convertAxisValue(1, ref.layer, stored, false));
     markPointForWrite(ref);
     if (CError* error = flushPointWrites())
         return ZUL_ERROR_PASS(error, fullName());

@@ -114,8 +114,8 @@ bool CLevelMeter::rootColorsChanged()
     CColorSlotTable* root = colorSlotTable->rootTable ? colorSlotTable->rootTable : colorSlotTable;
     root->resolveColors();
     colorSlotTable->resolveColors();
-    const double resolved = root->resolvedAt > colorSlotTable->resolvedAt ? root->resolvedAt
-                                                                          : colorSlotTable->resolvedAt;
+    const double resolved =
+        root->resolvedAt > colorSlotTable->resolvedAt ? root->resolvedAt : colorSlotTable->resolvedAt;
     if (resolved <= colorStamp)
         return false;
     colorStamp = resolved;
@@ -163,11 +163,30 @@ CError* CLevelMeter::onScaleRulerUpdate()
     return nullptr;
 }
 
+// The levels keep arriving while silence plays, with the bars dark and the
+// peaks fallen: the meter is drawn again only when its draw list changes, so
+// an editor at rest costs its thread nothing.
 CError* CLevelMeter::updateLevels()
 {
     CError* error = CLevelMeterBase::updateLevels();
-    invalidate();
+    if (drawsOtherItems())
+        invalidate();
     return error;
+}
+
+bool CLevelMeter::drawsOtherItems()
+{
+    // A pending layout or an unusable one is for the next draw to sort out.
+    if (layoutChanged || !minMax || !rangeValid || extraPixel.isEmpty() || lampWidth == 0 || lampHeight == 0)
+        return true;
+    drawnItems = drawItems;
+    buildDrawList();
+    if (drawnItems.count() != drawItems.count())
+        return true;
+    for (int32_t i = 0; i < drawItems.count(); ++i)
+        if (!(drawItems[i] == drawnItems[i]))
+            return true;
+    return false;
 }
 
 // ---- UI parameters

@@ -103,6 +103,8 @@ public:
     // The lamp coordinates of two levels, lower first.
     void sortedCoordinates(double a, double b, double& lo, double& hi) const;
     void buildDrawList();
+    // Whether the levels just taken draw other items than the list drawn last.
+    bool drawsOtherItems();
     void addLampRun(int32_t bar, int32_t first, int32_t last, double intensity);
     void addPeakMark(int32_t bar, double level);
     void addThresholdMark(int32_t bar);
@@ -155,6 +157,8 @@ public:
     CArray<bool, 4> hasLastLevel;
     CPtrArray<CArray<double, 4>> densityBins;
     CArray<CLevelMeterDrawItem, 8> drawItems;
+    // The list drawn last, while a new one is compared with it.
+    CArray<CLevelMeterDrawItem, 8> drawnItems;
     // Layout rebuilds so far, for the tests of what triggers one.
     int64_t rebuildCount = 0;
 

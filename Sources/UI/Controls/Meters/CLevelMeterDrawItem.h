@@ -24,6 +24,13 @@ struct CLevelMeterDrawItem {
     const CImageLayer* image = nullptr;
     // Drawn in the meter's own clip (set to rect) instead of the main clip.
     bool ownClip = false;
+
+    bool operator==(const CLevelMeterDrawItem& other) const
+    {
+        return opacity == other.opacity && rect.x == other.rect.x && rect.y == other.rect.y &&
+               rect.width == other.rect.width && rect.height == other.rect.height && color == other.color &&
+               x == other.x && y == other.y && image == other.image && ownClip == other.ownClip;
+    }
 };
 
 } // namespace zul

@@ -222,6 +222,26 @@ void CSpectrum::markChanged()
     invalidate();
 }
 
+// The analyser keeps sending spectra while silence plays, all of them far
+// below the display's floor: the view is drawn again only when the new curve
+// draws other pixels, so an editor at rest costs its thread nothing. Before
+// the first layout, or with another change pending, the next draw computes
+// the curve as for any change.
+void CSpectrum::markSpectrumArrived()
+{
+    if (m_isCurveDirty || m_isSizeChanged || m_curve.isEmpty()) {
+        markChanged();
+        return;
+    }
+    zul::computeCurve(curveInput(), m_work, m_nextCurve);
+    // Past the bottom edge by more than a stroke's reach nothing shows.
+    constexpr double kStrokeReach = 2.0;
+    const bool same = drawsSameCurve(m_curve, m_nextCurve, lastTotal.y + lastTotal.height + kStrokeReach);
+    m_curve = m_nextCurve;
+    if (!same)
+        invalidate();
+}
+
 CSpectrumCurveInput CSpectrum::curveInput()
 {
     CSpectrumCurveInput input;
@@ -452,7 +472,7 @@ void CSpectrum::handleVizData(const CString& vizName, CAudioVizData* item)
     held->kind = CAudioVizData::kKindSpectrum;
     m_heldTimes[target] = CRenderClock::now();
     m_heldValid[target] = copied ? 1 : 0;
-    markChanged();
+    markSpectrumArrived();
 }
 
 CError* CSpectrum::onUpdateTimer()

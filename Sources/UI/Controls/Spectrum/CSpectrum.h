@@ -124,6 +124,7 @@ private:
     int32_t ownTarget(const CAudioVizDataSpectrum& item);
     int32_t importTarget(const CAudioVizDataSpectrum& item);
     void markChanged();
+    void markSpectrumArrived();
     void releaseFreezeButton();
     CSpectrumCurveInput curveInput();
     // The snapshot image of a held or combined spectrum.
@@ -145,6 +146,8 @@ private:
     const CColor* m_color = nullptr;
     CString m_groupName;
     CSpectrumCurvePoints m_curve;
+    // The curve of the newest spectrum, before it is known to draw differently.
+    CSpectrumCurvePoints m_nextCurve;
     bool m_isClearPending = false;
     bool m_isFilled = false;
     bool m_isFrozen = false;

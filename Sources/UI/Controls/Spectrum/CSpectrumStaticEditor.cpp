@@ -9,6 +9,7 @@
 #include "Core/CDataBlock.h"
 #include "Core/CError.h"
 #include "Core/CStringList.h"
+#include "Core/PortableFileName.h"
 #include "UI/CFileDialog.h"
 #include "UI/Params/CUIParam.h"
 #include "UI/Text/CTextView.h"
@@ -84,20 +85,6 @@ CString textBeforeLast(const CString& text, int character)
         if (text.at(i) == uint32_t(character))
             return text.mid(0, i);
     return text;
-}
-
-// Characters no file name on the host system may hold become blanks: the
-// proposed name comes from names the user and other instances chose.
-CString sanitizedFileName(const CString& name)
-{
-    CString clean;
-    for (int i = 0; i < name.length(); ++i) {
-        const uint32_t unit = name.at(i);
-        const bool isForbidden = unit < 0x20 || unit == '/' || unit == '\\' || unit == ':' || unit == '*' ||
-                                 unit == '?' || unit == '"' || unit == '<' || unit == '>' || unit == '|';
-        clean.appendChar(isForbidden ? ' ' : unit);
-    }
-    return clean;
 }
 
 } // namespace
@@ -242,7 +229,8 @@ CString CSpectrumStaticEditor::buildSlotFileName(int32_t slot)
     fileName += "-";
     fileName += fileTimeText(item->duration);
     fileName += ")";
-    return sanitizedFileName(fileName);
+    // Characters no file name may hold become blanks.
+    return portableFileName(fileName, ' ');
 }
 
 CString CSpectrumStaticEditor::slotNameFromFile(const CString& fileName)

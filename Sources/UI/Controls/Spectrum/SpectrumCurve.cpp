@@ -339,6 +339,21 @@ void resample(const CSpectrumCurveInput& input, const CColumnGrid& grid, const d
 
 } // namespace
 
+bool drawsSameCurve(const CSpectrumCurvePoints& a, const CSpectrumCurvePoints& b, double floorY)
+{
+    const int32_t count = a.count();
+    if (count != b.count())
+        return false;
+    const auto below = [&](int32_t i) { return i < 0 || i >= count || (a[i].y > floorY && b[i].y > floorY); };
+    for (int32_t i = 0; i < count; ++i) {
+        if (a[i].x != b[i].x)
+            return false;
+        if (a[i].y != b[i].y && !(below(i - 1) && below(i) && below(i + 1)))
+            return false;
+    }
+    return true;
+}
+
 double spectrumSmoothingWidth(int32_t index)
 {
     if (index < 1)

@@ -27,6 +27,11 @@ CSpectrumVisibleRange getVisibleRange(const CRectD& total, const CRectD& clip, c
 // a degenerate range, fewer than two columns, inputs that are not finite).
 void computeCurve(const CSpectrumCurveInput& input, CSpectrumCurveWork& work, CSpectrumCurvePoints& curve);
 
+// Whether two curves draw the same pixels: every point is the same, except
+// where a point and both its neighbours lie below floorY in both curves,
+// where no segment through the point reaches above it.
+bool drawsSameCurve(const CSpectrumCurvePoints& a, const CSpectrumCurvePoints& b, double floorY);
+
 // The Catmull-Rom interpolation of values at index + t, 0 <= t < 1, reading
 // nothing outside the count values.
 double catmullRom(const double* values, int32_t count, int32_t index, double t);

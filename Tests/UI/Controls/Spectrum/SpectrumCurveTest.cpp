@@ -302,5 +302,33 @@ TEST_F(SpectrumCurve, DegenerateInputsGiveNoCurve)
     }
 }
 
+// Curves that differ only far below the view draw the same pixels; a point
+// that a segment carries into view counts.
+TEST(SpectrumCurvePixels, CurvesDrawAlikeOnlyWhereNothingShows)
+{
+    constexpr double kFloor = 100.0;
+    const auto curve = [](std::vector<double> ys) {
+        CSpectrumCurvePoints points;
+        for (size_t i = 0; i < ys.size(); ++i)
+            points.add(CPointD{double(i), ys[i]});
+        return points;
+    };
+    struct Case {
+        std::vector<double> a, b;
+        bool same;
+    } cases[] = {
+        {{10, 20, 30}, {10, 20, 30}, true},
+        {{10, 20, 30}, {10, 21, 30}, false},
+        {{200, 300, 400}, {250, 350, 450}, true},
+        {{200, 300, 400, 50}, {200, 300, 410, 50}, false}, // the last segment rises into view
+        {{50, 300, 400}, {50, 301, 400}, false},           // so does the first
+        {{200, 300, 400}, {200, 99, 400}, false},
+        {{200, 300}, {200, 300, 400}, false},
+        {{}, {}, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(drawsSameCurve(curve(c.a), curve(c.b), kFloor), c.same) << c.a.size() << " " << c.b.size();
+}
+
 } // namespace
 } // namespace zul

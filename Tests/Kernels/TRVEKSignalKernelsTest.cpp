@@ -1,5 +1,9 @@
 #include "Audio/Kernels/CTRVEKSignalKernels.h"
 
+#include "Audio/FFT/Primitives/CRealFFT.h"
+#include "Audio/Kernels/CTRVEKNoiseGroups.h"
+#include "Audio/Kernels/SignalLanesAvx.h"
+
 #include "Kernels/KernelRunner.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <utility>
 
 using namespace zul;
 using test::KernelRunner;
@@ -301,6 +306,35 @@ TEST(TRVEKSignalKernels, AntiDenormalNoiseGivesTheFormulasBitsOnAnyInput)
                     << count << " samples" << (inPlace ? " in place" : "") << ", sample " << i;
             }
             EXPECT_EQ(r.at<uint32_t>(seed), s) << count << " samples";
+        }
+}
+
+// Both group runners (two lanes on any processor, four with AVX) give the
+// formula's bits on the same inputs, whichever the kernel picks here.
+TEST(TRVEKSignalKernels, AntiDenormalNoiseGroupRunnersGiveTheFormulasBits)
+{
+    using Noise = CTRVEKNoiseGroups;
+    using Runner = uint32_t (*)(double*, const double*, uint32_t, int32_t);
+    std::vector<std::pair<const char*, Runner>> runners = {{"two lanes", Noise::runGroups}};
+    if (CRealFFT::isSupported(CRealFFT::kVariantAvx))
+        runners.push_back({"AVX", SignalLanesAvx::denormGroups});
+    const double inf = std::numeric_limits<double>::infinity();
+    const double specials[] = {0.0, -0.0, 1e-11, -1e-11, -3e-310, 1e300, std::nan(""), -inf};
+    for (const auto& runner : runners)
+        for (int32_t groups : {0, 1, 2, 65}) {
+            const int32_t n = groups * Noise::kGroup;
+            std::vector<double> x(static_cast<size_t>(n)), y(static_cast<size_t>(n), 7.0);
+            for (int32_t i = 0; i < n; ++i)
+                x[i] = i % 5 == 0 ? specials[(i / 5) % 8] : std::ldexp(1.0 - 0.07 * (i % 11), (i * 5) % 70 - 50);
+            uint32_t s = 0xDEADBEEFu + static_cast<uint32_t>(groups);
+            const uint32_t last = runner.second(y.data(), x.data(), s, groups);
+            for (int32_t i = 0; i < n; ++i) {
+                s = Noise::next(s);
+                ASSERT_TRUE(sameBits(y[i], Noise::sample(x[i], s))) << runner.first << ", sample " << i;
+                ASSERT_TRUE(sameBits(Noise::sample(x[i], s),
+                                     (x[i] - 1e-11) + static_cast<double>(s & 0x800000u) * 2.38418579101563e-18));
+            }
+            EXPECT_EQ(last, s) << runner.first << ", " << groups << " groups";
         }
 }
 

@@ -2,6 +2,7 @@
 
 #include "Audio/FFT/Primitives/CRealFFT.h"
 #include "Audio/Kernels/CTRVEKJob.h"
+#include "Audio/Kernels/CTRVEKNoiseGroups.h"
 #include "Audio/Kernels/CTRVEKSilence.h"
 #include "Audio/Kernels/SignalLanesAvx.h"
 
@@ -280,112 +281,39 @@ void decim2s(CTRVEKJob* job)
         out[k] = in[2 * k + 1];
 }
 
-uint32_t nextNoiseSeed(uint32_t seed)
-{
-    return seed * 30013u + 30011u;
-}
-
-// The generator's seed j + 1 steps on from any seed s is mul[j] x s + add[j]
-// (modulo 2^32, exact), so the seeds of a group of samples come from the one
-// before the group at once instead of each waiting on the multiply before it.
-constexpr int32_t kNoiseGroup = 8;
-struct NoiseJumps {
-    uint32_t mul[kNoiseGroup];
-    uint32_t add[kNoiseGroup];
-};
-
-constexpr NoiseJumps makeNoiseJumps()
-{
-    NoiseJumps jumps{};
-    uint32_t mul = 1, add = 0;
-    for (int32_t j = 0; j < kNoiseGroup; ++j) {
-        mul *= 30013u;
-        add = add * 30013u + 30011u;
-        jumps.mul[j] = mul;
-        jumps.add[j] = add;
-    }
-    return jumps;
-}
-
-constexpr NoiseJumps kNoiseJumps = makeNoiseJumps();
+using Noise = CTRVEKNoiseGroups;
 
 // sample(k, seed) for the seeds of samples 0 .. count - 1, the same sequence as
-// nextNoiseSeed one step at a time; seed ends at the last one.
+// the generator one step at a time; seed ends at the last one.
 template <class Sample> void eachNoiseSeed(uint32_t& seed, int32_t count, Sample sample)
 {
     int32_t k = 0;
-    for (; k + kNoiseGroup <= count; k += kNoiseGroup) {
-        uint32_t seeds[kNoiseGroup];
-        for (int32_t j = 0; j < kNoiseGroup; ++j)
-            seeds[j] = kNoiseJumps.mul[j] * seed + kNoiseJumps.add[j];
-        for (int32_t j = 0; j < kNoiseGroup; ++j)
+    for (; k + Noise::kGroup <= count; k += Noise::kGroup) {
+        uint32_t seeds[Noise::kGroup];
+        for (int32_t j = 0; j < Noise::kGroup; ++j)
+            seeds[j] = Noise::kJumps.mul[j] * seed + Noise::kJumps.add[j];
+        for (int32_t j = 0; j < Noise::kGroup; ++j)
             sample(k + j, seeds[j]);
-        seed = seeds[kNoiseGroup - 1];
+        seed = seeds[Noise::kGroup - 1];
     }
     for (; k < count; ++k) {
-        seed = nextNoiseSeed(seed);
+        seed = Noise::next(seed);
         sample(k, seed);
     }
 }
 
-// The noise a seed adds: bit 23 of the seed (2^23 or 0) times the step. The
-// product is exact (a power of two times the step), so it is one of two
-// constants, and a seed's mask picks it.
-constexpr double kNoiseStep = 2.38418579101563e-18;
-constexpr double kNoiseHigh = 8388608.0 * kNoiseStep;
-
-double denormSample(double in, uint32_t seed)
-{
-    const double b = static_cast<double>(seed & 0x800000u);
-    return (in - 1e-11) + b * kNoiseStep;
-}
-
-// One group of seeds and samples two at a time in vectors: the seeds' jumps
-// four at a time, each seed's bit 23 widened to a mask on the high noise, and
-// each sample the scalar form's two additions (the same values, so the same
-// bits). Returns the group's last seed.
-uint32_t denormGroup(double* out, const double* in, uint32_t seed)
-{
-    typedef uint32_t Seeds __attribute__((vector_size(16)));
-    typedef int64_t Bits __attribute__((vector_size(16)));
-    typedef double Pair __attribute__((vector_size(16)));
-    static_assert(kNoiseGroup == 8, "two vectors of four seeds");
-    const Seeds mulLow = {kNoiseJumps.mul[0], kNoiseJumps.mul[1], kNoiseJumps.mul[2], kNoiseJumps.mul[3]};
-    const Seeds mulHigh = {kNoiseJumps.mul[4], kNoiseJumps.mul[5], kNoiseJumps.mul[6], kNoiseJumps.mul[7]};
-    const Seeds addLow = {kNoiseJumps.add[0], kNoiseJumps.add[1], kNoiseJumps.add[2], kNoiseJumps.add[3]};
-    const Seeds addHigh = {kNoiseJumps.add[4], kNoiseJumps.add[5], kNoiseJumps.add[6], kNoiseJumps.add[7]};
-    const Seeds low = mulLow * seed + addLow;
-    const Seeds high = mulHigh * seed + addHigh;
-    const Seeds masks[2] = {Seeds{} - ((low >> 23) & 1u), Seeds{} - ((high >> 23) & 1u)};
-    int64_t highBits;
-    std::memcpy(&highBits, &kNoiseHigh, sizeof highBits);
-    const Bits noise = {highBits, highBits};
-    const Pair offset = {1e-11, 1e-11};
-    for (int32_t p = 0; p < kNoiseGroup / 2; ++p) {
-        const Seeds m = masks[p / 2];
-        const Seeds widened =
-            p % 2 == 0 ? __builtin_shufflevector(m, m, 0, 0, 1, 1) : __builtin_shufflevector(m, m, 2, 2, 3, 3);
-        const Pair b = (Pair)((Bits)widened & noise);
-        Pair x;
-        std::memcpy(&x, in + 2 * p, sizeof x);
-        x = (x - offset) + b;
-        std::memcpy(out + 2 * p, &x, sizeof x);
-    }
-    return high[3];
-}
-
+// Whole groups in vector lanes (four where AVX is there), the rest sample by sample.
 void denorm(CTRVEKJob* job)
 {
     double* out = job->samples(0);
     uint32_t* seedStore = job->record<uint32_t>(1);
     const double* in = job->samples(2);
-    uint32_t seed = *seedStore;
-    int32_t k = 0;
-    for (; k + kNoiseGroup <= job->count; k += kNoiseGroup)
-        seed = denormGroup(out + k, in + k, seed);
-    for (; k < job->count; ++k) {
-        seed = nextNoiseSeed(seed);
-        out[k] = denormSample(in[k], seed);
+    const int32_t groups = job->count > 0 ? job->count / Noise::kGroup : 0;
+    uint32_t seed = hasWideLanes() ? SignalLanesAvx::denormGroups(out, in, *seedStore, groups)
+                                   : Noise::runGroups(out, in, *seedStore, groups);
+    for (int32_t k = groups * Noise::kGroup; k < job->count; ++k) {
+        seed = Noise::next(seed);
+        out[k] = Noise::sample(in[k], seed);
     }
     *seedStore = seed;
 }

@@ -5,6 +5,8 @@
 // older processors.
 #include "Audio/Kernels/SignalLanesAvx.h"
 
+#include "Audio/Kernels/CTRVEKNoiseGroups.h"
+
 #include <immintrin.h>
 
 namespace zul {
@@ -59,6 +61,43 @@ void SignalLanesAvx::mixbc(double* out, const double* a, const double* b, const 
         const __m256d bi = load(b + i);
         return _mm256_mul_pd(factor, _mm256_add_pd(bi, _mm256_mul_pd(_mm256_sub_pd(load(a + i), bi), load(t + i))));
     });
+}
+
+// Per group: the eight seeds' jumps in two vectors of four (SSE4.1's 32-bit
+// multiply, which AVX brings), each seed's bit 23 as a mask widened to its
+// sample's 64-bit lane, and the formula's subtraction and addition on four
+// samples at a time. Only the generator's constants are read from the
+// header (data, no code of it is built here).
+uint32_t SignalLanesAvx::denormGroups(double* out, const double* in, uint32_t seed, int32_t groups)
+{
+    using Noise = CTRVEKNoiseGroups;
+    static_assert(Noise::kGroup == 8, "two vectors of four seeds");
+    const __m128i mulLow = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Noise::kJumps.mul));
+    const __m128i mulHigh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Noise::kJumps.mul + 4));
+    const __m128i addLow = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Noise::kJumps.add));
+    const __m128i addHigh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Noise::kJumps.add + 4));
+    const __m128i one = _mm_set1_epi32(1);
+    const __m256d high = _mm256_set1_pd(Noise::kHigh);
+    const __m256d offset = _mm256_set1_pd(Noise::kOffset);
+    // The noise of four seeds' masks (-1 or 0 each) on four samples.
+    auto addNoise = [&](double* to, const double* from, __m128i masks) {
+        const __m128i lower = _mm_cvtepi32_epi64(masks);
+        const __m128i upper = _mm_cvtepi32_epi64(_mm_srli_si128(masks, 8));
+        const __m256d b =
+            _mm256_and_pd(high, _mm256_castsi256_pd(_mm256_insertf128_si256(_mm256_castsi128_si256(lower), upper, 1)));
+        _mm256_storeu_pd(to, _mm256_add_pd(_mm256_sub_pd(_mm256_loadu_pd(from), offset), b));
+    };
+    for (int32_t g = 0; g < groups; ++g) {
+        const __m128i s = _mm_set1_epi32(static_cast<int>(seed));
+        const __m128i low = _mm_add_epi32(_mm_mullo_epi32(mulLow, s), addLow);
+        const __m128i upperSeeds = _mm_add_epi32(_mm_mullo_epi32(mulHigh, s), addHigh);
+        const __m128i zero = _mm_setzero_si128();
+        addNoise(out + 8 * g, in + 8 * g, _mm_sub_epi32(zero, _mm_and_si128(_mm_srli_epi32(low, 23), one)));
+        addNoise(out + 8 * g + 4, in + 8 * g + 4,
+                 _mm_sub_epi32(zero, _mm_and_si128(_mm_srli_epi32(upperSeeds, 23), one)));
+        seed = static_cast<uint32_t>(_mm_extract_epi32(upperSeeds, 3));
+    }
+    return seed;
 }
 
 } // namespace zul

@@ -5,7 +5,7 @@
 namespace zul {
 
 // The element-wise loops of the dynamic band's rectify, leveler and blend
-// kernels, four samples per AVX instruction. Each computes exactly the
+// kernels and of the anti-denormal noise, four samples per AVX instruction. Each computes exactly the
 // sample-by-sample expression of its kernel (CTRVEKSignalKernels), bit for
 // bit, and reads sample i of every input before it stores sample i, so the
 // output may be one of the inputs. Call only where the processor and the
@@ -16,6 +16,8 @@ struct SignalLanesAvx {
     static void min2(double* out, const double* a, const double* b, int32_t n);
     static void mixb(double* out, const double* a, const double* b, const double* t, int32_t n);
     static void mixbc(double* out, const double* a, const double* b, const double* t, double p, int32_t n);
+    // The anti-denormal noise on groups whole groups (CTRVEKNoiseGroups::runGroups, four lanes).
+    static uint32_t denormGroups(double* out, const double* in, uint32_t seed, int32_t groups);
 };
 
 } // namespace zul

@@ -338,6 +338,46 @@ TEST(TRVEKSignalKernels, AntiDenormalNoiseGroupRunnersGiveTheFormulasBits)
         }
 }
 
+// The host buffers' AVX conversions: every sample as the plain conversion
+// gives it, and the check of the limit says whether any sample of the piece
+// (in the vectors or the last ones) was beyond it or not a number.
+TEST(TRVEKSignalKernels, HostConversionsInAvxLanesAreThePlainOnes)
+{
+    if (!CRealFFT::isSupported(CRealFFT::kVariantAvx))
+        GTEST_SKIP() << "no AVX here";
+    const double limit = 1048576.0, inf = std::numeric_limits<double>::infinity();
+    const double odd[] = {0.0, limit, std::nextafter(limit, inf), -2e30, inf, -inf, std::nan("")};
+    for (int32_t n : {0, 1, 3, 4, 5, 64, 67})
+        for (int32_t at = -1; at<n; at += n> 8 ? n / 3 : 1)
+            for (double v : odd) {
+                std::vector<double> x(static_cast<size_t>(n));
+                for (int32_t i = 0; i < n; ++i)
+                    x[i] = std::ldexp((i % 2 ? -1.0 : 1.0) * (1.0 + 0.3 * (i % 5)), (i * 11) % 300 - 280);
+                if (at >= 0)
+                    x[at] = v;
+                std::vector<float> y(static_cast<size_t>(n), 7.0f);
+                const bool within = SignalLanesAvx::toFloatsWithin(y.data(), x.data(), n, limit);
+                bool wanted = true;
+                for (int32_t i = 0; i < n; ++i) {
+                    const float plain = static_cast<float>(x[i]);
+                    ASSERT_EQ(std::memcmp(&y[i], &plain, sizeof plain), 0) << n << " samples, sample " << i;
+                    wanted &= std::fabs(x[i]) <= limit;
+                }
+                EXPECT_EQ(within, wanted) << n << " samples, " << v << " at " << at;
+            }
+    for (int32_t n : {0, 1, 4, 7, 64, 67}) {
+        std::vector<float> x(static_cast<size_t>(n));
+        for (int32_t i = 0; i < n; ++i)
+            x[i] = std::ldexp((i % 3 ? -1.0f : 1.0f) * (1.0f + 0.25f * (i % 7)), (i * 13) % 270 - 150);
+        if (n > 2)
+            x[2] = std::nanf("");
+        std::vector<double> y(static_cast<size_t>(n), 7.0);
+        SignalLanesAvx::fromFloats(y.data(), x.data(), n);
+        for (int32_t i = 0; i < n; ++i)
+            ASSERT_TRUE(sameBits(y[i], static_cast<double>(x[i]))) << n << " samples, sample " << i;
+    }
+}
+
 TEST(TRVEKSignalKernels, CrossfadeWeightsFollowARaisedCosineAcrossJobs)
 {
     KernelRunner r;

@@ -100,4 +100,35 @@ uint32_t SignalLanesAvx::denormGroups(double* out, const double* in, uint32_t se
     return seed;
 }
 
+bool SignalLanesAvx::toFloatsWithin(float* out, const double* in, int32_t n, double limit)
+{
+    const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffLL));
+    const __m256d bound = _mm256_set1_pd(limit);
+    __m256d within = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256d x = _mm256_loadu_pd(in + i);
+        within = _mm256_and_pd(within, _mm256_cmp_pd(_mm256_and_pd(x, magnitude), bound, _CMP_LE_OQ));
+        _mm_storeu_ps(out + i, _mm256_cvtpd_ps(x));
+    }
+    bool all = _mm256_movemask_pd(within) == 0xF;
+    for (; i < n; ++i) {
+        const __m128d x = _mm_load_sd(in + i);
+        // A comparison mask, not comisd: that reads a NaN as within.
+        const __m128d le = _mm_cmple_sd(_mm_and_pd(x, _mm256_castpd256_pd128(magnitude)), _mm_set_sd(limit));
+        all &= (_mm_movemask_pd(le) & 1) != 0;
+        _mm_store_ss(out + i, _mm_cvtsd_ss(_mm_setzero_ps(), x));
+    }
+    return all;
+}
+
+void SignalLanesAvx::fromFloats(double* out, const float* in, int32_t n)
+{
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        _mm256_storeu_pd(out + i, _mm256_cvtps_pd(_mm_loadu_ps(in + i)));
+    for (; i < n; ++i)
+        _mm_store_sd(out + i, _mm_cvtss_sd(_mm_setzero_pd(), _mm_load_ss(in + i)));
+}
+
 } // namespace zul

@@ -1,6 +1,8 @@
 #include "Audio/Processes/CModOutput.h"
 
+#include "Audio/FFT/Primitives/CRealFFT.h"
 #include "Audio/Kernels/CTRVEKContext.h"
+#include "Audio/Kernels/SignalLanesAvx.h"
 #include "Audio/Params/CAudioEnv.h"
 #include "Audio/Processes/CAudioProcessPort.h"
 
@@ -52,13 +54,32 @@ template <class Sample> bool convertWithinLimit(Sample* out, const double* sampl
     return all;
 }
 
+// Floats, the host's usual format, four at a time where AVX is there.
+bool toFloatsWithinLimit(float* out, const double* samples, int32_t count)
+{
+    static const bool wide = CRealFFT::isSupported(CRealFFT::kVariantAvx);
+    if (wide)
+        return SignalLanesAvx::toFloatsWithin(out, samples, count, CModOutput::kSampleLimit);
+    return convertWithinLimit(out, samples, count);
+}
+
+bool toHostWithinLimit(float* out, const double* samples, int32_t count)
+{
+    return toFloatsWithinLimit(out, samples, count);
+}
+
+bool toHostWithinLimit(double* out, const double* samples, int32_t count)
+{
+    return convertWithinLimit(out, samples, count);
+}
+
 template <class Sample> void writeSamples(Sample* out, int32_t stride, const double* samples, int32_t count)
 {
     // The host's usual layout (one buffer per channel): almost always every
     // sample is within the limit, and the converting pass is the result;
     // otherwise the piece is written again sample by sample with the limit.
     if (stride == 1 && samples) {
-        if (convertWithinLimit(out, samples, count))
+        if (toHostWithinLimit(out, samples, count))
             return;
         for (int32_t i = 0; i < count; ++i)
             out[i] = hostSample<Sample>(samples[i]);

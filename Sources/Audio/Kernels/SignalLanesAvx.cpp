@@ -63,41 +63,52 @@ void SignalLanesAvx::mixbc(double* out, const double* a, const double* b, const 
     });
 }
 
-// Per group: the eight seeds' jumps in two vectors of four (SSE4.1's 32-bit
-// multiply, which AVX brings), each seed's bit 23 as a mask widened to its
-// sample's 64-bit lane, and the formula's subtraction and addition on four
-// samples at a time. Only the generator's constants are read from the
-// header (data, no code of it is built here).
+// Per group: the eight seeds in 64-bit lanes, two to a register, where the
+// product of the low halves (pmuludq) is exact and its low 32 bits are the
+// generator's; the sum with the jump's addend keeps them. Bit 23 spread over
+// its lane is the mask on the noise, four samples at a time, and the
+// formula's subtraction and addition follow. The next group's seed
+// is the last lane's, spread to every lane by one shuffle: the only chain
+// from group to group is that multiply, add and shuffle. Only the
+// generator's constants are read from the header (data; no code of it is
+// built here).
+namespace {
+
+// Both 64-bit lanes' masks: all ones where bit 23 of the lane's low half is
+// set (shifted to the lane's sign, which a 64-bit comparison with zero spreads).
+__m128i seedMasks(__m128i seeds)
+{
+    return _mm_cmpgt_epi64(_mm_setzero_si128(), _mm_slli_epi64(seeds, 40));
+}
+
+} // namespace
+
 uint32_t SignalLanesAvx::denormGroups(double* out, const double* in, uint32_t seed, int32_t groups)
 {
     using Noise = CTRVEKNoiseGroups;
-    static_assert(Noise::kGroup == 8, "two vectors of four seeds");
-    const __m128i mulLow = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Noise::kJumps.mul));
-    const __m128i mulHigh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Noise::kJumps.mul + 4));
-    const __m128i addLow = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Noise::kJumps.add));
-    const __m128i addHigh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Noise::kJumps.add + 4));
-    const __m128i one = _mm_set1_epi32(1);
+    static_assert(Noise::kGroup == 8, "four registers of two seeds");
+    __m128i mul[4], add[4];
+    for (int p = 0; p < 4; ++p) {
+        mul[p] = _mm_set_epi64x(Noise::kJumps.mul[2 * p + 1], Noise::kJumps.mul[2 * p]);
+        add[p] = _mm_set_epi64x(Noise::kJumps.add[2 * p + 1], Noise::kJumps.add[2 * p]);
+    }
     const __m256d high = _mm256_set1_pd(Noise::kHigh);
     const __m256d offset = _mm256_set1_pd(Noise::kOffset);
-    // The noise of four seeds' masks (-1 or 0 each) on four samples.
-    auto addNoise = [&](double* to, const double* from, __m128i masks) {
-        const __m128i lower = _mm_cvtepi32_epi64(masks);
-        const __m128i upper = _mm_cvtepi32_epi64(_mm_srli_si128(masks, 8));
-        const __m256d b =
-            _mm256_and_pd(high, _mm256_castsi256_pd(_mm256_insertf128_si256(_mm256_castsi128_si256(lower), upper, 1)));
-        _mm256_storeu_pd(to, _mm256_add_pd(_mm256_sub_pd(_mm256_loadu_pd(from), offset), b));
-    };
+    __m128i s = _mm_set1_epi32(static_cast<int>(seed));
     for (int32_t g = 0; g < groups; ++g) {
-        const __m128i s = _mm_set1_epi32(static_cast<int>(seed));
-        const __m128i low = _mm_add_epi32(_mm_mullo_epi32(mulLow, s), addLow);
-        const __m128i upperSeeds = _mm_add_epi32(_mm_mullo_epi32(mulHigh, s), addHigh);
-        const __m128i zero = _mm_setzero_si128();
-        addNoise(out + 8 * g, in + 8 * g, _mm_sub_epi32(zero, _mm_and_si128(_mm_srli_epi32(low, 23), one)));
-        addNoise(out + 8 * g + 4, in + 8 * g + 4,
-                 _mm_sub_epi32(zero, _mm_and_si128(_mm_srli_epi32(upperSeeds, 23), one)));
-        seed = static_cast<uint32_t>(_mm_extract_epi32(upperSeeds, 3));
+        __m128i seeds[4];
+        for (int p = 0; p < 4; ++p)
+            seeds[p] = _mm_add_epi64(_mm_mul_epu32(s, mul[p]), add[p]);
+        for (int h = 0; h < 2; ++h) {
+            const __m128i low = seedMasks(seeds[2 * h]), up = seedMasks(seeds[2 * h + 1]);
+            const __m256d masks = _mm256_castsi256_pd(_mm256_insertf128_si256(_mm256_castsi128_si256(low), up, 1));
+            const __m256d b = _mm256_and_pd(high, masks);
+            const __m256d x = _mm256_loadu_pd(in + 8 * g + 4 * h);
+            _mm256_storeu_pd(out + 8 * g + 4 * h, _mm256_add_pd(_mm256_sub_pd(x, offset), b));
+        }
+        s = _mm_shuffle_epi32(seeds[3], _MM_SHUFFLE(2, 2, 2, 2));
     }
-    return seed;
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(s));
 }
 
 bool SignalLanesAvx::toFloatsWithin(float* out, const double* in, int32_t n, double limit)

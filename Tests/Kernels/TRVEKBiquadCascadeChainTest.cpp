@@ -272,6 +272,49 @@ TEST(TRVEKBiquadCascadeChain, WhatCouldSeeADeferredJobRunsItFirst)
     }
 }
 
+// A band that reads other inputs than the band before writes ends the chain
+// that waits: what waited runs first, and the bands after it form a new chain
+// with it. Every output has the bits of the jobs run one at a time.
+TEST(TRVEKBiquadCascadeChain, ABandOnOtherInputsStartsANewChain)
+{
+    const std::vector<int> stages = {1, 2, 1, 1, 3, 1};
+    constexpr size_t kRestart = 3;
+    constexpr int32_t n = 64;
+    std::vector<std::vector<double>> outputs[2];
+    std::vector<double> histories[2];
+    for (bool defer : {true, false}) {
+        Chain chain(stages, 9);
+        KernelRunner& r = chain.r;
+        int32_t in[2] = {r.buffer(noise(n, 21)), r.buffer(noise(n, 22))};
+        std::vector<int32_t> outs;
+        for (size_t band = 0; band < stages.size(); ++band) {
+            if (band == kRestart) {
+                in[0] = r.buffer(noise(n, 23));
+                in[1] = r.buffer(noise(n, 24));
+            }
+            outs.push_back(chain.submit(band, in[0], in[1], n, defer));
+            if (band == 0 || band == kRestart) {
+                r.ctx.releaseSlot(in[0]);
+                r.ctx.releaseSlot(in[1]);
+            }
+            if (defer) {
+                EXPECT_EQ(r.ctx.deferredJobCount(), int(band < kRestart ? band + 1 : band - kRestart + 1))
+                    << "band " << band;
+            }
+            in[0] = outs.back();
+            in[1] = CTRVEKBufferHandle::advance(outs.back(), n);
+        }
+        for (int32_t out : outs) {
+            outputs[defer ? 0 : 1].push_back(r.read(out, 2 * n));
+            r.ctx.releaseSlot(out);
+        }
+        histories[defer ? 0 : 1] = chain.histories();
+    }
+    for (size_t band = 0; band < stages.size(); ++band)
+        EXPECT_TRUE(sameBits(outputs[0][band], outputs[1][band])) << "band " << band;
+    EXPECT_TRUE(sameBits(histories[0], histories[1]));
+}
+
 TEST(TRVEKBiquadCascadeChain, JobsThatCannotWaitRunAtOnce)
 {
     Chain chain({1}, 4);

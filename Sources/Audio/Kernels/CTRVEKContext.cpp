@@ -181,6 +181,9 @@ void CTRVEKContext::deferJob(CTRVEKJob* job)
     }
     if (m_deferredCount == kMaxDeferredJobs || (m_deferredCount > 0 && endsBatches(job)))
         runDeferredJobs();
+    // Among batch jobs alone, one that waits behind another follows it (else endsBatches ran them).
+    m_followsBefore[m_deferredCount] =
+        m_deferredCount > 0 && !job->kernel->chain && !m_deferred[m_deferredCount - 1]->kernel->chain;
     m_deferred[m_deferredCount++] = job;
 }
 
@@ -190,6 +193,14 @@ bool CTRVEKContext::endsBatches(const CTRVEKJob* job) const
     if (job->kernel->chain || last->kernel->chain)
         return false;
     return last->kernel != job->kernel || !job->kernel->follows(*last, *job);
+}
+
+// Whether deferred job index continues the batch of kernel that the job before it is in.
+bool CTRVEKContext::followsBefore(int index, const CTRVEKKernel* kernel) const
+{
+    if (m_followsBefore[index])
+        return true;
+    return m_deferred[index]->kernel == kernel && kernel->follows(*m_deferred[index - 1], *m_deferred[index]);
 }
 
 // Whether deferred job i's output (its first argument) has a holder besides
@@ -213,7 +224,7 @@ int CTRVEKContext::batchLength(int first, int count) const
     if (!kernel->batch || !kernel->follows)
         return 1;
     int end = first + 1;
-    while (end < count && m_deferred[end]->kernel == kernel && kernel->follows(*m_deferred[end - 1], *m_deferred[end]))
+    while (end < count && followsBefore(end, kernel))
         ++end;
     return end - first;
 }

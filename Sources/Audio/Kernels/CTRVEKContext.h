@@ -183,6 +183,10 @@ private:
     // Room for the ten jobs of each of 32 stereo dynamic bands and the static bands between them.
     static constexpr int kMaxDeferredJobs = 512;
     CTRVEKJob* m_deferred[kMaxDeferredJobs];
+    // Per deferred job: deferJob found that it follows the one before, of the
+    // same batch kernel, so that the batch need not ask the kernel again (false:
+    // not asked, as for the chain kernels' jobs).
+    bool m_followsBefore[kMaxDeferredJobs];
     int m_deferredCount;
 
     void* slotAddress(int32_t handle) const
@@ -200,6 +204,7 @@ private:
     int runDeferredFrom(int first, int count);
     int batchLength(int first, int count) const;
     bool endsBatches(const CTRVEKJob* job) const;
+    bool followsBefore(int index, const CTRVEKKernel* kernel) const;
     void freeSlot(CTRVEKSlot& slot, int32_t number)
     {
         slot.count = m_freeHead;

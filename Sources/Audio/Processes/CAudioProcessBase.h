@@ -248,6 +248,9 @@ private:
     bool readLink(CAudioProcessLink& link);
     // Brings the input side up to date when it changed, applies due events and runs the delays.
     void updateStepInputs();
+    // Whether a step has any of that to do: most steps of a settled graph have none,
+    // and at small host blocks the call alone costs more than the test.
+    bool hasStepInputWork() const { return m_inputChangeCount > 0 || m_timedWork || m_delayItems.data()[0]; }
     // The uncached path: every port channel's chunk, mixing channels of several sources.
     void assignPortChunks();
     void rebuildPortChannels(CAudioProcessPort& port, bool& firstLink, bool& singleSource, bool& changed);

@@ -99,7 +99,8 @@ bool CAudioProcessBase::prepareInputs()
             return false;
     if (m_stepCount == kNoStep)
         return false;
-    updateStepInputs();
+    if (hasStepInputWork())
+        updateStepInputs();
     if (!m_inputCacheValid) {
         assignPortChunks();
         return true;
@@ -528,7 +529,8 @@ bool CAudioProcessBase::consumeInputs(bool passOn)
     const int32_t n = m_stepCount;
     bool drained = true;
     for (CAudioProcessPort* port : m_ports) {
-        if (passOn)
+        // Most ports forward nowhere: no call for them.
+        if (passOn && port->forwardCount > 0)
             forwardChunks(*port, n);
         for (int32_t k = 0; k < port->channelCount; ++k) {
             CAudioProcessChannel& channel = port->channels[k];

@@ -179,20 +179,22 @@ void CTRVEKContext::deferJob(CTRVEKJob* job)
         runJob(job);
         return;
     }
-    if (m_deferredCount == kMaxDeferredJobs || (m_deferredCount > 0 && endsBatches(job)))
+    bool follows = false;
+    if (m_deferredCount == kMaxDeferredJobs || (m_deferredCount > 0 && endsBatches(job, follows)))
         runDeferredJobs();
-    // Among batch jobs alone, one that waits behind another follows it (else endsBatches ran them).
-    m_followsBefore[m_deferredCount] =
-        m_deferredCount > 0 && !job->kernel->chain && !m_deferred[m_deferredCount - 1]->kernel->chain;
+    m_followsBefore[m_deferredCount] = follows;
     m_deferred[m_deferredCount++] = job;
 }
 
-bool CTRVEKContext::endsBatches(const CTRVEKJob* job) const
+// follows: set when the job, of the last one's batch kernel, follows it (left
+// false where that was not asked: a chain kernel's job on either side).
+bool CTRVEKContext::endsBatches(const CTRVEKJob* job, bool& follows) const
 {
     const CTRVEKJob* last = m_deferred[m_deferredCount - 1];
     if (job->kernel->chain || last->kernel->chain)
         return false;
-    return last->kernel != job->kernel || !job->kernel->follows(*last, *job);
+    follows = last->kernel == job->kernel && job->kernel->follows(*last, *job);
+    return !follows;
 }
 
 // Whether deferred job index continues the batch of kernel that the job before it is in.

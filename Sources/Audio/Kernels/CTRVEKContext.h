@@ -203,7 +203,7 @@ private:
     bool isReadOutside(int i, int count) const;
     int runDeferredFrom(int first, int count);
     int batchLength(int first, int count) const;
-    bool endsBatches(const CTRVEKJob* job) const;
+    bool endsBatches(const CTRVEKJob* job, bool& follows) const;
     bool followsBefore(int index, const CTRVEKKernel* kernel) const;
     void freeSlot(CTRVEKSlot& slot, int32_t number)
     {

@@ -2,6 +2,7 @@
 
 #include "Audio/FFT/Primitives/CRealFFT.h"
 #include "Audio/Kernels/CTRVEKBiquadCascadeKernels.h"
+#include "Audio/Kernels/CTRVEKDynamicBandChain.h"
 #include "Audio/Kernels/CTRVEKEnvelopeKernels.h"
 
 #include <cstdlib>
@@ -112,9 +113,11 @@ bool chooseRunners(std::string& error)
         const char* name;
         Cascade::Variant cascade;
         Envelope::Variant envelope;
-    } choices[] = {{"sse2", Cascade::kVariantSse2, Envelope::kVariantSse2},
-                   {"avx", Cascade::kVariantAvx, Envelope::kVariantAvx},
-                   {"avx512", Cascade::kVariantAvx512, Envelope::kVariantAvx}};
+        CTRVEKDynamicBandChain::Variant chain;
+    } choices[] = {{"sse2", Cascade::kVariantSse2, Envelope::kVariantSse2, CTRVEKDynamicBandChain::kVariantSse2},
+                   {"avx", Cascade::kVariantAvx, Envelope::kVariantAvx, CTRVEKDynamicBandChain::kVariantAvx},
+                   {"avx512", Cascade::kVariantAvx512, Envelope::kVariantAvx, CTRVEKDynamicBandChain::kVariantAvx512},
+                   {"jobs", Cascade::kVariantBest, Envelope::kVariantBest, CTRVEKDynamicBandChain::kVariantOff}};
     for (const auto& choice : choices) {
         if (name != choice.name)
             continue;
@@ -126,6 +129,7 @@ bool chooseRunners(std::string& error)
         g_envelope = choice.envelope;
         Cascade::setVariant(g_cascade);
         Envelope::setVariant(g_envelope);
+        CTRVEKDynamicBandChain::setVariant(choice.chain);
         return true;
     }
     error = "ZUL_BENCH_LANES is sse2, avx or avx512, not " + name;

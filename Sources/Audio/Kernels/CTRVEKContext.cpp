@@ -157,10 +157,10 @@ void CTRVEKContext::finishJob(CTRVEKJob* job)
     m_jobPool = job;
 }
 
-// A batchable job with every argument, none of them armed for a release notification.
+// A batchable or chainable job with every argument, none of them armed for a release notification.
 bool CTRVEKContext::isDeferrable(const CTRVEKJob* job) const
 {
-    if (!job->kernel->batch || !job->kernel->follows)
+    if (!(job->kernel->batch && job->kernel->follows) && !job->kernel->chain)
         return false;
     for (int i = 0; i < job->kernel->argCount; ++i) {
         const int32_t handle = job->handles[i];
@@ -170,24 +170,32 @@ bool CTRVEKContext::isDeferrable(const CTRVEKJob* job) const
     return true;
 }
 
+// Jobs wait in their order; which of them run together is decided when they
+// run. Among batch jobs alone, one that does not follow the last runs what
+// waits first, as nothing could join it later.
 void CTRVEKContext::deferJob(CTRVEKJob* job)
 {
     if (!isDeferrable(job)) {
         runJob(job);
         return;
     }
-    if (m_deferredCount > 0) {
-        const CTRVEKJob* last = m_deferred[m_deferredCount - 1];
-        if (m_deferredCount == kMaxDeferredJobs || last->kernel != job->kernel || !job->kernel->follows(*last, *job))
-            runDeferredJobs();
-    }
+    if (m_deferredCount == kMaxDeferredJobs || (m_deferredCount > 0 && endsBatches(job)))
+        runDeferredJobs();
     m_deferred[m_deferredCount++] = job;
 }
 
+bool CTRVEKContext::endsBatches(const CTRVEKJob* job) const
+{
+    const CTRVEKJob* last = m_deferred[m_deferredCount - 1];
+    if (job->kernel->chain || last->kernel->chain)
+        return false;
+    return last->kernel != job->kernel || !job->kernel->follows(*last, *job);
+}
+
 // Whether deferred job i's output (its first argument) has a holder besides
-// job i and the one after it (the earlier ones were built before it was
-// taken; a reference of a later one counts as outside, which only costs a
-// write).
+// job i and the one after it within the batch that ends before count (the
+// earlier ones were built before it was taken; a reference of a later one
+// counts as outside, which only costs a write).
 bool CTRVEKContext::isReadOutside(int i, int count) const
 {
     const int32_t slot = CTRVEKBufferHandle::slot(m_deferred[i]->handles[0]);
@@ -198,20 +206,46 @@ bool CTRVEKContext::isReadOutside(int i, int count) const
     return m_slots[slot].count > held;
 }
 
+// The deferred jobs from first on that one batch runs: the same kernel, each following the one before.
+int CTRVEKContext::batchLength(int first, int count) const
+{
+    const CTRVEKKernel* kernel = m_deferred[first]->kernel;
+    if (!kernel->batch || !kernel->follows)
+        return 1;
+    int end = first + 1;
+    while (end < count && m_deferred[end]->kernel == kernel && kernel->follows(*m_deferred[end - 1], *m_deferred[end]))
+        ++end;
+    return end - first;
+}
+
+// Runs the deferred jobs that start at first as their planner or batch takes
+// them, or the first alone; returns how many ran.
+int CTRVEKContext::runDeferredFrom(int first, int count)
+{
+    CTRVEKJob* const job = m_deferred[first];
+    int ran = job->kernel->chain ? job->kernel->chain(*this, m_deferred + first, count - first) : 0;
+    if (ran == 0) {
+        ran = batchLength(first, count);
+        if (ran == 1) {
+            runJobNow(job);
+            return 1;
+        }
+        bool read[kMaxDeferredJobs] = {};
+        for (int i = 0; i < ran; ++i)
+            read[i] = isReadOutside(first + i, first + ran);
+        job->kernel->batch(m_deferred + first, read, ran);
+    }
+    for (int i = 0; i < ran; ++i)
+        finishJob(m_deferred[first + i]);
+    return ran;
+}
+
 void CTRVEKContext::runDeferredJobs()
 {
     const int count = m_deferredCount;
     m_deferredCount = 0;
-    if (count == 1) {
-        runJobNow(m_deferred[0]);
-        return;
-    }
-    bool read[kMaxDeferredJobs] = {};
-    for (int i = 0; i < count; ++i)
-        read[i] = isReadOutside(i, count);
-    m_deferred[0]->kernel->batch(m_deferred, read, count);
-    for (int i = 0; i < count; ++i)
-        finishJob(m_deferred[i]);
+    for (int i = 0; i < count;)
+        i += runDeferredFrom(i, count);
 }
 
 void CTRVEKContext::runKernel(const CTRVEKKernel& kernel, int32_t count, double parameter, const int32_t* handles,

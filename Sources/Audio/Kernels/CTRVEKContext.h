@@ -31,7 +31,9 @@ class CTRVEKContextWorkspace;
 //
 // Deferred jobs: deferJob may hold a job of a kernel with a batch function
 // back, to run it with the jobs of the same kernel that follow it (a chain of
-// filter cascades, each reading the one before, runs as one). Whatever could
+// filter cascades, each reading the one before, runs as one), and a job of a
+// kernel with a chain planner, which may run it with the jobs after it as one
+// (the dynamic equalizer bands, CTRVEKDynamicBandChain). Whatever could
 // see their results runs them first: any other job, slotData, the checks of
 // slots and waitJobs. Until then they hold their arguments' references.
 //
@@ -178,7 +180,8 @@ private:
     // Owned workspaces by key; looked up only at set-up.
     CMap<int32_t, CTRVEKContextWorkspace*> m_workspaces;
     uint32_t m_heapRequests;
-    static constexpr int kMaxDeferredJobs = 64;
+    // Room for the ten jobs of each of 32 stereo dynamic bands and the static bands between them.
+    static constexpr int kMaxDeferredJobs = 512;
     CTRVEKJob* m_deferred[kMaxDeferredJobs];
     int m_deferredCount;
 
@@ -194,6 +197,9 @@ private:
     void finishJob(CTRVEKJob* job);
     bool isDeferrable(const CTRVEKJob* job) const;
     bool isReadOutside(int i, int count) const;
+    int runDeferredFrom(int first, int count);
+    int batchLength(int first, int count) const;
+    bool endsBatches(const CTRVEKJob* job) const;
     void freeSlot(CTRVEKSlot& slot, int32_t number)
     {
         slot.count = m_freeHead;

@@ -1,6 +1,7 @@
 #include "Audio/Kernels/CTRVEKEnvelopeKernels.h"
 
 #include "Audio/FFT/Primitives/CRealFFT.h"
+#include "Audio/Kernels/CTRVEKDynamicBandChain.h"
 #include "Audio/Kernels/CTRVEKJob.h"
 #include "Audio/Kernels/CTRVEKSilence.h"
 
@@ -88,15 +89,6 @@ void runEnvelopePlain(CTRVEKEnvelopeState& s, double* out, const double* inA, co
     }
 }
 
-// One NaN or infinite input sample would leave the detectors NaN for good:
-// at the end of a block such a state starts over as a reset does.
-void restartIfNotFinite(CTRVEKEnvelopeState& s)
-{
-    if (!std::isfinite(s.meanA) || !std::isfinite(s.meanB) || !std::isfinite(s.peakA) || !std::isfinite(s.peakB) ||
-        !std::isfinite(s.similarity) || !std::isfinite(s.gain))
-        restart(s);
-}
-
 CTRVEKEnvelopeKernels::Variant g_variant = CTRVEKEnvelopeKernels::kVariantBest;
 
 bool useAvx()
@@ -127,10 +119,17 @@ void tavelenveq(CTRVEKJob* job)
 #else
     runEnvelopePlain(s, out, inA, inB, n);
 #endif
-    restartIfNotFinite(s);
+    CTRVEKEnvelopeKernels::restartIfNotFinite(s);
 }
 
 } // namespace
+
+void CTRVEKEnvelopeKernels::restartIfNotFinite(CTRVEKEnvelopeState& s)
+{
+    if (!std::isfinite(s.meanA) || !std::isfinite(s.meanB) || !std::isfinite(s.peakA) || !std::isfinite(s.peakB) ||
+        !std::isfinite(s.similarity) || !std::isfinite(s.gain))
+        restart(s);
+}
 
 double CTRVEKEnvelopeKernels::smoothingCoef(double seconds, double sampleRate)
 {
@@ -153,8 +152,9 @@ void CTRVEKEnvelopeKernels::setVariant(Variant variant)
     g_variant = variant;
 }
 
-const CTRVEKKernel CTRVEKEnvelopeKernels::tavelenveq = {zul::tavelenveq, 4, 3, "TRVEK_tavelenveq",
-                                                        CTRVEKSilence::samples<1>};
+const CTRVEKKernel CTRVEKEnvelopeKernels::tavelenveq = {
+    zul::tavelenveq,           4,       3,       "TRVEK_tavelenveq",
+    CTRVEKSilence::samples<1>, nullptr, nullptr, CTRVEKDynamicBandChain::run};
 const CTRVEKKernel CTRVEKEnvelopeKernels::tavelenveqi = {zul::tavelenveqi, 1, 1, "TRVEK_tavelenveqi"};
 const CTRVEKKernel CTRVEKEnvelopeKernels::tavelenvequ = {zul::tavelenvequ, 2, 1, "TRVEK_tavelenvequ"};
 const CTRVEKKernel CTRVEKEnvelopeKernels::tavelenveqc = {zul::tavelenveqc, 1, 1, "TRVEK_tavelenveqc"};

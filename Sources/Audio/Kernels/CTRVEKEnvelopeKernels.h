@@ -31,6 +31,11 @@ struct CTRVEKEnvelopeKernels {
     static bool isSupported(Variant variant);
     static void setVariant(Variant variant);
 
+    // What ends every block of the envelope: one NaN or infinite input sample
+    // would leave the detectors NaN for good, so such a state starts over as
+    // a reset does.
+    static void restartIfNotFinite(CTRVEKEnvelopeState& s);
+
     // The factor of a one-pole smoother whose -3 dB point lies at 1 / seconds Hz.
     static double smoothingCoef(double seconds, double sampleRate);
 };

@@ -4,6 +4,7 @@
 
 namespace zul {
 
+class CTRVEKContext;
 struct CTRVEKJob;
 
 // A kernel descriptor: a plain function of one job record and how many of the
@@ -32,6 +33,14 @@ struct CTRVEKKernel {
     using FollowsFunction = bool (*)(const CTRVEKJob& earlier, const CTRVEKJob& later);
     BatchFunction batch = nullptr;
     FollowsFunction follows = nullptr;
+    // Jobs of this kernel may also wait among other kernels' jobs for a
+    // planner that runs a recognised sequence of them as one: deferJob holds
+    // them, and where the deferred jobs run, chain is asked at each such job
+    // whether it starts a sequence; it runs the jobs it takes (every argument
+    // present) and returns how many, or 0 to let them run as usual. The
+    // context still finishes them. Null: no planner.
+    using ChainFunction = int (*)(const CTRVEKContext& context, CTRVEKJob* const* jobs, int count);
+    ChainFunction chain = nullptr;
 };
 
 } // namespace zul

@@ -1,6 +1,7 @@
 #include "Audio/Kernels/CTRVEKSignalKernels.h"
 
 #include "Audio/FFT/Primitives/CRealFFT.h"
+#include "Audio/Kernels/CTRVEKDynamicBandChain.h"
 #include "Audio/Kernels/CTRVEKJob.h"
 #include "Audio/Kernels/CTRVEKSilence.h"
 #include "Audio/Kernels/SignalLanesAvx.h"
@@ -434,9 +435,17 @@ const CTRVEKKernel CTRVEKSignalKernels::add3mul = {zul::add3mul, 4, 1, "TRVEK_ad
 const CTRVEKKernel CTRVEKSignalKernels::mulc = {zul::mulc, 2, 1, "TRVEK_mulc", CTRVEKSilence::samples<1>};
 const CTRVEKKernel CTRVEKSignalKernels::mul2 = {zul::mul2, 3, 1, "TRVEK_mul2", CTRVEKSilence::samples<1>};
 const CTRVEKKernel CTRVEKSignalKernels::mul2addi = {zul::mul2addi, 3, 1, "TRVEK_mul2addi"};
-const CTRVEKKernel CTRVEKSignalKernels::abs = {zul::absolute, 2, 1, "TRVEK_abs", CTRVEKSilence::samples<1>};
-const CTRVEKKernel CTRVEKSignalKernels::max2 = {extreme2<larger, SignalLanesAvx::max2>, 3, 1, "TRVEK_max2",
-                                                CTRVEKSilence::samples<1>};
+// The dynamic band's kernels wait for the chain planner, which may run a whole chain of bands as one.
+const CTRVEKKernel CTRVEKSignalKernels::abs = {
+    zul::absolute, 2, 1, "TRVEK_abs", CTRVEKSilence::samples<1>, nullptr, nullptr, CTRVEKDynamicBandChain::run};
+const CTRVEKKernel CTRVEKSignalKernels::max2 = {extreme2<larger, SignalLanesAvx::max2>,
+                                                3,
+                                                1,
+                                                "TRVEK_max2",
+                                                CTRVEKSilence::samples<1>,
+                                                nullptr,
+                                                nullptr,
+                                                CTRVEKDynamicBandChain::run};
 const CTRVEKKernel CTRVEKSignalKernels::max3 = {extreme3<larger>, 4, 1, "TRVEK_max3", CTRVEKSilence::samples<1>};
 const CTRVEKKernel CTRVEKSignalKernels::max4 = {extreme4<larger>, 5, 1, "TRVEK_max4", CTRVEKSilence::samples<1>};
 const CTRVEKKernel CTRVEKSignalKernels::min2 = {extreme2<smaller, SignalLanesAvx::min2>, 3, 1, "TRVEK_min2",
@@ -444,8 +453,10 @@ const CTRVEKKernel CTRVEKSignalKernels::min2 = {extreme2<smaller, SignalLanesAvx
 const CTRVEKKernel CTRVEKSignalKernels::min3 = {extreme3<smaller>, 4, 1, "TRVEK_min3", CTRVEKSilence::samples<1>};
 const CTRVEKKernel CTRVEKSignalKernels::min4 = {extreme4<smaller>, 5, 1, "TRVEK_min4", CTRVEKSilence::samples<1>};
 const CTRVEKKernel CTRVEKSignalKernels::mix = {zul::mix, 3, 1, "TRVEK_mix", CTRVEKSilence::samples<1>};
-const CTRVEKKernel CTRVEKSignalKernels::mixb = {zul::mixb, 4, 1, "TRVEK_mixb", CTRVEKSilence::samples<1>};
-const CTRVEKKernel CTRVEKSignalKernels::mixbc = {zul::mixbc, 4, 1, "TRVEK_mixbc", CTRVEKSilence::samples<1>};
+const CTRVEKKernel CTRVEKSignalKernels::mixb = {
+    zul::mixb, 4, 1, "TRVEK_mixb", CTRVEKSilence::samples<1>, nullptr, nullptr, CTRVEKDynamicBandChain::run};
+const CTRVEKKernel CTRVEKSignalKernels::mixbc = {
+    zul::mixbc, 4, 1, "TRVEK_mixbc", CTRVEKSilence::samples<1>, nullptr, nullptr, CTRVEKDynamicBandChain::run};
 const CTRVEKKernel CTRVEKSignalKernels::msenc = {zul::msenc, 4, 3, "TRVEK_msenc", CTRVEKSilence::samples<3>};
 const CTRVEKKernel CTRVEKSignalKernels::msdec = {zul::msdec, 4, 3, "TRVEK_msdec", CTRVEKSilence::samples<3>};
 const CTRVEKKernel CTRVEKSignalKernels::interp2 = {zul::interp2, 2, 1, "TRVEK_interp2", CTRVEKSilence::samples<1, 2>};

@@ -69,7 +69,8 @@ int32_t CModLevelerReduction::submit(const CTRVEKKernel& kernel, int32_t n, doub
     m_context->setArg(job, 0, out);
     for (int32_t i = 0; i < count; ++i)
         m_context->setArg(job, i + 1, args[i]);
-    m_context->runJob(job);
+    // Deferred: a dynamic band's leveler may run as one with the rest of the band.
+    m_context->deferJob(job);
     return out;
 }
 

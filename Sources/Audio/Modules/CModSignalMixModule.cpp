@@ -57,7 +57,8 @@ void CModSignalMixModule::submitJobs(int32_t n)
         ctx.setArg(job, 1, inputHandle(k));
         ctx.setArg(job, 2, (*m_sideLinks1[k])->handle);
         ctx.setArg(job, 3, (*m_sideLinks2[k])->handle);
-        ctx.runJob(job);
+        // Deferred: a dynamic band's jobs may run as one with the bands around it.
+        ctx.deferJob(job);
     }
 }
 

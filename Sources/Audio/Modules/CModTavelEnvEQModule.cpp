@@ -55,7 +55,9 @@ void CModTavelEnvEQModule::submitJobs(int32_t n)
     for (int32_t k = 0; k < channelCount(); ++k) {
         const int32_t out = newOutput(k, n);
         if (k == 0 && m_sideLink && *m_sideLink) {
-            runKernel4(ctx, CTRVEKEnvelopeKernels::tavelenveq, n, out, m_record, inputHandle(0), (*m_sideLink)->handle);
+            // Deferred: a dynamic band's jobs may run as one with the bands around it.
+            deferKernel4(ctx, CTRVEKEnvelopeKernels::tavelenveq, n, out, m_record, inputHandle(0),
+                         (*m_sideLink)->handle);
         } else {
             ctx.runKernel2(CTRVEKSignalKernels::fill0, n, 0.0, out, CTRVEKBufferHandle::kNone);
         }

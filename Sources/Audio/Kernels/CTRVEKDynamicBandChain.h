@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+
+namespace zul {
+
+class CTRVEKContext;
+struct CTRVEKJob;
+
+// The planner of the deferred jobs of stereo dynamic equalizer bands. A band
+// submits ten jobs: the input's rectifiers and leveler (abs, abs, max2), the
+// filter (a one-stage cascade pair), the filtered signal's rectifiers and
+// leveler, the envelope (tavelenveq) and the two blends (mixb or mixbc).
+// Where the deferred jobs are whole such bands, each reading the one before,
+// with nothing outside a band holding what its jobs pass between them, the
+// planner runs them in the lanes of CTRVEKDynamicBandLanes, one band a lane,
+// bit-identical to the jobs run one by one; anything else (a gliding or
+// several-stage filter, a crossfade, a meter on the envelope, another
+// leveler setting, mono) it leaves to run as usual.
+struct CTRVEKDynamicBandChain {
+    // The lane runner a chain uses: chosen per group of bands (Best: the
+    // widest the processor has that the bands fill), one forced for tests and
+    // benchmarks, or Off: the jobs run one by one.
+    enum Variant { kVariantBest, kVariantOff, kVariantSse2, kVariantAvx, kVariantAvx512 };
+    static bool isSupported(Variant variant);
+    // Forces every following chain onto one runner (an unsupported one counts as Best).
+    static void setVariant(Variant variant);
+
+    // How many band blocks have run in lanes in this process: tests tell by it
+    // that a case took the lanes rather than falling back.
+    static uint64_t bandsRun();
+
+    // The kernels' chain function (CTRVEKKernel::chain).
+    static int run(const CTRVEKContext& context, CTRVEKJob* const* jobs, int count);
+};
+
+} // namespace zul

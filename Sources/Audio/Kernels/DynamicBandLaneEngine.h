@@ -1,0 +1,356 @@
+#pragma once
+
+// The dynamic bands' lane runner, written once for any vector of doubles of
+// GCC's vector extension (Vec, with W lanes), the integer vector of its width
+// (Mask) and the operations the extension has no operator for (Ops: the
+// square root, and the lane choice, which AVX makes in one instruction).
+// Included by each runner's translation unit and compiled there for that
+// unit's instruction set; in an anonymous namespace on purpose, so that no
+// copy is shared through the linker.
+//
+// Lane k runs band k, kSkew x k samples behind lane 0: its input of step t is
+// lane k - 1's output of step t - kSkew, kept in a ring of registers' worth of
+// vectors. Every lane does the operations of the bands' own kernels in their
+// order (the filter's, the rectifiers' and leveler's, the envelope's plain
+// loop and the blend), so the results are theirs to the bit.
+
+#include "Audio/Kernels/BiquadForms.h"
+#include "Audio/Kernels/CTRVEKDynamicBandLanes.h"
+#include "Audio/Kernels/CTRVEKEnvelopeState.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+using BandLanes = zul::CTRVEKDynamicBandLanes;
+
+// m ? a : b lane by lane, with bit operations: for the runners that have no blend of their own.
+template <class Vec, class Mask> Vec selectByBits(Mask m, Vec a, Vec b)
+{
+    return (Vec)(((Mask)a & m) | ((Mask)b & ~m));
+}
+
+template <class Vec, class Mask, int W, class Form, class Ops> struct BandLaneRunner {
+    static constexpr int D = BandLanes::kSkew;
+
+    static Vec select(Mask m, Vec a, Vec b) { return Ops::select(m, a, b); }
+    static Vec splat(double x)
+    {
+        Vec v;
+        for (int l = 0; l < W; ++l)
+            v[l] = x;
+        return v;
+    }
+    static Vec load(const double* lanes)
+    {
+        Vec v;
+        std::memcpy(&v, lanes, sizeof v);
+        return v;
+    }
+    static void store(double* lanes, Vec v) { std::memcpy(lanes, &v, sizeof v); }
+    // y + k * (x - y): every smoother's step.
+    static Vec follow(Vec y, Vec k, Vec x) { return y + k * (x - y); }
+    static Vec magnitude(Vec v)
+    {
+        Mask bits;
+        for (int l = 0; l < W; ++l)
+            bits[l] = 0x7fffffffffffffffLL;
+        return (Vec)((Mask)v & bits);
+    }
+    // The leveler's b < a ? a : b.
+    static Vec larger(Vec a, Vec b) { return select(b < a, a, b); }
+
+    // A vector read whole into a register: read in parts, each part would wait
+    // for the whole vector's store to leave the core instead of taking it
+    // from the store on its way there.
+    static Vec whole(const Vec& stored)
+    {
+        Vec v = stored;
+        asm("" : "+x"(v));
+        return v;
+    }
+
+    // Lane 0 takes the new sample, lane k what lane k - 1 produced.
+    static Vec shiftIn(double sample, Vec last)
+    {
+        Vec s = splat(0.0);
+        s[0] = sample;
+        if constexpr (W == 2)
+            return __builtin_shufflevector(s, last, 0, 2);
+        else if constexpr (W == 4)
+            return __builtin_shufflevector(s, last, 0, 4, 5, 6);
+        else
+            return __builtin_shufflevector(s, last, 0, 8, 9, 10, 11, 12, 13, 14);
+    }
+
+    struct Filter {
+        Vec b0, b1, b2, na1, na2, w1, w2;
+    };
+
+    struct Envelope {
+        Vec attack, release, envAttack, envRelease, twiceDyn;
+        Mask inverted;
+        Vec meanA, meanB, peakA, peakB, similarity, gain;
+    };
+
+    struct Band {
+        Filter filter[2];
+        Envelope env;
+        Vec outGain[2];
+    };
+
+    template <bool Masked> static Vec keep(Mask active, Vec next, Vec now)
+    {
+        if constexpr (Masked)
+            return select(active, next, now);
+        else
+            return next;
+    }
+
+    template <bool Masked> static Vec filterStep(Filter& f, Vec x, Mask active)
+    {
+        const Vec w0 = x + f.na1 * f.w1 + f.na2 * f.w2;
+        const Vec y = Form::out(f.b0, f.b1, f.b2, w0, f.w1, f.w2);
+        f.w2 = keep<Masked>(active, f.w1, f.w2);
+        f.w1 = keep<Masked>(active, w0, f.w1);
+        return y;
+    }
+
+    // (quieter + silence) / (louder + silence) of two levels, the louder chosen by aLouder.
+    static Vec quieterOverLouder(Mask aLouder, Vec a, Vec b)
+    {
+        const Vec silence = splat(zul::CTRVEKEnvelopeState::kSilence);
+        const Vec aPlus = a + silence, bPlus = b + silence;
+        return select(aLouder, bPlus, aPlus) / select(aLouder, aPlus, bPlus);
+    }
+
+    // The channels' input and filtered samples of one step, which the blend reads three steps later.
+    struct Signals {
+        Vec x[2], filtered[2];
+    };
+
+    // Lanes whose band has sample s: lane k runs k x D samples behind lane 0.
+    static Mask activeAt(Vec lag, int s, int n) { return (lag <= splat(s)) & (lag > splat(s - n)); }
+
+    // Stage 1, sample t: filters, rectifiers, levelers and the level
+    // detectors, whose new values stage 2 reads from the state one step later.
+    template <bool Masked> static void detect(Band& band, const Vec (&x)[2], Mask active, Signals& out)
+    {
+        for (int c = 0; c < 2; ++c) {
+            out.x[c] = x[c];
+            out.filtered[c] = filterStep<Masked>(band.filter[c], x[c], active);
+        }
+        const Vec levelB = larger(magnitude(x[0]), magnitude(x[1]));
+        const Vec levelA = larger(magnitude(out.filtered[0]), magnitude(out.filtered[1]));
+        Envelope& s = band.env;
+        const Vec a = levelA * levelA, b = levelB * levelB;
+        s.meanA = keep<Masked>(active, follow(s.meanA, s.release, a), s.meanA);
+        s.peakA = keep<Masked>(active, follow(s.peakA, select(a > s.peakA, s.attack, s.release), a), s.peakA);
+        s.meanB = keep<Masked>(active, follow(s.meanB, s.release, b), s.meanB);
+        s.peakB = keep<Masked>(active, follow(s.peakB, select(b > s.peakB, s.attack, s.release), b), s.peakB);
+    }
+
+    // Stage 2, sample t - 1: how alike the levels are.
+    static Vec compare(const Envelope& s)
+    {
+        const Mask aLouder = s.meanA > s.meanB;
+        return Ops::root(quieterOverLouder(aLouder, s.meanA, s.meanB) * quieterOverLouder(aLouder, s.peakA, s.peakB));
+    }
+
+    // Stage 3, sample t - 2: the smoothed similarity and the gain's denominator.
+    template <bool Masked> static Vec smooth(Envelope& s, Vec c, Mask active)
+    {
+        const Vec similarity = follow(s.similarity, select(s.similarity >= c, s.envAttack, s.envRelease), c);
+        s.similarity = keep<Masked>(active, similarity, s.similarity);
+        const Vec x = s.twiceDyn * (splat(1.0) - similarity);
+        return x * (x * (x * (x + splat(3.0)) + splat(6.0)) + splat(12.0)) + splat(24.0);
+    }
+
+    // Stage 4, sample t - 3: the smoothed gain, the factor and the blend.
+    template <bool Masked> static void blend(Band& band, Vec denominator, const Signals& in, Mask active, Vec (&y)[2])
+    {
+        Envelope& s = band.env;
+        const Vec g = splat(24.0) / denominator;
+        const Vec gain = follow(s.gain, select(g <= s.gain, s.envAttack, s.envRelease), g);
+        s.gain = keep<Masked>(active, gain, s.gain);
+        const Vec e = select(s.inverted, splat(1.0) - gain, gain);
+        for (int c = 0; c < 2; ++c)
+            y[c] = band.outGain[c] * (in.x[c] + (in.filtered[c] - in.x[c]) * e);
+    }
+
+    static Band loadBand(const BandLanes& l)
+    {
+        Band b;
+        for (int c = 0; c < 2; ++c) {
+            b.filter[c] = {load(l.b0[c]),  load(l.b1[c]), load(l.b2[c]), load(l.na1[c]),
+                           load(l.na2[c]), load(l.w1[c]), load(l.w2[c])};
+            b.outGain[c] = load(l.outGain[c]);
+        }
+        Envelope& e = b.env;
+        e.attack = load(l.attackCoef);
+        e.release = load(l.releaseCoef);
+        e.envAttack = load(l.envAttackCoef);
+        e.envRelease = load(l.envReleaseCoef);
+        e.twiceDyn = load(l.twiceDyn);
+        e.inverted = load(l.invert) != splat(0.0);
+        e.meanA = load(l.meanA);
+        e.meanB = load(l.meanB);
+        e.peakA = load(l.peakA);
+        e.peakB = load(l.peakB);
+        e.similarity = load(l.similarity);
+        e.gain = load(l.gain);
+        return b;
+    }
+
+    static void storeBand(BandLanes& l, const Band& b)
+    {
+        for (int c = 0; c < 2; ++c) {
+            store(l.w1[c], b.filter[c].w1);
+            store(l.w2[c], b.filter[c].w2);
+        }
+        store(l.meanA, b.env.meanA);
+        store(l.meanB, b.env.meanB);
+        store(l.peakA, b.env.peakA);
+        store(l.peakB, b.env.peakB);
+        store(l.similarity, b.env.similarity);
+        store(l.gain, b.env.gain);
+    }
+
+    // The bands whose output is written, in lane order.
+    struct Outputs {
+        int count;
+        int lane[W];
+        double* out[W][2];
+    };
+
+    template <bool Checked> static void write(const Outputs& o, const Vec (&y)[2], int t, int n)
+    {
+        for (int g = 0; g < o.count; ++g) {
+            const int i = t - o.lane[g] * D;
+            if (Checked && (i < 0 || i >= n))
+                continue;
+            for (int c = 0; c < 2; ++c)
+                o.out[g][c][i] = y[c][o.lane[g]];
+        }
+    }
+
+    // Band outputs by the step that made them; lane k + 1 reads lane k's of D - kStages + 1 steps before.
+    static constexpr int kStages = 4;
+    static_assert(D >= kStages, "a lane's output is ready kStages - 1 steps after its input");
+    // What passes between the steps: the outputs by step, the signals the
+    // blend reads by step, and what stages 2 and 3 hand on. Kept in memory
+    // on purpose: the registers hold the running values.
+    struct Ring {
+        Vec y[D][2];
+        Signals signals[kStages];
+        Vec similarityIn;
+        Vec denominator;
+    };
+
+    // Step t, phase = t % D. The four stages of one step work on four
+    // successive samples, so that the long path from a band's input through
+    // its quotients and square root to its output spreads over four steps
+    // and the steps overlap. Masked: some lanes or stages idle at this step.
+    template <bool Masked>
+    [[gnu::always_inline]] static inline void step(Band& band, Ring& ring, const Outputs& o, const BandLanes& l, int t,
+                                                   int phase, Vec lag, Vec& c, Vec& denominator)
+    {
+        const int n = l.count;
+        const int below = (phase + kStages - 1) % D;
+        const bool has = !Masked || t < n;
+        const Vec x[2] = {shiftIn(has ? l.in[0][t] : 0.0, whole(ring.y[below][0])),
+                          shiftIn(has ? l.in[1][t] : 0.0, whole(ring.y[below][1]))};
+        Vec y[2];
+        blend<Masked>(band, denominator, ring.signals[(phase + 1) % kStages], activeAt(lag, t - 3, n), y);
+        ring.y[phase][0] = y[0];
+        ring.y[phase][1] = y[1];
+        write<Masked>(o, y, t - (kStages - 1), n);
+        denominator = smooth<Masked>(band.env, c, activeAt(lag, t - 2, n));
+        c = compare(band.env);
+        detect<Masked>(band, x, activeAt(lag, t, n), ring.signals[phase % kStages]);
+    }
+
+    static Vec lags()
+    {
+        Vec lag = splat(0.0);
+        for (int k = 0; k < W; ++k)
+            lag[k] = k * D;
+        return lag;
+    }
+
+    // Steps from .. to - 1 with the masks.
+    static void runMasked(Band& band, Ring& ring, const Outputs& o, const BandLanes& l, int from, int to)
+    {
+        const Vec lag = lags();
+        Vec c = ring.similarityIn, denominator = ring.denominator;
+        for (int t = from; t < to; ++t)
+            step<true>(band, ring, o, l, t, t % D, lag, c, denominator);
+        ring.similarityIn = c;
+        ring.denominator = denominator;
+    }
+
+    // Steps from .. to - 1 with every lane busy: D at a time from a multiple
+    // of D on, so that every step's place in the rings is a constant.
+    static void runSteady(Band& band, Ring& ring, const Outputs& o, const BandLanes& l, int from, int to)
+    {
+        const Vec lag = lags();
+        Vec c = ring.similarityIn, denominator = ring.denominator;
+        int t = from;
+        for (; t < to && t % D != 0; ++t)
+            step<false>(band, ring, o, l, t, t % D, lag, c, denominator);
+        for (; t + D <= to; t += D) {
+#pragma GCC unroll 8
+            for (int phase = 0; phase < D; ++phase)
+                step<false>(band, ring, o, l, t + phase, phase, lag, c, denominator);
+        }
+        for (; t < to; ++t)
+            step<false>(band, ring, o, l, t, t % D, lag, c, denominator);
+        ring.similarityIn = c;
+        ring.denominator = denominator;
+    }
+
+    static void runAll(BandLanes& l)
+    {
+        Band band = loadBand(l);
+        Outputs o{};
+        for (int k = 0; k < l.bands; ++k)
+            if (l.out[k][0]) {
+                o.lane[o.count] = k;
+                o.out[o.count][0] = l.out[k][0];
+                o.out[o.count][1] = l.out[k][1];
+                ++o.count;
+            }
+        Ring ring;
+        for (int d = 0; d < D; ++d)
+            ring.y[d][0] = ring.y[d][1] = splat(0.0);
+        for (Signals& signals : ring.signals)
+            signals.x[0] = signals.x[1] = signals.filtered[0] = signals.filtered[1] = splat(0.0);
+        ring.similarityIn = ring.denominator = splat(1.0);
+        const int n = l.count, last = (l.bands - 1) * D + kStages - 1, total = n + last;
+        // Every stage of every lane busy from last to n; before and after, the idle ones keep their state.
+        const int steadyFrom = last, steadyTo = n > last ? n : last;
+        runMasked(band, ring, o, l, 0, steadyFrom);
+        runSteady(band, ring, o, l, steadyFrom, steadyTo);
+        runMasked(band, ring, o, l, steadyTo, total);
+        storeBand(l, band);
+    }
+};
+
+template <class Vec, class Mask, int W, class Ops> void runBandLanesOfWidth(BandLanes& lanes)
+{
+    switch (lanes.form) {
+    case 1:
+        return BandLaneRunner<Vec, Mask, W, BiquadLowPassForm, Ops>::runAll(lanes);
+    case 2:
+        return BandLaneRunner<Vec, Mask, W, BiquadHighPassForm, Ops>::runAll(lanes);
+    case 3:
+        return BandLaneRunner<Vec, Mask, W, BiquadBandPassForm, Ops>::runAll(lanes);
+    case 4:
+        return BandLaneRunner<Vec, Mask, W, BiquadNotchForm, Ops>::runAll(lanes);
+    default:
+        return BandLaneRunner<Vec, Mask, W, BiquadCommonForm, Ops>::runAll(lanes);
+    }
+}
+
+} // namespace

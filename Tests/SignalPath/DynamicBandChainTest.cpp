@@ -1,0 +1,120 @@
+// Chains of dynamic bands run in vector lanes (CTRVEKDynamicBandChain) give
+// the bits of the same bands run job by job, on every lane runner, over a
+// table of real settings: the dynamic types, amounts up to 1000 %, the ends
+// of the envelope times, static bands between dynamic ones, odd block
+// lengths, left and right apart, and a block spoilt by a NaN.
+#include "SignalPathTest.h"
+
+#include "Audio/Kernels/CTRVEKDynamicBandChain.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+
+namespace zul::signal_path {
+
+namespace {
+
+using Chain = CTRVEKDynamicBandChain;
+
+struct ChainCase {
+    const char* name;
+    int bands;
+    // Every how many bands a static one stands in the chain (0: none).
+    int staticEvery;
+    double maxDyn;
+    double attack, release, envAttack, envRelease;
+    int32_t blockFrames;
+    bool nan;
+    unsigned seed;
+};
+
+// Band types: 1 the peaking band, 2 its inverted form, 5 and 6 the shelves; 4 the static peaking filter.
+std::vector<Band> bandsOf(const ChainCase& c)
+{
+    std::mt19937 gen(c.seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double dynamicTypes[] = {1.0, 2.0, 5.0, 6.0};
+    std::vector<Band> bands;
+    for (int k = 0; k < c.bands; ++k) {
+        Band b;
+        const bool isStatic = c.staticEvery > 0 && k % c.staticEvery == c.staticEvery - 1;
+        b.type = isStatic ? 4.0 : dynamicTypes[gen() % 4];
+        b.freq = 40.0 * std::pow(400.0, unit(gen));
+        b.gain = dbToFactor(-18.0 + 36.0 * unit(gen));
+        b.bw = 0.2 + 3.0 * unit(gen);
+        b.dyn = c.maxDyn * unit(gen);
+        bands.push_back(b);
+    }
+    return bands;
+}
+
+class DynamicBandChain : public SignalPathTest {
+protected:
+    void TearDown() override
+    {
+        Chain::setVariant(Chain::kVariantBest);
+        SignalPathTest::TearDown();
+    }
+
+    std::pair<Samples, Samples> through(const ChainCase& c, Chain::Variant variant)
+    {
+        Chain::setVariant(variant);
+        wrapper.reset();
+        startInstance();
+        setBands(bandsOf(c));
+        set("modTavelEQ.dyn-params.attack", {c.attack});
+        set("modTavelEQ.dyn-params.release", {c.release});
+        set("modTavelEQ.dyn-params.envattack", {c.envAttack});
+        set("modTavelEQ.dyn-params.envrelease", {c.envRelease});
+        Samples left = noise(8192, c.seed), right = noise(8192, c.seed + 1);
+        for (size_t t = 0; t < left.size(); ++t)
+            left[t] *= t >= 2048 && t < 4096 ? 1.5 : 0.1;
+        if (c.nan)
+            right[3000] = std::numeric_limits<double>::quiet_NaN();
+        return runStereo(left, right, c.blockFrames);
+    }
+};
+
+bool sameBits(const Samples& a, const Samples& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+} // namespace
+
+TEST_F(DynamicBandChain, LanesGiveTheBitsOfTheJobsOneByOne)
+{
+    const ChainCase cases[] = {
+        {"16 dynamic", 16, 0, 1.0, 0.005, 0.1, 0.001, 0.1, 512, false, 1},
+        {"5 with amounts to 1000 %", 5, 0, 10.0, 0.005, 0.1, 0.001, 0.1, 509, false, 2},
+        {"9, shortest times", 9, 0, 2.0, 0.0001, 0.04, 0.0001, 0.04, 333, false, 3},
+        {"7, longest times", 7, 0, 2.0, 0.04, 1.0, 0.04, 1.0, 1024, false, 4},
+        {"12, every third static", 12, 3, 1.0, 0.005, 0.1, 0.001, 0.1, 512, false, 5},
+        {"3, short blocks", 3, 0, 1.0, 0.005, 0.1, 0.001, 0.1, 7, false, 6},
+        {"8, a NaN in the input", 8, 0, 1.0, 0.005, 0.1, 0.001, 0.1, 512, true, 7},
+        {"1 band", 1, 0, 1.0, 0.005, 0.1, 0.001, 0.1, 257, false, 8},
+    };
+    const Chain::Variant variants[] = {Chain::kVariantBest, Chain::kVariantSse2, Chain::kVariantAvx,
+                                       Chain::kVariantAvx512};
+    for (const ChainCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto reference = through(c, Chain::kVariantOff);
+        for (const Chain::Variant v : variants) {
+            if (!Chain::isSupported(v))
+                continue;
+            SCOPED_TRACE(testing::Message() << "runner " << int(v));
+            const uint64_t before = Chain::bandsRun();
+            const auto lanes = through(c, v);
+            EXPECT_TRUE(sameBits(lanes.first, reference.first));
+            EXPECT_TRUE(sameBits(lanes.second, reference.second));
+            // Best leaves a group that fills too few of its lanes to the jobs.
+            if (v != Chain::kVariantBest || (c.bands >= 4 && c.staticEvery == 0)) {
+                EXPECT_GT(Chain::bandsRun(), before) << "no band ran in lanes";
+            }
+        }
+    }
+}
+
+} // namespace zul::signal_path

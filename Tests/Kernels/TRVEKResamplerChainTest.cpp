@@ -21,6 +21,27 @@ namespace {
 
 constexpr int kLevels = 3;
 
+// What the stages give for one block: the last stage's output per channel,
+// a held inner output, and how many jobs had been held back.
+struct StagesBlock {
+    std::vector<std::vector<double>> out;
+    std::vector<double> tapped;
+    int deferred = 0;
+};
+
+// A job of the kernel on its arguments, held back in the context.
+void deferJob(CTRVEKContext& ctx, const CTRVEKKernel& kernel, int32_t count, std::initializer_list<int32_t> args)
+{
+    CTRVEKJob* job = ctx.newJob();
+    job->kernel = &kernel;
+    job->count = count;
+    job->parameter = 0.0;
+    int i = 0;
+    for (int32_t h : args)
+        ctx.setArg(job, i++, h);
+    ctx.deferJob(job);
+}
+
 // An upsampler's stages on a context of their own, their jobs submitted as
 // the interpolator and the filter modules submit them: per level the
 // interpolators of every channel, then the filters, all held back.
@@ -50,11 +71,7 @@ public:
     // One block of the channels' inputs through levels stages; the last
     // stage's output per channel, and the first stage's filter output of
     // channel 0 when tap asks for it (held, as a meter would hold it).
-    struct Block {
-        std::vector<std::vector<double>> out;
-        std::vector<double> tapped;
-        int deferred;
-    };
+    using Block = StagesBlock;
     Block run(const std::vector<std::vector<double>>& in, int levels, bool tap)
     {
         const int32_t n = static_cast<int32_t>(in[0].size());
@@ -67,13 +84,13 @@ public:
             int32_t stuffed[2];
             for (int c = 0; c < m_channels; ++c) {
                 stuffed[c] = r.ctx.allocSlot(2 * count * 8);
-                defer(CTRVEKSignalKernels::interp2, count, {stuffed[c], current[c]});
+                deferJob(r.ctx, CTRVEKSignalKernels::interp2, count, {stuffed[c], current[c]});
                 r.ctx.releaseSlot(current[c]);
             }
             for (int c = 0; c < m_channels; ++c) {
                 current[c] = r.ctx.allocSlot(2 * count * 8);
-                defer(*CTRVEKHalfBandKernels::runFor(m_orders[level]), 2 * count,
-                      {current[c], m_states[level][c], stuffed[c]});
+                deferJob(r.ctx, *CTRVEKHalfBandKernels::runFor(m_orders[level]), 2 * count,
+                         {current[c], m_states[level][c], stuffed[c]});
                 r.ctx.releaseSlot(stuffed[c]);
             }
             if (tap && level == 0 && levels > 1) {
@@ -103,21 +120,92 @@ public:
     KernelRunner r;
 
 private:
-    void defer(const CTRVEKKernel& kernel, int32_t count, std::initializer_list<int32_t> args)
-    {
-        CTRVEKJob* job = r.ctx.newJob();
-        job->kernel = &kernel;
-        job->count = count;
-        job->parameter = 0.0;
-        int i = 0;
-        for (int32_t h : args)
-            r.ctx.setArg(job, i++, h);
-        r.ctx.deferJob(job);
-    }
-
     int m_channels;
     int m_orders[kLevels];
     int32_t m_states[kLevels][2];
+};
+
+// A downsampler's stages on a context of their own, their jobs submitted as
+// the filter and the decimator modules submit them: from the highest rate
+// down, per stage the filters of every channel, then the decimators (each
+// keeping the samples of its phase, which carries across blocks), all held
+// back. Stage r is r levels above the base rate: its filter and its phase
+// stay while the level changes.
+class DownsamplerStages {
+public:
+    DownsamplerStages(int channels, const int (&orders)[kLevels]) : m_channels(channels)
+    {
+        for (int r = 0; r < kLevels; ++r) {
+            m_orders[r] = orders[r];
+            for (int c = 0; c < channels; ++c) {
+                const std::vector<double> a = noise(orders[r], 700 + 10 * r + c, 0.02, 0.95);
+                m_states[r][c] = m_r.buffer(CTRVEKHalfBandState::doubleCount(orders[r]));
+                const int32_t coefficients = m_r.buffer(a);
+                m_r.run(*CTRVEKHalfBandKernels::setupFor(orders[r]), 0, 0, {m_states[r][c], coefficients});
+                m_r.ctx.releaseSlot(coefficients);
+            }
+        }
+    }
+
+    // One block through levels stages: the last decimator's output per
+    // channel, and the first filter's output of channel 0 when tap asks for
+    // it (held, as a meter would hold it).
+    StagesBlock run(const std::vector<std::vector<double>>& in, int levels, bool tap)
+    {
+        int32_t n = static_cast<int32_t>(in[0].size());
+        int32_t current[2];
+        for (int c = 0; c < m_channels; ++c)
+            current[c] = m_r.buffer(in[size_t(c)]);
+        int32_t tapped = CTRVEKBufferHandle::kNone;
+        const int32_t tappedCount = n;
+        for (int r = levels - 1; r >= 0 && n > 0; --r) {
+            int32_t filtered[2];
+            for (int c = 0; c < m_channels; ++c) {
+                filtered[c] = m_r.ctx.allocSlot(n * 8);
+                deferJob(m_r.ctx, *CTRVEKHalfBandKernels::runFor(m_orders[r]), n,
+                         {filtered[c], m_states[r][c], current[c]});
+                m_r.ctx.releaseSlot(current[c]);
+            }
+            if (tap && r == levels - 1 && levels > 1) {
+                tapped = filtered[0];
+                m_r.ctx.addRef(tapped);
+            }
+            const int32_t kept = (n - m_phases[r] + 1) / 2;
+            for (int c = 0; c < m_channels; ++c) {
+                current[c] = m_r.ctx.allocSlot((kept + 1) * 8);
+                if (kept > 0)
+                    deferJob(m_r.ctx, m_phases[r] ? CTRVEKSignalKernels::decim2s : CTRVEKSignalKernels::decim2, kept,
+                             {current[c], filtered[c]});
+                m_r.ctx.releaseSlot(filtered[c]);
+            }
+            m_phases[r] = m_phases[r] + 2 * kept - n;
+            n = kept;
+        }
+        StagesBlock block;
+        block.deferred = m_r.ctx.deferredJobCount();
+        for (int c = 0; c < m_channels; ++c) {
+            block.out.push_back(m_r.read(current[c], size_t(n)));
+            m_r.ctx.releaseSlot(current[c]);
+        }
+        if (tapped >= 0) {
+            block.tapped = m_r.read(tapped, size_t(tappedCount));
+            m_r.ctx.releaseSlot(tapped);
+        }
+        return block;
+    }
+
+    std::string stateBytes(int r, int c) const
+    {
+        const auto* p = static_cast<const char*>(m_r.ctx.slotData(m_states[r][c]));
+        return std::string(p, p + CTRVEKHalfBandState::byteSize(m_orders[r]));
+    }
+
+private:
+    KernelRunner m_r;
+    int m_channels;
+    int m_orders[kLevels];
+    int32_t m_states[kLevels][2];
+    int32_t m_phases[kLevels] = {};
 };
 
 // Turns the fused stages off while it lives.
@@ -139,20 +227,20 @@ struct ChainSignal {
     bool plainUpper;
 };
 
-std::vector<ChainSignal> chainSignals()
+// Signals of length samples; the events sit at the same fractions of them.
+std::vector<ChainSignal> chainSignals(size_t length)
 {
-    const size_t length = 2400;
     std::vector<double> impulses(length, 0.0);
     impulses[0] = 1.0;
-    impulses[1300] = -1.0;
+    impulses[length * 13 / 24] = -1.0;
     std::vector<double> signedZeros = noise(length, 61);
     for (size_t i = 0; i < length; i += 3)
         signedZeros[i] = -0.0;
     std::vector<double> negativeSilence(length, -0.0);
     std::vector<double> withNaN = noise(length, 62);
-    withNaN[900] = NAN;
+    withNaN[length * 3 / 8] = NAN;
     std::vector<double> silenceThenNoise = noise(length, 63);
-    for (size_t i = 0; i < 1100; ++i)
+    for (size_t i = 0; i < length * 11 / 24; ++i)
         silenceThenNoise[i] = 0.0;
     return {{"noise", noise(length, 64), noise(length, 65), false},
             {"impulses", impulses, std::vector<double>(length, 0.0), false},
@@ -175,7 +263,7 @@ TEST(TRVEKResamplerChain, FusedStagesGiveTheBitsOfTheirJobsRunOneByOne)
     const int32_t blocks[] = {1, 7, 64, 513};
     const int levelsAfter[] = {3, 1, 2, 3};
     const int orderSets[][kLevels] = {{8, 4, 4}, {2, 2, 2}, {16, 8, 8}, {6, 2, 2}};
-    for (const ChainSignal& signal : chainSignals())
+    for (const ChainSignal& signal : chainSignals(2400))
         for (int channels : {1, 2})
             for (const auto& orders : orderSets) {
                 UpsamplerStages fused(channels, orders), alone(channels, orders);
@@ -226,5 +314,66 @@ TEST(TRVEKResamplerChain, FusedStagesGiveTheBitsOfTheirJobsRunOneByOne)
                     EXPECT_GT(run, 0u) << signal.name << ", " << channels << " channels";
                 else
                     EXPECT_EQ(run, 0u);
+            }
+}
+
+// The downsampler's stages run in one loop must give what their jobs give
+// run one by one, outputs and filter states to the bit, as above; blocks of
+// an odd length now and then move the decimators' phases and keep a block
+// out of the loop.
+TEST(TRVEKResamplerChain, FusedDownsamplerStagesGiveTheBitsOfTheirJobsRunOneByOne)
+{
+    const bool avx = CRealFFT::isSupported(CRealFFT::kVariantAvx);
+    const int32_t blocks[] = {1, 7, 64, 513};
+    const int levelsAfter[] = {3, 1, 2, 3};
+    // By level above the base rate: the steep filter, then the soft ones.
+    const int orderSets[][kLevels] = {{8, 4, 4}, {2, 2, 2}, {16, 8, 8}, {6, 2, 2}};
+    for (const ChainSignal& signal : chainSignals(16000))
+        for (int channels : {1, 2})
+            for (const auto& orders : orderSets) {
+                DownsamplerStages fused(channels, orders), alone(channels, orders);
+                const uint64_t before = CTRVEKResamplerChain::stagesRun();
+                size_t at = 0;
+                for (int b = 0; at < signal.left.size(); ++b) {
+                    const int levels = levelsAfter[(at * 4) / signal.left.size()];
+                    const size_t block =
+                        std::min(size_t(blocks[b % 4] << levels) + (b % 6 == 5 ? 1 : 0), signal.left.size() - at);
+                    std::vector<std::vector<double>> in = {
+                        std::vector<double>(signal.left.begin() + at, signal.left.begin() + at + block),
+                        std::vector<double>(signal.right.begin() + at, signal.right.begin() + at + block)};
+                    in.resize(size_t(channels));
+                    const bool tap = b % 5 == 2;
+                    StagesBlock want;
+                    {
+                        StagesOneByOne oneByOne;
+                        want = alone.run(in, levels, tap);
+                    }
+                    const bool off = b >= 6 && b < 9;
+                    StagesBlock got;
+                    if (off) {
+                        StagesOneByOne oneByOne;
+                        got = fused.run(in, levels, tap);
+                    } else
+                        got = fused.run(in, levels, tap);
+                    const std::string where = std::string(signal.name) + ", " + std::to_string(channels) +
+                                              " channels, orders " + std::to_string(orders[0]) + "/" +
+                                              std::to_string(orders[1]) + ", " + std::to_string(levels) +
+                                              " levels, block at " + std::to_string(at);
+                    ASSERT_EQ(got.deferred, want.deferred) << where;
+                    for (int c = 0; c < channels; ++c)
+                        ASSERT_TRUE(sameBits(got.out[size_t(c)], want.out[size_t(c)])) << where << ", channel " << c;
+                    ASSERT_TRUE(sameBits(got.tapped, want.tapped)) << where << ", tapped output";
+                    for (int r = 0; r < kLevels; ++r)
+                        for (int c = 0; c < channels; ++c)
+                            ASSERT_EQ(fused.stateBytes(r, c), alone.stateBytes(r, c))
+                                << where << ", state of level " << r << ", channel " << c;
+                    at += block;
+                }
+                const uint64_t run = CTRVEKResamplerChain::stagesRun() - before;
+                if (avx) {
+                    EXPECT_GT(run, 0u) << signal.name << ", " << channels << " channels";
+                } else {
+                    EXPECT_EQ(run, 0u);
+                }
             }
 }

@@ -20,6 +20,7 @@ namespace {
 using Handle = CTRVEKBufferHandle;
 using Layout = CTRVEKHalfBandState;
 using Chain = ResamplerUpChain;
+using DownChain = ResamplerDownChain;
 
 bool g_fused = true;
 // Relaxed: a count for tests, which read it after the blocks they ran.
@@ -120,23 +121,26 @@ int32_t matchLevels(CTRVEKJob* const* jobs, int count, int32_t c, Chain& chain)
     return levels;
 }
 
-// Whether every buffer the jobs write is a slot of its own that none of them reads as an input.
-bool writesApart(CTRVEKJob* const* jobs, int32_t taken, int32_t c)
+// Whether every buffer the jobs write is a slot of its own that none of them
+// reads as an input; the levels' jobs come in groups of c, the filters' groups
+// first or second.
+bool writesApart(CTRVEKJob* const* jobs, int32_t taken, int32_t c, bool filtersFirst)
 {
     int32_t written[2 * 3 * Chain::kMaxLevels];
     int32_t w = 0;
     for (int32_t i = 0; i < taken; ++i) {
-        const bool filter = (i / c) % 2 == 1;
+        const bool filter = ((i / c) % 2 == 0) == filtersFirst;
         written[w++] = Handle::slot(jobs[i]->handles[kOut]);
         if (filter)
             written[w++] = Handle::slot(jobs[i]->handles[kFilterState]);
     }
+    const int32_t inputArg = filtersFirst ? kFilterIn : kInterpIn;
     for (int32_t a = 0; a < w; ++a) {
         for (int32_t b = a + 1; b < w; ++b)
             if (written[a] == written[b])
                 return false;
         for (int32_t k = 0; k < c; ++k)
-            if (written[a] == Handle::slot(jobs[k]->handles[kInterpIn]))
+            if (written[a] == Handle::slot(jobs[k]->handles[inputArg]))
                 return false;
     }
     return true;
@@ -173,6 +177,135 @@ void dropInnerOutputs(const CTRVEKContext& ctx, CTRVEKJob* const* jobs, int32_t 
     }
 }
 
+// Which sample of each pair a decimator's kernel keeps, -1 for any other kernel.
+int32_t phaseOf(const CTRVEKKernel* kernel)
+{
+    if (kernel == &CTRVEKSignalKernels::decim2)
+        return 0;
+    return kernel == &CTRVEKSignalKernels::decim2s ? 1 : -1;
+}
+
+// Whether the jobs at jobs[0..2c) are a downsampler stage's filters then
+// decimators of c channels reading inputs[k], count samples each (even);
+// fills the stage's buffers into chain.
+bool matchDownLevel(CTRVEKJob* const* jobs, int32_t c, const int32_t* inputs, int32_t count, int32_t level,
+                    DownChain& chain)
+{
+    const int32_t sections = sectionsOf(jobs[0]->kernel);
+    const int32_t phase = phaseOf(jobs[c]->kernel);
+    if (sections <= 0 || sections > kResamplerMaxFirstSections || phase < 0 || count <= 0 || count % 2 != 0)
+        return false;
+    for (int32_t k = 0; k < c; ++k) {
+        const CTRVEKJob* filter = jobs[k];
+        const CTRVEKJob* decimator = jobs[c + k];
+        if (filter->kernel != jobs[0]->kernel || filter->count != count || filter->handles[kFilterIn] != inputs[k] ||
+            decimator->kernel != jobs[c]->kernel || decimator->count != count / 2 ||
+            decimator->handles[kInterpIn] != filter->handles[kOut])
+            return false;
+    }
+    chain.sections[level] = sections;
+    chain.phase[level] = phase;
+    for (int32_t k = 0; k < c; ++k) {
+        chain.filtered[level][k] = jobs[k]->samples(kOut);
+        chain.state[level][k] = jobs[k]->samples(kFilterState);
+        chain.decimated[level][k] = jobs[c + k]->samples(kOut);
+    }
+    return true;
+}
+
+// Whether the fused loop covers the first levels stages: the last any filter
+// it takes, the ones before it the same filter of up to kMaxUpperSections.
+bool downSectionsFit(const DownChain& chain, int32_t levels)
+{
+    for (int32_t j = 0; j + 1 < levels; ++j)
+        if (chain.sections[j] > kResamplerMaxUpperSections || chain.sections[j] != chain.sections[0])
+            return false;
+    return true;
+}
+
+// How many downsampler stages of c channels the jobs hold from the first on, filled into chain.
+int32_t matchDownLevels(CTRVEKJob* const* jobs, int count, int32_t c, DownChain& chain)
+{
+    chain.channels = c;
+    chain.count = jobs[0]->count;
+    int32_t inputs[2];
+    for (int32_t k = 0; k < c; ++k) {
+        inputs[k] = jobs[k]->handles[kFilterIn];
+        chain.in[k] = jobs[k]->samples(kFilterIn);
+    }
+    int32_t levels = 0;
+    int32_t n = chain.count;
+    while (levels < DownChain::kMaxLevels && (levels + 1) * 2 * c <= count &&
+           matchDownLevel(jobs + levels * 2 * c, c, inputs, n, levels, chain)) {
+        for (int32_t k = 0; k < c; ++k)
+            inputs[k] = jobs[levels * 2 * c + c + k]->handles[kOut];
+        ++levels;
+        n /= 2;
+    }
+    while (levels > 0 && !downSectionsFit(chain, levels))
+        --levels;
+    return levels;
+}
+
+// Drops the downsampler's buffers that only the next stage reads (for both channels or neither).
+void dropInnerDownOutputs(const CTRVEKContext& ctx, CTRVEKJob* const* jobs, int32_t taken, DownChain& chain)
+{
+    const int32_t c = chain.channels;
+    for (int32_t level = 0; level < chain.levels; ++level) {
+        bool filterRead = false;
+        bool decimatedRead = level + 1 == chain.levels;
+        for (int32_t k = 0; k < c; ++k) {
+            filterRead = filterRead || isReadOutside(ctx, jobs, taken, jobs[level * 2 * c + k]->handles[kOut]);
+            decimatedRead =
+                decimatedRead || isReadOutside(ctx, jobs, taken, jobs[level * 2 * c + c + k]->handles[kOut]);
+        }
+        for (int32_t k = 0; k < 2; ++k) {
+            if (!filterRead)
+                chain.filtered[level][k] = nullptr;
+            if (!decimatedRead)
+                chain.decimated[level][k] = nullptr;
+        }
+    }
+}
+
+// Runs the downsampler's stages that the jobs from the first on hold; how many jobs it took.
+int runDown(const CTRVEKContext& context, CTRVEKJob* const* jobs, int count)
+{
+    DownChain chain = {};
+    for (int32_t c = count >= 4 && jobs[1]->kernel == jobs[0]->kernel ? 2 : 1; c >= 1; --c) {
+        chain = {};
+        chain.levels = matchDownLevels(jobs, count, c, chain);
+        if (chain.levels > 0)
+            break;
+    }
+    const int32_t taken = chain.levels * 2 * chain.channels;
+    if (taken == 0 || !writesApart(jobs, taken, chain.channels, true))
+        return 0;
+    dropInnerDownOutputs(context, jobs, taken, chain);
+    runResamplerDownChainAvx(chain);
+    g_stagesRun.fetch_add(uint64_t(chain.levels), std::memory_order_relaxed);
+    return taken;
+}
+
+// Runs the upsampler's stages that the jobs from the first on hold; how many jobs it took.
+int runUp(const CTRVEKContext& context, CTRVEKJob* const* jobs, int count)
+{
+    Chain chain = {};
+    for (int32_t c = count >= 4 && jobs[1]->kernel == &CTRVEKSignalKernels::interp2 ? 2 : 1; c >= 1; --c) {
+        chain = {};
+        chain.levels = matchLevels(jobs, count, c, chain);
+        if (chain.levels > 0)
+            break;
+    }
+    const int32_t taken = chain.levels * 2 * chain.channels;
+    if (taken == 0 || !writesApart(jobs, taken, chain.channels, false))
+        return 0;
+    dropInnerOutputs(context, jobs, taken, chain);
+    runResamplerUpChainAvx(chain);
+    g_stagesRun.fetch_add(uint64_t(chain.levels), std::memory_order_relaxed);
+    return taken;
+}
+
 bool fusedLoopsRun()
 {
     static const bool supported = CRealFFT::isSupported(CRealFFT::kVariantAvx);
@@ -193,22 +326,11 @@ uint64_t CTRVEKResamplerChain::stagesRun()
 
 int CTRVEKResamplerChain::run(const CTRVEKContext& context, CTRVEKJob* const* jobs, int count)
 {
-    if (!fusedLoopsRun() || count < 2 || jobs[0]->kernel != &CTRVEKSignalKernels::interp2)
+    if (!fusedLoopsRun() || count < 2)
         return 0;
-    Chain chain = {};
-    for (int32_t c = count >= 4 && jobs[1]->kernel == &CTRVEKSignalKernels::interp2 ? 2 : 1; c >= 1; --c) {
-        chain = {};
-        chain.levels = matchLevels(jobs, count, c, chain);
-        if (chain.levels > 0)
-            break;
-    }
-    const int32_t taken = chain.levels * 2 * chain.channels;
-    if (taken == 0 || !writesApart(jobs, taken, chain.channels))
-        return 0;
-    dropInnerOutputs(context, jobs, taken, chain);
-    runResamplerUpChainAvx(chain);
-    g_stagesRun.fetch_add(uint64_t(chain.levels), std::memory_order_relaxed);
-    return taken;
+    if (jobs[0]->kernel == &CTRVEKSignalKernels::interp2)
+        return runUp(context, jobs, count);
+    return sectionsOf(jobs[0]->kernel) > 0 ? runDown(context, jobs, count) : 0;
 }
 
 } // namespace zul

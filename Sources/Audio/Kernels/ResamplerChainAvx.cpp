@@ -11,6 +11,7 @@
 
 namespace {
 
+using zul::ResamplerDownChain;
 using zul::ResamplerUpChain;
 using Layout = zul::CTRVEKHalfBandState;
 
@@ -193,6 +194,175 @@ template <int C> const Runner* runnersFor(int s0, int s)
     return runnerRow<C, 1, 2, 3, 4, 5, 6, 7, 8>(s0, s);
 }
 
+// The downsampler's filters run every sample: both sets of rings, and the
+// delayed chains' previous outputs (lanes 1 and 3, as a step leaves them).
+template <int S> struct FullStage {
+    Quad a[S];
+    Quad even[S + 1];
+    Quad odd[S + 1];
+    Quad previous;
+};
+
+template <int S> void loadFullStage(FullStage<S>& stage, double* const (&state)[2], int channels)
+{
+    constexpr int order = 2 * S;
+    for (int c = 0; c < 2; ++c) {
+        const double* s = state[c < channels ? c : 0];
+        // At position p the last sample's values sit at p + 3 and the one before at p.
+        const int32_t position = positionOf(s, order);
+        const int32_t last = (position + 3) & 3;
+        const int32_t before = position & 3;
+        const double* direct = s + Layout::directRingsIndex(order);
+        const double* delayed = s + Layout::delayedRingsIndex(order);
+        for (int k = 0; k < S; ++k) {
+            stage.a[k][2 * c] = s[k];
+            stage.a[k][2 * c + 1] = s[S + k];
+        }
+        for (int k = 0; k <= S; ++k) {
+            stage.even[k][2 * c] = direct[4 * k + before];
+            stage.even[k][2 * c + 1] = delayed[4 * k + before];
+            stage.odd[k][2 * c] = direct[4 * k + last];
+            stage.odd[k][2 * c + 1] = delayed[4 * k + last];
+        }
+        stage.previous[2 * c] = 0.0;
+        stage.previous[2 * c + 1] = s[Layout::delayedOutputIndex(order)];
+    }
+}
+
+// Leaves the record as the filter's job of count samples (even) leaves it,
+// a history that has become NaN or infinite cleared.
+template <int S> void storeFullStage(const FullStage<S>& stage, double* const (&state)[2], int channels, int32_t count)
+{
+    constexpr int order = 2 * S;
+    for (int c = 0; c < channels; ++c) {
+        double* s = state[c];
+        const double d = stage.previous[2 * c + 1];
+        bool finite = std::isfinite(d);
+        for (int k = 0; k <= S; ++k)
+            for (int lane = 2 * c; lane < 2 * c + 2; ++lane)
+                finite = finite && std::isfinite(stage.even[k][lane]) && std::isfinite(stage.odd[k][lane]);
+        const int32_t next = (positionOf(s, order) + 3 * count) & 3;
+        const int32_t nextLast = (next + 3) & 3;
+        const int32_t nextBefore = next & 3;
+        double* direct = s + Layout::directRingsIndex(order);
+        double* delayed = s + Layout::delayedRingsIndex(order);
+        for (int k = 0; k <= S; ++k) {
+            direct[4 * k + nextLast] = finite ? stage.odd[k][2 * c] : 0.0;
+            delayed[4 * k + nextLast] = finite ? stage.odd[k][2 * c + 1] : 0.0;
+            direct[4 * k + nextBefore] = finite ? stage.even[k][2 * c] : 0.0;
+            delayed[4 * k + nextBefore] = finite ? stage.even[k][2 * c + 1] : 0.0;
+        }
+        s[Layout::delayedOutputIndex(order)] = finite ? d : 0.0;
+        std::memcpy(s + Layout::positionIndex(order), &next, sizeof next);
+    }
+}
+
+// Two samples (each in both lanes of its channel) through the filter, as the
+// filter's job runs a pair: (previous delayed + direct) / 2, then (delayed +
+// next direct) / 2, per channel in lanes (0, 1) and (2, 3).
+template <int S> ZUL_INLINE Quad filterTwo(FullStage<S>& stage, Quad first, Quad second)
+{
+    const Quad y0 = halfBandStep<S>(first, stage.a, stage.even);
+    const Quad y1 = halfBandStep<S>(second, stage.a, stage.odd);
+    const Quad sum =
+        __builtin_shufflevector(stage.previous, y0, 1, 5, 3, 7) + __builtin_shufflevector(y0, y1, 0, 4, 2, 6);
+    stage.previous = y1;
+    return sum * 0.5;
+}
+
+template <int C, int SHigh, int SLast, int Levels> struct DownLoop {
+    const ResamplerDownChain& chain;
+    FullStage<SHigh>& first;
+    FullStage<SHigh>& second;
+    FullStage<SLast>& last;
+
+    template <int J> ZUL_INLINE Quad filter(Quad a, Quad b)
+    {
+        if constexpr (J + 1 == Levels)
+            return filterTwo<SLast>(last, a, b);
+        else if constexpr (J == 0)
+            return filterTwo<SHigh>(first, a, b);
+        else
+            return filterTwo<SHigh>(second, a, b);
+    }
+
+    // Stage J's m-th pair of outputs.
+    template <int J> ZUL_INLINE Quad pairAt(int32_t m)
+    {
+        Quad a, b;
+        if constexpr (J == 0) {
+            const double* inL = chain.in[0];
+            const double* inR = chain.in[C == 2 ? 1 : 0];
+            const Quad x = {inL[2 * m], inL[2 * m + 1], inR[2 * m], inR[2 * m + 1]};
+            a = __builtin_shufflevector(x, x, 0, 0, 2, 2);
+            b = __builtin_shufflevector(x, x, 1, 1, 3, 3);
+        } else {
+            a = kept<J - 1>(2 * m);
+            b = kept<J - 1>(2 * m + 1);
+        }
+        const Quad y = filter<J>(a, b);
+        if (chain.filtered[J][0])
+            storePairs<C>(chain.filtered[J], m, y);
+        return y;
+    }
+
+    // The sample stage J's decimator keeps of its m-th pair, in both lanes of each channel.
+    template <int J> ZUL_INLINE Quad kept(int32_t m)
+    {
+        const Quad y = pairAt<J>(m);
+        const Quad k =
+            chain.phase[J] ? __builtin_shufflevector(y, y, 1, 1, 3, 3) : __builtin_shufflevector(y, y, 0, 0, 2, 2);
+        if (J + 1 == Levels || chain.decimated[J][0]) {
+            chain.decimated[J][0][m] = k[0];
+            if (C == 2)
+                chain.decimated[J][1][m] = k[2];
+        }
+        return k;
+    }
+};
+
+template <int C, int SHigh, int SLast, int Levels> void runDown(const ResamplerDownChain& given)
+{
+    const ResamplerDownChain chain = given;
+    FullStage<SHigh> first{}, second{};
+    FullStage<SLast> last{};
+    if (Levels > 1)
+        loadFullStage<SHigh>(first, chain.state[0], C);
+    if (Levels > 2)
+        loadFullStage<SHigh>(second, chain.state[1], C);
+    loadFullStage<SLast>(last, chain.state[Levels - 1], C);
+    DownLoop<C, SHigh, SLast, Levels> loop{chain, first, second, last};
+    const int32_t n = chain.count >> Levels;
+    for (int32_t t = 0; t < n; ++t)
+        loop.template kept<Levels - 1>(t);
+    if (Levels > 1)
+        storeFullStage<SHigh>(first, chain.state[0], C, chain.count);
+    if (Levels > 2)
+        storeFullStage<SHigh>(second, chain.state[1], C, chain.count / 2);
+    storeFullStage<SLast>(last, chain.state[Levels - 1], C, chain.count >> (Levels - 1));
+}
+
+using DownRunner = void (*)(const ResamplerDownChain&);
+
+template <int C, int SHigh, int SLast> struct DownRunnersOf {
+    static constexpr DownRunner kByLevels[3] = {runDown<C, SHigh, SLast, 1>, runDown<C, SHigh, SLast, 2>,
+                                                runDown<C, SHigh, SLast, 3>};
+};
+
+// The runners by the last stage's and the higher stages' sections (1-based), each by levels.
+template <int C, int... SLast> const DownRunner* downRunnerRow(int sLast, int sHigh)
+{
+    static const DownRunner* const table[][zul::kResamplerMaxUpperSections] = {
+        {DownRunnersOf<C, 1, SLast>::kByLevels, DownRunnersOf<C, 2, SLast>::kByLevels,
+         DownRunnersOf<C, 3, SLast>::kByLevels, DownRunnersOf<C, 4, SLast>::kByLevels}...};
+    return table[sLast - 1][sHigh - 1];
+}
+
+template <int C> const DownRunner* downRunnersFor(int sLast, int sHigh)
+{
+    return downRunnerRow<C, 1, 2, 3, 4, 5, 6, 7, 8>(sLast, sHigh);
+}
+
 } // namespace
 
 void zul::runResamplerUpChainAvx(const ResamplerUpChain& chain)
@@ -204,5 +374,16 @@ void zul::runResamplerUpChainAvx(const ResamplerUpChain& chain)
     byLevels[chain.levels - 1](chain);
     // The callers' SSE code would otherwise wait on the upper halves of the
     // registers (not every path leaves them clean).
+    _mm256_zeroupper();
+}
+
+void zul::runResamplerDownChainAvx(const ResamplerDownChain& chain)
+{
+    const int32_t levels = chain.levels;
+    // A single stage has no higher filter: any row serves.
+    const int32_t higher = levels > 1 ? chain.sections[0] : 1;
+    const DownRunner* byLevels = chain.channels == 2 ? downRunnersFor<2>(chain.sections[levels - 1], higher)
+                                                     : downRunnersFor<1>(chain.sections[levels - 1], higher);
+    byLevels[levels - 1](chain);
     _mm256_zeroupper();
 }

@@ -25,6 +25,28 @@ struct ResamplerUpChain {
     double* state[kMaxLevels][2];
 };
 
+// The buffers of a downsampler's chain of rate stages (each a half-band
+// filter then a decimator keeping the samples of its phase) for one or two
+// channels. Stage 0 is the first, at the highest rate, the last next to the
+// base rate; every filter runs an even count. A filter's or a decimator's
+// output that only the next stage reads is null (the last decimator's output
+// always is written).
+struct ResamplerDownChain {
+    static constexpr int kMaxLevels = 3;
+
+    int32_t channels;
+    int32_t levels;
+    // Samples of the chain's input per channel: a multiple of 2^levels.
+    int32_t count;
+    int32_t sections[kMaxLevels];
+    // Which sample of each pair a decimator keeps (0: the first).
+    int32_t phase[kMaxLevels];
+    const double* in[2];
+    double* filtered[kMaxLevels][2];
+    double* decimated[kMaxLevels][2];
+    double* state[kMaxLevels][2];
+};
+
 // The sections of the filters that the fused loops cover: any at the level
 // next to the base rate, up to kMaxUpperSections at the others, the same at
 // all of those.
@@ -39,5 +61,11 @@ constexpr int32_t kResamplerMaxUpperSections = 4;
 // there for good), and their coefficients finite. Call only where the
 // processor and the operating system support AVX.
 void runResamplerUpChainAvx(const ResamplerUpChain& chain);
+
+// Runs the downsampler's chain in one loop over the output, each stage a
+// pair of its own samples ahead of the one below it; the outputs and states
+// are those of the stages' jobs run one after the other, bit for bit. Call
+// only where the processor and the operating system support AVX.
+void runResamplerDownChainAvx(const ResamplerDownChain& chain);
 
 } // namespace zul

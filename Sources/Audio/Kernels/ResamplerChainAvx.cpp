@@ -29,6 +29,29 @@ template <int S> struct Stage {
     Quad even[S + 1];
 };
 
+// halfBandStep with the rings read and written in memory at every step, for
+// a level with time to spare: there are not registers for every level's
+// rings, and the levels whose recursions set the pace keep theirs.
+template <int S> ZUL_INLINE Quad halfBandStepInMemory(Quad u, const Quad (&a)[S], Quad (&twoBack)[S + 1])
+{
+    volatile Quad* ring = twoBack;
+    for (int k = 0; k < S; ++k) {
+        const Quad v = a[k] * (u - ring[k + 1]) + ring[k];
+        ring[k] = u;
+        u = v;
+    }
+    ring[S] = u;
+    return u;
+}
+
+template <int S, bool InMemory, class V> ZUL_INLINE V stepOf(V u, const V (&a)[S], V (&twoBack)[S + 1])
+{
+    if constexpr (InMemory)
+        return halfBandStepInMemory<S>(u, a, twoBack);
+    else
+        return halfBandStep<S>(u, a, twoBack);
+}
+
 int32_t positionOf(const double* state, int order)
 {
     int32_t position;
@@ -88,10 +111,10 @@ template <int S> void storeStage(const Stage<S>& stage, double* const (&state)[2
 // the two outputs that it and the zero after it give, as the filter's job
 // computes them: (previous delayed + direct) / 2 with the odd sample's +0
 // delayed output, then (delayed + odd direct) / 2 with the odd sample's +0.
-template <int S> ZUL_INLINE Quad filterPair(Stage<S>& stage, Quad u)
+template <int S, bool InMemory = false> ZUL_INLINE Quad filterPair(Stage<S>& stage, Quad u)
 {
     const Quad zero = {0.0, 0.0, 0.0, 0.0};
-    const Quad y = halfBandStep<S>(u, stage.a, stage.even);
+    const Quad y = stepOf<S, InMemory>(u, stage.a, stage.even);
     const Quad sum = __builtin_shufflevector(zero, y, 1, 5, 3, 7) + __builtin_shufflevector(y, zero, 0, 4, 2, 6);
     return sum * 0.5;
 }
@@ -112,38 +135,80 @@ template <int C> ZUL_INLINE void storeInterpolated(double* const (&out)[2], int3
     storePairs<C>(out, m, __builtin_shufflevector(u, zero, 0, 4, 2, 6));
 }
 
+// How many base-rate samples each level runs ahead of the one above it (the
+// upsampler's lower levels, the downsampler's higher ones). A level's steps
+// wait on its own recursions only: the samples it reads from the level
+// before were computed that many loop passes earlier, so the processor does
+// not hold a pass's later levels back until its first has gone through all
+// its sections.
+constexpr int32_t kLevelSkew = 3;
+// Room for the outputs that a level hands on per base-rate sample, for a skew of up to 3.
+constexpr int32_t kHandOnRing = 4;
+static_assert(kLevelSkew < kHandOnRing && (kHandOnRing & (kHandOnRing - 1)) == 0);
+
 template <int C, int S0, int S, int Levels> struct UpLoop {
     const ResamplerUpChain& chain;
     Stage<S0>& first;
     Stage<S>& second;
     Stage<S>& third;
+    // Per level below the last and base-rate sample, the doubled outputs it hands on, two per Quad.
+    Quad handOn[2][kHandOnRing][2];
 
     template <int L> ZUL_INLINE Quad filter(Quad u)
     {
+        // With three levels, the first (one step per base-rate sample) leaves the registers to the others.
         if constexpr (L == 0)
-            return filterPair<S0>(first, u);
+            return filterPair<S0, Levels == 3>(first, u);
         else if constexpr (L == 1)
             return filterPair<S>(second, u);
         else
             return filterPair<S>(third, u);
     }
 
-    // Level L's m-th nonzero input sample u (its doubled value in both lanes of each channel).
-    template <int L> ZUL_INLINE void feed(Quad u, int32_t m)
+    // Level L's j-th nonzero input sample of base-rate sample t (its doubled value in both lanes of each channel).
+    template <int L> ZUL_INLINE Quad input(int32_t t, int j)
     {
-        if (chain.interpolated[L][0])
-            storeInterpolated<C>(chain.interpolated[L], m, u);
-        const Quad q = filter<L>(u);
-        if constexpr (L + 1 == Levels) {
-            storePairs<C>(chain.filtered[L], m, q);
+        if constexpr (L == 0) {
+            const double l = chain.in[0][t];
+            const double r = chain.in[C == 2 ? 1 : 0][t];
+            const Quad x = {l, l, r, r};
+            // The first interpolator doubles every sample.
+            return x + x;
         } else {
-            if (chain.filtered[L][0])
-                storePairs<C>(chain.filtered[L], m, q);
-            // The next interpolator doubles both outputs and puts a zero after each.
-            const Quad d = q + q;
-            feed<L + 1>(__builtin_shufflevector(d, d, 0, 0, 2, 2), 2 * m);
-            feed<L + 1>(__builtin_shufflevector(d, d, 1, 1, 3, 3), 2 * m + 1);
+            // The interpolator before it doubled both outputs and put a zero after each.
+            const Quad d = handOn[L - 1][t & (kHandOnRing - 1)][j / 2];
+            return j % 2 ? __builtin_shufflevector(d, d, 1, 1, 3, 3) : __builtin_shufflevector(d, d, 0, 0, 2, 2);
         }
+    }
+
+    // Level L's samples of base-rate sample t: 2^L in, each giving two out.
+    template <int L> ZUL_INLINE void level(int32_t t)
+    {
+        constexpr int steps = 1 << L;
+        Quad out[steps];
+#pragma GCC unroll 4
+        for (int j = 0; j < steps; ++j) {
+            const Quad u = input<L>(t, j);
+            const int32_t m = t * steps + j;
+            if (chain.interpolated[L][0])
+                storeInterpolated<C>(chain.interpolated[L], m, u);
+            out[j] = filter<L>(u);
+            if (L + 1 == Levels || chain.filtered[L][0])
+                storePairs<C>(chain.filtered[L], m, out[j]);
+        }
+        if constexpr (L + 1 < Levels) {
+#pragma GCC unroll 4
+            for (int j = 0; j < steps; ++j)
+                handOn[L][t & (kHandOnRing - 1)][j] = out[j] + out[j];
+        }
+    }
+
+    // Level L's share of loop pass t: the base-rate sample t - L x skew, where there is one.
+    template <int L> ZUL_INLINE void pass(int32_t t, int32_t n)
+    {
+        const int32_t own = t - L * kLevelSkew;
+        if (own >= 0 && own < n)
+            level<L>(own);
     }
 };
 
@@ -157,14 +222,14 @@ template <int C, int S0, int S, int Levels> void runUp(const ResamplerUpChain& g
         loadStage<S>(second, chain.state[1], C);
     if (Levels > 2)
         loadStage<S>(third, chain.state[2], C);
-    UpLoop<C, S0, S, Levels> loop{chain, first, second, third};
-    const double* inL = chain.in[0];
-    const double* inR = chain.in[C == 2 ? 1 : 0];
+    UpLoop<C, S0, S, Levels> loop{chain, first, second, third, {}};
     const int32_t n = chain.count;
-    for (int32_t t = 0; t < n; ++t) {
-        const Quad x = {inL[t], inL[t], inR[t], inR[t]};
-        // The first interpolator doubles every sample.
-        loop.template feed<0>(x + x, t);
+    for (int32_t t = 0; t < n + (Levels - 1) * kLevelSkew; ++t) {
+        loop.template pass<0>(t, n);
+        if constexpr (Levels > 1)
+            loop.template pass<1>(t, n);
+        if constexpr (Levels > 2)
+            loop.template pass<2>(t, n);
     }
     storeStage<S0>(first, chain.state[0], C, 2 * n);
     if (Levels > 1)
@@ -260,10 +325,10 @@ template <int S> void storeFullStage(const FullStage<S>& stage, double* const (&
 // Two samples (each in both lanes of its channel) through the filter, as the
 // filter's job runs a pair: (previous delayed + direct) / 2, then (delayed +
 // next direct) / 2, per channel in lanes (0, 1) and (2, 3).
-template <int S> ZUL_INLINE Quad filterTwo(FullStage<S>& stage, Quad first, Quad second)
+template <int S, bool InMemory = false> ZUL_INLINE Quad filterTwo(FullStage<S>& stage, Quad first, Quad second)
 {
-    const Quad y0 = halfBandStep<S>(first, stage.a, stage.even);
-    const Quad y1 = halfBandStep<S>(second, stage.a, stage.odd);
+    const Quad y0 = stepOf<S, InMemory>(first, stage.a, stage.even);
+    const Quad y1 = stepOf<S, InMemory>(second, stage.a, stage.odd);
     const Quad sum =
         __builtin_shufflevector(stage.previous, y0, 1, 5, 3, 7) + __builtin_shufflevector(y0, y1, 0, 4, 2, 6);
     stage.previous = y1;
@@ -275,49 +340,61 @@ template <int C, int SHigh, int SLast, int Levels> struct DownLoop {
     FullStage<SHigh>& first;
     FullStage<SHigh>& second;
     FullStage<SLast>& last;
+    // Per stage but the last and base-rate sample, the samples its decimator kept, one per Quad.
+    Quad handOn[2][kHandOnRing][4];
 
     template <int J> ZUL_INLINE Quad filter(Quad a, Quad b)
     {
+        // The last stage (a pair per base-rate sample) leaves the registers to the ones above it.
         if constexpr (J + 1 == Levels)
-            return filterTwo<SLast>(last, a, b);
+            return filterTwo<SLast, (Levels > 1)>(last, a, b);
         else if constexpr (J == 0)
             return filterTwo<SHigh>(first, a, b);
         else
             return filterTwo<SHigh>(second, a, b);
     }
 
-    // Stage J's m-th pair of outputs.
-    template <int J> ZUL_INLINE Quad pairAt(int32_t m)
+    // Stage J's j-th input sample of base-rate sample t, in both lanes of each channel.
+    template <int J> ZUL_INLINE Quad input(int32_t t, int32_t m, int j)
     {
-        Quad a, b;
         if constexpr (J == 0) {
             const double* inL = chain.in[0];
             const double* inR = chain.in[C == 2 ? 1 : 0];
-            const Quad x = {inL[2 * m], inL[2 * m + 1], inR[2 * m], inR[2 * m + 1]};
-            a = __builtin_shufflevector(x, x, 0, 0, 2, 2);
-            b = __builtin_shufflevector(x, x, 1, 1, 3, 3);
+            const int32_t i = 2 * m + j % 2;
+            return Quad{inL[i], inL[i], inR[i], inR[i]};
         } else {
-            a = kept<J - 1>(2 * m);
-            b = kept<J - 1>(2 * m + 1);
+            return handOn[J - 1][t & (kHandOnRing - 1)][j];
         }
-        const Quad y = filter<J>(a, b);
-        if (chain.filtered[J][0])
-            storePairs<C>(chain.filtered[J], m, y);
-        return y;
     }
 
-    // The sample stage J's decimator keeps of its m-th pair, in both lanes of each channel.
-    template <int J> ZUL_INLINE Quad kept(int32_t m)
+    // Stage J's samples of base-rate sample t: 2^(levels - J) in, pairs of them filtered, one of each pair kept.
+    template <int J> ZUL_INLINE void level(int32_t t)
     {
-        const Quad y = pairAt<J>(m);
-        const Quad k =
-            chain.phase[J] ? __builtin_shufflevector(y, y, 1, 1, 3, 3) : __builtin_shufflevector(y, y, 0, 0, 2, 2);
-        if (J + 1 == Levels || chain.decimated[J][0]) {
-            chain.decimated[J][0][m] = k[0];
-            if (C == 2)
-                chain.decimated[J][1][m] = k[2];
+        constexpr int pairs = 1 << (Levels - 1 - J);
+#pragma GCC unroll 4
+        for (int p = 0; p < pairs; ++p) {
+            const int32_t m = t * pairs + p;
+            const Quad y = filter<J>(input<J>(t, m, 2 * p), input<J>(t, m, 2 * p + 1));
+            if (chain.filtered[J][0])
+                storePairs<C>(chain.filtered[J], m, y);
+            const Quad k =
+                chain.phase[J] ? __builtin_shufflevector(y, y, 1, 1, 3, 3) : __builtin_shufflevector(y, y, 0, 0, 2, 2);
+            if (J + 1 == Levels || chain.decimated[J][0]) {
+                chain.decimated[J][0][m] = k[0];
+                if (C == 2)
+                    chain.decimated[J][1][m] = k[2];
+            }
+            if constexpr (J + 1 < Levels)
+                handOn[J][t & (kHandOnRing - 1)][p] = k;
         }
-        return k;
+    }
+
+    // Stage J's share of loop pass t: the base-rate sample t - J x skew, where there is one.
+    template <int J> ZUL_INLINE void pass(int32_t t, int32_t n)
+    {
+        const int32_t own = t - J * kLevelSkew;
+        if (own >= 0 && own < n)
+            level<J>(own);
     }
 };
 
@@ -331,10 +408,15 @@ template <int C, int SHigh, int SLast, int Levels> void runDown(const ResamplerD
     if (Levels > 2)
         loadFullStage<SHigh>(second, chain.state[1], C);
     loadFullStage<SLast>(last, chain.state[Levels - 1], C);
-    DownLoop<C, SHigh, SLast, Levels> loop{chain, first, second, last};
+    DownLoop<C, SHigh, SLast, Levels> loop{chain, first, second, last, {}};
     const int32_t n = chain.count >> Levels;
-    for (int32_t t = 0; t < n; ++t)
-        loop.template kept<Levels - 1>(t);
+    for (int32_t t = 0; t < n + (Levels - 1) * kLevelSkew; ++t) {
+        loop.template pass<0>(t, n);
+        if constexpr (Levels > 1)
+            loop.template pass<1>(t, n);
+        if constexpr (Levels > 2)
+            loop.template pass<2>(t, n);
+    }
     if (Levels > 1)
         storeFullStage<SHigh>(first, chain.state[0], C, chain.count);
     if (Levels > 2)

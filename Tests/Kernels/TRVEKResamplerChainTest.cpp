@@ -42,6 +42,16 @@ void deferJob(CTRVEKContext& ctx, const CTRVEKKernel& kernel, int32_t count, std
     ctx.deferJob(job);
 }
 
+// A half-band filter's state record of the order, set up with coefficients drawn from seed.
+int32_t newHalfBandState(KernelRunner& r, int order, unsigned seed)
+{
+    const int32_t state = r.buffer(CTRVEKHalfBandState::doubleCount(order));
+    const int32_t coefficients = r.buffer(noise(order, seed, 0.02, 0.95));
+    r.run(*CTRVEKHalfBandKernels::setupFor(order), 0, 0, {state, coefficients});
+    r.ctx.releaseSlot(coefficients);
+    return state;
+}
+
 // An upsampler's stages on a context of their own, their jobs submitted as
 // the interpolator and the filter modules submit them: per level the
 // interpolators of every channel, then the filters, all held back.
@@ -51,13 +61,8 @@ public:
     {
         for (int level = 0; level < kLevels; ++level) {
             m_orders[level] = orders[level];
-            for (int c = 0; c < channels; ++c) {
-                const std::vector<double> a = noise(orders[level], 600 + 10 * level + c, 0.02, 0.95);
-                m_states[level][c] = r.buffer(CTRVEKHalfBandState::doubleCount(orders[level]));
-                const int32_t coefficients = r.buffer(a);
-                r.run(*CTRVEKHalfBandKernels::setupFor(orders[level]), 0, 0, {m_states[level][c], coefficients});
-                r.ctx.releaseSlot(coefficients);
-            }
+            for (int c = 0; c < channels; ++c)
+                m_states[level][c] = newHalfBandState(r, orders[level], 600 + 10 * level + c);
         }
     }
 
@@ -137,13 +142,8 @@ public:
     {
         for (int r = 0; r < kLevels; ++r) {
             m_orders[r] = orders[r];
-            for (int c = 0; c < channels; ++c) {
-                const std::vector<double> a = noise(orders[r], 700 + 10 * r + c, 0.02, 0.95);
-                m_states[r][c] = m_r.buffer(CTRVEKHalfBandState::doubleCount(orders[r]));
-                const int32_t coefficients = m_r.buffer(a);
-                m_r.run(*CTRVEKHalfBandKernels::setupFor(orders[r]), 0, 0, {m_states[r][c], coefficients});
-                m_r.ctx.releaseSlot(coefficients);
-            }
+            for (int c = 0; c < channels; ++c)
+                m_states[r][c] = newHalfBandState(m_r, orders[r], 700 + 10 * r + c);
         }
     }
 

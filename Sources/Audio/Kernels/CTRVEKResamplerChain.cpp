@@ -99,24 +99,28 @@ bool matchLevel(CTRVEKJob* const* jobs, int32_t c, const int32_t* inputs, int32_
     return true;
 }
 
-// How many levels of c channels the jobs hold from the first on, filled into chain.
-int32_t matchLevels(CTRVEKJob* const* jobs, int count, int32_t c, Chain& chain)
+// How many stages of c channels the jobs hold from the first on, each matched
+// by match and filled into chain: the first group's input (argument inputArg)
+// is the chain's, each stage's second group's output the next one's input;
+// counts double per stage up the rates and halve down them.
+template <class Stages, class Match>
+int32_t matchStages(CTRVEKJob* const* jobs, int count, int32_t c, int inputArg, bool up, Stages& chain, Match match)
 {
     chain.channels = c;
     chain.count = jobs[0]->count;
     int32_t inputs[2];
     for (int32_t k = 0; k < c; ++k) {
-        inputs[k] = jobs[k]->handles[kInterpIn];
-        chain.in[k] = jobs[k]->samples(kInterpIn);
+        inputs[k] = jobs[k]->handles[inputArg];
+        chain.in[k] = jobs[k]->samples(inputArg);
     }
     int32_t levels = 0;
     int32_t n = chain.count;
-    while (levels < Chain::kMaxLevels && (levels + 1) * 2 * c <= count && n > 0 &&
-           matchLevel(jobs + levels * 2 * c, c, inputs, n, levels, chain)) {
+    while (levels < Stages::kMaxLevels && (levels + 1) * 2 * c <= count && n > 0 &&
+           match(jobs + levels * 2 * c, c, inputs, n, levels, chain)) {
         for (int32_t k = 0; k < c; ++k)
             inputs[k] = jobs[levels * 2 * c + c + k]->handles[kOut];
         ++levels;
-        n *= 2;
+        n = up ? 2 * n : n / 2;
     }
     return levels;
 }
@@ -157,22 +161,25 @@ bool isReadOutside(const CTRVEKContext& ctx, CTRVEKJob* const* jobs, int32_t tak
     return ctx.slotHolders(handle) > held;
 }
 
-// Drops the buffers that only the next stage reads (for both channels or neither).
-void dropInnerOutputs(const CTRVEKContext& ctx, CTRVEKJob* const* jobs, int32_t taken, Chain& chain)
+// Drops the outputs that only the next stage reads (for both channels or
+// neither): per stage, its first group's (first) and second group's
+// (second), the last stage's second always kept.
+static_assert(Chain::kMaxLevels == DownChain::kMaxLevels);
+void dropUnread(const CTRVEKContext& ctx, CTRVEKJob* const* jobs, int32_t taken, int32_t c, int32_t levels,
+                double* (&first)[Chain::kMaxLevels][2], double* (&second)[Chain::kMaxLevels][2])
 {
-    const int32_t c = chain.channels;
-    for (int32_t level = 0; level < chain.levels; ++level) {
-        bool interpRead = false;
-        bool filterRead = level + 1 == chain.levels;
+    for (int32_t level = 0; level < levels; ++level) {
+        bool firstRead = false;
+        bool secondRead = level + 1 == levels;
         for (int32_t k = 0; k < c; ++k) {
-            interpRead = interpRead || isReadOutside(ctx, jobs, taken, jobs[level * 2 * c + k]->handles[kOut]);
-            filterRead = filterRead || isReadOutside(ctx, jobs, taken, jobs[level * 2 * c + c + k]->handles[kOut]);
+            firstRead = firstRead || isReadOutside(ctx, jobs, taken, jobs[level * 2 * c + k]->handles[kOut]);
+            secondRead = secondRead || isReadOutside(ctx, jobs, taken, jobs[level * 2 * c + c + k]->handles[kOut]);
         }
         for (int32_t k = 0; k < 2; ++k) {
-            if (!interpRead)
-                chain.interpolated[level][k] = nullptr;
-            if (!filterRead)
-                chain.filtered[level][k] = nullptr;
+            if (!firstRead)
+                first[level][k] = nullptr;
+            if (!secondRead)
+                second[level][k] = nullptr;
         }
     }
 }
@@ -223,87 +230,53 @@ bool downSectionsFit(const DownChain& chain, int32_t levels)
     return true;
 }
 
-// How many downsampler stages of c channels the jobs hold from the first on, filled into chain.
-int32_t matchDownLevels(CTRVEKJob* const* jobs, int count, int32_t c, DownChain& chain)
+// Runs the stages of c = 2 channels or else 1 that the jobs from the first on
+// hold (matchLevels fills the chain and says how many), through run; how
+// many jobs it took, 0 for none.
+template <class Stages, class MatchLevels, class Run>
+int runStages(const CTRVEKContext& context, CTRVEKJob* const* jobs, int count, bool paired, bool filtersFirst,
+              MatchLevels matchLevels, Run run)
 {
-    chain.channels = c;
-    chain.count = jobs[0]->count;
-    int32_t inputs[2];
-    for (int32_t k = 0; k < c; ++k) {
-        inputs[k] = jobs[k]->handles[kFilterIn];
-        chain.in[k] = jobs[k]->samples(kFilterIn);
+    Stages chain = {};
+    for (int32_t c = count >= 4 && paired ? 2 : 1; c >= 1; --c) {
+        chain = {};
+        chain.levels = matchLevels(c, chain);
+        if (chain.levels > 0)
+            break;
     }
-    int32_t levels = 0;
-    int32_t n = chain.count;
-    while (levels < DownChain::kMaxLevels && (levels + 1) * 2 * c <= count &&
-           matchDownLevel(jobs + levels * 2 * c, c, inputs, n, levels, chain)) {
-        for (int32_t k = 0; k < c; ++k)
-            inputs[k] = jobs[levels * 2 * c + c + k]->handles[kOut];
-        ++levels;
-        n /= 2;
-    }
-    while (levels > 0 && !downSectionsFit(chain, levels))
-        --levels;
-    return levels;
+    const int32_t taken = chain.levels * 2 * chain.channels;
+    if (taken == 0 || !writesApart(jobs, taken, chain.channels, filtersFirst))
+        return 0;
+    run(context, jobs, taken, chain);
+    g_stagesRun.fetch_add(uint64_t(chain.levels), std::memory_order_relaxed);
+    return taken;
 }
 
-// Drops the downsampler's buffers that only the next stage reads (for both channels or neither).
-void dropInnerDownOutputs(const CTRVEKContext& ctx, CTRVEKJob* const* jobs, int32_t taken, DownChain& chain)
-{
-    const int32_t c = chain.channels;
-    for (int32_t level = 0; level < chain.levels; ++level) {
-        bool filterRead = false;
-        bool decimatedRead = level + 1 == chain.levels;
-        for (int32_t k = 0; k < c; ++k) {
-            filterRead = filterRead || isReadOutside(ctx, jobs, taken, jobs[level * 2 * c + k]->handles[kOut]);
-            decimatedRead =
-                decimatedRead || isReadOutside(ctx, jobs, taken, jobs[level * 2 * c + c + k]->handles[kOut]);
-        }
-        for (int32_t k = 0; k < 2; ++k) {
-            if (!filterRead)
-                chain.filtered[level][k] = nullptr;
-            if (!decimatedRead)
-                chain.decimated[level][k] = nullptr;
-        }
-    }
-}
-
-// Runs the downsampler's stages that the jobs from the first on hold; how many jobs it took.
 int runDown(const CTRVEKContext& context, CTRVEKJob* const* jobs, int count)
 {
-    DownChain chain = {};
-    for (int32_t c = count >= 4 && jobs[1]->kernel == jobs[0]->kernel ? 2 : 1; c >= 1; --c) {
-        chain = {};
-        chain.levels = matchDownLevels(jobs, count, c, chain);
-        if (chain.levels > 0)
-            break;
-    }
-    const int32_t taken = chain.levels * 2 * chain.channels;
-    if (taken == 0 || !writesApart(jobs, taken, chain.channels, true))
-        return 0;
-    dropInnerDownOutputs(context, jobs, taken, chain);
-    runResamplerDownChainAvx(chain);
-    g_stagesRun.fetch_add(uint64_t(chain.levels), std::memory_order_relaxed);
-    return taken;
+    const auto match = [&](int32_t c, DownChain& chain) {
+        int32_t levels = matchStages(jobs, count, c, kFilterIn, false, chain, matchDownLevel);
+        while (levels > 0 && !downSectionsFit(chain, levels))
+            --levels;
+        return levels;
+    };
+    const auto run = [](const CTRVEKContext& ctx, CTRVEKJob* const* taken, int32_t n, DownChain& chain) {
+        dropUnread(ctx, taken, n, chain.channels, chain.levels, chain.filtered, chain.decimated);
+        runResamplerDownChainAvx(chain);
+    };
+    return runStages<DownChain>(context, jobs, count, jobs[1]->kernel == jobs[0]->kernel, true, match, run);
 }
 
-// Runs the upsampler's stages that the jobs from the first on hold; how many jobs it took.
 int runUp(const CTRVEKContext& context, CTRVEKJob* const* jobs, int count)
 {
-    Chain chain = {};
-    for (int32_t c = count >= 4 && jobs[1]->kernel == &CTRVEKSignalKernels::interp2 ? 2 : 1; c >= 1; --c) {
-        chain = {};
-        chain.levels = matchLevels(jobs, count, c, chain);
-        if (chain.levels > 0)
-            break;
-    }
-    const int32_t taken = chain.levels * 2 * chain.channels;
-    if (taken == 0 || !writesApart(jobs, taken, chain.channels, false))
-        return 0;
-    dropInnerOutputs(context, jobs, taken, chain);
-    runResamplerUpChainAvx(chain);
-    g_stagesRun.fetch_add(uint64_t(chain.levels), std::memory_order_relaxed);
-    return taken;
+    const auto match = [&](int32_t c, Chain& chain) {
+        return matchStages(jobs, count, c, kInterpIn, true, chain, matchLevel);
+    };
+    const auto run = [](const CTRVEKContext& ctx, CTRVEKJob* const* taken, int32_t n, Chain& chain) {
+        dropUnread(ctx, taken, n, chain.channels, chain.levels, chain.interpolated, chain.filtered);
+        runResamplerUpChainAvx(chain);
+    };
+    return runStages<Chain>(context, jobs, count, jobs[1]->kernel == &CTRVEKSignalKernels::interp2, false, match, run);
 }
 
 bool fusedLoopsRun()

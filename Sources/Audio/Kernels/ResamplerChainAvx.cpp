@@ -261,31 +261,22 @@ template <int C> const Runner* runnersFor(int s0, int s)
 
 // The downsampler's filters run every sample: both sets of rings, and the
 // delayed chains' previous outputs (lanes 1 and 3, as a step leaves them).
-template <int S> struct FullStage {
-    Quad a[S];
-    Quad even[S + 1];
+template <int S> struct FullStage : Stage<S> {
     Quad odd[S + 1];
     Quad previous;
 };
 
 template <int S> void loadFullStage(FullStage<S>& stage, double* const (&state)[2], int channels)
 {
+    loadStage<S>(stage, state, channels);
     constexpr int order = 2 * S;
     for (int c = 0; c < 2; ++c) {
         const double* s = state[c < channels ? c : 0];
-        // At position p the last sample's values sit at p + 3 and the one before at p.
-        const int32_t position = positionOf(s, order);
-        const int32_t last = (position + 3) & 3;
-        const int32_t before = position & 3;
+        // At position p the last sample's values sit at p + 3.
+        const int32_t last = (positionOf(s, order) + 3) & 3;
         const double* direct = s + Layout::directRingsIndex(order);
         const double* delayed = s + Layout::delayedRingsIndex(order);
-        for (int k = 0; k < S; ++k) {
-            stage.a[k][2 * c] = s[k];
-            stage.a[k][2 * c + 1] = s[S + k];
-        }
         for (int k = 0; k <= S; ++k) {
-            stage.even[k][2 * c] = direct[4 * k + before];
-            stage.even[k][2 * c + 1] = delayed[4 * k + before];
             stage.odd[k][2 * c] = direct[4 * k + last];
             stage.odd[k][2 * c + 1] = delayed[4 * k + last];
         }
@@ -294,8 +285,6 @@ template <int S> void loadFullStage(FullStage<S>& stage, double* const (&state)[
     }
 }
 
-// Leaves the record as the filter's job of count samples (even) leaves it,
-// a history that has become NaN or infinite cleared.
 template <int S> void storeFullStage(const FullStage<S>& stage, double* const (&state)[2], int channels, int32_t count)
 {
     constexpr int order = 2 * S;

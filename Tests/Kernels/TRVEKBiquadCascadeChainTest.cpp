@@ -184,6 +184,47 @@ TEST(TRVEKBiquadCascadeChain, DeferredChainsGiveTheBitsOfTheJobsRunOneByOne)
             }
 }
 
+// A band whose job comes twice in one chain (a module run for two steps
+// before anything looked) must not have its states in two places of one
+// pass: the chain breaks before the second, and every result is the bits of
+// the jobs run one at a time. Chains of distinct bands around the repeats
+// fill the lanes as before.
+TEST(TRVEKBiquadCascadeChain, ABandTwiceInOneChainGivesTheBitsOfItsJobsInTurn)
+{
+    const std::vector<std::vector<size_t>> orders = {
+        {0, 0}, {0, 1, 0}, {0, 1, 2, 3, 2, 4, 5}, {5, 4, 3, 2, 1, 0, 0, 1, 2, 3, 4, 5}, {1, 1, 1, 1}};
+    for (const std::vector<size_t>& order : orders) {
+        Chain deferred(std::vector<int>(6, 1), 7), single(std::vector<int>(6, 1), 7);
+        const std::vector<double> a = noise(64, 11), b = noise(64, 12);
+        std::vector<double> outputs[2];
+        for (bool defer : {true, false}) {
+            Chain& chain = defer ? deferred : single;
+            KernelRunner& r = chain.r;
+            int32_t in[2] = {r.buffer(a), r.buffer(b)};
+            int32_t held = CTRVEKBufferHandle::kNone;
+            for (size_t band : order) {
+                const int32_t out = chain.submit(band, in[0], in[1], 64, defer);
+                r.ctx.releaseSlot(in[0]);
+                r.ctx.releaseSlot(in[1]);
+                r.ctx.releaseSlot(held);
+                held = out;
+                in[0] = out;
+                in[1] = CTRVEKBufferHandle::advance(out, 64);
+                r.ctx.addRef(in[0]);
+                r.ctx.addRef(in[1]);
+            }
+            outputs[defer ? 0 : 1] = r.read(held, 128);
+            for (int32_t h : {in[0], in[1], held})
+                r.ctx.releaseSlot(h);
+        }
+        std::string what = "order";
+        for (size_t band : order)
+            what += " " + std::to_string(band);
+        EXPECT_TRUE(sameBits(outputs[0], outputs[1])) << what;
+        EXPECT_TRUE(sameBits(deferred.histories(), single.histories())) << what;
+    }
+}
+
 TEST(TRVEKBiquadCascadeChain, WhatCouldSeeADeferredJobRunsItFirst)
 {
     // Each way of looking at the context after one deferred band job.

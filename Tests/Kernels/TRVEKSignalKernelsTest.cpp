@@ -1,5 +1,9 @@
 #include "Audio/Kernels/CTRVEKSignalKernels.h"
 
+#include "Audio/FFT/Primitives/CRealFFT.h"
+#include "Audio/Kernels/CTRVEKNoiseGroups.h"
+#include "Audio/Kernels/SignalLanesAvx.h"
+
 #include "Kernels/KernelRunner.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +11,8 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <utility>
 
 using namespace zul;
 using test::KernelRunner;
@@ -272,6 +278,104 @@ TEST(TRVEKSignalKernels, AntiDenormalNoiseFollowsItsSeedSequence)
     }
     EXPECT_GT(positives, 0);
     EXPECT_LT(positives, 93);
+}
+
+// The noise runs eight samples at a time in vector lanes: on any input (both
+// zeros, the offset itself, tiny, huge, NaN and infinite samples) every
+// sample has the bits of the sample-by-sample formula, at counts that end
+// inside and at the end of a group, and in place.
+TEST(TRVEKSignalKernels, AntiDenormalNoiseGivesTheFormulasBitsOnAnyInput)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double specials[] = {0.0, -0.0, 1e-11, -1e-11, 1e-300, -3e-310, 0.5, -0.75, 1e300, std::nan(""), inf, -inf};
+    for (bool inPlace : {false, true})
+        for (const int32_t count : {0, 1, 7, 8, 9, 15, 16, 23, 64, 515}) {
+            KernelRunner r;
+            std::vector<double> x(static_cast<size_t>(count));
+            for (int32_t i = 0; i < count; ++i)
+                x[i] = i % 3 == 0 ? specials[(i / 3) % 12] : std::ldexp(1.0 + 0.1 * (i % 9), (i * 7) % 80 - 60);
+            const int32_t seed = r.buffer(1), in = r.buffer(x), out = inPlace ? in : r.buffer(x.size());
+            uint32_t s = 0x9E3779B9u + static_cast<uint32_t>(count);
+            r.at<uint32_t>(seed) = s;
+            r.run(CTRVEKSignalKernels::denorm, count, 0, {out, seed, in});
+            const std::vector<double> y = r.read(out, x.size());
+            for (int32_t i = 0; i < count; ++i) {
+                s = s * 30013u + 30011u;
+                const double b = static_cast<double>(s & 0x800000u);
+                ASSERT_TRUE(sameBits(y[i], (x[i] - 1e-11) + b * 2.38418579101563e-18))
+                    << count << " samples" << (inPlace ? " in place" : "") << ", sample " << i;
+            }
+            EXPECT_EQ(r.at<uint32_t>(seed), s) << count << " samples";
+        }
+}
+
+// Both group runners (two lanes on any processor, four with AVX) give the
+// formula's bits on the same inputs, whichever the kernel picks here.
+TEST(TRVEKSignalKernels, AntiDenormalNoiseGroupRunnersGiveTheFormulasBits)
+{
+    using Noise = CTRVEKNoiseGroups;
+    using Runner = uint32_t (*)(double*, const double*, uint32_t, int32_t);
+    std::vector<std::pair<const char*, Runner>> runners = {{"two lanes", Noise::runGroups}};
+    if (CRealFFT::isSupported(CRealFFT::kVariantAvx))
+        runners.push_back({"AVX", SignalLanesAvx::denormGroups});
+    const double inf = std::numeric_limits<double>::infinity();
+    const double specials[] = {0.0, -0.0, 1e-11, -1e-11, -3e-310, 1e300, std::nan(""), -inf};
+    for (const auto& runner : runners)
+        for (int32_t groups : {0, 1, 2, 65}) {
+            const int32_t n = groups * Noise::kGroup;
+            std::vector<double> x(static_cast<size_t>(n)), y(static_cast<size_t>(n), 7.0);
+            for (int32_t i = 0; i < n; ++i)
+                x[i] = i % 5 == 0 ? specials[(i / 5) % 8] : std::ldexp(1.0 - 0.07 * (i % 11), (i * 5) % 70 - 50);
+            uint32_t s = 0xDEADBEEFu + static_cast<uint32_t>(groups);
+            const uint32_t last = runner.second(y.data(), x.data(), s, groups);
+            for (int32_t i = 0; i < n; ++i) {
+                s = Noise::next(s);
+                ASSERT_TRUE(sameBits(y[i], Noise::sample(x[i], s))) << runner.first << ", sample " << i;
+                ASSERT_TRUE(sameBits(Noise::sample(x[i], s),
+                                     (x[i] - 1e-11) + static_cast<double>(s & 0x800000u) * 2.38418579101563e-18));
+            }
+            EXPECT_EQ(last, s) << runner.first << ", " << groups << " groups";
+        }
+}
+
+// The host buffers' AVX conversions: every sample as the plain conversion
+// gives it, and the check of the limit says whether any sample of the piece
+// (in the vectors or the last ones) was beyond it or not a number.
+TEST(TRVEKSignalKernels, HostConversionsInAvxLanesAreThePlainOnes)
+{
+    if (!CRealFFT::isSupported(CRealFFT::kVariantAvx))
+        GTEST_SKIP() << "no AVX here";
+    const double limit = 1048576.0, inf = std::numeric_limits<double>::infinity();
+    const double odd[] = {0.0, limit, std::nextafter(limit, inf), -2e30, inf, -inf, std::nan("")};
+    for (int32_t n : {0, 1, 3, 4, 5, 64, 67})
+        for (int32_t at = -1; at<n; at += n> 8 ? n / 3 : 1)
+            for (double v : odd) {
+                std::vector<double> x(static_cast<size_t>(n));
+                for (int32_t i = 0; i < n; ++i)
+                    x[i] = std::ldexp((i % 2 ? -1.0 : 1.0) * (1.0 + 0.3 * (i % 5)), (i * 11) % 300 - 280);
+                if (at >= 0)
+                    x[at] = v;
+                std::vector<float> y(static_cast<size_t>(n), 7.0f);
+                const bool within = SignalLanesAvx::toFloatsWithin(y.data(), x.data(), n, limit);
+                bool wanted = true;
+                for (int32_t i = 0; i < n; ++i) {
+                    const float plain = static_cast<float>(x[i]);
+                    ASSERT_EQ(std::memcmp(&y[i], &plain, sizeof plain), 0) << n << " samples, sample " << i;
+                    wanted &= std::fabs(x[i]) <= limit;
+                }
+                EXPECT_EQ(within, wanted) << n << " samples, " << v << " at " << at;
+            }
+    for (int32_t n : {0, 1, 4, 7, 64, 67}) {
+        std::vector<float> x(static_cast<size_t>(n));
+        for (int32_t i = 0; i < n; ++i)
+            x[i] = std::ldexp((i % 3 ? -1.0f : 1.0f) * (1.0f + 0.25f * (i % 7)), (i * 13) % 270 - 150);
+        if (n > 2)
+            x[2] = std::nanf("");
+        std::vector<double> y(static_cast<size_t>(n), 7.0);
+        SignalLanesAvx::fromFloats(y.data(), x.data(), n);
+        for (int32_t i = 0; i < n; ++i)
+            ASSERT_TRUE(sameBits(y[i], static_cast<double>(x[i]))) << n << " samples, sample " << i;
+    }
 }
 
 TEST(TRVEKSignalKernels, CrossfadeWeightsFollowARaisedCosineAcrossJobs)

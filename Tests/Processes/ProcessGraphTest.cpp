@@ -103,13 +103,10 @@ TEST(ProcessGraph, NodeGivesEveryOutputTheHighestLatency)
 
 TEST(ProcessGraph, OutputPublishesLatencyOnlyWhenLinksChange)
 {
-    CTRVEKContext ctx;
-    CAudioEnv env;
-    CAudioProcessEnvironment environment{&env, &ctx, nullptr};
-    CModOutput output;
-    output.setEnvironment(&environment);
-    output.portRecord(0);
-    Feeder feed(output, ctx, 2, 44100.0, 0, 64);
+    OutputUnderTest graph;
+    CModOutput& output = graph.output;
+    CAudioEnv& env = graph.env;
+    Feeder feed(output, graph.ctx, 2, 44100.0, 0, 64);
     feed.write(16, [](int32_t, int32_t) { return 0.5; });
     ASSERT_TRUE(output.prepareInputs());
     EXPECT_EQ(env.latency, 64);

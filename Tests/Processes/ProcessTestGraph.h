@@ -3,12 +3,14 @@
 #include "Audio/Kernels/CTRVEKBufferHandle.h"
 #include "Audio/Kernels/CTRVEKContext.h"
 #include "Audio/Kernels/CTRVEKSignalKernels.h"
+#include "Audio/Params/CAudioEnv.h"
 #include "Audio/Processes/CAudioProcessBase.h"
 #include "Audio/Processes/CAudioProcessChunkQueue.h"
 #include "Audio/Processes/CAudioProcessChunkRing.h"
 #include "Audio/Processes/CAudioProcessEnvironment.h"
 #include "Audio/Processes/CAudioProcessLink.h"
 #include "Audio/Processes/CAudioProcessPort.h"
+#include "Audio/Processes/CModOutput.h"
 #include "Core/CError.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +39,20 @@ inline void expectNoError(CError* error)
     EXPECT_EQ(error, nullptr);
     CError::logAndDelete(error);
 }
+
+// The graph's output process on a context and an instance environment of its own.
+struct OutputUnderTest {
+    CTRVEKContext ctx;
+    CAudioEnv env;
+    CAudioProcessEnvironment environment{&env, &ctx, nullptr};
+    CModOutput output;
+
+    OutputUnderTest()
+    {
+        output.setEnvironment(&environment);
+        output.portRecord(0);
+    }
+};
 
 // Feeds blocks from outside the graph into a process: channels 0..n-1 of
 // source port 0, written into the newest queue of an external input.

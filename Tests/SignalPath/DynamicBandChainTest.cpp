@@ -21,16 +21,19 @@ using Chain = CTRVEKDynamicBandChain;
 struct ChainCase {
     const char* name;
     int bands;
-    // Every how many bands a static one stands in the chain (0: none).
+    // Every how many bands one that is not a plain dynamic band stands in the chain (0: none).
     int staticEvery;
     double maxDyn;
     double attack, release, envAttack, envRelease;
     int32_t blockFrames;
     bool nan;
+    // Left and right in groups of their own: every band is mono.
+    bool mono;
     unsigned seed;
 };
 
-// Band types: 1 the peaking band, 2 its inverted form, 5 and 6 the shelves; 4 the static peaking filter.
+// Band types: 1 the peaking band, 2 its inverted form, 5 and 6 the shelves; 4 the static peaking filter, 3 the
+// harmonics band.
 std::vector<Band> bandsOf(const ChainCase& c)
 {
     std::mt19937 gen(c.seed);
@@ -40,11 +43,15 @@ std::vector<Band> bandsOf(const ChainCase& c)
     for (int k = 0; k < c.bands; ++k) {
         Band b;
         const bool isStatic = c.staticEvery > 0 && k % c.staticEvery == c.staticEvery - 1;
-        b.type = isStatic ? 4.0 : dynamicTypes[gen() % 4];
+        // Between the dynamic bands, the static peaking band and the harmonics band (3) in turn: neither runs in lanes.
+        b.type = isStatic ? ((k / c.staticEvery) % 2 == 0 ? 4.0 : 3.0) : dynamicTypes[gen() % 4];
         b.freq = 40.0 * std::pow(400.0, unit(gen));
         b.gain = dbToFactor(-18.0 + 36.0 * unit(gen));
         b.bw = 0.2 + 3.0 * unit(gen);
         b.dyn = c.maxDyn * unit(gen);
+        // Now and then a dynamic band without dynamics: its filter alone.
+        if (c.staticEvery > 0 && k % (2 * c.staticEvery) == 1)
+            b.dyn = 0.0;
         bands.push_back(b);
     }
     return bands;
@@ -63,11 +70,16 @@ protected:
         Chain::setVariant(variant);
         wrapper.reset();
         startInstance();
-        setBands(bandsOf(c));
-        set("modTavelEQ.dyn-params.attack", {c.attack});
-        set("modTavelEQ.dyn-params.release", {c.release});
-        set("modTavelEQ.dyn-params.envattack", {c.envAttack});
-        set("modTavelEQ.dyn-params.envrelease", {c.envRelease});
+        const int32_t groups = c.mono ? 2 : 1;
+        if (c.mono)
+            set("io-params.grouping", {0.0, 1.0});
+        for (int32_t g = 0; g < groups; ++g) {
+            setBands(bandsOf(c), g);
+            set("modTavelEQ.dyn-params.attack", {c.attack}, g);
+            set("modTavelEQ.dyn-params.release", {c.release}, g);
+            set("modTavelEQ.dyn-params.envattack", {c.envAttack}, g);
+            set("modTavelEQ.dyn-params.envrelease", {c.envRelease}, g);
+        }
         Samples left = noise(8192, c.seed), right = noise(8192, c.seed + 1);
         for (size_t t = 0; t < left.size(); ++t)
             left[t] *= t >= 2048 && t < 4096 ? 1.5 : 0.1;
@@ -87,14 +99,16 @@ bool sameBits(const Samples& a, const Samples& b)
 TEST_F(DynamicBandChain, LanesGiveTheBitsOfTheJobsOneByOne)
 {
     const ChainCase cases[] = {
-        {"16 dynamic", 16, 0, 1.0, 0.005, 0.1, 0.001, 0.1, 512, false, 1},
-        {"5 with amounts to 1000 %", 5, 0, 10.0, 0.005, 0.1, 0.001, 0.1, 509, false, 2},
-        {"9, shortest times", 9, 0, 2.0, 0.0001, 0.04, 0.0001, 0.04, 333, false, 3},
-        {"7, longest times", 7, 0, 2.0, 0.04, 1.0, 0.04, 1.0, 1024, false, 4},
-        {"12, every third static", 12, 3, 1.0, 0.005, 0.1, 0.001, 0.1, 512, false, 5},
-        {"3, short blocks", 3, 0, 1.0, 0.005, 0.1, 0.001, 0.1, 7, false, 6},
-        {"8, a NaN in the input", 8, 0, 1.0, 0.005, 0.1, 0.001, 0.1, 512, true, 7},
-        {"1 band", 1, 0, 1.0, 0.005, 0.1, 0.001, 0.1, 257, false, 8},
+        {"16 dynamic", 16, 0, 1.0, 0.005, 0.1, 0.001, 0.1, 512, false, false, 1},
+        {"5 with amounts to 1000 %", 5, 0, 10.0, 0.005, 0.1, 0.001, 0.1, 509, false, false, 2},
+        {"9, shortest times", 9, 0, 2.0, 0.0001, 0.04, 0.0001, 0.04, 333, false, false, 3},
+        {"7, longest times", 7, 0, 2.0, 0.04, 1.0, 0.04, 1.0, 1024, false, false, 4},
+        {"12, every third static", 12, 3, 1.0, 0.005, 0.1, 0.001, 0.1, 512, false, false, 5},
+        {"3, short blocks", 3, 0, 1.0, 0.005, 0.1, 0.001, 0.1, 7, false, false, 6},
+        {"8, a NaN in the input", 8, 0, 1.0, 0.005, 0.1, 0.001, 0.1, 512, true, false, 7},
+        {"1 band", 1, 0, 1.0, 0.005, 0.1, 0.001, 0.1, 257, false, false, 8},
+        {"6 mono", 6, 0, 3.0, 0.005, 0.1, 0.001, 0.1, 511, false, true, 9},
+        {"10 mono, a NaN in the input", 10, 0, 1.0, 0.005, 0.1, 0.001, 0.1, 512, true, true, 10},
     };
     const Chain::Variant variants[] = {Chain::kVariantBest, Chain::kVariantSse2, Chain::kVariantAvx,
                                        Chain::kVariantAvx512};

@@ -107,7 +107,7 @@ void SignalPathTest::set(const std::string& name, const Samples& values, int32_t
     param->applyChange(change, nullptr, nullptr);
 }
 
-void SignalPathTest::setBands(const std::vector<Band>& bands)
+void SignalPathTest::setBands(const std::vector<Band>& bands, int32_t group)
 {
     Samples type, freq, gain, bw, dyn;
     for (const Band& band : bands) {
@@ -117,12 +117,12 @@ void SignalPathTest::setBands(const std::vector<Band>& bands)
         bw.push_back(band.bw);
         dyn.push_back(band.dyn);
     }
-    set("modTavelEQ.eq-params.freq", freq);
-    set("modTavelEQ.eq-params.gain", gain);
-    set("modTavelEQ.eq-params.bw", bw);
-    set("modTavelEQ.eq-params.dyn", dyn);
-    set("modTavelEQ.eq-params.mode", type);
-    set("modTavelEQ.eq-params.band-count", {double(bands.size())});
+    set("modTavelEQ.eq-params.freq", freq, group);
+    set("modTavelEQ.eq-params.gain", gain, group);
+    set("modTavelEQ.eq-params.bw", bw, group);
+    set("modTavelEQ.eq-params.dyn", dyn, group);
+    set("modTavelEQ.eq-params.mode", type, group);
+    set("modTavelEQ.eq-params.band-count", {double(bands.size())}, group);
 }
 
 Samples SignalPathTest::run(const Samples& input, int32_t blockFrames)

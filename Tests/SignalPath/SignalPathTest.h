@@ -58,8 +58,8 @@ protected:
     // Element values of the parameter plugin.modMain.<name> for group 0,
     // taken by the instance at its next block.
     void set(const std::string& name, const Samples& values, int32_t group = 0);
-    // The equalizer of group 0 with these bands, in series.
-    void setBands(const std::vector<Band>& bands);
+    // The equalizer of the group with these bands, in series.
+    void setBands(const std::vector<Band>& bands, int32_t group = 0);
     // Runs input (the same on both channels) through the instance in host
     // blocks of blockFrames; the left output.
     Samples run(const Samples& input, int32_t blockFrames = 512);

@@ -23,6 +23,7 @@ using Envelope = CTRVEKEnvelopeKernels;
 // What ZUL_BENCH_LANES forced; Best while nothing is.
 Cascade::Variant g_cascade = Cascade::kVariantBest;
 Envelope::Variant g_envelope = Envelope::kVariantBest;
+CTRVEKDynamicBandChain::Variant g_chain = CTRVEKDynamicBandChain::kVariantBest;
 
 bool hasAvx()
 {
@@ -45,6 +46,22 @@ std::string cascadeRunner()
                          : Cascade::isSupported(Cascade::kVariantAvx)  ? "AVX"
                                                                        : "SSE2";
     return std::string(widest) + " (widest here; a job with few lanes takes a narrower one)";
+}
+
+std::string chainRunner()
+{
+    switch (g_chain) {
+    case CTRVEKDynamicBandChain::kVariantOff:
+        return "none, job by job (forced)";
+    case CTRVEKDynamicBandChain::kVariantSse2:
+        return "SSE2 (forced)";
+    case CTRVEKDynamicBandChain::kVariantAvx:
+        return "AVX (forced)";
+    case CTRVEKDynamicBandChain::kVariantAvx512:
+        return "AVX-512 (forced)";
+    default:
+        return hasAvx() ? "AVX" : "SSE2";
+    }
 }
 
 std::string envelopeRunner()
@@ -129,7 +146,8 @@ bool chooseRunners(std::string& error)
         g_envelope = choice.envelope;
         Cascade::setVariant(g_cascade);
         Envelope::setVariant(g_envelope);
-        CTRVEKDynamicBandChain::setVariant(choice.chain);
+        g_chain = choice.chain;
+        CTRVEKDynamicBandChain::setVariant(g_chain);
         return true;
     }
     error = "ZUL_BENCH_LANES is sse2, avx or avx512, not " + name;
@@ -140,5 +158,5 @@ std::string runnerSummary()
 {
     const std::string fixed = hasAvx() ? "AVX" : "SSE2";
     return "biquad cascades: " + cascadeRunner() + "\nenvelope: " + envelopeRunner() + "\nhalf-band pairs: " + fixed +
-           "\nrectify, leveler and blend lanes: " + fixed + "\n";
+           "\nrectify, leveler and blend lanes: " + fixed + "\ndynamic band lanes: " + chainRunner() + "\n";
 }

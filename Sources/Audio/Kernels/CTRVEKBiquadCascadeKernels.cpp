@@ -8,6 +8,7 @@
 #include "Audio/Kernels/CTRVEKJob.h"
 #include "Audio/Kernels/CTRVEKSilence.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace zul {
@@ -247,6 +248,40 @@ bool pairFollows(const CTRVEKJob& earlier, const CTRVEKJob& later)
            later.handles[4] == CTRVEKBufferHandle::advance(earlier.handles[0], earlier.count);
 }
 
+// The blocks of the segments taken so far, as bits of a hash: a block whose
+// bit is clear is not among them, so the exact search (holdsBlock, which
+// grows with the chain) runs only on a set bit. The blocks of a chain are
+// nearly always distinct; this keeps a chain of 16 jobs from comparing
+// hundreds of pointers on every call.
+class BlockFilter {
+public:
+    bool mayHold(const Channels& ch) const { return isSet(ch.block[0]) || isSet(ch.block[1]); }
+    void add(const Channels& ch)
+    {
+        set(ch.block[0]);
+        set(ch.block[1]);
+    }
+
+private:
+    uint64_t m_bits[2] = {0, 0};
+
+    static unsigned bitOf(const char* block)
+    {
+        return static_cast<unsigned>(
+            (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(block)) >> 3) * 0x9E3779B97F4A7C15ull >> 57);
+    }
+    bool isSet(const char* block) const
+    {
+        const unsigned b = bitOf(block);
+        return (m_bits[b >> 6] >> (b & 63)) & 1u;
+    }
+    void set(const char* block)
+    {
+        const unsigned b = bitOf(block);
+        m_bits[b >> 6] |= uint64_t(1) << (b & 63);
+    }
+};
+
 bool holdsBlock(const Segment* segments, int count, const Channels& ch)
 {
     for (int g = 0; g < count; ++g)
@@ -265,13 +300,17 @@ template <int Form> void cascadePairChain(CTRVEKJob* const* jobs, const bool* re
     constexpr int kPerGroup = Lanes::kMaxLanes / 2;
     for (int i = 0; i < count;) {
         Segment segments[kPerGroup];
+        BlockFilter taken;
         int used = 0, stages = 0;
+        const Channels first = pairChannels(jobs[i]);
         for (int j = i; j < count && used < kPerGroup; ++j) {
-            const Channels ch = pairChannels(jobs[j]);
+            const Channels ch = j == i ? first : pairChannels(jobs[j]);
             const int s = stageCount(jobs[j]);
-            if (s == 0 || stages + s > kPerGroup || !allSteady(ch, s) || holdsBlock(segments, used, ch))
+            if (s == 0 || stages + s > kPerGroup || !allSteady(ch, s) ||
+                (taken.mayHold(ch) && holdsBlock(segments, used, ch)))
                 break;
             segments[used++] = {{ch.block[0], ch.block[1]}, 0, s, {ch.out[0], ch.out[1]}, read[j]};
+            taken.add(ch);
             stages += s;
         }
         if (used <= 1) {
@@ -279,7 +318,6 @@ template <int Form> void cascadePairChain(CTRVEKJob* const* jobs, const bool* re
             ++i;
             continue;
         }
-        const Channels first = pairChannels(jobs[i]);
         runSegments(Form, 2, segments, used, first.in, jobs[i]->count);
         i += used;
     }

@@ -2,6 +2,7 @@
 
 #include "Audio/Kernels/BiquadForms.h"
 #include "Audio/Kernels/CTRVEKDoublePair.h"
+#include "Audio/Kernels/CTRVEKDynamicBandChain.h"
 #include "Audio/Kernels/CTRVEKJob.h"
 #include "Audio/Kernels/CTRVEKSilence.h"
 
@@ -167,15 +168,25 @@ void fltbiqu(CTRVEKJob* job)
 
 const CTRVEKKernel CTRVEKBiquadKernels::fltbiqi = {zul::fltbiqi, 2, 1, "TRVEK_fltbiqi"};
 const CTRVEKKernel CTRVEKBiquadKernels::fltbiqu = {zul::fltbiqu, 2, 1, "TRVEK_fltbiqu"};
-const CTRVEKKernel CTRVEKBiquadKernels::fltbiqcommon = {run<CommonForm>, 3, 3, "TRVEK_fltbiqcommon",
-                                                        CTRVEKSilence::samples<1>};
-const CTRVEKKernel CTRVEKBiquadKernels::fltbiqlp = {run<LowPassForm>, 3, 3, "TRVEK_fltbiqlp",
-                                                    CTRVEKSilence::samples<1>};
-const CTRVEKKernel CTRVEKBiquadKernels::fltbiqhp = {run<HighPassForm>, 3, 3, "TRVEK_fltbiqhp",
-                                                    CTRVEKSilence::samples<1>};
-const CTRVEKKernel CTRVEKBiquadKernels::fltbiqbp = {run<BandPassForm>, 3, 3, "TRVEK_fltbiqbp",
-                                                    CTRVEKSilence::samples<1>};
-const CTRVEKKernel CTRVEKBiquadKernels::fltbiqnotch = {run<NotchForm>, 3, 3, "TRVEK_fltbiqnotch",
-                                                       CTRVEKSilence::samples<1>};
+// A mono dynamic band's filter is one of these: they wait for the chain planner with the band's other jobs.
+const CTRVEKKernel CTRVEKBiquadKernels::fltbiqcommon = {
+    run<CommonForm>,           3,       3,       "TRVEK_fltbiqcommon",
+    CTRVEKSilence::samples<1>, nullptr, nullptr, CTRVEKDynamicBandChain::run};
+const CTRVEKKernel CTRVEKBiquadKernels::fltbiqlp = {
+    run<LowPassForm>, 3, 3, "TRVEK_fltbiqlp", CTRVEKSilence::samples<1>, nullptr, nullptr, CTRVEKDynamicBandChain::run};
+const CTRVEKKernel CTRVEKBiquadKernels::fltbiqhp = {
+    run<HighPassForm>,         3,       3,       "TRVEK_fltbiqhp",
+    CTRVEKSilence::samples<1>, nullptr, nullptr, CTRVEKDynamicBandChain::run};
+const CTRVEKKernel CTRVEKBiquadKernels::fltbiqbp = {
+    run<BandPassForm>,         3,       3,       "TRVEK_fltbiqbp",
+    CTRVEKSilence::samples<1>, nullptr, nullptr, CTRVEKDynamicBandChain::run};
+const CTRVEKKernel CTRVEKBiquadKernels::fltbiqnotch = {run<NotchForm>,
+                                                       3,
+                                                       3,
+                                                       "TRVEK_fltbiqnotch",
+                                                       CTRVEKSilence::samples<1>,
+                                                       nullptr,
+                                                       nullptr,
+                                                       CTRVEKDynamicBandChain::run};
 
 } // namespace zul

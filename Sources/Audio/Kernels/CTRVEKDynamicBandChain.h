@@ -7,16 +7,13 @@ namespace zul {
 class CTRVEKContext;
 struct CTRVEKJob;
 
-// The planner of the deferred jobs of stereo dynamic equalizer bands. A band
-// submits ten jobs: the input's rectifiers and leveler (abs, abs, max2), the
-// filter (a one-stage cascade pair), the filtered signal's rectifiers and
-// leveler, the envelope (tavelenveq) and the two blends (mixb or mixbc).
-// Where the deferred jobs are whole such bands, each reading the one before,
-// with nothing outside a band holding what its jobs pass between them, the
-// planner runs them in the lanes of CTRVEKDynamicBandLanes, one band a lane,
-// bit-identical to the jobs run one by one; anything else (a gliding or
-// several-stage filter, a crossfade, a meter on the envelope, another
-// leveler setting, mono) it leaves to run as usual.
+// The planner of the deferred jobs of dynamic equalizer bands
+// (CTRVEKDynamicBandJobs). Where the deferred jobs are whole bands, each
+// reading the one before, it runs them in the lanes of
+// CTRVEKDynamicBandLanes, one band a lane, bit-identical to the jobs run one
+// by one; anything else (a gliding or several-stage filter, a crossfade, a
+// meter on the envelope, another leveler setting, a group of bands too small
+// for its lanes) it leaves to run as usual.
 struct CTRVEKDynamicBandChain {
     // The lane runner a chain uses: chosen per group of bands (Best: the
     // widest the processor has that the bands fill), one forced for tests and

@@ -4,7 +4,7 @@
 
 namespace zul {
 
-// A chain of stereo dynamic equalizer bands (each y = x + (F(x) - x) e, the
+// A chain of mono or stereo dynamic equalizer bands (each y = x + (F(x) - x) e, the
 // envelope e from the linked levels of F(x) and x), laid out for vector
 // lanes: lane k runs band k with its filter, rectifiers, leveler, envelope and
 // blend. Band k + 1 reads band k's output, so each lane runs kSkew samples
@@ -24,9 +24,11 @@ struct CTRVEKDynamicBandLanes {
     int32_t form;
     // Bands in use, 1 .. the runner's width.
     int32_t bands;
+    // 1 or 2: with two, the envelope follows the larger level of the channels.
+    int32_t channels;
     // Samples per band (1 or more).
     int32_t count;
-    // Per lane and channel (0 left, 1 right): the filter's taps and history.
+    // Per lane and channel (0 left or the only one, 1 right): the filter's taps and history.
     double b0[2][kMaxLanes];
     double b1[2][kMaxLanes];
     double b2[2][kMaxLanes];
@@ -50,7 +52,7 @@ struct CTRVEKDynamicBandLanes {
     double gain[kMaxLanes];
     // Per lane and channel: the blend's output factor (1 where the band has none).
     double outGain[2][kMaxLanes];
-    // The first band's input, per channel.
+    // The first band's input, per channel (the second unused in mono).
     const double* in[2];
     // Where band k's output goes, per channel; null where nothing outside the
     // chain reads it (the last band's is always written).

@@ -3,6 +3,7 @@
 #include "Audio/FFT/Primitives/CRealFFT.h"
 #include "Audio/Kernels/CTRVEKDynamicBandChain.h"
 #include "Audio/Kernels/CTRVEKJob.h"
+#include "Audio/Kernels/CTRVEKNoiseGroups.h"
 #include "Audio/Kernels/CTRVEKResamplerChain.h"
 #include "Audio/Kernels/CTRVEKSilence.h"
 #include "Audio/Kernels/SignalLanesAvx.h"
@@ -282,64 +283,40 @@ void decim2s(CTRVEKJob* job)
         out[k] = in[2 * k + 1];
 }
 
-uint32_t nextNoiseSeed(uint32_t seed)
-{
-    return seed * 30013u + 30011u;
-}
-
-// The generator's seed j + 1 steps on from any seed s is mul[j] x s + add[j]
-// (modulo 2^32, exact), so the seeds of a group of samples come from the one
-// before the group at once instead of each waiting on the multiply before it.
-constexpr int32_t kNoiseGroup = 8;
-struct NoiseJumps {
-    uint32_t mul[kNoiseGroup];
-    uint32_t add[kNoiseGroup];
-};
-
-constexpr NoiseJumps makeNoiseJumps()
-{
-    NoiseJumps jumps{};
-    uint32_t mul = 1, add = 0;
-    for (int32_t j = 0; j < kNoiseGroup; ++j) {
-        mul *= 30013u;
-        add = add * 30013u + 30011u;
-        jumps.mul[j] = mul;
-        jumps.add[j] = add;
-    }
-    return jumps;
-}
-
-constexpr NoiseJumps kNoiseJumps = makeNoiseJumps();
+using Noise = CTRVEKNoiseGroups;
 
 // sample(k, seed) for the seeds of samples 0 .. count - 1, the same sequence as
-// nextNoiseSeed one step at a time; seed ends at the last one.
+// the generator one step at a time; seed ends at the last one.
 template <class Sample> void eachNoiseSeed(uint32_t& seed, int32_t count, Sample sample)
 {
     int32_t k = 0;
-    for (; k + kNoiseGroup <= count; k += kNoiseGroup) {
-        uint32_t seeds[kNoiseGroup];
-        for (int32_t j = 0; j < kNoiseGroup; ++j)
-            seeds[j] = kNoiseJumps.mul[j] * seed + kNoiseJumps.add[j];
-        for (int32_t j = 0; j < kNoiseGroup; ++j)
+    for (; k + Noise::kGroup <= count; k += Noise::kGroup) {
+        uint32_t seeds[Noise::kGroup];
+        for (int32_t j = 0; j < Noise::kGroup; ++j)
+            seeds[j] = Noise::kJumps.mul[j] * seed + Noise::kJumps.add[j];
+        for (int32_t j = 0; j < Noise::kGroup; ++j)
             sample(k + j, seeds[j]);
-        seed = seeds[kNoiseGroup - 1];
+        seed = seeds[Noise::kGroup - 1];
     }
     for (; k < count; ++k) {
-        seed = nextNoiseSeed(seed);
+        seed = Noise::next(seed);
         sample(k, seed);
     }
 }
 
+// Whole groups in vector lanes (four where AVX is there), the rest sample by sample.
 void denorm(CTRVEKJob* job)
 {
     double* out = job->samples(0);
     uint32_t* seedStore = job->record<uint32_t>(1);
     const double* in = job->samples(2);
-    uint32_t seed = *seedStore;
-    eachNoiseSeed(seed, job->count, [out, in](int32_t k, uint32_t s) {
-        const double b = static_cast<double>(s & 0x800000u);
-        out[k] = (in[k] - 1e-11) + b * 2.38418579101563e-18;
-    });
+    const int32_t groups = job->count > 0 ? job->count / Noise::kGroup : 0;
+    uint32_t seed = hasWideLanes() ? SignalLanesAvx::denormGroups(out, in, *seedStore, groups)
+                                   : Noise::runGroups(out, in, *seedStore, groups);
+    for (int32_t k = groups * Noise::kGroup; k < job->count; ++k) {
+        seed = Noise::next(seed);
+        out[k] = Noise::sample(in[k], seed);
+    }
     *seedStore = seed;
 }
 

@@ -31,7 +31,7 @@ template <class Vec, class Mask> Vec selectByBits(Mask m, Vec a, Vec b)
     return (Vec)(((Mask)a & m) | ((Mask)b & ~m));
 }
 
-template <class Vec, class Mask, int W, class Form, class Ops> struct BandLaneRunner {
+template <class Vec, class Mask, int W, int C, class Form, class Ops> struct BandLaneRunner {
     static constexpr int D = BandLanes::kSkew;
 
     static Vec select(Mask m, Vec a, Vec b) { return Ops::select(m, a, b); }
@@ -95,9 +95,9 @@ template <class Vec, class Mask, int W, class Form, class Ops> struct BandLaneRu
     };
 
     struct Band {
-        Filter filter[2];
+        Filter filter[C];
         Envelope env;
-        Vec outGain[2];
+        Vec outGain[C];
     };
 
     template <bool Masked> static Vec keep(Mask active, Vec next, Vec now)
@@ -127,22 +127,31 @@ template <class Vec, class Mask, int W, class Form, class Ops> struct BandLaneRu
 
     // The channels' input and filtered samples of one step, which the blend reads three steps later.
     struct Signals {
-        Vec x[2], filtered[2];
+        Vec x[C], filtered[C];
     };
 
     // Lanes whose band has sample s: lane k runs k x D samples behind lane 0.
     static Mask activeAt(Vec lag, int s, int n) { return (lag <= splat(s)) & (lag > splat(s - n)); }
 
+    // The leveler's common level: one channel's rectified samples, or the larger of two.
+    static Vec levelOf(const Vec (&v)[C])
+    {
+        if constexpr (C == 1)
+            return magnitude(v[0]);
+        else
+            return larger(magnitude(v[0]), magnitude(v[1]));
+    }
+
     // Stage 1, sample t: filters, rectifiers, levelers and the level
     // detectors, whose new values stage 2 reads from the state one step later.
-    template <bool Masked> static void detect(Band& band, const Vec (&x)[2], Mask active, Signals& out)
+    template <bool Masked> static void detect(Band& band, const Vec (&x)[C], Mask active, Signals& out)
     {
-        for (int c = 0; c < 2; ++c) {
+        for (int c = 0; c < C; ++c) {
             out.x[c] = x[c];
             out.filtered[c] = filterStep<Masked>(band.filter[c], x[c], active);
         }
-        const Vec levelB = larger(magnitude(x[0]), magnitude(x[1]));
-        const Vec levelA = larger(magnitude(out.filtered[0]), magnitude(out.filtered[1]));
+        const Vec levelB = levelOf(x);
+        const Vec levelA = levelOf(out.filtered);
         Envelope& s = band.env;
         const Vec a = levelA * levelA, b = levelB * levelB;
         s.meanA = keep<Masked>(active, follow(s.meanA, s.release, a), s.meanA);
@@ -168,21 +177,21 @@ template <class Vec, class Mask, int W, class Form, class Ops> struct BandLaneRu
     }
 
     // Stage 4, sample t - 3: the smoothed gain, the factor and the blend.
-    template <bool Masked> static void blend(Band& band, Vec denominator, const Signals& in, Mask active, Vec (&y)[2])
+    template <bool Masked> static void blend(Band& band, Vec denominator, const Signals& in, Mask active, Vec (&y)[C])
     {
         Envelope& s = band.env;
         const Vec g = splat(24.0) / denominator;
         const Vec gain = follow(s.gain, select(g <= s.gain, s.envAttack, s.envRelease), g);
         s.gain = keep<Masked>(active, gain, s.gain);
         const Vec e = select(s.inverted, splat(1.0) - gain, gain);
-        for (int c = 0; c < 2; ++c)
+        for (int c = 0; c < C; ++c)
             y[c] = band.outGain[c] * (in.x[c] + (in.filtered[c] - in.x[c]) * e);
     }
 
     static Band loadBand(const BandLanes& l)
     {
         Band b;
-        for (int c = 0; c < 2; ++c) {
+        for (int c = 0; c < C; ++c) {
             b.filter[c] = {load(l.b0[c]),  load(l.b1[c]), load(l.b2[c]), load(l.na1[c]),
                            load(l.na2[c]), load(l.w1[c]), load(l.w2[c])};
             b.outGain[c] = load(l.outGain[c]);
@@ -205,7 +214,7 @@ template <class Vec, class Mask, int W, class Form, class Ops> struct BandLaneRu
 
     static void storeBand(BandLanes& l, const Band& b)
     {
-        for (int c = 0; c < 2; ++c) {
+        for (int c = 0; c < C; ++c) {
             store(l.w1[c], b.filter[c].w1);
             store(l.w2[c], b.filter[c].w2);
         }
@@ -221,16 +230,24 @@ template <class Vec, class Mask, int W, class Form, class Ops> struct BandLaneRu
     struct Outputs {
         int count;
         int lane[W];
-        double* out[W][2];
+        double* out[W][C];
     };
 
-    template <bool Checked> static void write(const Outputs& o, const Vec (&y)[2], int t, int n)
+    // Only is true where the one output is the last band's, as in a chain
+    // that nothing reads inside: then one output's code stands in the steps.
+    template <bool Checked, bool Only> static void write(const Outputs& o, const Vec (&y)[C], int t, int n)
     {
+        if constexpr (Only) {
+            const int i = t - o.lane[0] * D;
+            for (int c = 0; c < C; ++c)
+                o.out[0][c][i] = y[c][o.lane[0]];
+            return;
+        }
         for (int g = 0; g < o.count; ++g) {
             const int i = t - o.lane[g] * D;
             if (Checked && (i < 0 || i >= n))
                 continue;
-            for (int c = 0; c < 2; ++c)
+            for (int c = 0; c < C; ++c)
                 o.out[g][c][i] = y[c][o.lane[g]];
         }
     }
@@ -238,11 +255,12 @@ template <class Vec, class Mask, int W, class Form, class Ops> struct BandLaneRu
     // Band outputs by the step that made them; lane k + 1 reads lane k's of D - kStages + 1 steps before.
     static constexpr int kStages = 4;
     static_assert(D >= kStages, "a lane's output is ready kStages - 1 steps after its input");
+    static_assert(D % kStages == 0, "a step's place in the signals' ring follows from its place in the outputs'");
     // What passes between the steps: the outputs by step, the signals the
     // blend reads by step, and what stages 2 and 3 hand on. Kept in memory
     // on purpose: the registers hold the running values.
     struct Ring {
-        Vec y[D][2];
+        Vec y[D][C];
         Signals signals[kStages];
         Vec similarityIn;
         Vec denominator;
@@ -252,22 +270,23 @@ template <class Vec, class Mask, int W, class Form, class Ops> struct BandLaneRu
     // successive samples, so that the long path from a band's input through
     // its quotients and square root to its output spreads over four steps
     // and the steps overlap. Masked: some lanes or stages idle at this step.
-    template <bool Masked>
+    template <bool Masked, bool Only>
     [[gnu::always_inline]] static inline void step(Band& band, Ring& ring, const Outputs& o, const BandLanes& l, int t,
                                                    int phase, Vec lag, Vec& c, Vec& denominator)
     {
         const int n = l.count;
-        const int below = (phase + kStages - 1) % D;
-        const bool has = !Masked || t < n;
-        const Vec x[2] = {shiftIn(has ? l.in[0][t] : 0.0, whole(ring.y[below][0])),
-                          shiftIn(has ? l.in[1][t] : 0.0, whole(ring.y[below][1]))};
-        Vec y[2];
-        blend<Masked>(band, denominator, ring.signals[(phase + 1) % kStages], activeAt(lag, t - 3, n), y);
-        ring.y[phase][0] = y[0];
-        ring.y[phase][1] = y[1];
-        write<Masked>(o, y, t - (kStages - 1), n);
+        // The stages from the last to the first, each reading what the one
+        // before it left a step ago; the new input is read last, where the
+        // registers are free for it.
+        blend<Masked>(band, denominator, ring.signals[(phase + 1) % kStages], activeAt(lag, t - 3, n), ring.y[phase]);
+        write<Masked, Only>(o, ring.y[phase], t - (kStages - 1), n);
         denominator = smooth<Masked>(band.env, c, activeAt(lag, t - 2, n));
         c = compare(band.env);
+        const int below = (phase + kStages - 1) % D;
+        const bool has = !Masked || t < n;
+        Vec x[C];
+        for (int ch = 0; ch < C; ++ch)
+            x[ch] = shiftIn(has ? l.in[ch][t] : 0.0, whole(ring.y[below][ch]));
         detect<Masked>(band, x, activeAt(lag, t, n), ring.signals[phase % kStages]);
     }
 
@@ -285,27 +304,28 @@ template <class Vec, class Mask, int W, class Form, class Ops> struct BandLaneRu
         const Vec lag = lags();
         Vec c = ring.similarityIn, denominator = ring.denominator;
         for (int t = from; t < to; ++t)
-            step<true>(band, ring, o, l, t, t % D, lag, c, denominator);
+            step<true, false>(band, ring, o, l, t, t % D, lag, c, denominator);
         ring.similarityIn = c;
         ring.denominator = denominator;
     }
 
     // Steps from .. to - 1 with every lane busy: D at a time from a multiple
     // of D on, so that every step's place in the rings is a constant.
+    template <bool Only>
     static void runSteady(Band& band, Ring& ring, const Outputs& o, const BandLanes& l, int from, int to)
     {
         const Vec lag = lags();
         Vec c = ring.similarityIn, denominator = ring.denominator;
         int t = from;
         for (; t < to && t % D != 0; ++t)
-            step<false>(band, ring, o, l, t, t % D, lag, c, denominator);
+            step<false, Only>(band, ring, o, l, t, t % D, lag, c, denominator);
         for (; t + D <= to; t += D) {
 #pragma GCC unroll 8
             for (int phase = 0; phase < D; ++phase)
-                step<false>(band, ring, o, l, t + phase, phase, lag, c, denominator);
+                step<false, Only>(band, ring, o, l, t + phase, phase, lag, c, denominator);
         }
         for (; t < to; ++t)
-            step<false>(band, ring, o, l, t, t % D, lag, c, denominator);
+            step<false, Only>(band, ring, o, l, t, t % D, lag, c, denominator);
         ring.similarityIn = c;
         ring.denominator = denominator;
     }
@@ -317,40 +337,53 @@ template <class Vec, class Mask, int W, class Form, class Ops> struct BandLaneRu
         for (int k = 0; k < l.bands; ++k)
             if (l.out[k][0]) {
                 o.lane[o.count] = k;
-                o.out[o.count][0] = l.out[k][0];
-                o.out[o.count][1] = l.out[k][1];
+                for (int ch = 0; ch < C; ++ch)
+                    o.out[o.count][ch] = l.out[k][ch];
                 ++o.count;
             }
         Ring ring;
         for (int d = 0; d < D; ++d)
-            ring.y[d][0] = ring.y[d][1] = splat(0.0);
+            for (int ch = 0; ch < C; ++ch)
+                ring.y[d][ch] = splat(0.0);
         for (Signals& signals : ring.signals)
-            signals.x[0] = signals.x[1] = signals.filtered[0] = signals.filtered[1] = splat(0.0);
+            for (int ch = 0; ch < C; ++ch)
+                signals.x[ch] = signals.filtered[ch] = splat(0.0);
         ring.similarityIn = ring.denominator = splat(1.0);
         const int n = l.count, last = (l.bands - 1) * D + kStages - 1, total = n + last;
         // Every stage of every lane busy from last to n; before and after, the idle ones keep their state.
         const int steadyFrom = last, steadyTo = n > last ? n : last;
         runMasked(band, ring, o, l, 0, steadyFrom);
-        runSteady(band, ring, o, l, steadyFrom, steadyTo);
+        if (o.count == 1)
+            runSteady<true>(band, ring, o, l, steadyFrom, steadyTo);
+        else
+            runSteady<false>(band, ring, o, l, steadyFrom, steadyTo);
         runMasked(band, ring, o, l, steadyTo, total);
         storeBand(l, band);
     }
 };
 
-template <class Vec, class Mask, int W, class Ops> void runBandLanesOfWidth(BandLanes& lanes)
+template <class Vec, class Mask, int W, int C, class Ops> void runBandLanesOfForm(BandLanes& lanes)
 {
     switch (lanes.form) {
     case 1:
-        return BandLaneRunner<Vec, Mask, W, BiquadLowPassForm, Ops>::runAll(lanes);
+        return BandLaneRunner<Vec, Mask, W, C, BiquadLowPassForm, Ops>::runAll(lanes);
     case 2:
-        return BandLaneRunner<Vec, Mask, W, BiquadHighPassForm, Ops>::runAll(lanes);
+        return BandLaneRunner<Vec, Mask, W, C, BiquadHighPassForm, Ops>::runAll(lanes);
     case 3:
-        return BandLaneRunner<Vec, Mask, W, BiquadBandPassForm, Ops>::runAll(lanes);
+        return BandLaneRunner<Vec, Mask, W, C, BiquadBandPassForm, Ops>::runAll(lanes);
     case 4:
-        return BandLaneRunner<Vec, Mask, W, BiquadNotchForm, Ops>::runAll(lanes);
+        return BandLaneRunner<Vec, Mask, W, C, BiquadNotchForm, Ops>::runAll(lanes);
     default:
-        return BandLaneRunner<Vec, Mask, W, BiquadCommonForm, Ops>::runAll(lanes);
+        return BandLaneRunner<Vec, Mask, W, C, BiquadCommonForm, Ops>::runAll(lanes);
     }
+}
+
+template <class Vec, class Mask, int W, class Ops> void runBandLanesOfWidth(BandLanes& lanes)
+{
+    if (lanes.channels == 1)
+        runBandLanesOfForm<Vec, Mask, W, 1, Ops>(lanes);
+    else
+        runBandLanesOfForm<Vec, Mask, W, 2, Ops>(lanes);
 }
 
 } // namespace

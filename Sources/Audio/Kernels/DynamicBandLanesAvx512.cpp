@@ -16,7 +16,12 @@ struct Avx512Ops {
     {
         return (Avx512Doubles)_mm512_mask_sqrt_pd((__m512d)v, static_cast<__mmask8>(0xFF), (__m512d)v);
     }
-    static Avx512Doubles select(Avx512Mask m, Avx512Doubles a, Avx512Doubles b) { return selectByBits(m, a, b); }
+    // The mask's lanes are all ones or all zeros: their test is the mask register the blend takes.
+    static Avx512Doubles select(Avx512Mask m, Avx512Doubles a, Avx512Doubles b)
+    {
+        const __mmask8 k = _mm512_test_epi64_mask((__m512i)m, (__m512i)m);
+        return (Avx512Doubles)_mm512_mask_blend_pd(k, (__m512d)b, (__m512d)a);
+    }
 };
 } // namespace
 

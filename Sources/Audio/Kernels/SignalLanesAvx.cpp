@@ -5,6 +5,8 @@
 // older processors.
 #include "Audio/Kernels/SignalLanesAvx.h"
 
+#include "Audio/Kernels/CTRVEKNoiseGroups.h"
+
 #include <immintrin.h>
 
 namespace zul {
@@ -59,6 +61,85 @@ void SignalLanesAvx::mixbc(double* out, const double* a, const double* b, const 
         const __m256d bi = load(b + i);
         return _mm256_mul_pd(factor, _mm256_add_pd(bi, _mm256_mul_pd(_mm256_sub_pd(load(a + i), bi), load(t + i))));
     });
+}
+
+// Per group: the eight seeds in 64-bit lanes, two to a register, where the
+// product of the low halves (pmuludq) is exact and its low 32 bits are the
+// generator's; the sum with the jump's addend keeps them. Bit 23 spread over
+// its lane is the mask on the noise, four samples at a time, and the
+// formula's subtraction and addition follow. The next group's seed
+// is the last lane's, spread to every lane by one shuffle: the only chain
+// from group to group is that multiply, add and shuffle. Only the
+// generator's constants are read from the header (data; no code of it is
+// built here).
+namespace {
+
+// Both 64-bit lanes' masks: all ones where bit 23 of the lane's low half is
+// set (shifted to the lane's sign, which a 64-bit comparison with zero spreads).
+__m128i seedMasks(__m128i seeds)
+{
+    return _mm_cmpgt_epi64(_mm_setzero_si128(), _mm_slli_epi64(seeds, 40));
+}
+
+} // namespace
+
+uint32_t SignalLanesAvx::denormGroups(double* out, const double* in, uint32_t seed, int32_t groups)
+{
+    using Noise = CTRVEKNoiseGroups;
+    static_assert(Noise::kGroup == 8, "four registers of two seeds");
+    __m128i mul[4], add[4];
+    for (int p = 0; p < 4; ++p) {
+        mul[p] = _mm_set_epi64x(Noise::kJumps.mul[2 * p + 1], Noise::kJumps.mul[2 * p]);
+        add[p] = _mm_set_epi64x(Noise::kJumps.add[2 * p + 1], Noise::kJumps.add[2 * p]);
+    }
+    const __m256d high = _mm256_set1_pd(Noise::kHigh);
+    const __m256d offset = _mm256_set1_pd(Noise::kOffset);
+    __m128i s = _mm_set1_epi32(static_cast<int>(seed));
+    for (int32_t g = 0; g < groups; ++g) {
+        __m128i seeds[4];
+        for (int p = 0; p < 4; ++p)
+            seeds[p] = _mm_add_epi64(_mm_mul_epu32(s, mul[p]), add[p]);
+        for (int h = 0; h < 2; ++h) {
+            const __m128i low = seedMasks(seeds[2 * h]), up = seedMasks(seeds[2 * h + 1]);
+            const __m256d masks = _mm256_castsi256_pd(_mm256_insertf128_si256(_mm256_castsi128_si256(low), up, 1));
+            const __m256d b = _mm256_and_pd(high, masks);
+            const __m256d x = _mm256_loadu_pd(in + 8 * g + 4 * h);
+            _mm256_storeu_pd(out + 8 * g + 4 * h, _mm256_add_pd(_mm256_sub_pd(x, offset), b));
+        }
+        s = _mm_shuffle_epi32(seeds[3], _MM_SHUFFLE(2, 2, 2, 2));
+    }
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(s));
+}
+
+bool SignalLanesAvx::toFloatsWithin(float* out, const double* in, int32_t n, double limit)
+{
+    const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffLL));
+    const __m256d bound = _mm256_set1_pd(limit);
+    __m256d within = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256d x = _mm256_loadu_pd(in + i);
+        within = _mm256_and_pd(within, _mm256_cmp_pd(_mm256_and_pd(x, magnitude), bound, _CMP_LE_OQ));
+        _mm_storeu_ps(out + i, _mm256_cvtpd_ps(x));
+    }
+    bool all = _mm256_movemask_pd(within) == 0xF;
+    for (; i < n; ++i) {
+        const __m128d x = _mm_load_sd(in + i);
+        // A comparison mask, not comisd: that reads a NaN as within.
+        const __m128d le = _mm_cmple_sd(_mm_and_pd(x, _mm256_castpd256_pd128(magnitude)), _mm_set_sd(limit));
+        all &= (_mm_movemask_pd(le) & 1) != 0;
+        _mm_store_ss(out + i, _mm_cvtsd_ss(_mm_setzero_ps(), x));
+    }
+    return all;
+}
+
+void SignalLanesAvx::fromFloats(double* out, const float* in, int32_t n)
+{
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        _mm256_storeu_pd(out + i, _mm256_cvtps_pd(_mm_loadu_ps(in + i)));
+    for (; i < n; ++i)
+        _mm_store_sd(out + i, _mm_cvtss_sd(_mm_setzero_pd(), _mm_load_ss(in + i)));
 }
 
 } // namespace zul

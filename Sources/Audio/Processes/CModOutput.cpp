@@ -1,11 +1,14 @@
 #include "Audio/Processes/CModOutput.h"
 
+#include "Audio/FFT/Primitives/CRealFFT.h"
 #include "Audio/Kernels/CTRVEKContext.h"
+#include "Audio/Kernels/SignalLanesAvx.h"
 #include "Audio/Params/CAudioEnv.h"
 #include "Audio/Processes/CAudioProcessPort.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace zul {
 
@@ -22,10 +25,62 @@ template <class Sample> Sample hostSample(double x)
     return static_cast<Sample>(x);
 }
 
+// Converts count samples into the host's format as they are, two at a time
+// in vectors the compiler keeps in registers, and says whether every one was
+// a number within the limit (a NaN compares false), for which that is
+// hostSample's result. One pass instead of a check and a conversion; a loop
+// of plain comparisons or branches would stay scalar.
+template <class Sample> bool convertWithinLimit(Sample* out, const double* samples, int32_t count)
+{
+    typedef double Pair __attribute__((vector_size(16)));
+    typedef long long PairMask __attribute__((vector_size(16)));
+    typedef Sample SamplePair __attribute__((vector_size(2 * sizeof(Sample))));
+    const PairMask magnitude = {0x7FFFFFFFFFFFFFFFLL, 0x7FFFFFFFFFFFFFFFLL};
+    const Pair limit = {CModOutput::kSampleLimit, CModOutput::kSampleLimit};
+    PairMask within = {-1, -1};
+    int32_t i = 0;
+    for (; i + 2 <= count; i += 2) {
+        Pair x;
+        std::memcpy(&x, samples + i, sizeof x);
+        within &= (Pair)((PairMask)x & magnitude) <= limit;
+        const SamplePair y = __builtin_convertvector(x, SamplePair);
+        std::memcpy(out + i, &y, sizeof y);
+    }
+    bool all = (within[0] & within[1]) != 0;
+    for (; i < count; ++i) {
+        all &= std::fabs(samples[i]) <= CModOutput::kSampleLimit;
+        out[i] = static_cast<Sample>(samples[i]);
+    }
+    return all;
+}
+
+// Floats, the host's usual format, four at a time where AVX is there.
+bool toFloatsWithinLimit(float* out, const double* samples, int32_t count)
+{
+    static const bool wide = CRealFFT::isSupported(CRealFFT::kVariantAvx);
+    if (wide)
+        return SignalLanesAvx::toFloatsWithin(out, samples, count, CModOutput::kSampleLimit);
+    return convertWithinLimit(out, samples, count);
+}
+
+bool toHostWithinLimit(float* out, const double* samples, int32_t count)
+{
+    return toFloatsWithinLimit(out, samples, count);
+}
+
+bool toHostWithinLimit(double* out, const double* samples, int32_t count)
+{
+    return convertWithinLimit(out, samples, count);
+}
+
 template <class Sample> void writeSamples(Sample* out, int32_t stride, const double* samples, int32_t count)
 {
-    // The host's usual layout (one buffer per channel) in a loop the compiler vectorises.
+    // The host's usual layout (one buffer per channel): almost always every
+    // sample is within the limit, and the converting pass is the result;
+    // otherwise the piece is written again sample by sample with the limit.
     if (stride == 1 && samples) {
+        if (toHostWithinLimit(out, samples, count))
+            return;
         for (int32_t i = 0; i < count; ++i)
             out[i] = hostSample<Sample>(samples[i]);
         return;

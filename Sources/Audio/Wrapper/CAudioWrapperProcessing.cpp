@@ -1,5 +1,7 @@
+#include "Audio/FFT/Primitives/CRealFFT.h"
 #include "Audio/Kernels/CTRVEKBufferHandle.h"
 #include "Audio/Kernels/CTRVEKContext.h"
+#include "Audio/Kernels/SignalLanesAvx.h"
 #include "Audio/Params/CAudioEnv.h"
 #include "Audio/Params/CAudioParamCollector.h"
 #include "Audio/Processes/CAudioProcessBase.h"
@@ -16,6 +18,22 @@
 #include <cstring>
 
 namespace zul {
+
+namespace {
+
+// The host's floats as the graph's doubles (exact), four at a time where AVX is there.
+void widenSamples(double* out, const float* in, int32_t frames)
+{
+    static const bool wide = CRealFFT::isSupported(CRealFFT::kVariantAvx);
+    if (wide) {
+        SignalLanesAvx::fromFloats(out, in, frames);
+        return;
+    }
+    for (int32_t k = 0; k < frames; ++k)
+        out[k] = in[k];
+}
+
+} // namespace
 
 void CAudioWrapper::processBlock(const void* const* inputs, void* const* outputs, int32_t frames)
 {
@@ -53,11 +71,8 @@ void CAudioWrapper::feedPiece(const void* const* inputs, int32_t frames, int32_t
             else if (inputDouble)
                 std::memcpy(samples, static_cast<const double*>(source) + offset,
                             sizeof(double) * static_cast<size_t>(frames));
-            else {
-                const float* from = static_cast<const float*>(source) + offset;
-                for (int32_t k = 0; k < frames; ++k)
-                    samples[k] = from[k];
-            }
+            else
+                widenSamples(samples, static_cast<const float*>(source) + offset, frames);
         }
         segment->rings[i]->push(*kernelEngine, handles[i], frames);
     }

@@ -1,6 +1,8 @@
 #include "ResamplerTest.h"
 
+#include "Audio/FFT/Primitives/CRealFFT.h"
 #include "Audio/Kernels/CTRVEKHalfBandKernels.h"
+#include "Audio/Kernels/CTRVEKResamplerChain.h"
 #include "Audio/Modules/CModFilterFIR.h"
 #include "Audio/Modules/CModFilterIIR.h"
 #include "Audio/Processes/CModProcessSwitch.h"
@@ -9,6 +11,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <string>
 
 namespace zul::test {
 namespace {
@@ -40,6 +44,32 @@ protected:
     static CModResampler* resampler(CAudioProcess& main, const char* name)
     {
         return dynamic_cast<CModResampler*>(main.childProcess(CString(name)));
+    }
+
+    // What the resamplers of main `name` give per channel over 40 host blocks
+    // of 1, 7, 64 and 513 samples, the oversampling mode 4, 2, 3, 4 (levels
+    // 3 -> 1 -> 2 -> 3) from each quarter on; beforeBlock(b) runs before block b.
+    std::vector<Samples> runStages(const char* name, int32_t channels, const std::function<double(int32_t, int32_t)>& x,
+                                   const std::function<void(int32_t)>& beforeBlock = {})
+    {
+        const int32_t blocks[] = {1, 7, 64, 513};
+        const double modes[] = {4, 2, 3, 4};
+        std::vector<Samples> out(static_cast<size_t>(channels));
+        CAudioProcess* main = makeMain(name, modes[0], false);
+        EXPECT_NE(main, nullptr) << name;
+        if (!main)
+            return out;
+        LayoutHarness graph(*main, m_ctx, channels);
+        for (int32_t b = 0; b < 40; ++b) {
+            if (b % 10 == 0)
+                setValue("plugin.modMain.oversampling", modes[b / 10], main->processTime());
+            if (beforeBlock)
+                beforeBlock(b);
+            graph.run(blocks[b % 4], x);
+        }
+        for (int32_t c = 0; c < channels; ++c)
+            out[size_t(c)] = graph.received(c);
+        return out;
     }
 };
 
@@ -178,7 +208,7 @@ TEST_F(ResamplerProduct, TheSwitchChoosesTheFilterOfEveryStage)
 }
 
 // The test signals of the comparison below, per channel c and sample i.
-enum class Signal { kNoise, kImpulses, kSilenceThenNoise };
+enum class Signal { kNoise, kImpulses, kSilenceThenNoise, kNegativeZerosAndANaN };
 
 double noiseAt(int32_t c, int32_t i)
 {
@@ -198,15 +228,32 @@ double signalAt(Signal signal, int32_t c, int32_t i)
         return i == 3 * c || i == 2000 + c ? 1.0 : 0.0;
     case Signal::kSilenceThenNoise:
         return i < 1500 ? 0.0 : noiseAt(c, i);
+    case Signal::kNegativeZerosAndANaN:
+        return i == 2500 + c ? NAN : i % 3 == 0 ? -0.0 : noiseAt(c, i);
     }
     return 0.0;
 }
 
-// Turns the half-band filters' wide pairs off for its lifetime.
+// Turns the half-band filters' wide pairs and the upsampler's fused stages off for its lifetime.
 class HalfBandJobsAlone {
 public:
-    HalfBandJobsAlone() { CTRVEKHalfBandKernels::setWidePairs(false); }
-    ~HalfBandJobsAlone() { CTRVEKHalfBandKernels::setWidePairs(true); }
+    HalfBandJobsAlone()
+    {
+        CTRVEKHalfBandKernels::setWidePairs(false);
+        CTRVEKResamplerChain::setFused(false);
+    }
+    ~HalfBandJobsAlone()
+    {
+        CTRVEKHalfBandKernels::setWidePairs(true);
+        CTRVEKResamplerChain::setFused(true);
+    }
+};
+
+// Turns the upsampler's fused stages off for its lifetime (the pairs stay).
+class StagesOneByOne {
+public:
+    StagesOneByOne() { CTRVEKResamplerChain::setFused(false); }
+    ~StagesOneByOne() { CTRVEKResamplerChain::setFused(true); }
 };
 
 // The first sample where a and b differ in any bit (or in length), or -1.
@@ -227,40 +274,53 @@ int64_t firstDifference(const Samples& a, const Samples& b)
 // while running.
 TEST_F(ResamplerProduct, SideBySideFiltersGiveTheBitsOfFiltersRunAlone)
 {
-    const int32_t blocks[] = {1, 7, 64, 513};
-    // The oversampling mode after each quarter of the run.
-    const double modes[] = {4, 2, 3, 4};
-    const auto run = [&](const char* name, int32_t channels, Signal signal) {
-        std::vector<Samples> out(static_cast<size_t>(channels));
-        CAudioProcess* main = makeMain(name, modes[0], false);
-        EXPECT_NE(main, nullptr) << name;
-        if (!main)
-            return out;
-        {
-            LayoutHarness graph(*main, m_ctx, channels);
-            for (int32_t b = 0; b < 40; ++b) {
-                if (b % 10 == 0)
-                    setValue("plugin.modMain.oversampling", modes[b / 10], main->processTime());
-                graph.run(blocks[b % 4], [&](int32_t c, int32_t i) { return signalAt(signal, c, i); });
-            }
-            for (int32_t c = 0; c < channels; ++c)
-                out[size_t(c)] = graph.received(c);
-        }
-        return out;
-    };
     for (const char* name : {"up", "pair"})
         for (int32_t channels : {1, 2})
             for (Signal signal : {Signal::kNoise, Signal::kImpulses, Signal::kSilenceThenNoise}) {
+                const auto x = [&](int32_t c, int32_t i) { return signalAt(signal, c, i); };
                 std::vector<Samples> alone;
                 {
                     HalfBandJobsAlone jobsAlone;
-                    alone = run(name, channels, signal);
+                    alone = runStages(name, channels, x);
                 }
-                const std::vector<Samples> sideBySide = run(name, channels, signal);
+                const std::vector<Samples> sideBySide = runStages(name, channels, x);
                 for (int32_t c = 0; c < channels; ++c) {
                     ASSERT_GT(alone[size_t(c)].size(), 0u);
                     EXPECT_EQ(firstDifference(sideBySide[size_t(c)], alone[size_t(c)]), -1)
                         << name << ", " << channels << " channels, signal " << int(signal) << ", channel " << c;
+                }
+            }
+}
+
+// The upsampler's stages run in one loop where they can: the resamplers'
+// output must be that of the stages run one by one to the bit, with the
+// level changing while running and the fused loop turned off for a few
+// blocks and on again; with AVX the product's stages do take the loop.
+TEST_F(ResamplerProduct, FusedUpsamplerStagesGiveTheBitsOfStagesRunOneByOne)
+{
+    const bool avx = CRealFFT::isSupported(CRealFFT::kVariantAvx);
+    for (const char* name : {"up", "pair"})
+        for (int32_t channels : {1, 2})
+            for (Signal signal :
+                 {Signal::kNoise, Signal::kImpulses, Signal::kSilenceThenNoise, Signal::kNegativeZerosAndANaN}) {
+                const auto x = [&](int32_t c, int32_t i) { return signalAt(signal, c, i); };
+                std::vector<Samples> oneByOne;
+                {
+                    StagesOneByOne stagesOneByOne;
+                    oneByOne = runStages(name, channels, x);
+                }
+                const uint64_t before = CTRVEKResamplerChain::stagesRun();
+                const std::vector<Samples> fused =
+                    runStages(name, channels, x, [](int32_t b) { CTRVEKResamplerChain::setFused(b < 15 || b >= 18); });
+                CTRVEKResamplerChain::setFused(true);
+                const std::string where = std::string(name) + ", " + std::to_string(channels) + " channels, signal " +
+                                          std::to_string(int(signal));
+                if (avx) {
+                    EXPECT_GT(CTRVEKResamplerChain::stagesRun(), before) << where;
+                }
+                for (int32_t c = 0; c < channels; ++c) {
+                    ASSERT_GT(oneByOne[size_t(c)].size(), 0u);
+                    EXPECT_EQ(firstDifference(fused[size_t(c)], oneByOne[size_t(c)]), -1) << where << ", channel " << c;
                 }
             }
 }

@@ -4,6 +4,7 @@
 #include "Audio/Kernels/CTRVEKBiquadCascadeKernels.h"
 #include "Audio/Kernels/CTRVEKDynamicBandChain.h"
 #include "Audio/Kernels/CTRVEKEnvelopeKernels.h"
+#include "Audio/Kernels/CTRVEKResamplerChain.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -120,8 +121,16 @@ std::string processorModel()
     return listed.empty() || listed == brand ? brand : brand + " (listed as " + listed + ")";
 }
 
+// ZUL_BENCH_RESAMPLER=stages runs the resamplers' stages one by one instead of in their fused loop.
+bool resamplerStagesFused()
+{
+    const char* resampler = std::getenv("ZUL_BENCH_RESAMPLER");
+    return !resampler || std::string(resampler) != "stages";
+}
+
 bool chooseRunners(std::string& error)
 {
+    CTRVEKResamplerChain::setFused(resamplerStagesFused());
     const char* lanes = std::getenv("ZUL_BENCH_LANES");
     if (!lanes || !*lanes)
         return true;
@@ -158,5 +167,6 @@ std::string runnerSummary()
 {
     const std::string fixed = hasAvx() ? "AVX" : "SSE2";
     return "biquad cascades: " + cascadeRunner() + "\nenvelope: " + envelopeRunner() + "\nhalf-band pairs: " + fixed +
-           "\nrectify, leveler and blend lanes: " + fixed + "\ndynamic band lanes: " + chainRunner() + "\n";
+           "\nrectify, leveler and blend lanes: " + fixed + "\ndynamic band lanes: " + chainRunner() +
+           "\nresampler stages: " + (hasAvx() && resamplerStagesFused() ? "AVX, fused" : "one by one") + "\n";
 }

@@ -15,5 +15,8 @@ std::string processorModel();
 // the value names a runner this processor lacks or none known.
 bool chooseRunners(std::string& error);
 
+// ZUL_BENCH_RESAMPLER=stages also runs the resamplers' stages one by one
+// rather than in their fused loop (the figures the fused loop is compared with).
+
 // One line per kernel family: which runner runs it in this process.
 std::string runnerSummary();

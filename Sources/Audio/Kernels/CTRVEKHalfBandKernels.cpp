@@ -4,6 +4,7 @@
 #include "Audio/Kernels/CTRVEKBufferHandle.h"
 #include "Audio/Kernels/CTRVEKDoublePair.h"
 #include "Audio/Kernels/CTRVEKJob.h"
+#include "Audio/Kernels/CTRVEKResamplerChain.h"
 #include "Audio/Kernels/CTRVEKSilence.h"
 #include "Audio/Kernels/HalfBandPairAvx.h"
 #include "Audio/Kernels/HalfBandStep.h"
@@ -169,22 +170,24 @@ const CTRVEKKernel CTRVEKHalfBandKernels::flthbf10i = {setup<10>, 2, 1, "TRVEK_f
 const CTRVEKKernel CTRVEKHalfBandKernels::flthbf12i = {setup<12>, 2, 1, "TRVEK_flthbf12i"};
 const CTRVEKKernel CTRVEKHalfBandKernels::flthbf14i = {setup<14>, 2, 1, "TRVEK_flthbf14i"};
 const CTRVEKKernel CTRVEKHalfBandKernels::flthbf16i = {setup<16>, 2, 1, "TRVEK_flthbf16i"};
+// The running kernels also wait for the resampler's chain planner, which may
+// run a whole resampler's stages in one loop.
 const CTRVEKKernel CTRVEKHalfBandKernels::flthbf2 = {
-    run<2>, 3, 3, "TRVEK_flthbf2", CTRVEKSilence::samples<1>, batch<2>, independent};
+    run<2>, 3, 3, "TRVEK_flthbf2", CTRVEKSilence::samples<1>, batch<2>, independent, CTRVEKResamplerChain::run};
 const CTRVEKKernel CTRVEKHalfBandKernels::flthbf4 = {
-    run<4>, 3, 3, "TRVEK_flthbf4", CTRVEKSilence::samples<1>, batch<4>, independent};
+    run<4>, 3, 3, "TRVEK_flthbf4", CTRVEKSilence::samples<1>, batch<4>, independent, CTRVEKResamplerChain::run};
 const CTRVEKKernel CTRVEKHalfBandKernels::flthbf6 = {
-    run<6>, 3, 3, "TRVEK_flthbf6", CTRVEKSilence::samples<1>, batch<6>, independent};
+    run<6>, 3, 3, "TRVEK_flthbf6", CTRVEKSilence::samples<1>, batch<6>, independent, CTRVEKResamplerChain::run};
 const CTRVEKKernel CTRVEKHalfBandKernels::flthbf8 = {
-    run<8>, 3, 3, "TRVEK_flthbf8", CTRVEKSilence::samples<1>, batch<8>, independent};
+    run<8>, 3, 3, "TRVEK_flthbf8", CTRVEKSilence::samples<1>, batch<8>, independent, CTRVEKResamplerChain::run};
 const CTRVEKKernel CTRVEKHalfBandKernels::flthbf10 = {
-    run<10>, 3, 3, "TRVEK_flthbf10", CTRVEKSilence::samples<1>, batch<10>, independent};
+    run<10>, 3, 3, "TRVEK_flthbf10", CTRVEKSilence::samples<1>, batch<10>, independent, CTRVEKResamplerChain::run};
 const CTRVEKKernel CTRVEKHalfBandKernels::flthbf12 = {
-    run<12>, 3, 3, "TRVEK_flthbf12", CTRVEKSilence::samples<1>, batch<12>, independent};
+    run<12>, 3, 3, "TRVEK_flthbf12", CTRVEKSilence::samples<1>, batch<12>, independent, CTRVEKResamplerChain::run};
 const CTRVEKKernel CTRVEKHalfBandKernels::flthbf14 = {
-    run<14>, 3, 3, "TRVEK_flthbf14", CTRVEKSilence::samples<1>, batch<14>, independent};
+    run<14>, 3, 3, "TRVEK_flthbf14", CTRVEKSilence::samples<1>, batch<14>, independent, CTRVEKResamplerChain::run};
 const CTRVEKKernel CTRVEKHalfBandKernels::flthbf16 = {
-    run<16>, 3, 3, "TRVEK_flthbf16", CTRVEKSilence::samples<1>, batch<16>, independent};
+    run<16>, 3, 3, "TRVEK_flthbf16", CTRVEKSilence::samples<1>, batch<16>, independent, CTRVEKResamplerChain::run};
 
 namespace {
 

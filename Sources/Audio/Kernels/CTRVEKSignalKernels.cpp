@@ -4,6 +4,7 @@
 #include "Audio/Kernels/CTRVEKDynamicBandChain.h"
 #include "Audio/Kernels/CTRVEKJob.h"
 #include "Audio/Kernels/CTRVEKNoiseGroups.h"
+#include "Audio/Kernels/CTRVEKResamplerChain.h"
 #include "Audio/Kernels/CTRVEKSilence.h"
 #include "Audio/Kernels/SignalLanesAvx.h"
 
@@ -436,9 +437,13 @@ const CTRVEKKernel CTRVEKSignalKernels::mixbc = {
     zul::mixbc, 4, 1, "TRVEK_mixbc", CTRVEKSilence::samples<1>, nullptr, nullptr, CTRVEKDynamicBandChain::run};
 const CTRVEKKernel CTRVEKSignalKernels::msenc = {zul::msenc, 4, 3, "TRVEK_msenc", CTRVEKSilence::samples<3>};
 const CTRVEKKernel CTRVEKSignalKernels::msdec = {zul::msdec, 4, 3, "TRVEK_msdec", CTRVEKSilence::samples<3>};
-const CTRVEKKernel CTRVEKSignalKernels::interp2 = {zul::interp2, 2, 1, "TRVEK_interp2", CTRVEKSilence::samples<1, 2>};
-const CTRVEKKernel CTRVEKSignalKernels::decim2 = {zul::decim2, 2, 1, "TRVEK_decim2", CTRVEKSilence::samples<1>};
-const CTRVEKKernel CTRVEKSignalKernels::decim2s = {zul::decim2s, 2, 1, "TRVEK_decim2s", CTRVEKSilence::samples<1>};
+// The resamplers' rate stages wait for the chain planner, which may run them all in one loop.
+const CTRVEKKernel CTRVEKSignalKernels::interp2 = {
+    zul::interp2, 2, 1, "TRVEK_interp2", CTRVEKSilence::samples<1, 2>, nullptr, nullptr, CTRVEKResamplerChain::run};
+const CTRVEKKernel CTRVEKSignalKernels::decim2 = {
+    zul::decim2, 2, 1, "TRVEK_decim2", CTRVEKSilence::samples<1>, nullptr, nullptr, CTRVEKResamplerChain::run};
+const CTRVEKKernel CTRVEKSignalKernels::decim2s = {
+    zul::decim2s, 2, 1, "TRVEK_decim2s", CTRVEKSilence::samples<1>, nullptr, nullptr, CTRVEKResamplerChain::run};
 const CTRVEKKernel CTRVEKSignalKernels::denorm = {zul::denorm, 3, 3, "TRVEK_denorm", CTRVEKSilence::samples<1>};
 const CTRVEKKernel CTRVEKSignalKernels::denormn = {zul::denormn, 2, 3, "TRVEK_denormn", CTRVEKSilence::samples<1>};
 const CTRVEKKernel CTRVEKSignalKernels::windowi = {zul::windowi, 1, 1, "TRVEK_windowi"};

@@ -3,6 +3,7 @@
 #include "Audio/Kernels/CTRVEKBufferHandle.h"
 #include "Audio/Kernels/CTRVEKContext.h"
 #include "Audio/Kernels/CTRVEKSignalKernels.h"
+#include "Audio/Modules/ModuleJobs.h"
 #include "Audio/Modules/ModuleLayout.h"
 #include "Audio/Processes/CAudioDelayLine.h"
 #include "Audio/Processes/CAudioProcessPort.h"
@@ -93,7 +94,8 @@ void CModDecimator::processBlock()
             const int32_t delayed = k < m_lineCount ? delayedInput(k, chunk->handle, n) : CTRVEKBufferHandle::kNone;
             if (e > 0) {
                 const int32_t out = ctx.allocSlot(e * 8);
-                ctx.runKernel2(*m_kernels[m_phase], e, 0.0, out, k < m_lineCount ? delayed : chunk->handle);
+                // Held back, so that the filters around it run with it in one loop.
+                deferKernel2(ctx, *m_kernels[m_phase], e, out, k < m_lineCount ? delayed : chunk->handle);
                 emitChunk(chunk->channelId, out, e);
                 ctx.releaseSlot(out);
             }

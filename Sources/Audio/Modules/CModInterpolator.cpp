@@ -2,6 +2,7 @@
 
 #include "Audio/Kernels/CTRVEKContext.h"
 #include "Audio/Kernels/CTRVEKSignalKernels.h"
+#include "Audio/Modules/ModuleJobs.h"
 #include "Audio/Modules/ModuleLayout.h"
 #include "Audio/Processes/CAudioProcessPort.h"
 
@@ -23,7 +24,8 @@ void CModInterpolator::processBlock()
         for (int32_t k = 0; k < count; ++k) {
             const CAudioProcessChunkHead* chunk = port->currentChunks[k];
             const int32_t out = ctx.allocSlot(2 * n * 8);
-            ctx.runKernel2(CTRVEKSignalKernels::interp2, n, 0.0, out, chunk->handle);
+            // Held back, so that the filter after it and the stages above run with it in one loop.
+            deferKernel2(ctx, CTRVEKSignalKernels::interp2, n, out, chunk->handle);
             emitChunk(chunk->channelId, out, 2 * n);
             ctx.releaseSlot(out);
         }

@@ -44,6 +44,38 @@ TEST(ProcessGraph, ChainPassesSamplesAndReleasesEverySlot)
     EXPECT_EQ(slotsInUse(ctx), 0);
 }
 
+// An output handed over to its connections reaches each of them, none to
+// one or several, and no reference is left behind or missing.
+TEST(ProcessGraph, HandedOverOutputReachesEveryConnectionAndReleasesEverySlot)
+{
+    for (int destinations : {0, 1, 2, 3}) {
+        CTRVEKContext ctx;
+        {
+            GainProcess gain(ctx, 2.0);
+            gain.handsOverOutputs = true;
+            SinkProcess s1(ctx), s2(ctx), s3(ctx);
+            SinkProcess* sinks[] = {&s1, &s2, &s3};
+            for (int d = 0; d < destinations; ++d)
+                expectNoError(gain.connect(sinks[d], 0, 0));
+            Feeder feed(gain, ctx, 2);
+            for (int block = 0; block < 3; ++block) {
+                feed.write(64, [&](int32_t ch, int32_t i) { return ramp(ch, i + 64 * block); });
+                gain.processBlock();
+                for (int d = 0; d < destinations; ++d)
+                    sinks[d]->processBlock();
+                EXPECT_EQ(slotsInUse(ctx), 0) << destinations << " destinations, block " << block;
+            }
+            for (int d = 0; d < destinations; ++d)
+                for (int32_t ch = 0; ch < 2; ++ch) {
+                    ASSERT_EQ(sinks[d]->received[ch].size(), 192u) << destinations << " destinations";
+                    for (int32_t i = 0; i < 192; ++i)
+                        ASSERT_EQ(sinks[d]->received[ch][i], 2.0 * ramp(ch, i)) << destinations << " destinations";
+                }
+        }
+        EXPECT_EQ(slotsInUse(ctx), 0) << destinations << " destinations";
+    }
+}
+
 // A node forwards by reference: every destination receives the same slot.
 TEST(ProcessGraph, NodeForwardsMixByReferenceToEveryDestination)
 {

@@ -134,8 +134,12 @@ public:
                 ctx.setArg(job, 0, out);
                 ctx.setArg(job, 1, port->currentChunks[k]->handle);
                 ctx.runJob(job);
-                emitChunk(port->currentChunks[k]->channelId, out, n);
-                ctx.releaseSlot(out);
+                if (handsOverOutputs) {
+                    emitOwnedChunk(port->currentChunks[k]->channelId, out, n);
+                } else {
+                    emitChunk(port->currentChunks[k]->channelId, out, n);
+                    ctx.releaseSlot(out);
+                }
             }
             advanceTime(n);
             if (consumeInputs())
@@ -144,6 +148,8 @@ public:
     }
     void setGain(double gain) { m_gain = gain; }
 
+    // Outputs go out by emitOwnedChunk (the reference handed over), not emitChunk.
+    bool handsOverOutputs = false;
     std::vector<int32_t> steps;
     int32_t layoutChanges = 0;
 

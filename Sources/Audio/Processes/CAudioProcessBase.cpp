@@ -389,6 +389,21 @@ void CAudioProcessBase::emitChunk(int32_t channelId, int32_t handle, int32_t cou
 
 void CAudioProcessBase::emitOwnedChunk(int32_t channelId, int32_t handle, int32_t count)
 {
+    // Most outputs have one connection: the loop (and the registers it
+    // saves) stays out of their way, every step of every module comes here.
+    if (m_connections.count() != 1) {
+        emitOwnedChunkToEach(channelId, handle, count);
+        return;
+    }
+    CAudioProcessChunkQueue* queue = m_outputQueues[0];
+    if (CAudioProcessChunkRing* ring = queue ? queue->ringOf(channelId) : nullptr)
+        ring->push(*m_context, handle, count);
+    else
+        m_context->releaseSlot(handle);
+}
+
+void CAudioProcessBase::emitOwnedChunkToEach(int32_t channelId, int32_t handle, int32_t count)
+{
     CAudioProcessChunkRing* held = nullptr;
     for (int32_t i = 0; i < m_connections.count(); ++i) {
         CAudioProcessChunkQueue* queue = m_outputQueues[i];

@@ -377,6 +377,20 @@ void CAudioProcessBase::openOutputQueues()
 
 void CAudioProcessBase::emitChunk(int32_t channelId, int32_t handle, int32_t count)
 {
+    // As emitOwnedChunk: the one connection of most outputs without the loop.
+    if (m_connections.count() != 1) {
+        emitChunkToEach(channelId, handle, count);
+        return;
+    }
+    CAudioProcessChunkQueue* queue = m_outputQueues[0];
+    if (CAudioProcessChunkRing* ring = queue ? queue->ringOf(channelId) : nullptr) {
+        m_context->addRef(handle);
+        ring->push(*m_context, handle, count);
+    }
+}
+
+void CAudioProcessBase::emitChunkToEach(int32_t channelId, int32_t handle, int32_t count)
+{
     for (int32_t i = 0; i < m_connections.count(); ++i) {
         CAudioProcessChunkQueue* queue = m_outputQueues[i];
         CAudioProcessChunkRing* ring = queue ? queue->ringOf(channelId) : nullptr;

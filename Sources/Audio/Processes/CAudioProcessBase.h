@@ -257,7 +257,8 @@ private:
     void rebuildInputCache();
     int32_t mixSources(CAudioProcessChunk** const* slots, int32_t count);
     void forwardChunks(CAudioProcessPort& port, int32_t n);
-    // emitOwnedChunk for an output of several connections (or none).
+    // emitChunk and emitOwnedChunk for an output of several connections (or none).
+    void emitChunkToEach(int32_t channelId, int32_t handle, int32_t count);
     void emitOwnedChunkToEach(int32_t channelId, int32_t handle, int32_t count);
     void fireTimedFlags(double stepEnd);
     void applyDueEvents(double stepEnd);

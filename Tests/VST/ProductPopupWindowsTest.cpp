@@ -15,7 +15,6 @@
 #include "Core/TestText.h"
 #include "Graphics/CColor.h"
 #include "Graphics/CLinearBitmap.h"
-#include "Platform/CSystemClock.h"
 #include "Platform/CVisibleWindows.h"
 #include "Platform/CWindowSystem.h"
 #include "Platform/Posix/CStandInWindows.h"
@@ -45,8 +44,6 @@ namespace {
 constexpr const char* kPresets = "ui.main-window.c.top-bar.presets.";
 constexpr const char* kBandMode = "plugin.modMain.modTavelEQ.eq-params.mode";
 
-// Pumps the UI thread's messages and timers until done answers true, for
-// at most 20 s.
 // The log lines about the preset region's views and the windows they
 // opened, which are the buttons' children.
 std::vector<std::string> presetRegionLines(const std::vector<std::string>& lines)
@@ -58,16 +55,11 @@ std::vector<std::string> presetRegionLines(const std::vector<std::string>& lines
     return about;
 }
 
+// Pumps the UI thread's messages and timers until done answers true, for
+// at most 20 s.
 bool pumpUntil(const std::function<bool()>& done)
 {
-    const uint32_t start = CSystemClock::tickCount();
-    while (!done()) {
-        if (CSystemClock::tickCount() - start > 20000)
-            return false;
-        CWindowSystem::pumpMessages();
-        CWindowSystem::waitForMessages(10);
-    }
-    return true;
+    return pumpMessagesUntil(done, 20000);
 }
 
 // The renderer of the window a view is in: its root view's child.

@@ -12,7 +12,6 @@
 #include "Core/CLocalData.h"
 #include "Core/CMemoryWriteBuffer.h"
 #include "Core/CSharedAttribute.h"
-#include "Platform/CSystemClock.h"
 #include "Platform/CVisibleWindows.h"
 #include "Platform/CWindowSystem.h"
 #include "UI/CWindowClass.h"
@@ -34,14 +33,7 @@ const char* const kGainParam = "plugin.modMain.modOutGain.gain";
 
 bool pumpUntilShared(const std::function<bool()>& done)
 {
-    const uint32_t start = CSystemClock::tickCount();
-    while (!done()) {
-        if (CSystemClock::tickCount() - start > 5000)
-            return false;
-        CWindowSystem::pumpMessages();
-        CWindowSystem::waitForMessages(10);
-    }
-    return true;
+    return pumpMessagesUntil(done, 5000);
 }
 
 class SharedEditorsTest : public VSTTest {

@@ -9,6 +9,8 @@
 #include "Core/CLog.h"
 #include "Core/CObject.h"
 #include "Core/CResourceIndex.h"
+#include "Platform/CSystemClock.h"
+#include "Platform/CWindowSystem.h"
 #include "Product/ProductCreators.h"
 #include "vstFactoryTestResources.h"
 #include "vstTestResources.h"
@@ -28,6 +30,18 @@ std::string firstLine(CError* error)
     while (!result.empty() && (result.back() == '\n' || result.back() == '\r'))
         result.pop_back();
     return result;
+}
+
+bool pumpMessagesUntil(const std::function<bool()>& done, uint32_t limitMs)
+{
+    const uint32_t start = CSystemClock::tickCount();
+    while (!done()) {
+        if (CSystemClock::tickCount() - start > limitMs)
+            return false;
+        CWindowSystem::pumpMessages();
+        CWindowSystem::waitForMessages(10);
+    }
+    return true;
 }
 
 void FakeHost::reset()

@@ -33,6 +33,10 @@ using test::text;
 // The first line of a report, freeing it; "" for null.
 std::string firstLine(CError* error);
 
+// Pumps the thread's messages and timers until done answers true; false when
+// it has not within limitMs.
+bool pumpMessagesUntil(const std::function<bool()>& done, uint32_t limitMs);
+
 // What the fake host answers, and what it was asked. The answers are set
 // while no other thread calls the host; what was asked is recorded under a
 // lock, since the audio thread and the editor's thread ask at once.

@@ -10,7 +10,6 @@
 #include "Audio/Kernels/HalfBandStep.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace zul {
 
@@ -18,18 +17,6 @@ namespace {
 
 using Layout = CTRVEKHalfBandState;
 using Pair = CTRVEKDoublePair;
-
-int32_t readPosition(const double* state, int32_t order)
-{
-    int32_t position;
-    std::memcpy(&position, state + Layout::positionIndex(order), sizeof position);
-    return position;
-}
-
-void writePosition(double* state, int32_t order, int32_t position)
-{
-    std::memcpy(state + Layout::positionIndex(order), &position, sizeof position);
-}
 
 template <int Order> void setup(CTRVEKJob* job)
 {
@@ -40,7 +27,7 @@ template <int Order> void setup(CTRVEKJob* job)
     for (int32_t k = Layout::delayedOutputIndex(Order); k < Layout::positionIndex(Order); ++k)
         state[k] = 0.0;
     state[Layout::positionIndex(Order)] = 0.0;
-    writePosition(state, Order, 3);
+    Layout::writePosition(state, Order, 3);
 }
 
 // One input sample through both chains at once: the direct chain in the low
@@ -74,7 +61,7 @@ template <int Order> void run(CTRVEKJob* job)
     for (int k = 0; k < S; ++k)
         a[k] = Pair::of(state[k], state[S + k]);
     // At position p the last sample's values sit at p + 3 and the one before at p.
-    const int32_t position = readPosition(state, Order);
+    const int32_t position = Layout::readPosition(state, Order);
     const int32_t last = (position + 3) & 3;
     const int32_t before = position & 3;
     Pair even[S + 1], odd[S + 1];
@@ -120,7 +107,7 @@ template <int Order> void run(CTRVEKJob* job)
         delayed[4 * k + nextBefore] = even[k].hi();
     }
     state[Layout::delayedOutputIndex(Order)] = d;
-    writePosition(state, Order, next);
+    Layout::writePosition(state, Order, next);
 }
 
 bool sharesSlot(int32_t handle, const CTRVEKJob& job)

@@ -10,8 +10,6 @@
 #include "Audio/Kernels/ResamplerChainAvx.h"
 
 #include <atomic>
-#include <cmath>
-#include <cstring>
 
 namespace zul {
 
@@ -38,31 +36,6 @@ int32_t sectionsOf(const CTRVEKKernel* kernel)
     return 0;
 }
 
-// Whether the record's odd samples have left nothing but +0 (their rings and
-// the delayed output) and every coefficient is finite: then the
-// interpolator's zeros keep giving +0 there.
-bool oddSamplesAreZero(const double* state, int32_t sections)
-{
-    const int32_t order = 2 * sections;
-    int32_t position;
-    std::memcpy(&position, state + Layout::positionIndex(order), sizeof position);
-    const int32_t last = (position + 3) & 3;
-    uint64_t bits;
-    std::memcpy(&bits, state + Layout::delayedOutputIndex(order), sizeof bits);
-    for (int32_t k = 0; k <= sections; ++k) {
-        uint64_t b[2];
-        std::memcpy(b, state + Layout::directRingsIndex(order) + 4 * k + last, sizeof b[0]);
-        std::memcpy(b + 1, state + Layout::delayedRingsIndex(order) + 4 * k + last, sizeof b[1]);
-        bits |= b[0] | b[1];
-    }
-    if (bits != 0)
-        return false;
-    for (int32_t k = 0; k < order; ++k)
-        if (!std::isfinite(state[k]))
-            return false;
-    return true;
-}
-
 // Whether level's filter can run in the fused loop beside the levels below it.
 bool sectionsFit(int32_t level, int32_t sections, const Chain& chain)
 {
@@ -87,7 +60,7 @@ bool matchLevel(CTRVEKJob* const* jobs, int32_t c, const int32_t* inputs, int32_
         if (interp->kernel != &CTRVEKSignalKernels::interp2 || interp->count != count ||
             interp->handles[kInterpIn] != inputs[k] || filter->kernel != jobs[c]->kernel ||
             filter->count != 2 * count || filter->handles[kFilterIn] != interp->handles[kOut] ||
-            !oddSamplesAreZero(filter->samples(kFilterState), sections))
+            !Layout::oddSamplesRestAtZero(filter->samples(kFilterState), 2 * sections))
             return false;
     }
     chain.sections[level] = sections;

@@ -35,7 +35,7 @@ struct Side {
         s.in = job->samples(2);
         s.direct = s.state + Layout::directRingsIndex(Order);
         s.delayed = s.state + Layout::delayedRingsIndex(Order);
-        std::memcpy(&s.position, s.state + Layout::positionIndex(Order), sizeof s.position);
+        s.position = Layout::readPosition(s.state, Order);
         return s;
     }
 };
@@ -81,7 +81,7 @@ void storeRings(const Side& side, int lane, Quad (&even)[S + 1], Quad (&odd)[S +
         side.direct[4 * k + nextBefore] = even[k][lane];
         side.delayed[4 * k + nextBefore] = even[k][lane + 1];
     }
-    std::memcpy(side.state + Layout::positionIndex(S * 2), &next, sizeof next);
+    Layout::writePosition(side.state, S * 2, next);
 }
 
 // EvenOnly: the odd samples are known to give +0 (oddSamplesGiveZero), so
@@ -146,23 +146,10 @@ template <int Order, bool EvenOnly> void runPair(CTRVEKJob* first, CTRVEKJob* se
 // chains give +0 for the odd samples and their rings stay as they are.
 template <int Order> bool oddSamplesGiveZero(const CTRVEKJob* job)
 {
-    constexpr int S = Order / 2;
     const Side side = Side::of<Order>(job);
     // The history first: it ends the search at once where the samples are not zero-stuffed.
-    const int32_t last = (side.position + 3) & 3;
-    uint64_t history;
-    std::memcpy(&history, side.state + Layout::delayedOutputIndex(Order), sizeof history);
-    for (int k = 0; k <= S; ++k) {
-        uint64_t b[2];
-        std::memcpy(b, side.direct + 4 * k + last, sizeof b[0]);
-        std::memcpy(b + 1, side.delayed + 4 * k + last, sizeof b[1]);
-        history |= b[0] | b[1];
-    }
-    if (history != 0)
+    if (!Layout::oddSamplesRestAtZero(side.state, Order))
         return false;
-    for (int k = 0; k < Order; ++k)
-        if (!std::isfinite(side.state[k]))
-            return false;
     // Four samples at a time, the odd ones in lanes 1 and 3.
     const int32_t n = job->count;
     __m256d bits = _mm256_setzero_pd();

@@ -52,20 +52,13 @@ template <int S, bool InMemory, class V> ZUL_INLINE V stepOf(V u, const V (&a)[S
         return halfBandStep<S>(u, a, twoBack);
 }
 
-int32_t positionOf(const double* state, int order)
-{
-    int32_t position;
-    std::memcpy(&position, state + Layout::positionIndex(order), sizeof position);
-    return position;
-}
-
 template <int S> void loadStage(Stage<S>& stage, double* const (&state)[2], int channels)
 {
     constexpr int order = 2 * S;
     for (int c = 0; c < 2; ++c) {
         const double* s = state[c < channels ? c : 0];
         // At position p the values of two samples back sit at p (the even samples' set at a count's start).
-        const int32_t before = positionOf(s, order) & 3;
+        const int32_t before = Layout::readPosition(s, order) & 3;
         const double* direct = s + Layout::directRingsIndex(order);
         const double* delayed = s + Layout::delayedRingsIndex(order);
         for (int k = 0; k < S; ++k) {
@@ -91,7 +84,7 @@ template <int S> void storeStage(const Stage<S>& stage, double* const (&state)[2
         bool finite = true;
         for (int k = 0; k <= S; ++k)
             finite = finite && std::isfinite(stage.even[k][2 * c]) && std::isfinite(stage.even[k][2 * c + 1]);
-        const int32_t next = (positionOf(s, order) + 3 * count) & 3;
+        const int32_t next = (Layout::readPosition(s, order) + 3 * count) & 3;
         const int32_t nextLast = (next + 3) & 3;
         const int32_t nextBefore = next & 3;
         double* direct = s + Layout::directRingsIndex(order);
@@ -103,7 +96,7 @@ template <int S> void storeStage(const Stage<S>& stage, double* const (&state)[2
             delayed[4 * k + nextBefore] = finite ? stage.even[k][2 * c + 1] : 0.0;
         }
         s[Layout::delayedOutputIndex(order)] = 0.0;
-        std::memcpy(s + Layout::positionIndex(order), &next, sizeof next);
+        Layout::writePosition(s, order, next);
     }
 }
 
@@ -273,7 +266,7 @@ template <int S> void loadFullStage(FullStage<S>& stage, double* const (&state)[
     for (int c = 0; c < 2; ++c) {
         const double* s = state[c < channels ? c : 0];
         // At position p the last sample's values sit at p + 3.
-        const int32_t last = (positionOf(s, order) + 3) & 3;
+        const int32_t last = (Layout::readPosition(s, order) + 3) & 3;
         const double* direct = s + Layout::directRingsIndex(order);
         const double* delayed = s + Layout::delayedRingsIndex(order);
         for (int k = 0; k <= S; ++k) {
@@ -295,7 +288,7 @@ template <int S> void storeFullStage(const FullStage<S>& stage, double* const (&
         for (int k = 0; k <= S; ++k)
             for (int lane = 2 * c; lane < 2 * c + 2; ++lane)
                 finite = finite && std::isfinite(stage.even[k][lane]) && std::isfinite(stage.odd[k][lane]);
-        const int32_t next = (positionOf(s, order) + 3 * count) & 3;
+        const int32_t next = (Layout::readPosition(s, order) + 3 * count) & 3;
         const int32_t nextLast = (next + 3) & 3;
         const int32_t nextBefore = next & 3;
         double* direct = s + Layout::directRingsIndex(order);
@@ -307,7 +300,7 @@ template <int S> void storeFullStage(const FullStage<S>& stage, double* const (&
             delayed[4 * k + nextBefore] = finite ? stage.even[k][2 * c + 1] : 0.0;
         }
         s[Layout::delayedOutputIndex(order)] = finite ? d : 0.0;
-        std::memcpy(s + Layout::positionIndex(order), &next, sizeof next);
+        Layout::writePosition(s, order, next);
     }
 }
 

@@ -48,17 +48,24 @@ function(zul_add_units root)
   endforeach()
 endfunction()
 
-# zul_library(NAME name [DIRS subdir...] [DEPS target...])
+# zul_library(NAME name [DIRS subdir...] [LAYER_DIRS subdir...] [DEPS target...])
 # A static library of the .cpp files of this folder (not recursive) and of
-# the listed subfolders.
+# the listed subfolders. LAYER_DIRS: subfolders this build does not compile
+# (another platform's) whose files the library still owns for the layering
+# check.
 function(zul_library)
-  cmake_parse_arguments(ARG "" "NAME" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME" "DIRS;LAYER_DIRS;DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(sub ${ARG_DIRS})
     file(GLOB more CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
     list(APPEND sources ${more})
   endforeach()
   add_library(${ARG_NAME} STATIC ${sources})
+  set(owned_dirs ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(sub ${ARG_DIRS} ${ARG_LAYER_DIRS})
+    list(APPEND owned_dirs ${CMAKE_CURRENT_SOURCE_DIR}/${sub})
+  endforeach()
+  zul_record_library(NAME ${ARG_NAME} DIRS ${owned_dirs} DEPS ${ARG_DEPS})
   target_include_directories(${ARG_NAME} PUBLIC ${ZUL_SOURCE_ROOT} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS})
   zul_target_options(${ARG_NAME})

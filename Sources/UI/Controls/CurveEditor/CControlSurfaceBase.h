@@ -241,6 +241,16 @@ protected:
 private:
     CError* readRulers();
     CError* updateReadoutAlignment(const CArray<double>& heights);
+    // The parts of updateCursorReadout.
+    struct CursorReadout;
+    void locateCursorReadout(CursorReadout& readout);
+    void findReadoutPoint(CursorReadout& readout);
+    CError* exportReadoutFrequency(CursorReadout& readout);
+    CError* exportReadoutGain(CursorReadout& readout);
+    CString gainReadoutText(CSLayer* layer, double v);
+    CString alternativeGainText(const CursorReadout& readout);
+    CError* exportReadoutBandwidth(const CursorReadout& readout);
+    CError* exportReadoutVisibility(bool outside);
     CError* setUnitTitles(const CString& x, const CString& y, bool save);
     void readFlags();
     CError* setReadoutDefaults();

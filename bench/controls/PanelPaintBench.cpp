@@ -22,7 +22,7 @@
 #include "UI/Resources/CImageSetObject.h"
 #include "UI/Resources/CPaletteObject.h"
 #include "UI/Resources/ResourcesCreators.h"
-#include "UI/Support/CHeadlessRenderer.h"
+#include "Support/UI/CHeadlessRenderer.h"
 #include "UI/Views/CDynamicPalette.h"
 #include "UI/Views/CWindowSharedData.h"
 #include "UI/Views/ViewsCreators.h"

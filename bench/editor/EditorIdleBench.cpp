@@ -23,7 +23,7 @@
 #include "Platform/CVisibleWindows.h"
 #include "Platform/CWindowSystem.h"
 #include "Platform/Posix/CStandInTimerDriver.h"
-#include "ProductApplication.h"
+#include "Support/ProductApplication.h"
 #include "UI/CWindowClass.h"
 #include "UI/Windows/CWindowRenderer.h"
 #include "VST/CAudioWrapperVST.h"

@@ -7,7 +7,7 @@
 
 #include "Audio/Params/CAudioParamInfo.h"
 #include "Core/CDataBlock.h"
-#include "Object/ObjectTestSupport.h"
+#include "Core/Object/ObjectTestSupport.h"
 #include "UI/Params/CParamBridge.h"
 #include "UI/Views/StateSwitch/CStateSwitch.h"
 

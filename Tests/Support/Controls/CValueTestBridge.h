@@ -12,9 +12,7 @@
 // Writes are applied at once and their change notices go out with them, as
 // the audio side answers.
 
-#include "Audio/Params/CAudioParamInfo.h"
-#include "Core/CDataBlock.h"
-#include "UI/Params/CParamBridge.h"
+#include "Support/CFakeParamBridge.h"
 
 #include <array>
 #include <map>
@@ -23,7 +21,7 @@
 
 namespace zul::controls_test {
 
-class CValueTestBridge : public CParamBridge {
+class CValueTestBridge : public test::CFakeParamBridge {
 public:
     using Element = std::array<double, 4>;
 
@@ -42,22 +40,17 @@ public:
     CString& normToText(CString& out, double normalized, int component, int style) override;
     double valueToNorm(double value, int component) override;
     CString& valueToText(CString& out, double value, int component, int style) override;
-    void copyGroup(int, int, int) override {}
     void commitChange() override { note("commit"); }
     void getNormalizedValues(int group, int element, double* out) override;
     double getDefaultNormalized(int element, int component) override;
     double getDefaultValue(int element, int component) override;
-    int getDefaultTextStyle() override { return 0; }
     CString& getDefaultText(CString& out, int element, int component, int style) override;
     int getElementCount(int group) override;
     int getComponentCount() override { return int(m_ranges.size()); }
-    bool isChanged() override { return false; }
     double getMaxValue(int component) override { return m_ranges[size_t(component)].second; }
     double getMinValue(int component) override { return m_ranges[size_t(component)].first; }
-    const CAudioParamInfo& getParamInfo() override { return info; }
     void getValues(int group, int element, double* out) override;
     void getValueText(int group, int element, int component, CString& out, int style) override;
-    const CDataBlock& getDataItem(int, int, int) override { return m_empty; }
     bool isActive() override { return active; }
     bool isDiscrete() override { return discrete; }
     bool isSingleGroup() override { return false; }
@@ -67,8 +60,6 @@ public:
                              bool replace) override;
     void setValue(int group, int element, CUIParamValue value) override;
     void setValueText(int group, int element, int component, const CString& text) override;
-    void setDataItem(int, int, int, const CDataBlock&) override {}
-    void attachTransaction(int) override {}
     void beginChange(int group, bool mergeable, int mergeKey, const CArray<int>* groups) override;
 
     // Raises "param-change" for one element of a group.
@@ -81,7 +72,6 @@ public:
     std::map<int, std::string> texts;
     bool active = true;
     bool discrete = false;
-    CAudioParamInfo info;
 
 private:
     Element* element(int group, int index);
@@ -89,7 +79,6 @@ private:
 
     std::vector<std::pair<double, double>> m_ranges{{0.0, 1.0}};
     std::map<int, std::vector<Element>> m_groups;
-    CDataBlock m_empty{};
 };
 
 // A normalized value as the journal writes it.

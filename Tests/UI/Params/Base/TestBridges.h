@@ -3,9 +3,7 @@
 // Bridges whose values and texts a test or a benchmark writes: no audio
 // side behind them, and no test framework either, so benchmarks use them too.
 
-#include "Audio/Params/CAudioParamInfo.h"
-#include "Core/CDataBlock.h"
-#include "UI/Params/CParamBridge.h"
+#include "Support/CFakeParamBridge.h"
 
 #include <map>
 #include <string>
@@ -15,45 +13,21 @@ namespace zul::uiparams_test {
 
 // A bridge whose display text is whatever the test sets: for the numbers
 // read back from display texts. Active, one component, plain = 100 x normalized.
-class CTextBridge : public CParamBridge {
+class CTextBridge : public test::CFakeParamBridge {
 public:
     double normToValue(double normalized, int) override { return 100.0 * normalized; }
     CString& normToText(CString& out, double, int, int) override { return out = CString(displayText.c_str()); }
     double valueToNorm(double value, int) override { return value / 100.0; }
     CString& valueToText(CString& out, double, int, int) override { return out = CString(displayText.c_str()); }
-    void copyGroup(int, int, int) override {}
-    void commitChange() override {}
     void getNormalizedValues(int, int, double* out) override { out[0] = normalized; }
-    double getDefaultNormalized(int, int) override { return 0.0; }
-    double getDefaultValue(int, int) override { return 0.0; }
-    int getDefaultTextStyle() override { return 0; }
-    CString& getDefaultText(CString& out, int, int, int) override { return out; }
-    int getElementCount(int) override { return 1; }
-    int getComponentCount() override { return 1; }
-    bool isChanged() override { return false; }
     double getMaxValue(int) override { return 100.0; }
-    double getMinValue(int) override { return 0.0; }
-    const CAudioParamInfo& getParamInfo() override { return info; }
     void getValues(int, int, double* out) override { out[0] = 100.0 * normalized; }
     void getValueText(int, int, int, CString& out, int) override { out = CString(displayText.c_str()); }
-    const CDataBlock& getDataItem(int, int, int) override { return empty; }
     bool isActive() override { return active; }
-    bool isDiscrete() override { return false; }
-    bool isSingleGroup() override { return true; }
-    void reset(int, int, int, bool, bool) override {}
-    void setNormalizedValue(int, int, CUIParamValue) override {}
-    void setNormalizedValues(int, int, int, const CUIParamValue*, bool) override {}
-    void setValue(int, int, CUIParamValue) override {}
-    void setValueText(int, int, int, const CString&) override {}
-    void setDataItem(int, int, int, const CDataBlock&) override {}
-    void attachTransaction(int) override {}
-    void beginChange(int, bool, int, const CArray<int>*) override {}
 
     std::string displayText;
     double normalized = 0.0;
     bool active = true;
-    CAudioParamInfo info;
-    CDataBlock empty{};
 };
 
 // One component per element; values and texts by element, a group's own

@@ -136,15 +136,24 @@ function(zul_test)
   endif()
 endfunction()
 
-# zul_bench(NAME name [LIBS target...]): a Google Benchmark executable (native).
+# zul_bench(NAME name [HEAP_COUNTER] [LIBS target...]): a Google Benchmark
+# executable (native). Every benchmark sees bench/support, which holds what
+# they share (the ratio reporter and table printer, the batch timer, the run
+# times, the window benchmarks' tree); HEAP_COUNTER: the program counts the C
+# heap calls it makes (bench/support/HeapCallCounter.cpp stands in for glibc's
+# entry points).
 function(zul_bench)
-  cmake_parse_arguments(ARG "" "NAME" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "HEAP_COUNTER" "NAME" "LIBS" ${ARGN})
   if(WIN32)
     return()
   endif()
   find_package(benchmark REQUIRED)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(ARG_HEAP_COUNTER)
+    list(APPEND sources ${CMAKE_SOURCE_DIR}/bench/support/HeapCallCounter.cpp)
+  endif()
   add_executable(${ARG_NAME} ${sources})
+  target_include_directories(${ARG_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/bench/support)
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} benchmark::benchmark)
   zul_target_options(${ARG_NAME})
 endfunction()

@@ -12,7 +12,7 @@
 // each next to one copy of a back buffer of the window's size in the same
 // run. The closing tables give the times and their ratios.
 
-#include "../fft/RatioReporter.h"
+#include "RatioReporter.h"
 
 #include "Core/CApplication.h"
 #include "Core/CApplicationHolder.h"

@@ -4,6 +4,8 @@
 // by object as the tree builder builds them, the creator tables registered
 // once, and the reporter that keeps each run's time for the closing ratios.
 
+#include "RunTimeReporter.h"
+
 #include "Core/CCoreCreators.h"
 #include "Core/CCreatorRegistry.h"
 #include "Core/CError.h"
@@ -120,15 +122,10 @@ inline std::map<std::string, double>& seconds()
     return times;
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
+// The window benchmarks' reporter: their times go to seconds().
+class RatioReporter : public ::RunTimeReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
-                seconds()[run.run_name.str()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
+    RatioReporter() : RunTimeReporter(&seconds(), nullptr) {}
 };
 
 } // namespace zul::bench

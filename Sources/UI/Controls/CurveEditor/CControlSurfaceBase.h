@@ -260,6 +260,12 @@ private:
     CError* findScrollerBaseViews();
     CError* createAutoScrollTimer();
     void readElements(int32_t layer, CUIParam* param, int32_t first, int32_t last);
+    void noteSelectionKey(CSLayer& layer);
+    CError* followPointCount(int32_t index);
+    CError* followSelection(int32_t index, CUIParam& param);
+    void changedElements(const CSLayer& layer, CUIParam& param, int32_t first, int32_t count, int32_t& firstElement,
+                         int32_t& lastElement);
+    CError* announceBandModes(int32_t firstElement, int32_t lastElement);
     void showDefaultPoints(int32_t layer);
     void rebuildSliderTrackers();
     void invalidateSlider(const CSPointRef& ref);

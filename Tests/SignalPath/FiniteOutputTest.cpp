@@ -113,17 +113,12 @@ std::vector<Band> sixteenDynamicBands()
 TEST_F(FiniteOutput, AHugeFiniteInputHoldsNoBandOrDetector)
 {
     const int32_t second = 44100, blocks = 86 * 512;
-    const std::vector<Band> narrow = {{4.0, 109.0, dbToFactor(30.0), 0.01, 1.0}};
+    const std::vector<Band> narrowest = {{4.0, 109.0, dbToFactor(30.0), 0.01, 1.0}};
+    const std::vector<Band> narrow = {{4.0, 109.0, dbToFactor(30.0), 0.1, 1.0}};
     const HugeInputCase cases[] = {
-        {"Peaking Plain of 0.01 octave at 109 Hz, 1e30", narrow, 0.1, 1e30, blocks, false, 0.0},
-        {"Peaking Plain of 0.01 octave at 109 Hz, 1e20, floats", narrow, 0.1, 1e20, blocks, true, 0.0},
-        {"Peaking Plain of 0.1 octave at 109 Hz, 1e30",
-         {{4.0, 109.0, dbToFactor(30.0), 0.1, 1.0}},
-         0.1,
-         1e30,
-         second,
-         false,
-         1e-3},
+        {"Peaking Plain of 0.01 octave at 109 Hz, 1e30", narrowest, 0.1, 1e30, blocks, false, 0.0},
+        {"Peaking Plain of 0.01 octave at 109 Hz, 1e20, floats", narrowest, 0.1, 1e20, blocks, true, 0.0},
+        {"Peaking Plain of 0.1 octave at 109 Hz, 1e30", narrow, 0.1, 1e30, second, false, 1e-3},
         {"Peaking Inv at 30 Hz, 1e30", {{2.0, 30.0, dbToFactor(30.0), 0.2, 1.0}}, 0.1, 1e30, second, false, 1e-3},
         {"16 dynamic bands, 1 s release, 1e30", sixteenDynamicBands(), 1.0, 1e30, second, false, 1e-3},
         {"16 dynamic bands, 1 s release, 1e30, floats", sixteenDynamicBands(), 1.0, 1e30, second, true, 1e-3},

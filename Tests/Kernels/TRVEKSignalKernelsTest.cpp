@@ -365,17 +365,25 @@ TEST(TRVEKSignalKernels, HostConversionsInAvxLanesAreThePlainOnes)
                 }
                 EXPECT_EQ(within, wanted) << n << " samples, " << v << " at " << at;
             }
-    for (int32_t n : {0, 1, 4, 7, 64, 67}) {
-        std::vector<float> x(static_cast<size_t>(n));
-        for (int32_t i = 0; i < n; ++i)
-            x[i] = std::ldexp((i % 3 ? -1.0f : 1.0f) * (1.0f + 0.25f * (i % 7)), (i * 13) % 270 - 150);
-        if (n > 2)
-            x[2] = std::nanf("");
-        std::vector<double> y(static_cast<size_t>(n), 7.0);
-        SignalLanesAvx::fromFloats(y.data(), x.data(), n);
-        for (int32_t i = 0; i < n; ++i)
-            ASSERT_TRUE(sameBits(y[i], static_cast<double>(x[i]))) << n << " samples, sample " << i;
-    }
+    // The input's feed: beyond the limit an infinity of the sample's sign, the limit itself and a NaN as they are.
+    const float limitF = float(limit), infF = std::numeric_limits<float>::infinity();
+    const float oddF[] = {std::nanf(""), limitF, -limitF, std::nextafter(limitF, infF), -1e30f, infF, -infF};
+    for (int32_t n : {0, 1, 4, 7, 64, 67})
+        for (int32_t at = -1; at<n; at += n> 8 ? n / 3 : 1)
+            for (float v : oddF) {
+                std::vector<float> x(static_cast<size_t>(n));
+                for (int32_t i = 0; i < n; ++i)
+                    x[i] = std::ldexp((i % 3 ? -1.0f : 1.0f) * (1.0f + 0.25f * (i % 7)), (i * 13) % 170 - 150);
+                if (at >= 0)
+                    x[at] = v;
+                std::vector<double> y(static_cast<size_t>(n), 7.0);
+                SignalLanesAvx::fromFloats(y.data(), x.data(), n, limit);
+                for (int32_t i = 0; i < n; ++i) {
+                    const double plain = static_cast<double>(x[i]);
+                    const double wanted = std::fabs(plain) > limit ? std::copysign(inf, plain) : plain;
+                    ASSERT_TRUE(sameBits(y[i], wanted)) << n << " samples, sample " << i << ", " << v << " at " << at;
+                }
+            }
 }
 
 TEST(TRVEKSignalKernels, CrossfadeWeightsFollowARaisedCosineAcrossJobs)

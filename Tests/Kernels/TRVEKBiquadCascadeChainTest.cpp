@@ -11,6 +11,7 @@
 #include "Audio/Kernels/CTRVEKSignalKernels.h"
 
 #include "Kernels/KernelRunner.h"
+#include "Kernels/SignalRunnerCases.h"
 
 #include <gtest/gtest.h>
 
@@ -154,14 +155,10 @@ TEST(TRVEKBiquadCascadeChain, DeferredChainsGiveTheBitsOfTheJobsRunOneByOne)
         {"fours", {4, 4, 4}},
         {"70 bells", std::vector<int>(70, 1)},
     };
-    std::vector<Cascade::Variant> variants = {Cascade::kVariantSse2};
-    for (Cascade::Variant wide : {Cascade::kVariantAvx, Cascade::kVariantAvx512})
-        if (Cascade::isSupported(wide))
-            variants.push_back(wide);
-    for (Cascade::Variant variant : variants)
+    for (CSignalRunners::Runner variant : test::runnersOf(CSignalRunners::kBiquadCascade))
         for (const Case& c : cases)
             for (bool keepAll : {false, true}) {
-                Cascade::setVariant(variant);
+                const test::ForcedRunner forced(CSignalRunners::kBiquadCascade, variant);
                 Chain deferred(c.stages, 5), single(c.stages, 5);
                 unsigned seed = 1;
                 for (int32_t n : {1, 8, 9, 512, 513, 64}) {
@@ -172,7 +169,7 @@ TEST(TRVEKBiquadCascadeChain, DeferredChainsGiveTheBitsOfTheJobsRunOneByOne)
                     }
                     const std::vector<double> a = noise(n, seed++), b = noise(n, seed++);
                     const auto got = deferred.run(a, b, true, keepAll), want = single.run(a, b, false, keepAll);
-                    const std::string what = std::string(c.name) + ", variant " + std::to_string(variant) + ", n " +
+                    const std::string what = std::string(c.name) + ", runner " + test::runnerName(variant) + ", n " +
                                              std::to_string(n) + (keepAll ? ", every output held" : "");
                     ASSERT_EQ(got.size(), want.size()) << what;
                     for (size_t i = 0; i < got.size(); ++i)
@@ -180,7 +177,6 @@ TEST(TRVEKBiquadCascadeChain, DeferredChainsGiveTheBitsOfTheJobsRunOneByOne)
                     ASSERT_TRUE(sameBits(deferred.histories(), single.histories())) << what;
                     EXPECT_EQ(deferred.r.ctx.deferredJobCount(), 0) << what;
                 }
-                Cascade::setVariant(Cascade::kVariantBest);
             }
 }
 

@@ -1,6 +1,6 @@
 #include "Audio/Kernels/CTRVEKBiquadCascadeKernels.h"
 
-#include "Audio/FFT/Primitives/CRealFFT.h"
+#include "Audio/FFT/Primitives/CSignalRunners.h"
 #include "Audio/Kernels/CTRVEKBiquadKernels.h"
 #include "Audio/Kernels/CTRVEKBiquadLanes.h"
 #include "Audio/Kernels/CTRVEKBiquadState.h"
@@ -20,7 +20,7 @@ using Cascade = CTRVEKBiquadCascadeKernels;
 
 static_assert(sizeof(CTRVEKBiquadState) == Cascade::kStateBytes, "a block holds the states back to back");
 
-Cascade::Variant g_variant = Cascade::kVariantBest;
+using Runners = CSignalRunners;
 
 // The single-stage kernel of each form, in the order of CTRVEKBiquadLanes::Form.
 const CTRVEKKernel* const kStageKernels[] = {&CTRVEKBiquadKernels::fltbiqcommon, &CTRVEKBiquadKernels::fltbiqlp,
@@ -71,43 +71,20 @@ void runOneByOne(const CTRVEKKernel& kernel, const Channels& ch, int stages, int
             runStage(kernel, ch.out[c], stateAt(ch.block[c], s), s == 0 ? ch.in[c] : ch.out[c], n);
 }
 
-// Which wider runners processor and operating system support, asked once.
-struct Support {
-    bool avx;
-    bool avx512;
-};
+// The family's runners by width: a job takes the widest allowed whose lanes
+// it fills beyond the next narrower one's, which has half as many.
+// The family has no plain runner: its entry is the SSE2 one.
+using LaneRunner = void (*)(Lanes&);
+const LaneRunner kLaneRunners[Runners::kRunnerCount] = {runBiquadLanesSse2, runBiquadLanesSse2, runBiquadLanesAvx,
+                                                        runBiquadLanesAvx512};
 
-Support askSupport()
-{
-    Support s{};
-    // The FFT asks the processor the same question for its AVX variant.
-    s.avx = CRealFFT::isSupported(CRealFFT::kVariantAvx);
-#if defined(__x86_64__) || defined(__i386__)
-    // Set only where the operating system saves the AVX-512 registers too.
-    __builtin_cpu_init();
-    s.avx512 = s.avx && __builtin_cpu_supports("avx512f");
-#endif
-    return s;
-}
-
-const Support& support()
-{
-    static const Support s = askSupport();
-    return s;
-}
-
-// The widest runner allowed whose lanes the job fills beyond the next narrower one's.
 void runLanes(Lanes& lanes)
 {
-    const Support& s = support();
     const int used = lanes.channels * lanes.stages;
-    const bool best = g_variant == Cascade::kVariantBest;
-    if (used > 4 && s.avx512 && (best || g_variant == Cascade::kVariantAvx512))
-        runBiquadLanesAvx512(lanes);
-    else if (used > 2 && s.avx && g_variant != Cascade::kVariantSse2)
-        runBiquadLanesAvx(lanes);
-    else
-        runBiquadLanesSse2(lanes);
+    int r = Runners::of(Runners::kBiquadCascade);
+    while (r > Runners::kSse2 && used <= 1 << (r - 1))
+        --r;
+    kLaneRunners[r](lanes);
 }
 
 // Stages first .. first + count - 1 of the channels' blocks, written to out.
@@ -324,23 +301,6 @@ template <int Form> void cascadePairChain(CTRVEKJob* const* jobs, const bool* re
 }
 
 } // namespace
-
-bool CTRVEKBiquadCascadeKernels::isSupported(Variant variant)
-{
-    switch (variant) {
-    case kVariantAvx:
-        return support().avx;
-    case kVariantAvx512:
-        return support().avx512;
-    default:
-        return true;
-    }
-}
-
-void CTRVEKBiquadCascadeKernels::setVariant(Variant variant)
-{
-    g_variant = variant;
-}
 
 const CTRVEKKernel CTRVEKBiquadCascadeKernels::fltbiqcascade = {cascade<Lanes::kCommon>, 3, 3, "TRVEK_fltbiqcascade",
                                                                 CTRVEKSilence::samples<1>};

@@ -1,6 +1,6 @@
 #include "Audio/Kernels/CTRVEKHalfBandKernels.h"
 
-#include "Audio/FFT/Primitives/CRealFFT.h"
+#include "Audio/FFT/Primitives/CSignalRunners.h"
 #include "Audio/Kernels/CTRVEKBufferHandle.h"
 #include "Audio/Kernels/CTRVEKDoublePair.h"
 #include "Audio/Kernels/CTRVEKJob.h"
@@ -127,12 +127,9 @@ bool independent(const CTRVEKJob& earlier, const CTRVEKJob& later)
            !sharesSlot(later.handles[1], earlier);
 }
 
-bool g_widePairs = true;
-
 bool pairsRunWide()
 {
-    static const bool supported = CRealFFT::isSupported(CRealFFT::kVariantAvx);
-    return supported && g_widePairs;
+    return CSignalRunners::of(CSignalRunners::kHalfBandPairs) >= CSignalRunners::kAvx;
 }
 
 // Each job is independent of the one before it, so pairs in order give the
@@ -193,11 +190,6 @@ bool isOrder(int order)
 }
 
 } // namespace
-
-void CTRVEKHalfBandKernels::setWidePairs(bool wide)
-{
-    g_widePairs = wide;
-}
 
 const CTRVEKKernel* CTRVEKHalfBandKernels::setupFor(int order)
 {

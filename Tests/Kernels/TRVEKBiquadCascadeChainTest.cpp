@@ -65,6 +65,15 @@ public:
         r.ctx.releaseSlot(coefficients);
     }
 
+    // Other coefficients on one stage of one band at once, without a glide (a set-up).
+    void redesign(int band, int stage)
+    {
+        const CTRVEKBiquadCoefficients k = {0.7, 0.3, -0.2, -0.6, 0.25};
+        const int32_t coefficients = r.record(k);
+        r.run(CTRVEKBiquadKernels::fltbiqi, 5, 44100, {state(m_blocks[2 * band + 1], stage), coefficients});
+        r.ctx.releaseSlot(coefficients);
+    }
+
     // Band's pair job on (inA, inB), deferred or run at once; its output.
     int32_t submit(size_t band, int32_t inA, int32_t inB, int32_t n, bool deferred)
     {
@@ -178,6 +187,33 @@ TEST(TRVEKBiquadCascadeChain, DeferredChainsGiveTheBitsOfTheJobsRunOneByOne)
                     EXPECT_EQ(deferred.r.ctx.deferredJobCount(), 0) << what;
                 }
             }
+}
+
+// A chain that comes again unchanged runs from the plan it kept; a new
+// design of one band (a set-up, no glide, so every stage stays steady) is
+// heard from the next block on, and so is a glide: the kept plan gives way
+// whenever a kernel wrote what it read.
+TEST(TRVEKBiquadCascadeChain, KeptChainsFollowEveryNewDesign)
+{
+    Chain deferred(std::vector<int>(16, 1), 7), single(std::vector<int>(16, 1), 7);
+    unsigned seed = 100;
+    const uint64_t keptBefore = Cascade::keptChainsRun();
+    for (int block = 0; block < 8; ++block) {
+        if (block == 3) {
+            deferred.redesign(5, 0);
+            single.redesign(5, 0);
+        }
+        if (block == 5) {
+            deferred.glide(9, 0);
+            single.glide(9, 0);
+        }
+        const std::vector<double> a = noise(64, seed++), b = noise(64, seed++);
+        const auto got = deferred.run(a, b, true, false), want = single.run(a, b, false, false);
+        ASSERT_EQ(got.size(), want.size());
+        ASSERT_TRUE(sameBits(got.back(), want.back())) << "block " << block;
+        ASSERT_TRUE(sameBits(deferred.histories(), single.histories())) << "block " << block;
+    }
+    EXPECT_GT(Cascade::keptChainsRun(), keptBefore) << "no chain ran from its kept plan";
 }
 
 // A band whose job comes twice in one chain (a module run for two steps

@@ -38,6 +38,10 @@ struct CTRVEKBiquadCascadeKernels {
     static const CTRVEKKernel fltbiqcascade2bp;
     static const CTRVEKKernel fltbiqcascade2notch;
 
+    // How many chains of pair jobs have run from a plan kept in their context
+    // in this process: tests tell by it that a steady chain kept its plan.
+    static uint64_t keptChainsRun();
+
     // The cascade kernels whose stages run processKernel (one of CTRVEKBiquadKernels'
     // process kernels), one and two channels; null for any other kernel.
     static const CTRVEKKernel* forStage(const CTRVEKKernel* processKernel);

@@ -134,7 +134,7 @@ bool pairsRunWide()
 
 // Each job is independent of the one before it, so pairs in order give the
 // results of running every job in turn.
-template <int Order> void batch(CTRVEKJob* const* jobs, const bool*, int count)
+template <int Order> void batch(CTRVEKContext&, CTRVEKJob* const* jobs, const bool*, int count)
 {
     int i = 0;
     if (pairsRunWide())

@@ -246,7 +246,7 @@ class StagesOneByOne {
 };
 
 // Fuses the stages or runs them one by one from here on.
-void setFused(bool fused)
+void fuseStages(bool fused)
 {
     if (fused)
         CSignalRunners::release(CSignalRunners::kResamplerChain);
@@ -309,8 +309,8 @@ TEST_F(ResamplerProduct, FusedUpsamplerStagesGiveTheBitsOfStagesRunOneByOne)
                 }
                 const uint64_t before = CTRVEKResamplerChain::stagesRun();
                 const std::vector<Samples> fused =
-                    runStages(name, channels, x, [](int32_t b) { setFused(b < 15 || b >= 18); });
-                setFused(true);
+                    runStages(name, channels, x, [](int32_t b) { fuseStages(b < 15 || b >= 18); });
+                fuseStages(true);
                 const std::string where = std::string(name) + ", " + std::to_string(channels) + " channels, signal " +
                                           std::to_string(int(signal));
                 if (avx) {

@@ -1,6 +1,6 @@
 #include "Audio/Kernels/CTRVEKSignalKernels.h"
 
-#include "Audio/FFT/Primitives/CRealFFT.h"
+#include "Audio/FFT/Primitives/CSignalRunners.h"
 #include "Audio/Kernels/CTRVEKNoiseGroups.h"
 #include "Audio/Kernels/SignalLanesAvx.h"
 
@@ -316,7 +316,7 @@ TEST(TRVEKSignalKernels, AntiDenormalNoiseGroupRunnersGiveTheFormulasBits)
     using Noise = CTRVEKNoiseGroups;
     using Runner = uint32_t (*)(double*, const double*, uint32_t, int32_t);
     std::vector<std::pair<const char*, Runner>> runners = {{"two lanes", Noise::runGroups}};
-    if (CRealFFT::isSupported(CRealFFT::kVariantAvx))
+    if (CSignalRunners::has(CSignalRunners::kSignalLanes, CSignalRunners::kAvx))
         runners.push_back({"AVX", SignalLanesAvx::denormGroups});
     const double inf = std::numeric_limits<double>::infinity();
     const double specials[] = {0.0, -0.0, 1e-11, -1e-11, -3e-310, 1e300, std::nan(""), -inf};
@@ -343,7 +343,7 @@ TEST(TRVEKSignalKernels, AntiDenormalNoiseGroupRunnersGiveTheFormulasBits)
 // (in the vectors or the last ones) was beyond it or not a number.
 TEST(TRVEKSignalKernels, HostConversionsInAvxLanesAreThePlainOnes)
 {
-    if (!CRealFFT::isSupported(CRealFFT::kVariantAvx))
+    if (!CSignalRunners::has(CSignalRunners::kSignalLanes, CSignalRunners::kAvx))
         GTEST_SKIP() << "no AVX here";
     const double limit = 1048576.0, inf = std::numeric_limits<double>::infinity();
     const double odd[] = {0.0, limit, std::nextafter(limit, inf), -2e30, inf, -inf, std::nan("")};

@@ -1,4 +1,4 @@
-#include "Audio/FFT/Primitives/CRealFFT.h"
+#include "Audio/FFT/Primitives/CSignalRunners.h"
 #include "Audio/Kernels/CTRVEKBufferHandle.h"
 #include "Audio/Kernels/CTRVEKContext.h"
 #include "Audio/Kernels/SignalLanesAvx.h"
@@ -41,8 +41,7 @@ template <class Sample> void boundSamples(double* out, const Sample* in, int32_t
 // The host's floats as the graph's doubles (exact), four at a time where AVX is there.
 void widenSamples(double* out, const float* in, int32_t frames)
 {
-    static const bool wide = CRealFFT::isSupported(CRealFFT::kVariantAvx);
-    if (wide) {
+    if (CSignalRunners::of(CSignalRunners::kSignalLanes) >= CSignalRunners::kAvx) {
         SignalLanesAvx::fromFloats(out, in, frames, CModOutput::kSampleLimit);
         return;
     }

@@ -263,6 +263,59 @@ TEST_F(EqFrameEditor, TheSpectrumViewShowsTheRunningAudio)
     EXPECT_TRUE(shown);
 }
 
+// One sample that is not a number, endless or far beyond any signal
+// leaves the spectrum as the meters: once the input is clean again the own
+// spectrum's view holds numbers and draws a curve of finite points.
+TEST_F(EqFrameEditor, TheSpectrumRecoversFromOneBadSample)
+{
+    ASSERT_TRUE(open());
+    CObject* container = mainObject(std::string(kContainer) + ".spectrum-container.switched-view");
+    ASSERT_NE(container, nullptr);
+    CObject* exchange = editor->uiRoot()->findObject(CString("ui.viz-exchange"));
+    ASSERT_NE(exchange, nullptr);
+    std::vector<CSpectrum*> views;
+    for (int i = 0; i < container->childCount(); ++i)
+        if (auto* view = dynamic_cast<CSpectrum*>(container->childAt(i)))
+            if (!view->isStatic())
+                views.push_back(view);
+    ASSERT_FALSE(views.empty());
+    // Some view holds a spectrum, and every held spectrum and drawn point is a number.
+    const auto showsNumbers = [&] {
+        firstLine(exchange->runEvent(CString("on-timer")));
+        bool shown = false;
+        for (CSpectrum* view : views) {
+            bool held = false;
+            for (int32_t k = 0; k < view->heldCount(); ++k) {
+                if (!view->isHeldPresent(k))
+                    continue;
+                held = true;
+                const CAudioVizDataSpectrum& spectrum = *view->heldSpectrum(k);
+                for (int32_t b = 0; b < spectrum.count(); ++b)
+                    if (!std::isfinite(spectrum.values()[b]))
+                        return false;
+            }
+            if (held && view->curve().isEmpty())
+                return false;
+            for (int32_t p = 0; p < view->curve().count(); ++p)
+                if (!std::isfinite(view->curve()[p].x) || !std::isfinite(view->curve()[p].y))
+                    return false;
+            shown = shown || held;
+        }
+        return shown;
+    };
+    ASSERT_TRUE(runAudioUntil(showsNumbers));
+    for (float bad : {std::nanf(""), float(INFINITY), 1e30f}) {
+        SCOPED_TRACE(bad);
+        int blocks = 0;
+        ASSERT_TRUE(runAudioUntil([&] { return ++blocks > 2; },
+                                  [&](std::vector<float>& block) {
+                                      if (blocks == 0)
+                                          block[100] = bad;
+                                  }));
+        EXPECT_TRUE(runAudioUntil(showsNumbers));
+    }
+}
+
 // Adding and deleting an EQ area are one undo step each, however many of
 // its parameters they write.
 TEST_F(EqFrameBands, EqAreasAddAndDeleteAsOneUndoStepEach)

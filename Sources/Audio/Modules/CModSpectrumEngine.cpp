@@ -220,11 +220,12 @@ void CModSpectrumEngine::analyse()
     }
 }
 
-// Jobs run as they are submitted, so the accumulator holds this analysis.
+// Reading the slot runs what is still deferred, so the accumulator holds
+// this analysis. An accumulator the context had no room for holds nothing.
 bool CModSpectrumEngine::isFinite(int32_t acc) const
 {
     const double* values = m_context->slotSamples(acc);
-    for (int32_t k = 0; k < m_binCount; ++k)
+    for (int32_t k = 0; values && k < m_binCount; ++k)
         if (!std::isfinite(values[k]))
             return false;
     return true;

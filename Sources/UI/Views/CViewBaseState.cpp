@@ -299,7 +299,8 @@ CError* CViewBaseState::applyStates(bool immediate)
         m_isPendingImmediate = m_isPendingImmediate || immediate;
         return nullptr;
     }
-    // Each pass can only end a hover or a press: a few passes settle.
+    // What the writes bring about settles within a pass or two (a disabling
+    // ends the hover, and that is all); more passes would be a loop.
     constexpr int kMaxPasses = 4;
     m_isApplying = true;
     CError* error = nullptr;

@@ -482,7 +482,6 @@ TEST_F(ProductPopupWindowsTest, AHostClosesTheEditorWithItsPopupWindowsOpen)
     EXPECT_EQ(CStandInWindows::instance().windows.size(), 1u);
 }
 
-
 // A right click on a band opens the list of filter types with the band's
 // type marked; a click on a type retypes the band and closes the list, a
 // click on "Remove Band" removes it.

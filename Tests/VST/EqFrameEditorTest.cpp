@@ -246,7 +246,8 @@ TEST_F(EqFrameBands, ADragTellsTheHostOfTheDraggedBandsParametersOnly)
         CWindowSystem::pumpMessages();
     }
     release(x, y);
-    ASSERT_TRUE(waitFor([&] { return bandValue("mode", 2) == 1.0; }));
+    // The gesture's end closes its edits.
+    ASSERT_TRUE(waitFor([&] { return bandValue("mode", 2) == 1.0 && fakeHost().count(audioMasterEndEdit) >= 3; }));
     // The host's parameters of band k (from 0): mode 4 + 5 k, then its
     // frequency, width, gain and dynamics.
     const std::map<VstInt32, std::string> band3{{14, "1Mode3"}, {15, "1Freq3"}, {16, "1BW3"}, {17, "1Gain3"}};

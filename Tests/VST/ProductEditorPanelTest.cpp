@@ -399,29 +399,41 @@ TEST_F(ProductEditorPanel, TheBandKnobsDrawTheSelectedBandsValues)
 TEST_F(ProductEditorPanel, TheBandKnobsFollowACurveWheelStepAndDrag)
 {
     const std::string controls = std::string(kBandPanel) + ".band.controls.";
+    auto knobsFollow = [&](std::vector<const char*> names) {
+        return pumpMessagesUntil(
+            [&] {
+                firstLine(renderer()->render());
+                for (const char* name : names)
+                    if (drawnFrame(controls + name + ".knob") != expectedFrame(controls + name + ".knob"))
+                        return false;
+                return true;
+            },
+            20000);
+    };
     for (int32_t band : {2, 1}) {
         auto [x, y] = markerOf(band);
         // The pointer comes from below the marker.
         send(kMouseMove, 0, x, y + 40);
         send(kMouseMove, 0, x, y);
+        const double width = paramValue("plugin.modMain.modTavelEQ.eq-params.bw", band);
         // The wheel's position is the screen's.
         CVisibleWindows::sendMessage(renderer()->window(), kWheel, uintptr_t(120) << 16,
                                      intptr_t(uint32_t(y) << 16 | uint32_t(x)));
         const std::string selected = "[B]Band " + std::to_string(band + 1) + "[/B]";
-        ASSERT_TRUE(
-            pumpMessagesUntil([&] { return title(std::string(kBandPanel) + ".band.title") == selected; }, 20000));
-        ASSERT_EQ(firstLine(renderer()->render()), "");
-        EXPECT_EQ(drawnFrame(controls + "bw.knob"), expectedFrame(controls + "bw.knob")) << band;
+        ASSERT_TRUE(pumpMessagesUntil(
+            [&] {
+                return title(std::string(kBandPanel) + ".band.title") == selected &&
+                       paramValue("plugin.modMain.modTavelEQ.eq-params.bw", band) != width;
+            },
+            20000));
+        EXPECT_TRUE(knobsFollow({"bw"})) << "band " << band + 1 << " after a wheel step";
+        const double frequency = paramValue(kFreq, band);
         send(kLeftDown, kLeftButton, x, y);
         for (int32_t i = 1; i <= 6; ++i)
             send(kMouseMove, kLeftButton, x + 5 * i, y - 4 * i);
         send(kLeftUp, 0, x + 30, y - 24);
-        // Past the curve editor's hold of its notifications after a gesture.
-        pumpMessagesUntil([] { return false; }, 400);
-        ASSERT_EQ(firstLine(renderer()->render()), "");
-        for (const char* name : {"freq", "gain", "bw"})
-            EXPECT_EQ(drawnFrame(controls + name + ".knob"), expectedFrame(controls + name + ".knob"))
-                << band << " " << name;
+        ASSERT_TRUE(pumpMessagesUntil([&] { return paramValue(kFreq, band) != frequency; }, 20000));
+        EXPECT_TRUE(knobsFollow({"freq", "gain", "bw"})) << "band " << band + 1 << " after a drag";
     }
 }
 

@@ -26,6 +26,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 
 namespace zul::vst_test {
 namespace {
@@ -95,6 +96,17 @@ protected:
         param->setValue(band, value, -1);
     }
 
+    // The window point of a band's marker.
+    int markerX(int band) const { return int(std::lround(markerOf(band).first)); }
+    int markerY(int band) const { return int(std::lround(markerOf(band).second)); }
+    std::pair<double, double> markerOf(int band) const
+    {
+        auto* surface = dynamic_cast<CControlSurface*>(curveEditor());
+        for (const CSPointMarker* marker : surface->markers)
+            if (marker->point.point == band)
+                return {marker->centreX + left, marker->centreY + top};
+        return {-1000.0, -1000.0};
+    }
     // Whether the band's marker stands within a pixel of the window point.
     bool markerNear(int band, int x, int y) const
     {
@@ -215,6 +227,39 @@ TEST_F(EqFrameBands, ADragMovesABandsFrequencyAndGain)
     EXPECT_NEAR(std::log(bandValue("freq", band) / freqAt(xFraction(x))), 0.0, pixel);
     EXPECT_NEAR(dbOf(bandValue("gain", band)), gainDbAt(yFraction(y)), 30.0 / (height - 1));
     EXPECT_EQ(history().size(), steps + 1);
+}
+
+// Dragging a band that is off turns it into a bell and moves it; the host
+// hears of an edit of that band's parameters only, each begun once and
+// ended once, however many other bands the editor shows.
+TEST_F(EqFrameBands, ADragTellsTheHostOfTheDraggedBandsParametersOnly)
+{
+    ASSERT_TRUE(waitFor([&] { return bandCount() == 5 && markerNear(2, markerX(2), markerY(2)); }));
+    ASSERT_EQ(bandValue("mode", 2), 0.0);
+    fakeHost().clearRequests();
+    int x = markerX(2), y = markerY(2);
+    move(x, y);
+    press(x, y);
+    for (int i = 0; i < 6; ++i) {
+        x += 6, y -= 8;
+        move(x, y, true);
+        CWindowSystem::pumpMessages();
+    }
+    release(x, y);
+    // The gesture's end closes its edits.
+    ASSERT_TRUE(waitFor([&] { return bandValue("mode", 2) == 1.0 && fakeHost().count(audioMasterEndEdit) >= 3; }));
+    // The host's parameters of band k (from 0): mode 4 + 5 k, then its
+    // frequency, width, gain and dynamics.
+    const std::map<VstInt32, std::string> band3{{14, "1Mode3"}, {15, "1Freq3"}, {16, "1BW3"}, {17, "1Gain3"}};
+    std::map<VstInt32, int> begun, ended;
+    for (const auto& [opcode, index] : fakeHost().edits()) {
+        EXPECT_TRUE(band3.count(index)) << "an edit of host parameter " << index;
+        ++(opcode == audioMasterBeginEdit ? begun : ended)[index];
+    }
+    for (VstInt32 index : {14, 15, 17}) {
+        EXPECT_EQ(begun[index], 1) << band3.at(index);
+        EXPECT_EQ(ended[index], 1) << band3.at(index);
+    }
 }
 
 // The graph's summed curve runs through the marker of a lone bell: its

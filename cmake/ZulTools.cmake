@@ -5,9 +5,17 @@
 # A cross build cannot run what it compiles, so it runs the native build's
 # tools instead: ZUL_HOST_TOOLS names that folder (the win64 and win32 presets
 # point it at build/native/Tools/bin; scripts/build-all builds native first).
+# The ThreadSanitizer build does the same: tools built there would run under
+# the sanitizer, and the asset maker's librsvg threads, which it cannot see
+# into, trip its reports.
 
 set(ZUL_TOOLS_OUTPUT_DIR ${CMAKE_BINARY_DIR}/Tools/bin)
-set(ZUL_HOST_TOOLS "" CACHE PATH "Folder of the natively built build tools, used by cross builds")
+set(ZUL_HOST_TOOLS "" CACHE PATH "Folder of the natively built build tools, used by cross builds and the tsan build")
+if(CMAKE_CROSSCOMPILING OR ZUL_HOST_TOOLS)
+  set(ZUL_USES_HOST_TOOLS ON)
+else()
+  set(ZUL_USES_HOST_TOOLS OFF)
+endif()
 set(ZUL_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 file(MAKE_DIRECTORY ${ZUL_GENERATED_DIR})
 
@@ -17,9 +25,9 @@ file(MAKE_DIRECTORY ${ZUL_GENERATED_DIR})
 # that need them (they check ZUL_TOOLS_AVAILABLE) and configures again once
 # the tools appear.
 set(ZUL_TOOLS_AVAILABLE ON)
-if(NOT CMAKE_CROSSCOMPILING AND NOT ZUL_TOOLS)
+if(NOT ZUL_USES_HOST_TOOLS AND NOT ZUL_TOOLS)
   set(ZUL_TOOLS_AVAILABLE OFF)
-elseif(CMAKE_CROSSCOMPILING)
+elseif(ZUL_USES_HOST_TOOLS)
   if(NOT ZUL_HOST_TOOLS)
     message(FATAL_ERROR "A cross build needs ZUL_HOST_TOOLS: the Tools/bin folder of a native build")
   endif()
@@ -38,9 +46,9 @@ endif()
 
 # zul_tool_program(<var> <tool>): what to run for a tool, and what to depend on.
 # Natively the tool's own target (CMake then builds it first); in a cross build
-# the native build's executable.
+# and the tsan build the native build's executable.
 function(zul_tool_program var tool)
-  if(CMAKE_CROSSCOMPILING)
+  if(ZUL_USES_HOST_TOOLS)
     set(${var} ${ZUL_HOST_TOOLS}/${tool} PARENT_SCOPE)
   else()
     set(${var} ${tool} PARENT_SCOPE)
@@ -48,10 +56,10 @@ function(zul_tool_program var tool)
 endfunction()
 
 # zul_add_tool(NAME <tool> SOURCES <files...> [LIBS <targets...>])
-# A build-time tool; nothing is built in a cross build.
+# A build-time tool; nothing is built where the native build's tools are used.
 function(zul_add_tool)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS" ${ARGN})
-  if(CMAKE_CROSSCOMPILING)
+  if(ZUL_USES_HOST_TOOLS)
     return()
   endif()
   add_executable(${ARG_NAME} ${ARG_SOURCES})

@@ -1,5 +1,6 @@
 // The library's loader entry and the entry points hosts call.
 
+#include "Audio/FFT/Primitives/CSignalRunners.h"
 #include "Core/CApplication.h"
 #include "Core/CApplicationHolder.h"
 #include "Core/CLog.h"
@@ -71,9 +72,11 @@ void logBesideLibrary(HINSTANCE module)
 }
 
 // The framework starts on the first entry call that creates an effect, on
-// the host's thread and outside the loader's lock.
+// the host's thread and outside the loader's lock; the signal primitives'
+// runners are chosen first, so that no audio thread asks the processor.
 bool startFramework()
 {
+    CSignalRunners::probe();
     return CApplicationHolder::ensureStarted();
 }
 

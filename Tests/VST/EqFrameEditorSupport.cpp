@@ -124,7 +124,8 @@ bool EqFrameEditor::waitFor(const std::function<bool()>& condition)
     }
 }
 
-bool EqFrameEditor::runAudioUntil(const std::function<bool()>& condition)
+bool EqFrameEditor::runAudioUntil(const std::function<bool()>& condition,
+                                  const std::function<void(std::vector<float>&)>& shape)
 {
     effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, 48000.0f);
     effect->dispatcher(effect, effSetBlockSize, 0, 512, nullptr, 0.0f);
@@ -136,6 +137,8 @@ bool EqFrameEditor::runAudioUntil(const std::function<bool()>& condition)
             sample = float(0.5 * std::sin(phase));
             phase += 2.0 * 3.141592653589793 * 1000.0 / 48000.0;
         }
+        if (shape)
+            shape(in);
         float* ins[2] = {in.data(), in.data()};
         float* outs[2] = {out[0].data(), out[1].data()};
         effect->processReplacing(effect, ins, outs, 512);

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include <string>
+#include <vector>
 
 namespace zul {
 class CObject;
@@ -44,9 +45,11 @@ protected:
     // condition holds, for at most 20 s; the condition's last result.
     bool waitFor(const std::function<bool()>& condition);
 
-    // Plays a 1 kHz sine through the instance in blocks of 512 until the
-    // condition holds, for at most 20 s; the instance stays resumed.
-    bool runAudioUntil(const std::function<bool()>& condition);
+    // Plays a 1 kHz sine through the instance in blocks of 512, each block
+    // passed to shape first when there is one, until the condition holds,
+    // for at most 20 s; the instance stays resumed.
+    bool runAudioUntil(const std::function<bool()>& condition,
+                       const std::function<void(std::vector<float>&)>& shape = {});
     // The instance's plain value of a band parameter of group 0.
     double bandValue(const char* param, int band) const;
 

@@ -26,6 +26,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 
 namespace zul::vst_test {
 namespace {
@@ -95,6 +96,17 @@ protected:
         param->setValue(band, value, -1);
     }
 
+    // The window point of a band's marker.
+    int markerX(int band) const { return int(std::lround(markerOf(band).first)); }
+    int markerY(int band) const { return int(std::lround(markerOf(band).second)); }
+    std::pair<double, double> markerOf(int band) const
+    {
+        auto* surface = dynamic_cast<CControlSurface*>(curveEditor());
+        for (const CSPointMarker* marker : surface->markers)
+            if (marker->point.point == band)
+                return {marker->centreX + left, marker->centreY + top};
+        return {-1000.0, -1000.0};
+    }
     // Whether the band's marker stands within a pixel of the window point.
     bool markerNear(int band, int x, int y) const
     {
@@ -217,6 +229,39 @@ TEST_F(EqFrameBands, ADragMovesABandsFrequencyAndGain)
     EXPECT_EQ(history().size(), steps + 1);
 }
 
+// Dragging a band that is off turns it into a bell and moves it; the host
+// hears of an edit of that band's parameters only, each begun once and
+// ended once, however many other bands the editor shows.
+TEST_F(EqFrameBands, ADragTellsTheHostOfTheDraggedBandsParametersOnly)
+{
+    ASSERT_TRUE(waitFor([&] { return bandCount() == 5 && markerNear(2, markerX(2), markerY(2)); }));
+    ASSERT_EQ(bandValue("mode", 2), 0.0);
+    fakeHost().clearRequests();
+    int x = markerX(2), y = markerY(2);
+    move(x, y);
+    press(x, y);
+    for (int i = 0; i < 6; ++i) {
+        x += 6, y -= 8;
+        move(x, y, true);
+        CWindowSystem::pumpMessages();
+    }
+    release(x, y);
+    // The gesture's end closes its edits.
+    ASSERT_TRUE(waitFor([&] { return bandValue("mode", 2) == 1.0 && fakeHost().count(audioMasterEndEdit) >= 3; }));
+    // The host's parameters of band k (from 0): mode 4 + 5 k, then its
+    // frequency, width, gain and dynamics.
+    const std::map<VstInt32, std::string> band3{{14, "1Mode3"}, {15, "1Freq3"}, {16, "1BW3"}, {17, "1Gain3"}};
+    std::map<VstInt32, int> begun, ended;
+    for (const auto& [opcode, index] : fakeHost().edits()) {
+        EXPECT_TRUE(band3.count(index)) << "an edit of host parameter " << index;
+        ++(opcode == audioMasterBeginEdit ? begun : ended)[index];
+    }
+    for (VstInt32 index : {14, 15, 17}) {
+        EXPECT_EQ(begun[index], 1) << band3.at(index);
+        EXPECT_EQ(ended[index], 1) << band3.at(index);
+    }
+}
+
 // The graph's summed curve runs through the marker of a lone bell: its
 // peak is the band's gain at the band's frequency.
 TEST_F(EqFrameBands, TheSummedCurvePassesThroughALoneBellsMarker)
@@ -261,6 +306,116 @@ TEST_F(EqFrameEditor, TheSpectrumViewShowsTheRunningAudio)
         return false;
     });
     EXPECT_TRUE(shown);
+}
+
+// The EQ frame's spectrum views (the live ones unless told) and the
+// editor's visualisation exchange, once the editor is open.
+class EqFrameSpectrum : public EqFrameEditor {
+protected:
+    void SetUp() override
+    {
+        EqFrameEditor::SetUp();
+        ASSERT_TRUE(open());
+        CObject* container = mainObject(std::string(kContainer) + ".spectrum-container.switched-view");
+        ASSERT_NE(container, nullptr);
+        exchange = editor->uiRoot()->findObject(CString("ui.viz-exchange"));
+        ASSERT_NE(exchange, nullptr);
+        for (int i = 0; i < container->childCount(); ++i)
+            if (auto* view = dynamic_cast<CSpectrum*>(container->childAt(i)))
+                if (!view->isStatic())
+                    views.push_back(view);
+        ASSERT_FALSE(views.empty());
+    }
+    CObject* exchange = nullptr;
+    std::vector<CSpectrum*> views;
+};
+
+// One sample that is not a number, endless or far beyond any signal
+// leaves the spectrum as the meters: once the input is clean again the own
+// spectrum's view holds numbers and draws a curve of finite points.
+TEST_F(EqFrameSpectrum, TheSpectrumRecoversFromOneBadSample)
+{
+    // Some view holds a spectrum, and every held spectrum and drawn point is a number.
+    const auto showsNumbers = [&] {
+        firstLine(exchange->runEvent(CString("on-timer")));
+        bool shown = false;
+        for (CSpectrum* view : views) {
+            bool held = false;
+            for (int32_t k = 0; k < view->heldCount(); ++k) {
+                if (!view->isHeldPresent(k))
+                    continue;
+                held = true;
+                const CAudioVizDataSpectrum& spectrum = *view->heldSpectrum(k);
+                for (int32_t b = 0; b < spectrum.count(); ++b)
+                    if (!std::isfinite(spectrum.values()[b]))
+                        return false;
+            }
+            if (held && view->curve().isEmpty())
+                return false;
+            for (int32_t p = 0; p < view->curve().count(); ++p)
+                if (!std::isfinite(view->curve()[p].x) || !std::isfinite(view->curve()[p].y))
+                    return false;
+            shown = shown || held;
+        }
+        return shown;
+    };
+    ASSERT_TRUE(runAudioUntil(showsNumbers));
+    for (float bad : {std::nanf(""), float(INFINITY), 1e30f}) {
+        SCOPED_TRACE(bad);
+        int blocks = 0;
+        ASSERT_TRUE(runAudioUntil([&] { return ++blocks > 2; },
+                                  [&](std::vector<float>& block) {
+                                      if (blocks == 0)
+                                          block[100] = bad;
+                                  }));
+        EXPECT_TRUE(runAudioUntil(showsNumbers));
+    }
+}
+
+// While audio runs, the spectrum views combine what arrives (both channels,
+// several frames between two passes) in the render passes only, at most
+// once per pass.
+TEST_F(EqFrameSpectrum, TheSpectrumCurveIsComputedAtMostOncePerRenderPass)
+{
+    ASSERT_TRUE(runAudioUntil([&] {
+        firstLine(exchange->runEvent(CString("on-timer")));
+        for (CSpectrum* view : views)
+            if (!view->curve().isEmpty())
+                return true;
+        return false;
+    }));
+    const auto counts = [&] {
+        std::vector<int64_t> computed;
+        for (CSpectrum* view : views)
+            computed.push_back(view->curveComputations());
+        return computed;
+    };
+    std::vector<float> in(512), out[2] = {std::vector<float>(512), std::vector<float>(512)};
+    double phase = 0.0;
+    int64_t computedInPasses = 0;
+    for (int pass = 0; pass < 30; ++pass) {
+        const std::vector<int64_t> before = counts();
+        // About three frames of the analyser, each a spectrum per channel.
+        for (int block = 0; block < 10; ++block) {
+            for (float& sample : in) {
+                sample = float(0.5 * std::sin(phase));
+                phase += 2.0 * 3.141592653589793 * (1000.0 + 20.0 * pass) / 48000.0;
+            }
+            float* ins[2] = {in.data(), in.data()};
+            float* outs[2] = {out[0].data(), out[1].data()};
+            effect->processReplacing(effect, ins, outs, 512);
+        }
+        ASSERT_EQ(firstLine(exchange->runEvent(CString("on-timer"))), "");
+        CWindowSystem::pumpMessages();
+        EXPECT_EQ(counts(), before) << "computed while the spectra arrived, pass " << pass;
+        ASSERT_EQ(firstLine(renderer()->render()), "");
+        const std::vector<int64_t> after = counts();
+        for (size_t v = 0; v < views.size(); ++v) {
+            EXPECT_LE(after[v] - before[v], 1) << "pass " << pass << " view " << v;
+            computedInPasses += after[v] - before[v];
+        }
+    }
+    EXPECT_GT(computedInPasses, 10);
 }
 
 // Adding and deleting an EQ area are one undo step each, however many of

@@ -18,6 +18,8 @@
 #include "ProductEditorHostTest.h"
 #include "Support/PngWriter.h"
 #include "UI/CWindowClass.h"
+#include "UI/Controls/CurveEditor/CControlSurface.h"
+#include "UI/Controls/Knobs/CKnob.h"
 #include "UI/Controls/Meters/CLevelMeter.h"
 #include "UI/Controls/Selectors/CSelector.h"
 #include "UI/Layout/CViewArea.h"
@@ -30,6 +32,7 @@
 #include "VSTTestSupport.h"
 #include <mutex>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -46,10 +49,12 @@ const char* const kTopBar = "ui.main-window.c.top-bar.controls";
 const char* const kOutputMeter = "ui.main-window.c.meter-column.output-meter-view.output-meter";
 const char* const kFreq = "plugin.modMain.modTavelEQ.eq-params.freq";
 const char* const kGain = "plugin.modMain.modTavelEQ.eq-params.gain";
+const char* const kEqCurveEditor = "ui.main-window.c.eq-frame.eq-parametric.main-container.control-surface";
 
 constexpr uint32_t kMouseMove = 0x0200;
 constexpr uint32_t kLeftDown = 0x0201;
 constexpr uint32_t kLeftUp = 0x0202;
+constexpr uint32_t kWheel = 0x020A;
 constexpr uintptr_t kLeftButton = 0x0001;
 
 class ProductEditorPanel : public ProductEditorHostTest {
@@ -153,6 +158,69 @@ protected:
         param->setValue(0, CUIParamValue{double(band + 1), 0, 0, 0}, -1);
         CWindowSystem::pumpMessages();
         ASSERT_EQ(firstLine(renderer()->render()), "");
+    }
+    // A host write of a parameter, and the passes until the readout shows
+    // the change.
+    void setFromHost(int32_t index, float value, const std::string& readout)
+    {
+        const std::string before = title(readout);
+        effect->setParameter(effect, index, value);
+        EXPECT_TRUE(pumpMessagesUntil(
+            [&] {
+                CWindowSystem::pumpMessages();
+                firstLine(renderer()->render());
+                return title(readout) != before;
+            },
+            20000))
+            << readout;
+        ASSERT_EQ(firstLine(renderer()->render()), "");
+    }
+    // The pixels of a view as the back buffer holds them.
+    std::vector<uint8_t> pixelsOf(const std::string& path) const
+    {
+        std::vector<uint8_t> pixels;
+        CView* target = view(path);
+        EXPECT_NE(target, nullptr) << path;
+        if (!target)
+            return pixels;
+        CSectorMap& map = *renderer()->sectorMap();
+        const CRectD& total = target->area->total();
+        for (int32_t y = int32_t(total.y); y < int32_t(total.y + total.height); ++y)
+            for (int32_t x = int32_t(total.x); x < int32_t(total.x + total.width); ++x) {
+                const CLinearBitmap* tile = map.sector(x / kSector, y / kSector)->tile;
+                const uint8_t* from = tile ? tile->pixelAt(x % kSector, y % kSector) : kBlack;
+                pixels.insert(pixels.end(), from, from + 4);
+            }
+        return pixels;
+    }
+    // The frame a knob draws, and the frame of the value its parameter holds.
+    int32_t drawnFrame(const std::string& path) const
+    {
+        auto* knob = dynamic_cast<CKnob*>(find(path));
+        EXPECT_NE(knob, nullptr) << path;
+        return knob ? knob->frameOffset() : -1;
+    }
+    int32_t expectedFrame(const std::string& path) const
+    {
+        auto* knob = dynamic_cast<CKnob*>(find(path));
+        if (!knob || !knob->param)
+            return -2;
+        const double shown = knob->param->getNormalizedValue(knob->element, -1)[0];
+        return int32_t(std::lround(std::clamp(shown, 0.0, 1.0) * (knob->rangeLast - knob->rangeFirst)));
+    }
+    // The screen point of a band's marker on the curve editor.
+    std::pair<int32_t, int32_t> markerOf(int32_t band) const
+    {
+        auto* surface = dynamic_cast<CControlSurface*>(find(kEqCurveEditor));
+        EXPECT_NE(surface, nullptr);
+        WindowRect rect;
+        CVisibleWindows::windowRect(renderer()->window(), rect);
+        for (int32_t i = 0; surface && i < surface->markers.count(); ++i)
+            if (const CSPointMarker* marker = surface->markers[i]; marker->point.point == band)
+                return {rect.left + int32_t(surface->area->total().x + marker->centreX),
+                        rect.top + int32_t(surface->area->total().y + marker->centreY)};
+        ADD_FAILURE() << "no marker of band " << band;
+        return {rect.left, rect.top};
     }
     int32_t historyLength() const
     {
@@ -304,6 +372,69 @@ TEST_F(ProductEditorPanel, TheBandControlsFollowTheSelectedBand)
         EXPECT_EQ(title(controls + ".type.mode"), "Off") << band;
     }
     EXPECT_TRUE(writeScreenshot("product-editor-panel-band5.png"));
+}
+
+// The knobs draw the selected band's values, whichever band it is: a value
+// the host sets shows the same knob picture on band 3 as on band 1.
+TEST_F(ProductEditorPanel, TheBandKnobsDrawTheSelectedBandsValues)
+{
+    const std::string knob = std::string(kBandPanel) + ".band.controls.gain.knob";
+    const std::string readout = std::string(kBandPanel) + ".band.controls.gain.value";
+    // The host's gain of band k (from 0) is its parameter 7 + 5 k.
+    selectBand(0);
+    setFromHost(7, 0.1f, readout);
+    const std::vector<uint8_t> low = pixelsOf(knob);
+    setFromHost(7, 0.9f, readout);
+    const std::vector<uint8_t> high = pixelsOf(knob);
+    ASSERT_FALSE(low == high);
+    selectBand(2);
+    setFromHost(17, 0.1f, readout);
+    EXPECT_TRUE(pixelsOf(knob) == low) << "band 3's knob did not follow the host to the low value";
+    setFromHost(17, 0.9f, readout);
+    EXPECT_TRUE(pixelsOf(knob) == high) << "band 3's knob did not follow the host to the high value";
+}
+
+// After a wheel step and a drag of a band on the curve, each knob draws the
+// value its parameter holds, as its readout shows it.
+TEST_F(ProductEditorPanel, TheBandKnobsFollowACurveWheelStepAndDrag)
+{
+    const std::string controls = std::string(kBandPanel) + ".band.controls.";
+    auto knobsFollow = [&](std::vector<const char*> names) {
+        return pumpMessagesUntil(
+            [&] {
+                firstLine(renderer()->render());
+                for (const char* name : names)
+                    if (drawnFrame(controls + name + ".knob") != expectedFrame(controls + name + ".knob"))
+                        return false;
+                return true;
+            },
+            20000);
+    };
+    for (int32_t band : {2, 1}) {
+        auto [x, y] = markerOf(band);
+        // The pointer comes from below the marker.
+        send(kMouseMove, 0, x, y + 40);
+        send(kMouseMove, 0, x, y);
+        const double width = paramValue("plugin.modMain.modTavelEQ.eq-params.bw", band);
+        // The wheel's position is the screen's.
+        CVisibleWindows::sendMessage(renderer()->window(), kWheel, uintptr_t(120) << 16,
+                                     intptr_t(uint32_t(y) << 16 | uint32_t(x)));
+        const std::string selected = "[B]Band " + std::to_string(band + 1) + "[/B]";
+        ASSERT_TRUE(pumpMessagesUntil(
+            [&] {
+                return title(std::string(kBandPanel) + ".band.title") == selected &&
+                       paramValue("plugin.modMain.modTavelEQ.eq-params.bw", band) != width;
+            },
+            20000));
+        EXPECT_TRUE(knobsFollow({"bw"})) << "band " << band + 1 << " after a wheel step";
+        const double frequency = paramValue(kFreq, band);
+        send(kLeftDown, kLeftButton, x, y);
+        for (int32_t i = 1; i <= 6; ++i)
+            send(kMouseMove, kLeftButton, x + 5 * i, y - 4 * i);
+        send(kLeftUp, 0, x + 30, y - 24);
+        ASSERT_TRUE(pumpMessagesUntil([&] { return paramValue(kFreq, band) != frequency; }, 20000));
+        EXPECT_TRUE(knobsFollow({"freq", "gain", "bw"})) << "band " << band + 1 << " after a drag";
+    }
 }
 
 // A drag on a knob writes its band's parameter and nothing else, as one

@@ -43,6 +43,8 @@ namespace {
 
 constexpr const char* kPresets = "ui.main-window.c.top-bar.presets.";
 constexpr const char* kBandMode = "plugin.modMain.modTavelEQ.eq-params.mode";
+constexpr const char* kBandCount = "plugin.modMain.modTavelEQ.eq-params.band-count";
+constexpr const char* kCurveEditor = "ui.main-window.c.eq-frame.eq-parametric.main-container.control-surface";
 
 // The log lines about the preset region's views and the windows they
 // opened, which are the buttons' children.
@@ -51,6 +53,16 @@ std::vector<std::string> presetRegionLines(const std::vector<std::string>& lines
     std::vector<std::string> about;
     for (const std::string& line : lines)
         if (line.find("ui.main-window.c.top-bar.presets") != std::string::npos)
+            about.push_back(line);
+    return about;
+}
+
+// The log lines about the curve editor and the windows it opened.
+std::vector<std::string> curveEditorLines(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> about;
+    for (const std::string& line : lines)
+        if (line.find(kCurveEditor) != std::string::npos)
             about.push_back(line);
     return about;
 }
@@ -191,7 +203,7 @@ protected:
         if (!param)
             return -1;
         CAudioParamGuard guard(*param, nullptr);
-        return param->current().value(element, 0);
+        return param->current().value(0, element);
     }
 
     // A press and release of the left (or right) button at a point of the
@@ -254,6 +266,28 @@ protected:
             return renderer && renderer->isWindowCreated();
         })) << button;
         return popup;
+    }
+    // The filter-type list that a right click on the band's marker opens,
+    // once it lists its items.
+    static CTextView* openFilterTypeList(CControlSurface& surface, int32_t band)
+    {
+        const CSPointMarker* marker = nullptr;
+        for (const CSPointMarker* candidate : surface.markers)
+            if (candidate->point.point == band)
+                marker = candidate;
+        EXPECT_NE(marker, nullptr) << band;
+        if (!marker)
+            return nullptr;
+        const CRectD total = surface.area->total();
+        clickAt(surface, total.x + marker->centreX, total.y + marker->centreY, true);
+        CView* window = nullptr;
+        CTextView* list = nullptr;
+        EXPECT_TRUE(pumpUntil([&] {
+            window = popupOf(surface);
+            list = window ? dynamic_cast<CTextView*>(window->findObject(CString(".list"))) : nullptr;
+            return list && rowsOf(*list).size() > 3;
+        }));
+        return list;
     }
     static std::vector<std::string> rowsOf(CTextView& list)
     {
@@ -446,6 +480,35 @@ TEST_F(ProductPopupWindowsTest, AHostClosesTheEditorWithItsPopupWindowsOpen)
     EXPECT_EQ(editor->renderer(), nullptr);
     std::lock_guard<std::mutex> locked(CStandInWindows::instance().lock);
     EXPECT_EQ(CStandInWindows::instance().windows.size(), 1u);
+}
+
+// A right click on a band opens the list of filter types with the band's
+// type marked; a click on a type retypes the band and closes the list, a
+// click on "Remove Band" removes it.
+TEST_F(ProductPopupWindowsTest, TheFilterTypeListRetypesOrRemovesTheBandItOpensOn)
+{
+    LogLines log;
+    auto* surface = dynamic_cast<CControlSurface*>(find(kCurveEditor));
+    ASSERT_NE(surface, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return surface->markers.count() == 5; }));
+    // The default bands are off; the list leads with "Remove Band" and a
+    // heading, then Off and the types.
+    CTextView* list = openFilterTypeList(*surface, 2);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(rowsOf(*list)[3], "Peaking");
+    EXPECT_EQ(list->wrapper->selectedParagraph, 2);
+    const CString window = list->fullName();
+    clickRow(*list, 3);
+    EXPECT_TRUE(pumpUntil([&] { return paramOf(kBandMode, 2) == 1.0; }));
+    EXPECT_TRUE(pumpUntil([&] { return find(narrowOf(window)) == nullptr; })) << "the list stayed open";
+    EXPECT_EQ(paramOf(kBandMode, 1), 0.0);
+
+    list = openFilterTypeList(*surface, 2);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->wrapper->selectedParagraph, 3);
+    clickRow(*list, 0);
+    EXPECT_TRUE(pumpUntil([&] { return paramOf(kBandCount, 0) == 4.0; }));
+    EXPECT_EQ(curveEditorLines(log.lines), std::vector<std::string>{});
 }
 
 } // namespace

@@ -54,6 +54,7 @@ void FakeHost::reset()
     duringSizeWindow = nullptr;
     std::lock_guard<std::mutex> hold(m_lock);
     m_requests.clear();
+    m_edits.clear();
     m_windowSizes.clear();
 }
 
@@ -73,12 +74,20 @@ void FakeHost::clearRequests()
 {
     std::lock_guard<std::mutex> hold(m_lock);
     m_requests.clear();
+    m_edits.clear();
+}
+
+std::vector<std::pair<VstInt32, VstInt32>> FakeHost::edits() const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_edits;
 }
 
 void FakeHost::reserveRequests(size_t more)
 {
     std::lock_guard<std::mutex> hold(m_lock);
     m_requests.reserve(m_requests.size() + more);
+    m_edits.reserve(m_edits.size() + more);
 }
 
 std::vector<std::pair<VstInt32, VstIntPtr>> FakeHost::windowSizes() const
@@ -93,10 +102,12 @@ void FakeHost::clearWindowSizes()
     m_windowSizes.clear();
 }
 
-void FakeHost::record(VstInt32 opcode)
+void FakeHost::record(VstInt32 opcode, VstInt32 index)
 {
     std::lock_guard<std::mutex> hold(m_lock);
     m_requests.push_back(opcode);
+    if (opcode == audioMasterBeginEdit || opcode == audioMasterEndEdit)
+        m_edits.emplace_back(opcode, index);
 }
 
 void FakeHost::recordWindowSize(VstInt32 width, VstIntPtr height)
@@ -126,7 +137,7 @@ VstIntPtr answerText(const char* answer, void* ptr)
 VstIntPtr ZUL_VSTCALL fakeHostCallback(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float)
 {
     FakeHost& host = fakeHost();
-    host.record(opcode);
+    host.record(opcode, index);
     switch (opcode) {
     case audioMasterVersion:
         return host.version;

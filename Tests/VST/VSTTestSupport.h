@@ -59,16 +59,20 @@ struct FakeHost {
     void clearRequests();
     // Room for that many more requests, so recording them allocates nothing.
     void reserveRequests(size_t more);
+    // The begin and end of edit calls, each with its parameter's index, in
+    // order.
+    std::vector<std::pair<VstInt32, VstInt32>> edits() const;
     // The sizes asked for by audioMasterSizeWindow.
     std::vector<std::pair<VstInt32, VstIntPtr>> windowSizes() const;
     void clearWindowSizes();
 
-    void record(VstInt32 opcode);
+    void record(VstInt32 opcode, VstInt32 index = 0);
     void recordWindowSize(VstInt32 width, VstIntPtr height);
 
 private:
     mutable std::mutex m_lock;
     std::vector<VstInt32> m_requests;
+    std::vector<std::pair<VstInt32, VstInt32>> m_edits;
     std::vector<std::pair<VstInt32, VstIntPtr>> m_windowSizes;
 };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 using zul::CRealFFT;
+using zul::CSignalRunners;
 
 namespace {
 
@@ -52,7 +53,7 @@ struct Fftw {
 void BM_FFT(benchmark::State& state)
 {
     const int order = int(state.range(0));
-    TransformPair best(order, CRealFFT::kVariantBest), sse2(order, CRealFFT::kVariantSse2);
+    TransformPair best(order), sse2(order, CSignalRunners::kSse2);
     Fftw fftw(order);
     // Batches of roughly equal work at every order.
     const int calls = std::max(1, (1 << 19) / ((1 << order) * order));

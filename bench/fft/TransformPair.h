@@ -13,13 +13,15 @@ struct TransformPair {
     std::vector<double> data;
     zul::CRealFFT* fft;
 
-    TransformPair(int order, zul::CRealFFT::Variant variant = zul::CRealFFT::kVariantBest) : data(size_t(1) << order)
+    TransformPair(int order,
+                  zul::CSignalRunners::Runner widest = zul::CSignalRunners::best(zul::CSignalRunners::kRealFFT))
+        : data(size_t(1) << order)
     {
         zul::CRealFFT::Sizes sizes;
-        zul::CRealFFT::getSizes(order, sizes, variant);
+        zul::CRealFFT::getSizes(order, sizes, widest);
         spec.resize(size_t(sizes.specBytes));
         work.resize(size_t(sizes.workBytes));
-        fft = zul::CRealFFT::init(order, spec.data(), nullptr, variant);
+        fft = zul::CRealFFT::init(order, spec.data(), nullptr, widest);
         for (size_t i = 0; i < data.size(); ++i)
             data[i] = double((i * 7919) % 1000) / 500.0 - 1.0;
     }

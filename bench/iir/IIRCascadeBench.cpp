@@ -8,6 +8,7 @@
 #include "BatchTimer.h"
 #include "RatioReporter.h"
 
+#include "Audio/FFT/Primitives/CSignalRunners.h"
 #include "Audio/Filters/CAudioFilterHaldenGen.h"
 #include "Audio/Kernels/CTRVEKBiquadCascadeKernels.h"
 #include "Audio/Kernels/CTRVEKBiquadKernels.h"
@@ -123,10 +124,12 @@ private:
     std::vector<int32_t> m_blocks, m_single;
 };
 
-void cascade(benchmark::State& state, Cascade::Variant variant)
+// runner: one the lanes are forced onto, or -1 for the family's own choice.
+void cascade(benchmark::State& state, int runner)
 {
     const int bands = static_cast<int>(state.range(0)), stages = static_cast<int>(state.range(1));
-    Cascade::setVariant(variant);
+    if (runner >= 0)
+        CSignalRunners::force(CSignalRunners::kBiquadCascade, CSignalRunners::Runner(runner));
     Equalizer eq(bands, stages);
     BatchTimer timer;
     timer.add(
@@ -143,7 +146,7 @@ void cascade(benchmark::State& state, Cascade::Variant variant)
         kBlocksPerBatch);
     for (auto _ : state)
         timer.round();
-    Cascade::setVariant(Cascade::kVariantBest);
+    CSignalRunners::release(CSignalRunners::kBiquadCascade);
     const double lanes = timer.median(0), scalar = timer.median(1);
     const double blockSeconds = kBlock / kRate;
     state.counters["lanes_us"] = lanes / 1000;
@@ -166,11 +169,11 @@ int main(int argc, char** argv)
                                                         {"lanes x rt", "lanes_xrt", "%12.0f"},
                                                         {"scalar x rt", "scalar_xrt", "%12.0f"},
                                                         {"ns/biquad", "ns_per_biquad", "%12.3f"}};
-    for (const auto& [name, variant] : {std::pair<std::string, Cascade::Variant>{"iir/best", Cascade::kVariantBest},
-                                        {"iir/avx512", Cascade::kVariantAvx512},
-                                        {"iir/avx", Cascade::kVariantAvx},
-                                        {"iir/sse2", Cascade::kVariantSse2}}) {
-        if (!Cascade::isSupported(variant))
+    for (const auto& [name, variant] : {std::pair<std::string, int>{"iir/best", -1},
+                                        {"iir/avx512", CSignalRunners::kAvx512},
+                                        {"iir/avx", CSignalRunners::kAvx},
+                                        {"iir/sse2", CSignalRunners::kSse2}}) {
+        if (variant >= 0 && !CSignalRunners::has(CSignalRunners::kBiquadCascade, CSignalRunners::Runner(variant)))
             continue;
         auto* b = benchmark::RegisterBenchmark(name.c_str(), cascade, variant);
         for (int stages : {1, 4})

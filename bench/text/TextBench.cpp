@@ -11,7 +11,7 @@
 #include "Core/CString.h"
 #include "Graphics/CFont.h"
 #include "Graphics/CImage.h"
-#include "HeapCallCounter.h"
+#include "Support/HeapCallCounter.h"
 #include "RunTimeReporter.h"
 #include "UI/KeyCodes.h"
 #include "UI/Text/CTextWrapper.h"

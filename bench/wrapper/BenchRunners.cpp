@@ -1,10 +1,6 @@
 #include "BenchRunners.h"
 
-#include "Audio/FFT/Primitives/CRealFFT.h"
-#include "Audio/Kernels/CTRVEKBiquadCascadeKernels.h"
-#include "Audio/Kernels/CTRVEKDynamicBandChain.h"
-#include "Audio/Kernels/CTRVEKEnvelopeKernels.h"
-#include "Audio/Kernels/CTRVEKResamplerChain.h"
+#include "Audio/FFT/Primitives/CSignalRunners.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -15,63 +11,6 @@
 #endif
 
 using namespace zul;
-
-namespace {
-
-using Cascade = CTRVEKBiquadCascadeKernels;
-using Envelope = CTRVEKEnvelopeKernels;
-
-// What ZUL_BENCH_LANES forced; Best while nothing is.
-Cascade::Variant g_cascade = Cascade::kVariantBest;
-Envelope::Variant g_envelope = Envelope::kVariantBest;
-CTRVEKDynamicBandChain::Variant g_chain = CTRVEKDynamicBandChain::kVariantBest;
-
-bool hasAvx()
-{
-    return CRealFFT::isSupported(CRealFFT::kVariantAvx);
-}
-
-std::string cascadeRunner()
-{
-    switch (g_cascade) {
-    case Cascade::kVariantSse2:
-        return "SSE2 (forced)";
-    case Cascade::kVariantAvx:
-        return "AVX (forced)";
-    case Cascade::kVariantAvx512:
-        return "AVX-512 (forced)";
-    default:
-        break;
-    }
-    const char* widest = Cascade::isSupported(Cascade::kVariantAvx512) ? "AVX-512"
-                         : Cascade::isSupported(Cascade::kVariantAvx)  ? "AVX"
-                                                                       : "SSE2";
-    return std::string(widest) + " (widest here; a job with few lanes takes a narrower one)";
-}
-
-std::string chainRunner()
-{
-    switch (g_chain) {
-    case CTRVEKDynamicBandChain::kVariantOff:
-        return "none, job by job (forced)";
-    case CTRVEKDynamicBandChain::kVariantSse2:
-        return "SSE2 (forced)";
-    case CTRVEKDynamicBandChain::kVariantAvx:
-        return "AVX (forced)";
-    case CTRVEKDynamicBandChain::kVariantAvx512:
-        return "AVX-512 (forced)";
-    default:
-        return hasAvx() ? "AVX" : "SSE2";
-    }
-}
-
-std::string envelopeRunner()
-{
-    const bool avx = g_envelope == Envelope::kVariantAvx || (g_envelope == Envelope::kVariantBest && hasAvx());
-    return std::string(avx ? "AVX" : "SSE2") + " pipeline" + (g_envelope == Envelope::kVariantBest ? "" : " (forced)");
-}
-
-} // namespace
 
 namespace {
 
@@ -121,6 +60,10 @@ std::string processorModel()
     return listed.empty() || listed == brand ? brand : brand + " (listed as " + listed + ")";
 }
 
+namespace {
+
+using Runners = CSignalRunners;
+
 // ZUL_BENCH_RESAMPLER=stages runs the resamplers' stages one by one instead of in their fused loop.
 bool resamplerStagesFused()
 {
@@ -128,45 +71,67 @@ bool resamplerStagesFused()
     return !resampler || std::string(resampler) != "stages";
 }
 
+// The families ZUL_BENCH_LANES forces, each onto the widest runner it has at
+// or below the one named ("jobs": the dynamic bands job by job alone).
+struct LaneChoice {
+    const char* name;
+    Runners::Runner runner;
+};
+
+bool forceAtMost(Runners::Family family, Runners::Runner widest)
+{
+    for (int r = widest; r >= Runners::kPlain; --r)
+        if (Runners::force(family, Runners::Runner(r)))
+            return true;
+    return false;
+}
+
+std::string familyLine(Runners::Family family)
+{
+    const Runners::Runner runner = Runners::of(family);
+    std::string line = std::string(Runners::familyName(family)) + ": ";
+    line += runner == Runners::kPlain ? Runners::plainName(family) : Runners::runnerName(runner);
+    if (Runners::isForced(family))
+        line += " (forced)";
+    else if (family == Runners::kBiquadCascade)
+        line += " (widest here; a job with few lanes takes a narrower one)";
+    return line + "\n";
+}
+
+} // namespace
+
 bool chooseRunners(std::string& error)
 {
-    CTRVEKResamplerChain::setFused(resamplerStagesFused());
+    Runners::probe();
+    if (!resamplerStagesFused())
+        Runners::force(Runners::kResamplerChain, Runners::kPlain);
     const char* lanes = std::getenv("ZUL_BENCH_LANES");
     if (!lanes || !*lanes)
         return true;
     const std::string name(lanes);
-    const struct {
-        const char* name;
-        Cascade::Variant cascade;
-        Envelope::Variant envelope;
-        CTRVEKDynamicBandChain::Variant chain;
-    } choices[] = {{"sse2", Cascade::kVariantSse2, Envelope::kVariantSse2, CTRVEKDynamicBandChain::kVariantSse2},
-                   {"avx", Cascade::kVariantAvx, Envelope::kVariantAvx, CTRVEKDynamicBandChain::kVariantAvx},
-                   {"avx512", Cascade::kVariantAvx512, Envelope::kVariantAvx, CTRVEKDynamicBandChain::kVariantAvx512},
-                   {"jobs", Cascade::kVariantBest, Envelope::kVariantBest, CTRVEKDynamicBandChain::kVariantOff}};
-    for (const auto& choice : choices) {
+    if (name == "jobs")
+        return Runners::force(Runners::kDynamicBandLanes, Runners::kPlain);
+    const LaneChoice choices[] = {{"sse2", Runners::kSse2}, {"avx", Runners::kAvx}, {"avx512", Runners::kAvx512}};
+    for (const LaneChoice& choice : choices) {
         if (name != choice.name)
             continue;
-        if (!Cascade::isSupported(choice.cascade) || !Envelope::isSupported(choice.envelope)) {
+        if (!Runners::processorHas(choice.runner)) {
             error = "this processor has no " + name + " runner";
             return false;
         }
-        g_cascade = choice.cascade;
-        g_envelope = choice.envelope;
-        Cascade::setVariant(g_cascade);
-        Envelope::setVariant(g_envelope);
-        g_chain = choice.chain;
-        CTRVEKDynamicBandChain::setVariant(g_chain);
+        Runners::force(Runners::kBiquadCascade, choice.runner);
+        Runners::force(Runners::kDynamicBandLanes, choice.runner);
+        forceAtMost(Runners::kEnvelope, choice.runner);
         return true;
     }
-    error = "ZUL_BENCH_LANES is sse2, avx or avx512, not " + name;
+    error = "ZUL_BENCH_LANES is sse2, avx, avx512 or jobs, not " + name;
     return false;
 }
 
 std::string runnerSummary()
 {
-    const std::string fixed = hasAvx() ? "AVX" : "SSE2";
-    return "biquad cascades: " + cascadeRunner() + "\nenvelope: " + envelopeRunner() + "\nhalf-band pairs: " + fixed +
-           "\nrectify, leveler and blend lanes: " + fixed + "\ndynamic band lanes: " + chainRunner() +
-           "\nresampler stages: " + (hasAvx() && resamplerStagesFused() ? "AVX, fused" : "one by one") + "\n";
+    std::string summary;
+    for (int f = 0; f < Runners::kFamilyCount; ++f)
+        summary += familyLine(Runners::Family(f));
+    return summary;
 }

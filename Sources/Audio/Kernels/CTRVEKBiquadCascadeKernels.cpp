@@ -1,15 +1,19 @@
 #include "Audio/Kernels/CTRVEKBiquadCascadeKernels.h"
 
-#include "Audio/FFT/Primitives/CRealFFT.h"
+#include "Audio/FFT/Primitives/CSignalRunners.h"
 #include "Audio/Kernels/CTRVEKBiquadKernels.h"
 #include "Audio/Kernels/CTRVEKBiquadLanes.h"
 #include "Audio/Kernels/CTRVEKBiquadState.h"
 #include "Audio/Kernels/CTRVEKBufferHandle.h"
+#include "Audio/Kernels/CTRVEKContext.h"
+#include "Audio/Kernels/CTRVEKContextWorkspace.h"
 #include "Audio/Kernels/CTRVEKJob.h"
 #include "Audio/Kernels/CTRVEKSilence.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace zul {
 
@@ -20,7 +24,10 @@ using Cascade = CTRVEKBiquadCascadeKernels;
 
 static_assert(sizeof(CTRVEKBiquadState) == Cascade::kStateBytes, "a block holds the states back to back");
 
-Cascade::Variant g_variant = Cascade::kVariantBest;
+using Runners = CSignalRunners;
+
+// Relaxed: a count for tests, which read it after the blocks they ran.
+std::atomic<uint64_t> g_keptChainsRun{0};
 
 // The single-stage kernel of each form, in the order of CTRVEKBiquadLanes::Form.
 const CTRVEKKernel* const kStageKernels[] = {&CTRVEKBiquadKernels::fltbiqcommon, &CTRVEKBiquadKernels::fltbiqlp,
@@ -71,43 +78,20 @@ void runOneByOne(const CTRVEKKernel& kernel, const Channels& ch, int stages, int
             runStage(kernel, ch.out[c], stateAt(ch.block[c], s), s == 0 ? ch.in[c] : ch.out[c], n);
 }
 
-// Which wider runners processor and operating system support, asked once.
-struct Support {
-    bool avx;
-    bool avx512;
-};
+// The family's runners by width: a job takes the widest allowed whose lanes
+// it fills beyond the next narrower one's, which has half as many.
+// The family has no plain runner: its entry is the SSE2 one.
+using LaneRunner = void (*)(Lanes&);
+const LaneRunner kLaneRunners[Runners::kRunnerCount] = {runBiquadLanesSse2, runBiquadLanesSse2, runBiquadLanesAvx,
+                                                        runBiquadLanesAvx512};
 
-Support askSupport()
-{
-    Support s{};
-    // The FFT asks the processor the same question for its AVX variant.
-    s.avx = CRealFFT::isSupported(CRealFFT::kVariantAvx);
-#if defined(__x86_64__) || defined(__i386__)
-    // Set only where the operating system saves the AVX-512 registers too.
-    __builtin_cpu_init();
-    s.avx512 = s.avx && __builtin_cpu_supports("avx512f");
-#endif
-    return s;
-}
-
-const Support& support()
-{
-    static const Support s = askSupport();
-    return s;
-}
-
-// The widest runner allowed whose lanes the job fills beyond the next narrower one's.
 void runLanes(Lanes& lanes)
 {
-    const Support& s = support();
     const int used = lanes.channels * lanes.stages;
-    const bool best = g_variant == Cascade::kVariantBest;
-    if (used > 4 && s.avx512 && (best || g_variant == Cascade::kVariantAvx512))
-        runBiquadLanesAvx512(lanes);
-    else if (used > 2 && s.avx && g_variant != Cascade::kVariantSse2)
-        runBiquadLanesAvx(lanes);
-    else
-        runBiquadLanesSse2(lanes);
+    int r = Runners::of(Runners::kBiquadCascade);
+    while (r > Runners::kSse2 && used <= 1 << (r - 1))
+        --r;
+    kLaneRunners[r](lanes);
 }
 
 // Stages first .. first + count - 1 of the channels' blocks, written to out.
@@ -121,15 +105,28 @@ struct Segment {
     bool written;
 };
 
-// Consecutive segments on the lanes (segment i + 1 reads segment i's output;
-// the first reads in), every sample of the job; each stage then ends the job
-// as a single job would, clearing a non-finite history.
-void runSegments(int form, int channels, const Segment* segments, int segmentCount, const double* const in[2],
-                 int32_t n)
+// The segments' coefficients in their lanes (lane stage x channels + c).
+void loadCoefficients(Lanes& lanes, int channels, const Segment* segments, int segmentCount)
 {
-    Lanes lanes;
-    lanes.form = form;
-    lanes.channels = channels;
+    int stage = 0;
+    for (int g = 0; g < segmentCount; ++g)
+        for (int s = 0; s < segments[g].count; ++s, ++stage)
+            for (int c = 0; c < channels; ++c) {
+                const CTRVEKBiquadTaps& k = stateAt(segments[g].block[c], segments[g].first + s).current;
+                const int j = stage * channels + c;
+                lanes.b0[j] = k.b0;
+                lanes.b1[j] = k.b1;
+                lanes.b2[j] = k.b2;
+                lanes.na1[j] = k.na1;
+                lanes.na2[j] = k.na2;
+            }
+}
+
+// What changes from one run of the same segments to the next: the samples,
+// the histories and which outputs are written.
+void loadRun(Lanes& lanes, int channels, const Segment* segments, int segmentCount, const double* const in[2],
+             int32_t n)
+{
     lanes.count = n;
     lanes.outputs = 0;
     for (int c = 0; c < 2; ++c)
@@ -140,14 +137,8 @@ void runSegments(int form, int channels, const Segment* segments, int segmentCou
         for (int s = 0; s < seg.count; ++s, ++stage)
             for (int c = 0; c < channels; ++c) {
                 const CTRVEKBiquadState& st = stateAt(seg.block[c], seg.first + s);
-                const int j = stage * channels + c;
-                lanes.b0[j] = st.current.b0;
-                lanes.b1[j] = st.current.b1;
-                lanes.b2[j] = st.current.b2;
-                lanes.na1[j] = st.current.na1;
-                lanes.na2[j] = st.current.na2;
-                lanes.w1[j] = st.w1;
-                lanes.w2[j] = st.w2;
+                lanes.w1[stage * channels + c] = st.w1;
+                lanes.w2[stage * channels + c] = st.w2;
             }
         if (!seg.written && g + 1 < segmentCount)
             continue;
@@ -157,8 +148,14 @@ void runSegments(int form, int channels, const Segment* segments, int segmentCou
         ++lanes.outputs;
     }
     lanes.stages = stage;
+}
+
+// Runs the lanes; each stage then ends the job as a single job would,
+// clearing a non-finite history.
+void runAndStore(Lanes& lanes, int channels, const Segment* segments, int segmentCount)
+{
     runLanes(lanes);
-    stage = 0;
+    int stage = 0;
     for (int g = 0; g < segmentCount; ++g)
         for (int s = 0; s < segments[g].count; ++s, ++stage)
             for (int c = 0; c < channels; ++c) {
@@ -167,6 +164,25 @@ void runSegments(int form, int channels, const Segment* segments, int segmentCou
                 st.w2 = lanes.w2[stage * channels + c];
                 st.clearNonFiniteHistory();
             }
+}
+
+// Consecutive segments on the lanes (segment i + 1 reads segment i's output;
+// the first reads in), every sample of the job.
+void runSegments(Lanes& lanes, int form, int channels, const Segment* segments, int segmentCount,
+                 const double* const in[2], int32_t n)
+{
+    lanes.form = form;
+    lanes.channels = channels;
+    loadCoefficients(lanes, channels, segments, segmentCount);
+    loadRun(lanes, channels, segments, segmentCount, in, n);
+    runAndStore(lanes, channels, segments, segmentCount);
+}
+
+void runSegments(int form, int channels, const Segment* segments, int segmentCount, const double* const in[2],
+                 int32_t n)
+{
+    Lanes lanes;
+    runSegments(lanes, form, channels, segments, segmentCount, in, n);
 }
 
 void runChannels(int form, const Channels& ch, int stages, int32_t n)
@@ -291,12 +307,139 @@ bool holdsBlock(const Segment* segments, int count, const Channels& ch)
     return false;
 }
 
+// A chain of pair jobs as the lanes last ran it, kept in the context between
+// calls: each group's lanes with their coefficients, and the blocks and stage
+// counts of the jobs. The same jobs again (the same blocks and stage counts
+// in the same order) while the context's change counter stands where it
+// stood form the same groups: their stages are still steady, hold the same
+// coefficients (only kernels that move the counter write those) and no block
+// comes twice. So a kept chain takes only its samples, histories and which
+// outputs are read anew. Chains of a few channel groups keep a plan each.
+class CascadeChainPlans : public CTRVEKContextWorkspace {
+public:
+    static constexpr int kMaxJobs = 64;
+    static constexpr int kMaxGroups = 2;
+    static constexpr int kPlans = 4;
+    static constexpr int kPerGroup = Lanes::kMaxLanes / 2;
+
+    class Plan {
+    public:
+        bool holds(const CTRVEKContext& ctx, int form, CTRVEKJob* const* jobs, int count) const
+        {
+            if (m_jobCount != count || m_form != form || m_changeCount != ctx.changeCount())
+                return false;
+            for (int j = 0; j < count; ++j)
+                if (jobs[j]->data[1] != m_jobs[j].block[0] || jobs[j]->data[2] != m_jobs[j].block[1] ||
+                    stageCount(jobs[j]) != m_jobs[j].stages)
+                    return false;
+            return true;
+        }
+        void run(CTRVEKJob* const* jobs, const bool* read)
+        {
+            int first = 0;
+            for (int g = 0; g < m_groups; ++g) {
+                Segment segments[kPerGroup];
+                const int end = m_groupEnd[g];
+                for (int j = first; j < end; ++j) {
+                    const Channels ch = pairChannels(jobs[j]);
+                    segments[j - first] = {
+                        {ch.block[0], ch.block[1]}, 0, m_jobs[j].stages, {ch.out[0], ch.out[1]}, read[j]};
+                }
+                const Channels head = pairChannels(jobs[first]);
+                loadRun(m_lanes[g], 2, segments, end - first, head.in, jobs[first]->count);
+                runAndStore(m_lanes[g], 2, segments, end - first);
+                first = end;
+            }
+        }
+        // Recording while the chain runs as usual: a plan only of a chain
+        // that ran whole in groups it has room for.
+        void start(int count)
+        {
+            m_jobCount = 0;
+            m_groups = 0;
+            m_recording = count <= kMaxJobs;
+        }
+        void drop() { m_recording = false; }
+        // The lanes the group of jobs up to end runs in, or null when it is not recorded.
+        Lanes* group(CTRVEKJob* const* jobs, int first, int end)
+        {
+            if (!m_recording || m_groups == kMaxGroups) {
+                m_recording = false;
+                return nullptr;
+            }
+            for (int j = first; j < end; ++j)
+                m_jobs[j] = {{jobs[j]->data[1], jobs[j]->data[2]}, stageCount(jobs[j])};
+            m_groupEnd[m_groups] = end;
+            return &m_lanes[m_groups++];
+        }
+        void finish(const CTRVEKContext& ctx, int form, int count)
+        {
+            if (!m_recording)
+                return;
+            m_form = form;
+            m_changeCount = ctx.changeCount();
+            m_jobCount = count;
+        }
+        bool startsWith(const CTRVEKJob* job) const { return m_jobCount > 0 && job->data[1] == m_jobs[0].block[0]; }
+
+    private:
+        struct Job {
+            const void* block[2];
+            int stages;
+        };
+        // 0: no plan.
+        int m_jobCount = 0;
+        int m_form = -1;
+        uint64_t m_changeCount = 0;
+        bool m_recording = false;
+        int m_groups = 0;
+        int m_groupEnd[kMaxGroups] = {};
+        Job m_jobs[kMaxJobs];
+        Lanes m_lanes[kMaxGroups];
+    };
+
+    // The context's plans (made at the first chain; null without memory).
+    static CascadeChainPlans* of(CTRVEKContext& ctx)
+    {
+        auto* plans = static_cast<CascadeChainPlans*>(ctx.keptPlan(CTRVEKContext::kCascadeChainPlan));
+        if (!plans) {
+            plans = new (std::nothrow) CascadeChainPlans;
+            ctx.keepPlan(CTRVEKContext::kCascadeChainPlan, plans);
+        }
+        return plans;
+    }
+    // The plan that starts at the chain's first job, else the one to record it in.
+    Plan& planFor(const CTRVEKJob* first)
+    {
+        for (Plan& p : m_plans)
+            if (p.startsWith(first))
+                return p;
+        Plan& p = m_plans[m_next];
+        m_next = (m_next + 1) % kPlans;
+        return p;
+    }
+
+private:
+    Plan m_plans[kPlans];
+    int m_next = 0;
+};
+
 // A chain of pair jobs, each reading the one before: as many whole jobs as
 // the lanes hold run side by side in one pass, every job's output written as
 // its own job would write it; a job that glides, or has more stages than
-// the lanes hold, runs on its own.
-template <int Form> void cascadePairChain(CTRVEKJob* const* jobs, const bool* read, int count)
+// the lanes hold, runs on its own. A chain that comes again unchanged runs
+// from its kept plan.
+template <int Form> void cascadePairChain(CTRVEKContext& ctx, CTRVEKJob* const* jobs, const bool* read, int count)
 {
+    CascadeChainPlans* plans = CascadeChainPlans::of(ctx);
+    CascadeChainPlans::Plan* plan = plans ? &plans->planFor(jobs[0]) : nullptr;
+    if (plan && plan->holds(ctx, Form, jobs, count)) {
+        plan->run(jobs, read);
+        g_keptChainsRun.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    if (plan)
+        plan->start(count);
     constexpr int kPerGroup = Lanes::kMaxLanes / 2;
     for (int i = 0; i < count;) {
         Segment segments[kPerGroup];
@@ -314,32 +457,26 @@ template <int Form> void cascadePairChain(CTRVEKJob* const* jobs, const bool* re
             stages += s;
         }
         if (used <= 1) {
+            if (plan)
+                plan->drop();
             cascadePair<Form>(jobs[i]);
             ++i;
             continue;
         }
-        runSegments(Form, 2, segments, used, first.in, jobs[i]->count);
+        Lanes* kept = plan ? plan->group(jobs, i, i + used) : nullptr;
+        Lanes local;
+        runSegments(kept ? *kept : local, Form, 2, segments, used, first.in, jobs[i]->count);
         i += used;
     }
+    if (plan)
+        plan->finish(ctx, Form, count);
 }
 
 } // namespace
 
-bool CTRVEKBiquadCascadeKernels::isSupported(Variant variant)
+uint64_t CTRVEKBiquadCascadeKernels::keptChainsRun()
 {
-    switch (variant) {
-    case kVariantAvx:
-        return support().avx;
-    case kVariantAvx512:
-        return support().avx512;
-    default:
-        return true;
-    }
-}
-
-void CTRVEKBiquadCascadeKernels::setVariant(Variant variant)
-{
-    g_variant = variant;
+    return g_keptChainsRun.load(std::memory_order_relaxed);
 }
 
 const CTRVEKKernel CTRVEKBiquadCascadeKernels::fltbiqcascade = {cascade<Lanes::kCommon>, 3, 3, "TRVEK_fltbiqcascade",

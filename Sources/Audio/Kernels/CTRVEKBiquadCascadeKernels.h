@@ -7,6 +7,8 @@ namespace zul {
 // A series of biquad stages in one job, their recursions side by side in
 // vector lanes (CTRVEKBiquadLanes), with results bit-identical to running the
 // stages one after another with their own process kernels (CTRVEKBiquadKernels).
+// A job takes the widest lanes that CSignalRunners allows the family
+// (kBiquadCascade) and that it fills beyond the next narrower ones.
 // The stages' states (CTRVEKBiquadState, 200 bytes) lie one after another in
 // one slot, the block: set-up and updates address each state through the
 // block's handle advanced by 25 x its position, and run as for single stages.
@@ -20,14 +22,6 @@ struct CTRVEKBiquadCascadeKernels {
     // Bytes of one stage's state in a block, and the same in samples for CTRVEKBufferHandle::advance.
     static constexpr int32_t kStateBytes = 200;
     static constexpr int32_t kStateSamples = kStateBytes / 8;
-
-    // The lane runner a job uses: chosen per job (Best: the widest the
-    // processor has of AVX-512, AVX and SSE2), or one forced for tests and
-    // benchmarks.
-    enum Variant { kVariantBest, kVariantSse2, kVariantAvx, kVariantAvx512 };
-    static bool isSupported(Variant variant);
-    // Forces every following job onto one runner (an unsupported one counts as Best).
-    static void setVariant(Variant variant);
 
     // One channel: out, block, in.
     static const CTRVEKKernel fltbiqcascade;
@@ -43,6 +37,10 @@ struct CTRVEKBiquadCascadeKernels {
     static const CTRVEKKernel fltbiqcascade2hp;
     static const CTRVEKKernel fltbiqcascade2bp;
     static const CTRVEKKernel fltbiqcascade2notch;
+
+    // How many chains of pair jobs have run from a plan kept in their context
+    // in this process: tests tell by it that a steady chain kept its plan.
+    static uint64_t keptChainsRun();
 
     // The cascade kernels whose stages run processKernel (one of CTRVEKBiquadKernels'
     // process kernels), one and two channels; null for any other kernel.

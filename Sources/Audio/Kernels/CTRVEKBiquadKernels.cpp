@@ -166,8 +166,11 @@ void fltbiqu(CTRVEKJob* job)
 
 } // namespace
 
-const CTRVEKKernel CTRVEKBiquadKernels::fltbiqi = {zul::fltbiqi, 2, 1, "TRVEK_fltbiqi"};
-const CTRVEKKernel CTRVEKBiquadKernels::fltbiqu = {zul::fltbiqu, 2, 1, "TRVEK_fltbiqu"};
+// Both write coefficients and glides that the cascade chains keep between calls.
+const CTRVEKKernel CTRVEKBiquadKernels::fltbiqi = {zul::fltbiqi, 2,       1,   "TRVEK_fltbiqi", nullptr, nullptr,
+                                                   nullptr,      nullptr, true};
+const CTRVEKKernel CTRVEKBiquadKernels::fltbiqu = {zul::fltbiqu, 2,       1,   "TRVEK_fltbiqu", nullptr, nullptr,
+                                                   nullptr,      nullptr, true};
 // A mono dynamic band's filter is one of these: they wait for the chain planner with the band's other jobs.
 const CTRVEKKernel CTRVEKBiquadKernels::fltbiqcommon = {
     run<CommonForm>,           3,       3,       "TRVEK_fltbiqcommon",

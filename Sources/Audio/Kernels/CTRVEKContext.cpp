@@ -7,7 +7,8 @@
 
 namespace zul {
 
-CTRVEKContext::CTRVEKContext() : m_freeHead(0), m_jobPool(nullptr), m_heapRequests(0), m_deferredCount(0)
+CTRVEKContext::CTRVEKContext()
+    : m_freeHead(0), m_jobPool(nullptr), m_heapRequests(0), m_changeCount(0), m_plans(), m_deferredCount(0)
 {
     for (int32_t i = 0; i < kSlotCount; ++i) {
         CTRVEKSlot& s = m_slots[i];
@@ -26,6 +27,8 @@ CTRVEKContext::~CTRVEKContext()
     for (auto it = m_workspaces.begin(); it != m_workspaces.end(); ++it)
         delete it.value();
     m_workspaces.clear();
+    for (CTRVEKContextWorkspace* plan : m_plans)
+        delete plan;
     for (CTRVEKSlot& s : m_slots)
         std::free(s.buffer);
     while (m_jobPool) {
@@ -132,6 +135,8 @@ void CTRVEKContext::runJobNow(CTRVEKJob* job)
     bool complete = true;
     for (int i = 0; i < argCount; ++i)
         complete &= job->handles[i] >= 0;
+    if (job->kernel->changesPlans)
+        ++m_changeCount;
     if (complete)
         job->kernel->function(job);
     else
@@ -246,7 +251,7 @@ int CTRVEKContext::runDeferredFrom(int first, int count)
         bool read[kMaxDeferredJobs] = {};
         for (int i = 0; i < ran; ++i)
             read[i] = isReadOutside(first + i, first + ran);
-        job->kernel->batch(m_deferred + first, read, ran);
+        job->kernel->batch(*this, m_deferred + first, read, ran);
     }
     for (int i = 0; i < ran; ++i)
         finishJob(m_deferred[first + i]);
@@ -290,6 +295,13 @@ CTRVEKContextWorkspace* CTRVEKContext::findWorkspace(int32_t key) const
 {
     const auto* node = m_workspaces.find(key);
     return node ? node->value : nullptr;
+}
+
+void CTRVEKContext::keepPlan(PlanKind kind, CTRVEKContextWorkspace* plan)
+{
+    if (m_plans[kind] != plan)
+        delete m_plans[kind];
+    m_plans[kind] = plan;
 }
 
 void CTRVEKContext::setWorkspace(int32_t key, CTRVEKContextWorkspace* workspace)

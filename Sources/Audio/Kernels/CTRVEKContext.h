@@ -162,6 +162,21 @@ public:
     int32_t deferredJobCount() const { return m_deferredCount; }
     int32_t workerCount() const { return 0; }
 
+    // Kept plans --------------------------------------------------------------
+
+    // Moves with every write of a job's coefficients or state layout: every
+    // run of a kernel with changesPlans, and noteChange where a caller moves
+    // states itself. A planner that keeps what it found between calls (the
+    // cascade chains) checks this one number instead of reading again what
+    // the plan read; it still checks that the jobs are the planned ones.
+    uint64_t changeCount() const { return m_changeCount; }
+    void noteChange() { ++m_changeCount; }
+    // A planner's kept plan (null until it keeps one); the context owns it.
+    enum PlanKind : int32_t { kCascadeChainPlan, kPlanKindCount };
+    CTRVEKContextWorkspace* keptPlan(PlanKind kind) const { return m_plans[kind]; }
+    // Deletes the plan kept before, if another.
+    void keepPlan(PlanKind kind, CTRVEKContextWorkspace* plan);
+
     // Workspaces --------------------------------------------------------------
 
     // The workspace stored under key, or null.
@@ -180,6 +195,8 @@ private:
     // Owned workspaces by key; looked up only at set-up.
     CMap<int32_t, CTRVEKContextWorkspace*> m_workspaces;
     uint32_t m_heapRequests;
+    uint64_t m_changeCount;
+    CTRVEKContextWorkspace* m_plans[kPlanKindCount];
     // Room for the ten jobs of each of 32 stereo dynamic bands and the static bands between them.
     static constexpr int kMaxDeferredJobs = 512;
     CTRVEKJob* m_deferred[kMaxDeferredJobs];

@@ -2,7 +2,7 @@
 
 #include "Audio/Kernels/CTRVEKDynamicBandJobs.h"
 
-#include "Audio/Kernels/CTRVEKBiquadCascadeKernels.h"
+#include "Audio/FFT/Primitives/CSignalRunners.h"
 #include "Audio/Kernels/CTRVEKBiquadState.h"
 #include "Audio/Kernels/CTRVEKContext.h"
 #include "Audio/Kernels/CTRVEKDynamicBandLanes.h"
@@ -18,53 +18,26 @@ namespace zul {
 namespace {
 
 using Chain = CTRVEKDynamicBandChain;
-using Cascade = CTRVEKBiquadCascadeKernels;
 using Lanes = CTRVEKDynamicBandLanes;
 
-Chain::Variant g_variant = Chain::kVariantBest;
+using Runners = CSignalRunners;
 // Relaxed: a count for tests, which read it after the blocks they ran.
 std::atomic<uint64_t> g_bandsRun{0};
 
 using Band = CTRVEKDynamicBandJobs;
 
-struct Support {
-    bool avx;
-    bool avx512;
-};
-
-// The cascades ask the processor and the operating system the same questions.
-const Support& support()
+// The lanes of the family's runner: two, four or eight bands side by side.
+int widthFor(Runners::Runner runner)
 {
-    static const Support s = {Cascade::isSupported(Cascade::kVariantAvx),
-                              Cascade::isSupported(Cascade::kVariantAvx512)};
-    return s;
+    return 1 << runner;
 }
 
-// The runner's lanes for a group of bands.
-int widthFor()
-{
-    const Support& s = support();
-    switch (g_variant) {
-    case Chain::kVariantSse2:
-        return 2;
-    case Chain::kVariantAvx:
-        return s.avx ? 4 : 2;
-    case Chain::kVariantAvx512:
-        if (s.avx512)
-            return 8;
-        break;
-    default:
-        break;
-    }
-    return s.avx ? 4 : 2;
-}
-
-// The fewest bands a group of the chosen width takes on the Best runner: a
-// lane set pays for its lanes whether bands fill them or not, and below this
-// the bands' own jobs are faster; a forced runner takes any group.
+// The fewest bands a group of the chosen width takes unforced: a lane set
+// pays for its lanes whether bands fill them or not, and below this the
+// bands' own jobs are faster; a forced runner takes any group.
 int fewestFor(int width)
 {
-    if (g_variant != Chain::kVariantBest)
+    if (Runners::isForced(Runners::kDynamicBandLanes))
         return 1;
     return width == 2 ? 2 : width - 1;
 }
@@ -170,11 +143,10 @@ void runGroup(const CTRVEKContext& ctx, const Band* bands, int count, int width)
 
 // The bands in groups of one form, as wide as the runners allow; returns
 // how many ran, the bands after them (a group too small) left to their jobs.
-int runBands(const CTRVEKContext& ctx, const Band* bands, int count)
+int runBands(const CTRVEKContext& ctx, const Band* bands, int count, int width)
 {
     int first = 0;
     while (first < count) {
-        const int width = widthFor();
         int end = first + 1;
         while (end < count && end - first < width && bands[end].form == bands[first].form)
             ++end;
@@ -201,7 +173,8 @@ int CTRVEKDynamicBandChain::run(const CTRVEKContext& context, CTRVEKJob* const* 
 {
     constexpr int kMaxBands = 64;
     Band bands[kMaxBands];
-    if (g_variant == kVariantOff || jobs[0]->kernel != &CTRVEKSignalKernels::abs)
+    const Runners::Runner runner = Runners::of(Runners::kDynamicBandLanes);
+    if (runner == Runners::kPlain || jobs[0]->kernel != &CTRVEKSignalKernels::abs)
         return 0;
     int found = 0, at = 0;
     while (found < kMaxBands && Band::match(context, jobs + at, count - at, bands[found]) &&
@@ -209,7 +182,7 @@ int CTRVEKDynamicBandChain::run(const CTRVEKContext& context, CTRVEKJob* const* 
         at += bands[found].jobCount();
         ++found;
     }
-    const int ran = found > 0 ? runBands(context, bands, found) : 0;
+    const int ran = found > 0 ? runBands(context, bands, found, widthFor(runner)) : 0;
     g_bandsRun.fetch_add(static_cast<uint64_t>(ran), std::memory_order_relaxed);
     return jobsOf(bands, ran);
 }
@@ -217,16 +190,6 @@ int CTRVEKDynamicBandChain::run(const CTRVEKContext& context, CTRVEKJob* const* 
 uint64_t CTRVEKDynamicBandChain::bandsRun()
 {
     return g_bandsRun.load(std::memory_order_relaxed);
-}
-
-bool CTRVEKDynamicBandChain::isSupported(Variant variant)
-{
-    return (variant != kVariantAvx || support().avx) && (variant != kVariantAvx512 || support().avx512);
-}
-
-void CTRVEKDynamicBandChain::setVariant(Variant variant)
-{
-    g_variant = isSupported(variant) ? variant : kVariantBest;
 }
 
 } // namespace zul

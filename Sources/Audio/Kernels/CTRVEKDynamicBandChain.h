@@ -13,16 +13,10 @@ struct CTRVEKJob;
 // CTRVEKDynamicBandLanes, one band a lane, bit-identical to the jobs run one
 // by one; anything else (a gliding or several-stage filter, a crossfade, a
 // meter on the envelope, another leveler setting, a group of bands too small
-// for its lanes) it leaves to run as usual.
+// for its lanes) it leaves to run as usual. Its lanes are those of the
+// runner CSignalRunners gives the family (kDynamicBandLanes); on the plain
+// runner the jobs run one by one.
 struct CTRVEKDynamicBandChain {
-    // The lane runner a chain uses: chosen per group of bands (Best: the
-    // widest the processor has that the bands fill), one forced for tests and
-    // benchmarks, or Off: the jobs run one by one.
-    enum Variant { kVariantBest, kVariantOff, kVariantSse2, kVariantAvx, kVariantAvx512 };
-    static bool isSupported(Variant variant);
-    // Forces every following chain onto one runner (an unsupported one counts as Best).
-    static void setVariant(Variant variant);
-
     // How many band blocks have run in lanes in this process: tests tell by it
     // that a case took the lanes rather than falling back.
     static uint64_t bandsRun();

@@ -1,6 +1,6 @@
 #include "Audio/Kernels/CTRVEKEnvelopeKernels.h"
 
-#include "Audio/FFT/Primitives/CRealFFT.h"
+#include "Audio/FFT/Primitives/CSignalRunners.h"
 #include "Audio/Kernels/CTRVEKDynamicBandChain.h"
 #include "Audio/Kernels/CTRVEKJob.h"
 #include "Audio/Kernels/CTRVEKSilence.h"
@@ -89,14 +89,7 @@ void runEnvelopePlain(CTRVEKEnvelopeState& s, double* out, const double* inA, co
     }
 }
 
-CTRVEKEnvelopeKernels::Variant g_variant = CTRVEKEnvelopeKernels::kVariantBest;
-
-bool useAvx()
-{
-    static const bool supported = CTRVEKEnvelopeKernels::isSupported(CTRVEKEnvelopeKernels::kVariantAvx);
-    return supported &&
-           (g_variant == CTRVEKEnvelopeKernels::kVariantBest || g_variant == CTRVEKEnvelopeKernels::kVariantAvx);
-}
+using Runners = CSignalRunners;
 
 // The pipeline takes the even part of the block; an odd last sample follows on its own.
 void tavelenveq(CTRVEKJob* job)
@@ -108,13 +101,14 @@ void tavelenveq(CTRVEKJob* job)
     const int32_t n = job->count;
 #if defined(__SSE2__)
     const int32_t even = n & ~1;
-    if (g_variant == CTRVEKEnvelopeKernels::kVariantPlain)
+    const Runners::Runner runner = Runners::of(Runners::kEnvelope);
+    if (runner == Runners::kPlain)
         runEnvelopePlain(s, out, inA, inB, n);
-    else if (useAvx())
+    else if (runner >= Runners::kAvx)
         runEnvelopePipelineAvx(s, out, inA, inB, even);
     else
         runEnvelopePipelineOn(s, out, inA, inB, even);
-    if (even < n && g_variant != CTRVEKEnvelopeKernels::kVariantPlain)
+    if (even < n && runner != Runners::kPlain)
         runEnvelopePlain(s, out + even, inA + even, inB + even, n - even);
 #else
     runEnvelopePlain(s, out, inA, inB, n);
@@ -136,20 +130,6 @@ double CTRVEKEnvelopeKernels::smoothingCoef(double seconds, double sampleRate)
     const double w = 6.283185307179586 / (seconds * sampleRate);
     const double c = 2.0 - std::cos(w);
     return 1.0 + std::sqrt(c * c - 1.0) - c;
-}
-
-bool CTRVEKEnvelopeKernels::isSupported(Variant variant)
-{
-#if defined(__SSE2__)
-    return variant != kVariantAvx || CRealFFT::isSupported(CRealFFT::kVariantAvx);
-#else
-    return variant == kVariantBest || variant == kVariantPlain;
-#endif
-}
-
-void CTRVEKEnvelopeKernels::setVariant(Variant variant)
-{
-    g_variant = variant;
 }
 
 const CTRVEKKernel CTRVEKEnvelopeKernels::tavelenveq = {

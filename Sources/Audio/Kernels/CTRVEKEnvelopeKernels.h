@@ -15,7 +15,9 @@ namespace zul {
 // instead of drifting to the reduced value; an onset then reduces it with
 // the envelope's attack time, as with a compressor that rests at no reduction.
 struct CTRVEKEnvelopeKernels {
-    // out, state, a, b: one factor per sample.
+    // out, state, a, b: one factor per sample. The runner CSignalRunners
+    // gives the family (kEnvelope) runs it: the plain sample-by-sample loop
+    // or the pipeline on SSE2 or AVX, every one with the same results.
     static const CTRVEKKernel tavelenveq;
     // state; p = sample rate: coefficients from the times, detectors and smoothed values to their start.
     static const CTRVEKKernel tavelenveqi;
@@ -23,13 +25,6 @@ struct CTRVEKEnvelopeKernels {
     static const CTRVEKKernel tavelenvequ;
     // state: detectors and smoothed values to their start; settings and coefficients kept.
     static const CTRVEKKernel tavelenveqc;
-
-    // How tavelenveq runs: the plain sample-by-sample loop or the pipeline on
-    // SSE2 or AVX; Best takes AVX where the processor has it. Every variant
-    // gives the same results; tests choose one to compare them.
-    enum Variant { kVariantBest, kVariantPlain, kVariantSse2, kVariantAvx };
-    static bool isSupported(Variant variant);
-    static void setVariant(Variant variant);
 
     // What ends every block of the envelope: one NaN or infinite input sample
     // would leave the detectors NaN for good, so such a state starts over as

@@ -1,6 +1,6 @@
 #include "Audio/Kernels/CTRVEKHalfBandKernels.h"
 
-#include "Audio/FFT/Primitives/CRealFFT.h"
+#include "Audio/FFT/Primitives/CSignalRunners.h"
 #include "Audio/Kernels/CTRVEKBufferHandle.h"
 #include "Audio/Kernels/CTRVEKDoublePair.h"
 #include "Audio/Kernels/CTRVEKJob.h"
@@ -127,17 +127,14 @@ bool independent(const CTRVEKJob& earlier, const CTRVEKJob& later)
            !sharesSlot(later.handles[1], earlier);
 }
 
-bool g_widePairs = true;
-
 bool pairsRunWide()
 {
-    static const bool supported = CRealFFT::isSupported(CRealFFT::kVariantAvx);
-    return supported && g_widePairs;
+    return CSignalRunners::of(CSignalRunners::kHalfBandPairs) >= CSignalRunners::kAvx;
 }
 
 // Each job is independent of the one before it, so pairs in order give the
 // results of running every job in turn.
-template <int Order> void batch(CTRVEKJob* const* jobs, const bool*, int count)
+template <int Order> void batch(CTRVEKContext&, CTRVEKJob* const* jobs, const bool*, int count)
 {
     int i = 0;
     if (pairsRunWide())
@@ -193,11 +190,6 @@ bool isOrder(int order)
 }
 
 } // namespace
-
-void CTRVEKHalfBandKernels::setWidePairs(bool wide)
-{
-    g_widePairs = wide;
-}
 
 const CTRVEKKernel* CTRVEKHalfBandKernels::setupFor(int order)
 {

@@ -34,11 +34,6 @@ struct CTRVEKHalfBandKernels {
     // The descriptors of an order 2..16 (even), or null for any other order.
     static const CTRVEKKernel* setupFor(int order);
     static const CTRVEKKernel* runFor(int order);
-
-    // Whether held-back jobs of two channels run side by side in AVX lanes,
-    // where the processor has them (the default), or every job alone: the
-    // results are the same to the bit, which the tests check by comparing.
-    static void setWidePairs(bool wide);
 };
 
 } // namespace zul

@@ -28,8 +28,9 @@ struct CTRVEKKernel {
     // the last of them, batch runs them (every argument present), with the
     // same results as running each in turn; where read[i] is false nothing
     // but the next job of the batch reads job i's output (its first
-    // argument), so it need not be written. Null: the job runs at once.
-    using BatchFunction = void (*)(CTRVEKJob* const* jobs, const bool* read, int count);
+    // argument), so it need not be written. Null: the job runs at once. The
+    // context is where a batch keeps its plan between calls (keptPlan).
+    using BatchFunction = void (*)(CTRVEKContext& context, CTRVEKJob* const* jobs, const bool* read, int count);
     using FollowsFunction = bool (*)(const CTRVEKJob& earlier, const CTRVEKJob& later);
     BatchFunction batch = nullptr;
     FollowsFunction follows = nullptr;
@@ -41,6 +42,10 @@ struct CTRVEKKernel {
     // context still finishes them. Null: no planner.
     using ChainFunction = int (*)(const CTRVEKContext& context, CTRVEKJob* const* jobs, int count);
     ChainFunction chain = nullptr;
+    // Set on the kernels that write what a kept plan read (a filter's
+    // coefficients, the start of its glide): running one moves the context's
+    // change counter, so that no plan made before it is used again.
+    bool changesPlans = false;
 };
 
 } // namespace zul

@@ -1,6 +1,6 @@
 #include "Audio/Kernels/CTRVEKResamplerChain.h"
 
-#include "Audio/FFT/Primitives/CRealFFT.h"
+#include "Audio/FFT/Primitives/CSignalRunners.h"
 #include "Audio/Kernels/CTRVEKBufferHandle.h"
 #include "Audio/Kernels/CTRVEKContext.h"
 #include "Audio/Kernels/CTRVEKHalfBandKernels.h"
@@ -20,7 +20,6 @@ using Layout = CTRVEKHalfBandState;
 using Chain = ResamplerUpChain;
 using DownChain = ResamplerDownChain;
 
-bool g_fused = true;
 // Relaxed: a count for tests, which read it after the blocks they ran.
 std::atomic<uint64_t> g_stagesRun{0};
 
@@ -254,16 +253,10 @@ int runUp(const CTRVEKContext& context, CTRVEKJob* const* jobs, int count)
 
 bool fusedLoopsRun()
 {
-    static const bool supported = CRealFFT::isSupported(CRealFFT::kVariantAvx);
-    return supported && g_fused;
+    return CSignalRunners::of(CSignalRunners::kResamplerChain) >= CSignalRunners::kAvx;
 }
 
 } // namespace
-
-void CTRVEKResamplerChain::setFused(bool fused)
-{
-    g_fused = fused;
-}
 
 uint64_t CTRVEKResamplerChain::stagesRun()
 {

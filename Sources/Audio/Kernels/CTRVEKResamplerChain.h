@@ -16,12 +16,10 @@ struct CTRVEKJob;
 // in one loop (ResamplerChainAvx), so that their recursions overlap, with
 // the results of the jobs run one by one to the bit; what only the next
 // stage reads is not written. Anything else (another filter, a crossfade,
-// FIR stages, no AVX) runs as usual.
+// FIR stages, no AVX) runs as usual. The plain runner of the family
+// (CSignalRunners::kResamplerChain) leaves every job to run alone: tests
+// compare the two.
 struct CTRVEKResamplerChain {
-    // Whether the planner runs the stages fused (the default) or leaves every
-    // job to run alone: tests compare the two.
-    static void setFused(bool fused);
-
     // How many stage blocks have run fused in this process: tests tell by it
     // that a case took the fused loop rather than falling back.
     static uint64_t stagesRun();

@@ -1,6 +1,6 @@
 #include "Audio/Kernels/CTRVEKSignalKernels.h"
 
-#include "Audio/FFT/Primitives/CRealFFT.h"
+#include "Audio/FFT/Primitives/CSignalRunners.h"
 #include "Audio/Kernels/CTRVEKDynamicBandChain.h"
 #include "Audio/Kernels/CTRVEKJob.h"
 #include "Audio/Kernels/CTRVEKNoiseGroups.h"
@@ -22,8 +22,7 @@ constexpr int32_t kBlockRoutineMinimum = 13;
 // The dynamic bands' per-sample kernels run four samples per instruction where AVX is there.
 bool hasWideLanes()
 {
-    static const bool wide = CRealFFT::isSupported(CRealFFT::kVariantAvx);
-    return wide;
+    return CSignalRunners::of(CSignalRunners::kSignalLanes) >= CSignalRunners::kAvx;
 }
 
 template <class Op> void eachSample1(CTRVEKJob* job, Op op)

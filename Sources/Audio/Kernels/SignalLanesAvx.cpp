@@ -133,13 +133,23 @@ bool SignalLanesAvx::toFloatsWithin(float* out, const double* in, int32_t n, dou
     return all;
 }
 
-void SignalLanesAvx::fromFloats(double* out, const float* in, int32_t n)
+void SignalLanesAvx::fromFloats(double* out, const float* in, int32_t n, double limit)
 {
+    const __m256d sign = _mm256_set1_pd(-0.0);
+    const __m256d infinity = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7ff0000000000000LL));
+    const __m256d bound = _mm256_set1_pd(limit);
+    // Ordered: a NaN is not beyond and stays as it is.
+    const auto bounded = [&](__m256d x) {
+        const __m256d beyond = _mm256_cmp_pd(_mm256_andnot_pd(sign, x), bound, _CMP_GT_OQ);
+        return _mm256_blendv_pd(x, _mm256_or_pd(_mm256_and_pd(sign, x), infinity), beyond);
+    };
     int32_t i = 0;
     for (; i + 4 <= n; i += 4)
-        _mm256_storeu_pd(out + i, _mm256_cvtps_pd(_mm_loadu_ps(in + i)));
-    for (; i < n; ++i)
-        _mm_store_sd(out + i, _mm_cvtss_sd(_mm_setzero_pd(), _mm_load_ss(in + i)));
+        _mm256_storeu_pd(out + i, bounded(_mm256_cvtps_pd(_mm_loadu_ps(in + i))));
+    for (; i < n; ++i) {
+        const __m128d x = _mm_cvtss_sd(_mm_setzero_pd(), _mm_load_ss(in + i));
+        _mm_store_sd(out + i, _mm256_castpd256_pd128(bounded(_mm256_castpd128_pd256(x))));
+    }
 }
 
 } // namespace zul

@@ -23,8 +23,9 @@ struct SignalLanesAvx {
     // was a number of at most limit in magnitude (a NaN is not): the host
     // output's read-back.
     static bool toFloatsWithin(float* out, const double* in, int32_t n, double limit);
-    // Widens n floats to doubles (exact): the host input's feed.
-    static void fromFloats(double* out, const float* in, int32_t n);
+    // Widens n floats to doubles (exact), a sample beyond limit in magnitude
+    // to an infinity of its sign: the host input's feed.
+    static void fromFloats(double* out, const float* in, int32_t n, double limit);
 };
 
 } // namespace zul

@@ -237,6 +237,8 @@ bool CModFilterIIRModule::reserveLaneStates(int32_t count)
     m_laneBlock = block;
     for (int32_t i = 0; i < m_states.count(); ++i)
         m_states[i].handle = CTRVEKBufferHandle::advance(block, i * Cascade::kStateSamples);
+    // The states moved without a set-up kernel: plans that read them are made again.
+    ctx.noteChange();
     return true;
 }
 

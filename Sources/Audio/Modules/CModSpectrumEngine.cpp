@@ -210,12 +210,40 @@ void CModSpectrumEngine::analyse()
         fold(m_secAccBuffer, frame, m_secondaryType, m_secAvgCount);
     m_context->releaseSlot(frame);
     m_context->releaseSlot(window);
+    if (!isFinite(m_accBuffer) || (m_secondaryEnabled && !isFinite(m_secAccBuffer)))
+        startAgain();
     if (m_clock - m_lastPostTime >= m_postPeriod) {
         snapshot(m_accBuffer, m_avgCount, false);
         if (m_secondaryEnabled)
             snapshot(m_secAccBuffer, m_secAvgCount, true);
         m_lastPostTime = m_clock;
     }
+}
+
+// Reading the slot runs what is still deferred, so the accumulator holds
+// this analysis. An accumulator the context had no room for holds nothing.
+bool CModSpectrumEngine::isFinite(int32_t acc) const
+{
+    const double* values = m_context->slotSamples(acc);
+    for (int32_t k = 0; values && k < m_binCount; ++k)
+        if (!std::isfinite(values[k]))
+            return false;
+    return true;
+}
+
+// A sample that is not a number, or so large that its power is none, would
+// stay in the averages for good, and in every analysis for as long as it is
+// in the ring: both start again from silence, as a level meter starts again
+// from its start level, and the next analysis shows the clean input.
+void CModSpectrumEngine::startAgain()
+{
+    runKernel1(*m_context, CTRVEKSignalKernels::fill0, m_blockSize, 0.0, m_ringBuffer);
+    runKernel1(*m_context, CTRVEKSignalKernels::fill0, m_binCount, 0.0, m_accBuffer);
+    if (m_secondaryEnabled)
+        runKernel1(*m_context, CTRVEKSignalKernels::fill0, m_binCount, 0.0, m_secAccBuffer);
+    m_avgCount = m_secAvgCount = 0;
+    m_accumulationStart = m_clock;
+    ++m_restarts;
 }
 
 const CTRVEKKernel& CModSpectrumEngine::foldKernel(int32_t type)

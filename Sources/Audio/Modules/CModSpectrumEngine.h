@@ -96,6 +96,9 @@ private:
     void copyIntoRing(int32_t in, int32_t m);
     void analyse();
     void fold(int32_t acc, int32_t frame, int32_t type, int32_t& count);
+    bool isFinite(int32_t acc) const;
+    // Clears the ring and the accumulators after an analysis that left no number in them.
+    void startAgain();
     void snapshot(int32_t acc, int32_t count, bool secondary);
     static const CTRVEKKernel& foldKernel(int32_t type);
 

@@ -1,6 +1,6 @@
 #include "Audio/Processes/CModOutput.h"
 
-#include "Audio/FFT/Primitives/CRealFFT.h"
+#include "Audio/FFT/Primitives/CSignalRunners.h"
 #include "Audio/Kernels/CTRVEKContext.h"
 #include "Audio/Kernels/SignalLanesAvx.h"
 #include "Audio/Params/CAudioEnv.h"
@@ -57,8 +57,7 @@ template <class Sample> bool convertWithinLimit(Sample* out, const double* sampl
 // Floats, the host's usual format, four at a time where AVX is there.
 bool toFloatsWithinLimit(float* out, const double* samples, int32_t count)
 {
-    static const bool wide = CRealFFT::isSupported(CRealFFT::kVariantAvx);
-    if (wide)
+    if (CSignalRunners::of(CSignalRunners::kSignalLanes) >= CSignalRunners::kAvx)
         return SignalLanesAvx::toFloatsWithin(out, samples, count, CModOutput::kSampleLimit);
     return convertWithinLimit(out, samples, count);
 }

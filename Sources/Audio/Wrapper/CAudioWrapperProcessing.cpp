@@ -1,4 +1,4 @@
-#include "Audio/FFT/Primitives/CRealFFT.h"
+#include "Audio/FFT/Primitives/CSignalRunners.h"
 #include "Audio/Kernels/CTRVEKBufferHandle.h"
 #include "Audio/Kernels/CTRVEKContext.h"
 #include "Audio/Kernels/SignalLanesAvx.h"
@@ -15,22 +15,37 @@
 #include "Audio/VizCollector/CAudioVizCollector.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace zul {
 
 namespace {
 
+// A sample beyond the output limit is nothing a filter or a detector can use:
+// a narrow band would ring with it, and a detector hold its square, for
+// minutes. It enters as an infinity of its sign, which every state it reaches
+// starts over from at the end of the block, as from a NaN, and which reaches
+// the host as the limit where it passes unchanged.
+double boundedSample(double x)
+{
+    return std::fabs(x) > CModOutput::kSampleLimit ? std::copysign(HUGE_VAL, x) : x;
+}
+
+template <class Sample> void boundSamples(double* out, const Sample* in, int32_t frames)
+{
+    for (int32_t k = 0; k < frames; ++k)
+        out[k] = boundedSample(in[k]);
+}
+
 // The host's floats as the graph's doubles (exact), four at a time where AVX is there.
 void widenSamples(double* out, const float* in, int32_t frames)
 {
-    static const bool wide = CRealFFT::isSupported(CRealFFT::kVariantAvx);
-    if (wide) {
-        SignalLanesAvx::fromFloats(out, in, frames);
+    if (CSignalRunners::of(CSignalRunners::kSignalLanes) >= CSignalRunners::kAvx) {
+        SignalLanesAvx::fromFloats(out, in, frames, CModOutput::kSampleLimit);
         return;
     }
-    for (int32_t k = 0; k < frames; ++k)
-        out[k] = in[k];
+    boundSamples(out, in, frames);
 }
 
 } // namespace
@@ -69,8 +84,7 @@ void CAudioWrapper::feedPiece(const void* const* inputs, int32_t frames, int32_t
             if (!source)
                 std::memset(samples, 0, sizeof(double) * static_cast<size_t>(frames));
             else if (inputDouble)
-                std::memcpy(samples, static_cast<const double*>(source) + offset,
-                            sizeof(double) * static_cast<size_t>(frames));
+                boundSamples(samples, static_cast<const double*>(source) + offset, frames);
             else
                 widenSamples(samples, static_cast<const float*>(source) + offset, frames);
         }

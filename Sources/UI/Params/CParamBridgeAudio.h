@@ -98,6 +98,11 @@ private:
     // The element copied into out (element-size doubles, zeros where nothing
     // is known).
     void copyElement(int group, int element, double* out) const;
+    // The elements from the cached end up to firstElement, from the
+    // defaults.
+    void sendHoleFill(int group, int cached, int firstElement);
+    void sendChange(int group, int firstElement, int count, const double* values, bool replace,
+                    const CAudioParamData* items, int32_t transactionId);
     CAudioParamConverter* converterOf(int component) const;
     bool isElementSizeAccepted() const;
     void raiseParamChange(CAttrMap& attrs);

@@ -34,32 +34,44 @@ void CParamBridgeAudio::sendValues(int group, int firstElement, int count, const
     if (!isActive())
         return;
     m_changed = true;
-    const int32_t size = m_values.elementSize();
+    // The audio side takes no write past the end of a group, so a write past
+    // the cached end first fills the hole from the defaults. The fill goes
+    // outside the edit: its values do not change what the elements read,
+    // and neither the undo step nor the host is to name elements the edit
+    // never wrote.
     const int32_t cached = group >= 0 ? m_values.elementCount(group) : 0;
-    // A write past the cached end would leave a hole: the message starts at
-    // the end, the missing elements taken from the defaults.
-    const int32_t first = firstElement > cached ? cached : firstElement;
-    const int32_t holes = firstElement - first;
+    if (firstElement > cached)
+        sendHoleFill(group, cached, firstElement);
+    sendChange(group, firstElement, count, values, replace, items, m_transactionId);
+}
+
+void CParamBridgeAudio::sendHoleFill(int group, int cached, int firstElement)
+{
+    const int32_t size = m_values.elementSize();
     CBuffer<double, 16> filled;
-    double* out = filled.allocate((holes + count) * size);
-    if (!out && holes + count > 0)
+    double* out = filled.allocate((firstElement - cached) * size);
+    if (!out)
         return;
-    for (int32_t e = 0; e < holes; ++e)
-        copyElement(-1, first + e, out + int64_t(e) * size);
-    for (int64_t k = 0; k < int64_t(count) * size; ++k)
-        out[int64_t(holes) * size + k] = values[k];
+    for (int32_t e = cached; e < firstElement; ++e)
+        copyElement(-1, e, out + int64_t(e - cached) * size);
+    sendChange(group, cached, firstElement - cached, out, false, nullptr, -1);
+}
+
+void CParamBridgeAudio::sendChange(int group, int firstElement, int count, const double* values, bool replace,
+                                   const CAudioParamData* items, int32_t transactionId)
+{
     CAudioParamValueChange change;
     change.group = group;
-    change.first = first;
-    change.count = holes + count;
+    change.first = firstElement;
+    change.count = count;
     change.replace = replace;
-    change.elementSize = size;
+    change.elementSize = m_values.elementSize();
     change.dataType = m_values.dataType();
     change.revision = m_values.revision();
-    change.values = out;
+    change.values = values;
     change.items = items ? items : &m_values.items();
     if (CAudioInterfaceClient* client = m_client.getTarget())
-        client->sendParamValues(m_listenerId, change, m_transactionId);
+        client->sendParamValues(m_listenerId, change, transactionId);
 }
 
 void CParamBridgeAudio::setNormalizedValue(int group, int element, CUIParamValue normalized)

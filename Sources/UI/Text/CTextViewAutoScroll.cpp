@@ -74,9 +74,12 @@ CError* CTextViewAutoScroll::onMouseMove(CAttrMap& attrs)
 {
     if (CError* error = CTextView::onMouseMove(attrs))
         return ZUL_ERROR_PASS(error, fullName());
+    // A pointer at no number or at infinity gives no position to head for;
+    // taken, it would hold the motion (and its timer) there for good.
     const double width = area ? area->total().width : 0;
-    if (width > 1)
-        target = attrs.doubleAt("x") / width;
+    const double x = attrs.doubleAt("x");
+    if (width > 1 && std::isfinite(x))
+        target = x / width;
     return nullptr;
 }
 

@@ -286,10 +286,37 @@ void CViewBaseState::refreshChangedBaseValues()
     }
 }
 
+// A write of the states can change them again: a state that disables the
+// view ends its hover. That change is applied once this one is written,
+// from the values it left, not in the middle of it, where it would take the
+// values half written as set from outside.
 CError* CViewBaseState::applyStates(bool immediate)
 {
     if (state() < kChildsInitialized)
         return nullptr;
+    if (m_isApplying) {
+        m_isApplyPending = true;
+        m_isPendingImmediate = m_isPendingImmediate || immediate;
+        return nullptr;
+    }
+    // What the writes bring about settles within a pass or two (a disabling
+    // ends the hover, and that is all); more passes would be a loop.
+    constexpr int kMaxPasses = 4;
+    m_isApplying = true;
+    CError* error = nullptr;
+    for (int pass = 0; pass < kMaxPasses && !error; ++pass) {
+        m_isApplyPending = m_isPendingImmediate = false;
+        error = applyStatesOnce(immediate);
+        if (!m_isApplyPending)
+            break;
+        immediate = m_isPendingImmediate;
+    }
+    m_isApplying = m_isApplyPending = m_isPendingImmediate = false;
+    return error;
+}
+
+CError* CViewBaseState::applyStatesOnce(bool immediate)
+{
     refreshChangedBaseValues();
     CAttrMap work(baseValues);
     double duration = 0;

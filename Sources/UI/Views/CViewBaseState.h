@@ -102,6 +102,7 @@ private:
     CError* writeMorph(CViewMorph& track);
     CError* startLookFade(const CViewLook& look, double duration);
     void fadeStep();
+    CError* applyStatesOnce(bool immediate);
     CError* animationStarted();
     void listenToRender();
     CString activeNames() const;
@@ -115,6 +116,11 @@ private:
 
     // Set while the states write the view's attributes.
     int m_writingStates = 0;
+    // An application of the states is under way; a change of the states it
+    // brings about is pending, and whether that one is immediate.
+    bool m_isApplying = false;
+    bool m_isApplyPending = false;
+    bool m_isPendingImmediate = false;
     // The text each attribute had after the states last wrote it (all but
     // the morphed ones and the look).
     CAttrMap m_writtenValues;

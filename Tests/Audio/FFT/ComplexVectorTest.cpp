@@ -1,5 +1,5 @@
 #include "Audio/FFT/Primitives/CComplexVector.h"
-#include "Audio/FFT/Primitives/CRealFFT.h"
+#include "Audio/FFT/Primitives/CSignalRunners.h"
 #include "Audio/FFT/Primitives/ComplexVectorOps.h"
 
 #include "Audio/FFT/RandomValues.h"
@@ -20,7 +20,7 @@ namespace {
 std::vector<const ComplexVectorOps*> variants()
 {
     std::vector<const ComplexVectorOps*> v = {&zul::kComplexVectorSse2};
-    if (zul::CRealFFT::isSupported(zul::CRealFFT::kVariantAvx))
+    if (zul::CSignalRunners::has(zul::CSignalRunners::kComplexVector, zul::CSignalRunners::kAvx))
         v.push_back(&zul::kComplexVectorAvx);
     return v;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 using zul::CRealFFT;
+using zul::CSignalRunners;
 
 using zul::test::randomValues;
 
@@ -22,13 +23,13 @@ struct FFTFixture {
     std::vector<double> specMemory, work;
     CRealFFT* fft = nullptr;
 
-    FFTFixture(int order, CRealFFT::Variant variant)
+    FFTFixture(int order, CSignalRunners::Runner runner)
     {
         CRealFFT::Sizes sizes;
-        EXPECT_TRUE(CRealFFT::getSizes(order, sizes, variant));
+        EXPECT_TRUE(CRealFFT::getSizes(order, sizes, runner));
         specMemory.resize(sizes.specBytes / 8 + 2);
         work.resize(sizes.workBytes / 8 + 2);
-        fft = CRealFFT::init(order, specMemory.data() + 1, nullptr, variant);
+        fft = CRealFFT::init(order, specMemory.data() + 1, nullptr, runner);
     }
     void forward(double* data) { fft->forward(data, work.data() + 1); }
     void inverse(double* data) { fft->inverse(data, work.data() + 1); }
@@ -90,23 +91,23 @@ std::vector<int> binsToCheck(int count, unsigned seed)
 
 struct Case {
     int order;
-    CRealFFT::Variant variant;
+    CSignalRunners::Runner runner;
 };
 
 std::vector<Case> allCases()
 {
     std::vector<Case> cases;
-    for (CRealFFT::Variant v : {CRealFFT::kVariantScalar, CRealFFT::kVariantSse2, CRealFFT::kVariantAvx})
-        if (CRealFFT::isSupported(v))
+    for (int r = CSignalRunners::kPlain; r < CSignalRunners::kRunnerCount; ++r)
+        if (CSignalRunners::has(CSignalRunners::kRealFFT, CSignalRunners::Runner(r)))
             for (int order = CRealFFT::kMinOrder; order <= CRealFFT::kMaxOrder; ++order)
-                cases.push_back({order, v});
+                cases.push_back({order, CSignalRunners::Runner(r)});
     return cases;
 }
 
 std::string caseName(const testing::TestParamInfo<Case>& info)
 {
-    static const char* names[] = {"Best", "Scalar", "Sse2", "Avx"};
-    return std::string(names[info.param.variant]) + "Order" + std::to_string(info.param.order);
+    static const char* names[] = {"Scalar", "Sse2", "Avx", "Avx512"};
+    return std::string(names[info.param.runner]) + "Order" + std::to_string(info.param.order);
 }
 
 class RealFFTTest : public testing::TestWithParam<Case> {};
@@ -115,7 +116,7 @@ TEST_P(RealFFTTest, ForwardMatchesDirectDFTInPackedLayout)
 {
     const int order = GetParam().order;
     const int n = 1 << order;
-    FFTFixture f(order, GetParam().variant);
+    FFTFixture f(order, GetParam().runner);
     ASSERT_NE(f.fft, nullptr);
     const std::vector<double> x = randomValues(n, 17u + order);
     std::vector<double> buffer(n + 1);
@@ -139,7 +140,7 @@ TEST_P(RealFFTTest, InverseMatchesDirectInverseAndUndoesForwardTimesN)
 {
     const int order = GetParam().order;
     const int n = 1 << order;
-    FFTFixture f(order, GetParam().variant);
+    FFTFixture f(order, GetParam().runner);
     ASSERT_NE(f.fft, nullptr);
     const std::vector<double> X = randomValues(n, 99u + order);
     std::vector<double> x = X;
@@ -167,14 +168,15 @@ TEST(RealFFT, RejectsOrdersOutsideTheSupportedRange)
     }
 }
 
-TEST(RealFFT, BestVariantIsTheWidestThatFits)
+TEST(RealFFT, BestRunnerIsTheWidestThatFits)
 {
-    FFTFixture big(10, CRealFFT::kVariantBest);
-    EXPECT_EQ(big.fft->variant(),
-              CRealFFT::isSupported(CRealFFT::kVariantAvx) ? CRealFFT::kVariantAvx : CRealFFT::kVariantSse2);
+    const CSignalRunners::Runner best = CSignalRunners::best(CSignalRunners::kRealFFT);
+    FFTFixture big(10, best);
+    EXPECT_EQ(big.fft->runner(),
+              CSignalRunners::processorHas(CSignalRunners::kAvx) ? CSignalRunners::kAvx : CSignalRunners::kSse2);
     // Too few bins for vectors of two complex lanes.
-    FFTFixture tiny(2, CRealFFT::kVariantBest);
-    EXPECT_EQ(tiny.fft->variant(), CRealFFT::kVariantScalar);
+    FFTFixture tiny(2, best);
+    EXPECT_EQ(tiny.fft->runner(), CSignalRunners::kPlain);
     EXPECT_EQ(tiny.fft->size(), 4);
 }
 

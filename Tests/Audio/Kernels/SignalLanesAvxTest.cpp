@@ -1,5 +1,5 @@
 #include "Audio/Kernels/SignalLanesAvx.h"
-#include "Audio/FFT/Primitives/CRealFFT.h"
+#include "Audio/FFT/Primitives/CSignalRunners.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +59,7 @@ void expectSameBits(const std::vector<double>& got, const std::vector<double>& w
 // Every block length (whole quads and every remainder), also with the output in place of an input.
 TEST(SignalLanesAvx, GiveThePlainExpressionsBitForBit)
 {
-    if (!CRealFFT::isSupported(CRealFFT::kVariantAvx))
+    if (!CSignalRunners::has(CSignalRunners::kSignalLanes, CSignalRunners::kAvx))
         GTEST_SKIP() << "no AVX";
     for (int32_t n = 0; n <= 37; ++n) {
         const std::vector<double> a = valuesFrom(1, n), b = valuesFrom(2, n), t = valuesFrom(3, n);

@@ -11,6 +11,7 @@
 #include "Audio/Kernels/CTRVEKSignalKernels.h"
 
 #include "Audio/Kernels/KernelRunner.h"
+#include "Audio/Kernels/SignalRunnerCases.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,15 @@ public:
         const CTRVEKBiquadCoefficients k = {0.9, -0.4, 0.2, -1.1, 0.5};
         const int32_t coefficients = r.record(k);
         r.run(CTRVEKBiquadKernels::fltbiqu, 5, 0, {state(m_blocks[2 * band], stage), coefficients});
+        r.ctx.releaseSlot(coefficients);
+    }
+
+    // Other coefficients on one stage of one band at once, without a glide (a set-up).
+    void redesign(int band, int stage)
+    {
+        const CTRVEKBiquadCoefficients k = {0.7, 0.3, -0.2, -0.6, 0.25};
+        const int32_t coefficients = r.record(k);
+        r.run(CTRVEKBiquadKernels::fltbiqi, 5, 44100, {state(m_blocks[2 * band + 1], stage), coefficients});
         r.ctx.releaseSlot(coefficients);
     }
 
@@ -154,14 +164,10 @@ TEST(TRVEKBiquadCascadeChain, DeferredChainsGiveTheBitsOfTheJobsRunOneByOne)
         {"fours", {4, 4, 4}},
         {"70 bells", std::vector<int>(70, 1)},
     };
-    std::vector<Cascade::Variant> variants = {Cascade::kVariantSse2};
-    for (Cascade::Variant wide : {Cascade::kVariantAvx, Cascade::kVariantAvx512})
-        if (Cascade::isSupported(wide))
-            variants.push_back(wide);
-    for (Cascade::Variant variant : variants)
+    for (CSignalRunners::Runner variant : test::runnersOf(CSignalRunners::kBiquadCascade))
         for (const Case& c : cases)
             for (bool keepAll : {false, true}) {
-                Cascade::setVariant(variant);
+                const test::ForcedRunner forced(CSignalRunners::kBiquadCascade, variant);
                 Chain deferred(c.stages, 5), single(c.stages, 5);
                 unsigned seed = 1;
                 for (int32_t n : {1, 8, 9, 512, 513, 64}) {
@@ -172,7 +178,7 @@ TEST(TRVEKBiquadCascadeChain, DeferredChainsGiveTheBitsOfTheJobsRunOneByOne)
                     }
                     const std::vector<double> a = noise(n, seed++), b = noise(n, seed++);
                     const auto got = deferred.run(a, b, true, keepAll), want = single.run(a, b, false, keepAll);
-                    const std::string what = std::string(c.name) + ", variant " + std::to_string(variant) + ", n " +
+                    const std::string what = std::string(c.name) + ", runner " + test::runnerName(variant) + ", n " +
                                              std::to_string(n) + (keepAll ? ", every output held" : "");
                     ASSERT_EQ(got.size(), want.size()) << what;
                     for (size_t i = 0; i < got.size(); ++i)
@@ -180,8 +186,34 @@ TEST(TRVEKBiquadCascadeChain, DeferredChainsGiveTheBitsOfTheJobsRunOneByOne)
                     ASSERT_TRUE(sameBits(deferred.histories(), single.histories())) << what;
                     EXPECT_EQ(deferred.r.ctx.deferredJobCount(), 0) << what;
                 }
-                Cascade::setVariant(Cascade::kVariantBest);
             }
+}
+
+// A chain that comes again unchanged runs from the plan it kept; a new
+// design of one band (a set-up, no glide, so every stage stays steady) is
+// heard from the next block on, and so is a glide: the kept plan gives way
+// whenever a kernel wrote what it read.
+TEST(TRVEKBiquadCascadeChain, KeptChainsFollowEveryNewDesign)
+{
+    Chain deferred(std::vector<int>(16, 1), 7), single(std::vector<int>(16, 1), 7);
+    unsigned seed = 100;
+    const uint64_t keptBefore = Cascade::keptChainsRun();
+    for (int block = 0; block < 8; ++block) {
+        if (block == 3) {
+            deferred.redesign(5, 0);
+            single.redesign(5, 0);
+        }
+        if (block == 5) {
+            deferred.glide(9, 0);
+            single.glide(9, 0);
+        }
+        const std::vector<double> a = noise(64, seed++), b = noise(64, seed++);
+        const auto got = deferred.run(a, b, true, false), want = single.run(a, b, false, false);
+        ASSERT_EQ(got.size(), want.size());
+        ASSERT_TRUE(sameBits(got.back(), want.back())) << "block " << block;
+        ASSERT_TRUE(sameBits(deferred.histories(), single.histories())) << "block " << block;
+    }
+    EXPECT_GT(Cascade::keptChainsRun(), keptBefore) << "no chain ran from its kept plan";
 }
 
 // A band whose job comes twice in one chain (a module run for two steps

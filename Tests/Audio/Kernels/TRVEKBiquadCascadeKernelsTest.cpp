@@ -4,6 +4,7 @@
 #include "Audio/Kernels/CTRVEKBufferHandle.h"
 
 #include "Audio/Kernels/KernelRunner.h"
+#include "Audio/Kernels/SignalRunnerCases.h"
 
 #include <gtest/gtest.h>
 
@@ -36,19 +37,14 @@ const CascadeForm kCascadeForms[] = {
     {"notch", CTRVEKBiquadKernels::fltbiqnotch, Cascade::fltbiqcascadenotch, Cascade::fltbiqcascade2notch},
 };
 
-// Every supported lane runner in turn; Best again afterwards.
-std::vector<Cascade::Variant> variants()
+// Every lane runner this machine has, in turn.
+std::vector<CSignalRunners::Runner> variants()
 {
-    std::vector<Cascade::Variant> v = {Cascade::kVariantSse2};
-    for (Cascade::Variant wide : {Cascade::kVariantAvx, Cascade::kVariantAvx512})
-        if (Cascade::isSupported(wide))
-            v.push_back(wide);
-    return v;
+    return test::runnersOf(CSignalRunners::kBiquadCascade);
 }
 
-struct VariantGuard {
-    explicit VariantGuard(Cascade::Variant v) { Cascade::setVariant(v); }
-    ~VariantGuard() { Cascade::setVariant(Cascade::kVariantBest); }
+struct VariantGuard : test::ForcedRunner {
+    explicit VariantGuard(CSignalRunners::Runner r) : ForcedRunner(CSignalRunners::kBiquadCascade, r) {}
 };
 
 // A stable section with random poles (radius up to 0.9995) and zeros.
@@ -175,7 +171,7 @@ TEST(TRVEKBiquadCascadeKernels, EveryFormLaneRunnerAndLayoutEqualsTheStagesRunOn
     // more than one job's lanes hold (the cascade then runs in groups).
     const int32_t lengths[] = {1, 7, 8, 9, 16, 17, 100, 512};
     const int stageCounts[] = {1, 2, 3, 4, 5, 8, 9, 17, 33};
-    for (Cascade::Variant variant : variants()) {
+    for (CSignalRunners::Runner variant : variants()) {
         VariantGuard guard(variant);
         for (const CascadeForm& form : kCascadeForms)
             for (int channels = 1; channels <= 2; ++channels)
@@ -185,7 +181,7 @@ TEST(TRVEKBiquadCascadeKernels, EveryFormLaneRunnerAndLayoutEqualsTheStagesRunOn
                     unsigned seed = 1;
                     for (int32_t n : lengths)
                         twin.compare(signals(channels, n, seed++),
-                                     std::string(form.name) + " variant " + std::to_string(variant) + ", " +
+                                     std::string(form.name) + " runner " + test::runnerName(variant) + ", " +
                                          std::to_string(channels) + " ch, " + std::to_string(stages) + " stages, n " +
                                          std::to_string(n));
                 }
@@ -194,7 +190,7 @@ TEST(TRVEKBiquadCascadeKernels, EveryFormLaneRunnerAndLayoutEqualsTheStagesRunOn
 
 TEST(TRVEKBiquadCascadeKernels, DenormalSignalsAndHistoriesGiveTheSameBits)
 {
-    for (Cascade::Variant variant : variants()) {
+    for (CSignalRunners::Runner variant : variants()) {
         VariantGuard guard(variant);
         for (int channels = 1; channels <= 2; ++channels) {
             KernelRunner r;
@@ -216,7 +212,7 @@ TEST(TRVEKBiquadCascadeKernels, NonFiniteInputIsClearedFromEveryStageAtTheEndOfT
 {
     const double bads[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
                            -std::numeric_limits<double>::infinity()};
-    for (Cascade::Variant variant : variants()) {
+    for (CSignalRunners::Runner variant : variants()) {
         VariantGuard guard(variant);
         for (double bad : bads)
             for (int channels = 1; channels <= 2; ++channels)
@@ -233,7 +229,7 @@ TEST(TRVEKBiquadCascadeKernels, NonFiniteInputIsClearedFromEveryStageAtTheEndOfT
 
 TEST(TRVEKBiquadCascadeKernels, GlidesAndPassingThroughRunAsTheStagesAndTheLanesTakeOverAfterwards)
 {
-    for (Cascade::Variant variant : variants()) {
+    for (CSignalRunners::Runner variant : variants()) {
         VariantGuard guard(variant);
         for (int channels = 1; channels <= 2; ++channels) {
             KernelRunner r;

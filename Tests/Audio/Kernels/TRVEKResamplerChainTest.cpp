@@ -1,4 +1,3 @@
-#include "Audio/FFT/Primitives/CRealFFT.h"
 #include "Audio/Kernels/CTRVEKHalfBandKernels.h"
 #include "Audio/Kernels/CTRVEKHalfBandState.h"
 #include "Audio/Kernels/CTRVEKJob.h"
@@ -6,6 +5,7 @@
 #include "Audio/Kernels/CTRVEKSignalKernels.h"
 
 #include "Audio/Kernels/KernelRunner.h"
+#include "Audio/Kernels/SignalRunnerCases.h"
 
 #include <gtest/gtest.h>
 
@@ -210,9 +210,7 @@ private:
 
 // Turns the fused stages off while it lives.
 class StagesOneByOne {
-public:
-    StagesOneByOne() { CTRVEKResamplerChain::setFused(false); }
-    ~StagesOneByOne() { CTRVEKResamplerChain::setFused(true); }
+    test::ForcedRunner m_stages{CSignalRunners::kResamplerChain, CSignalRunners::kPlain};
 };
 
 bool sameBits(const std::vector<double>& a, const std::vector<double>& b)
@@ -259,7 +257,7 @@ std::vector<ChainSignal> chainSignals(size_t length)
 // turned off and on again in between, and a stage's output held outside.
 TEST(TRVEKResamplerChain, FusedStagesGiveTheBitsOfTheirJobsRunOneByOne)
 {
-    const bool avx = CRealFFT::isSupported(CRealFFT::kVariantAvx);
+    const bool avx = CSignalRunners::has(CSignalRunners::kResamplerChain, CSignalRunners::kAvx);
     const int32_t blocks[] = {1, 7, 64, 513};
     const int levelsAfter[] = {3, 1, 2, 3};
     const int orderSets[][kLevels] = {{8, 4, 4}, {2, 2, 2}, {16, 8, 8}, {6, 2, 2}};
@@ -323,7 +321,7 @@ TEST(TRVEKResamplerChain, FusedStagesGiveTheBitsOfTheirJobsRunOneByOne)
 // out of the loop.
 TEST(TRVEKResamplerChain, FusedDownsamplerStagesGiveTheBitsOfTheirJobsRunOneByOne)
 {
-    const bool avx = CRealFFT::isSupported(CRealFFT::kVariantAvx);
+    const bool avx = CSignalRunners::has(CSignalRunners::kResamplerChain, CSignalRunners::kAvx);
     const int32_t blocks[] = {1, 7, 64, 513};
     const int levelsAfter[] = {3, 1, 2, 3};
     // By level above the base rate: the steep filter, then the soft ones.

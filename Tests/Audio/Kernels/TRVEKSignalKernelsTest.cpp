@@ -1,6 +1,6 @@
 #include "Audio/Kernels/CTRVEKSignalKernels.h"
 
-#include "Audio/FFT/Primitives/CRealFFT.h"
+#include "Audio/FFT/Primitives/CSignalRunners.h"
 #include "Audio/Kernels/CTRVEKNoiseGroups.h"
 #include "Audio/Kernels/SignalLanesAvx.h"
 
@@ -316,7 +316,7 @@ TEST(TRVEKSignalKernels, AntiDenormalNoiseGroupRunnersGiveTheFormulasBits)
     using Noise = CTRVEKNoiseGroups;
     using Runner = uint32_t (*)(double*, const double*, uint32_t, int32_t);
     std::vector<std::pair<const char*, Runner>> runners = {{"two lanes", Noise::runGroups}};
-    if (CRealFFT::isSupported(CRealFFT::kVariantAvx))
+    if (CSignalRunners::has(CSignalRunners::kSignalLanes, CSignalRunners::kAvx))
         runners.push_back({"AVX", SignalLanesAvx::denormGroups});
     const double inf = std::numeric_limits<double>::infinity();
     const double specials[] = {0.0, -0.0, 1e-11, -1e-11, -3e-310, 1e300, std::nan(""), -inf};
@@ -343,7 +343,7 @@ TEST(TRVEKSignalKernels, AntiDenormalNoiseGroupRunnersGiveTheFormulasBits)
 // (in the vectors or the last ones) was beyond it or not a number.
 TEST(TRVEKSignalKernels, HostConversionsInAvxLanesAreThePlainOnes)
 {
-    if (!CRealFFT::isSupported(CRealFFT::kVariantAvx))
+    if (!CSignalRunners::has(CSignalRunners::kSignalLanes, CSignalRunners::kAvx))
         GTEST_SKIP() << "no AVX here";
     const double limit = 1048576.0, inf = std::numeric_limits<double>::infinity();
     const double odd[] = {0.0, limit, std::nextafter(limit, inf), -2e30, inf, -inf, std::nan("")};
@@ -365,17 +365,25 @@ TEST(TRVEKSignalKernels, HostConversionsInAvxLanesAreThePlainOnes)
                 }
                 EXPECT_EQ(within, wanted) << n << " samples, " << v << " at " << at;
             }
-    for (int32_t n : {0, 1, 4, 7, 64, 67}) {
-        std::vector<float> x(static_cast<size_t>(n));
-        for (int32_t i = 0; i < n; ++i)
-            x[i] = std::ldexp((i % 3 ? -1.0f : 1.0f) * (1.0f + 0.25f * (i % 7)), (i * 13) % 270 - 150);
-        if (n > 2)
-            x[2] = std::nanf("");
-        std::vector<double> y(static_cast<size_t>(n), 7.0);
-        SignalLanesAvx::fromFloats(y.data(), x.data(), n);
-        for (int32_t i = 0; i < n; ++i)
-            ASSERT_TRUE(sameBits(y[i], static_cast<double>(x[i]))) << n << " samples, sample " << i;
-    }
+    // The input's feed: beyond the limit an infinity of the sample's sign, the limit itself and a NaN as they are.
+    const float limitF = float(limit), infF = std::numeric_limits<float>::infinity();
+    const float oddF[] = {std::nanf(""), limitF, -limitF, std::nextafter(limitF, infF), -1e30f, infF, -infF};
+    for (int32_t n : {0, 1, 4, 7, 64, 67})
+        for (int32_t at = -1; at<n; at += n> 8 ? n / 3 : 1)
+            for (float v : oddF) {
+                std::vector<float> x(static_cast<size_t>(n));
+                for (int32_t i = 0; i < n; ++i)
+                    x[i] = std::ldexp((i % 3 ? -1.0f : 1.0f) * (1.0f + 0.25f * (i % 7)), (i * 13) % 170 - 150);
+                if (at >= 0)
+                    x[at] = v;
+                std::vector<double> y(static_cast<size_t>(n), 7.0);
+                SignalLanesAvx::fromFloats(y.data(), x.data(), n, limit);
+                for (int32_t i = 0; i < n; ++i) {
+                    const double plain = static_cast<double>(x[i]);
+                    const double wanted = std::fabs(plain) > limit ? std::copysign(inf, plain) : plain;
+                    ASSERT_TRUE(sameBits(y[i], wanted)) << n << " samples, sample " << i << ", " << v << " at " << at;
+                }
+            }
 }
 
 TEST(TRVEKSignalKernels, CrossfadeWeightsFollowARaisedCosineAcrossJobs)

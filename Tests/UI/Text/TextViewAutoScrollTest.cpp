@@ -8,6 +8,10 @@
 
 #include "UI/Text/CTextViewAutoScroll.h"
 
+#include "Core/CAttrMap.h"
+
+#include <cmath>
+
 #ifndef _WIN32
 
 namespace zul::test {
@@ -30,8 +34,8 @@ protected:
     {
         addCodeTemplate(*m_ui, "timer", "core:timer", textNode("core:timer", "", {}));
         Attrs attrs{{"placement", "overlay"}, {"alignment-h", "left"}, {"alignment-v", "top"},
-                    {"width", "100"},         {"height", "20"},       {"text-alignment", "left"},
-                    {"title", title},         {"is-read-only", "1"},  {"timer-tag", "timer"}};
+                    {"width", "100"},         {"height", "20"},        {"text-alignment", "left"},
+                    {"title", title},         {"is-read-only", "1"},   {"timer-tag", "timer"}};
         std::vector<CodeNode> arrows{textNode("ui:view", "auto-scroll-arrow-left", {}),
                                      textNode("ui:view", "auto-scroll-arrow-right", {})};
         EXPECT_EQ(buildRoot({textNode("test:autoscroll", "text", attrs, arrows)}, 256, 256, scale), "");
@@ -130,6 +134,35 @@ TEST_F(TextViewAutoScroll, TheTimerGoesSixtySixTicksAfterLeaving)
     }
     EXPECT_EQ(ticks, 66);
     EXPECT_EQ(view->textOffsetX, 0);
+}
+
+// A pointer at no number or at infinity is no place to head for: the
+// motion keeps its course, slides back when the pointer leaves and
+// releases its timer.
+TEST_F(TextViewAutoScroll, APointerAtNoFinitePlaceLeavesTheMotionFinite)
+{
+    for (double x : {std::nan(""), double(INFINITY), -double(INFINITY)}) {
+        SCOPED_TRACE(x);
+        TearDown();
+        SetUp();
+        CTextViewAutoScroll* view = buildLabel();
+        ASSERT_EQ(enterAtEnd(*view), "");
+        CAttrMap move;
+        move.findOrInsert("x")->setDouble(x);
+        move.findOrInsert("y")->setDouble(5);
+        ASSERT_EQ(firstLine(view->runEvent(CString("mouse-move"), move)), "");
+        for (int i = 0; i < 10; ++i)
+            ASSERT_EQ(tick(*view), "");
+        EXPECT_TRUE(std::isfinite(view->level) && std::isfinite(view->textOffsetX)) << view->level;
+        ASSERT_EQ(send(*view, "mouse-exit"), "");
+        int ticks = 0;
+        while (view->timer && ticks < 3000) {
+            ASSERT_EQ(tick(*view), "");
+            ++ticks;
+        }
+        EXPECT_EQ(view->timer, nullptr) << "still running after " << ticks << " ticks";
+        EXPECT_EQ(view->textOffsetX, 0);
+    }
 }
 
 // Coming back during the slide-back keeps the timer while hovered.

@@ -224,9 +224,9 @@ TEST_F(StatesTest, KeywordSizesSurviveTheStates)
                              {stateNode("hover", {{"width", "120"}, {"duration", "0.2"}}),
                               stateNode("wide", {{"width", "full"}, {"duration", "0.2"}})});
         EXPECT_EQ(attr(v, "width"), keyword);
-        EXPECT_EQ(v->area->widthRule(), std::string(keyword) == "full" ? CViewArea::kRatio
+        EXPECT_EQ(v->area->widthRule(), std::string(keyword) == "full"      ? CViewArea::kRatio
                                         : std::string(keyword) == "compact" ? CViewArea::kCompact
-                                                                             : CViewArea::kBalanced);
+                                                                            : CViewArea::kBalanced);
         ASSERT_EQ(v->setState(CString("hover"), false), nullptr);
         EXPECT_EQ(v->area->value(CViewArea::kWidth), 120.0f);
         ASSERT_EQ(v->unsetState(CString("hover"), false), nullptr);
@@ -257,6 +257,36 @@ TEST_F(StatesTest, HintAndIsDisabledSetFromOutsideAreTheNewBase)
     ASSERT_EQ(v->setAttrString(CString("hint"), CString("later"), true), nullptr);
     ASSERT_EQ(v->unsetState(CString("hover"), false), nullptr);
     EXPECT_EQ(attr(v, "hint"), "later");
+}
+
+// "is-disabled" set from outside stays through a hover and its end on the
+// path the pointer takes, whatever the description and the hover state say;
+// "hint" and "opacity" keep theirs too. A state that enables or disables the
+// view ends the hover it belongs to (the view's own mouse-exit).
+TEST_F(StatesTest, IsDisabledSetFromOutsideOutlivesTheNextHover)
+{
+    struct Case {
+        const char *described, *hovered, *outside;
+    } cases[] = {
+        {"false", "false", "true"}, {"false", "true", "true"}, {"true", "true", "false"}, {"true", "false", "false"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.described) + " " + c.hovered + " " + c.outside);
+        CView* v = buildView(
+            {{"width", "100"}, {"height", "50"}, {"hint", "own"}, {"opacity", "0.5"}, {"is-disabled", c.described}},
+            {stateNode("hover", {{"hint", "hovered"}, {"opacity", "1"}, {"is-disabled", c.hovered}})});
+        ASSERT_EQ(v->setAttrString(CString("is-disabled"), CString(c.outside), true), nullptr);
+        ASSERT_EQ(v->setAttrString(CString("hint"), CString("from code"), true), nullptr);
+        ASSERT_EQ(v->setAttrString(CString("opacity"), CString("0.25"), true), nullptr);
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_EQ(v->runEvent(CString("mouse-enter")), nullptr);
+            ASSERT_EQ(v->runEvent(CString("mouse-exit")), nullptr);
+            EXPECT_EQ(attr(v, "is-disabled"), c.outside) << round;
+            EXPECT_EQ(v->isDisabled(), std::string(c.outside) == "true") << round;
+            EXPECT_EQ(attr(v, "hint"), "from code") << round;
+            EXPECT_NEAR(v->getAttrDouble(CString("opacity"), -1), 0.25, 1e-9) << round;
+        }
+        view("ui.root")->destroyTree();
+    }
 }
 
 // A state naming an attribute the view does not set would morph from 0 and

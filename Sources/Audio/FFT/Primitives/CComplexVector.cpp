@@ -1,19 +1,18 @@
 #include "Audio/FFT/Primitives/CComplexVector.h"
 
-#include "Audio/FFT/Primitives/CRealFFT.h"
+#include "Audio/FFT/Primitives/CSignalRunners.h"
 #include "Audio/FFT/Primitives/ComplexVectorOps.h"
 
 namespace zul {
 
 namespace {
 
-// Both variants round every product the same way, so the choice changes
+// Both runners round every product the same way, so the choice changes
 // nothing but the speed.
 const ComplexVectorOps& ops()
 {
-    static const ComplexVectorOps& chosen =
-        CRealFFT::isSupported(CRealFFT::kVariantAvx) ? kComplexVectorAvx : kComplexVectorSse2;
-    return chosen;
+    return CSignalRunners::of(CSignalRunners::kComplexVector) >= CSignalRunners::kAvx ? kComplexVectorAvx
+                                                                                      : kComplexVectorSse2;
 }
 
 } // namespace

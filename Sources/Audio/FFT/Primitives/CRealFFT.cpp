@@ -51,32 +51,34 @@ void unitRoot(int64_t j, int64_t n, double& re, double& im)
     }
 }
 
-const RealFFTVariant* variantOps(CRealFFT::Variant variant)
+using Runners = CSignalRunners;
+
+const RealFFTVariant* variantOps(Runners::Runner runner)
 {
-    switch (variant) {
-    case CRealFFT::kVariantScalar:
+    switch (runner) {
+    case Runners::kPlain:
         return &kRealFFTScalar;
-    case CRealFFT::kVariantSse2:
+    case Runners::kSse2:
         return &kRealFFTSse2;
-    case CRealFFT::kVariantAvx:
+    case Runners::kAvx:
         return &kRealFFTAvx;
     default:
         return nullptr;
     }
 }
 
-// The widest supported variant whose vectors fit the transform: the lane
-// combination needs N >= V * V.
-CRealFFT::Variant chooseVariant(int order, CRealFFT::Variant wanted)
+// The widest runner at most `widest` that the machine has and whose vectors
+// fit the transform: the lane combination needs N >= V * V.
+Runners::Runner chooseRunner(int order, Runners::Runner widest)
 {
     const int half = 1 << (order - 1);
-    CRealFFT::Variant v = wanted == CRealFFT::kVariantBest ? CRealFFT::kVariantAvx : wanted;
-    for (; v > CRealFFT::kVariantScalar; v = CRealFFT::Variant(v - 1)) {
-        const int lanes = variantOps(v)->lanes;
-        if (CRealFFT::isSupported(v) && half >= lanes * lanes)
+    Runners::Runner r = widest > Runners::kAvx ? Runners::kAvx : widest;
+    for (; r > Runners::kPlain; r = Runners::Runner(r - 1)) {
+        const RealFFTVariant* ops = variantOps(r);
+        if (ops && Runners::has(Runners::kRealFFT, r) && half >= ops->lanes * ops->lanes)
             break;
     }
-    return v;
+    return r;
 }
 
 // The largest radix up to maxRadix as far as it goes, then 4, then 2 (two
@@ -181,42 +183,42 @@ void fillTables(const RealFFTLayout& l, const int32_t* laneOrder, double* t)
 
 } // namespace
 
-bool CRealFFT::isSupported(Variant variant)
-{
-    switch (variant) {
-    case kVariantBest:
-    case kVariantScalar:
-    case kVariantSse2:
-        return true;
-    case kVariantAvx:
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx");
-#else
-        return false;
-#endif
-    }
-    return false;
-}
-
-bool CRealFFT::getSizes(int order, Sizes& sizes, Variant variant)
+bool CRealFFT::getSizes(int order, Sizes& sizes, Runner widest)
 {
     if (order < kMinOrder || order > kMaxOrder)
         return false;
-    const RealFFTLayout layout = makeLayout(order, *variantOps(chooseVariant(order, variant)));
+    const RealFFTLayout layout = makeLayout(order, *variantOps(chooseRunner(order, widest)));
     sizes.specBytes = int32_t(kAlignment) + kHeaderBytes + tableSize(layout) * int32_t(sizeof(double));
     sizes.initBytes = 0;
     sizes.workBytes = int32_t(kAlignment) + layout.n * int32_t(sizeof(double));
     return true;
 }
 
-CRealFFT* CRealFFT::init(int order, void* specMemory, void*, Variant variant)
+bool CRealFFT::getSizes(int order, Sizes& sizes)
+{
+    if (!getSizes(order, sizes, Runners::kPlain))
+        return false;
+    for (int r = Runners::kSse2; r < Runners::kRunnerCount; ++r) {
+        Sizes wider;
+        getSizes(order, wider, Runner(r));
+        sizes.specBytes = wider.specBytes > sizes.specBytes ? wider.specBytes : sizes.specBytes;
+        sizes.workBytes = wider.workBytes > sizes.workBytes ? wider.workBytes : sizes.workBytes;
+    }
+    return true;
+}
+
+CRealFFT* CRealFFT::init(int order, void* specMemory, void* initBuffer)
+{
+    return init(order, specMemory, initBuffer, Runners::of(Runners::kRealFFT));
+}
+
+CRealFFT* CRealFFT::init(int order, void* specMemory, void*, Runner widest)
 {
     if (order < kMinOrder || order > kMaxOrder || !specMemory)
         return nullptr;
     CRealFFT* fft = new (alignUp(specMemory)) CRealFFT;
-    fft->m_variant = chooseVariant(order, variant);
-    fft->m_ops = variantOps(fft->m_variant);
+    fft->m_runner = chooseRunner(order, widest);
+    fft->m_ops = variantOps(fft->m_runner);
     fft->m_layout = makeLayout(order, *fft->m_ops);
     fillTables(fft->m_layout, fft->m_ops->laneOrder, const_cast<double*>(fft->tables()));
     return fft;

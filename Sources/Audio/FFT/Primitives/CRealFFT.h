@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Audio/FFT/Primitives/CSignalRunners.h"
 #include "Audio/FFT/Primitives/RealFFTLayout.h"
 
 #include <cstdint>
@@ -22,8 +23,7 @@ public:
     static constexpr int kMinOrder = 1;
     static constexpr int kMaxOrder = 16;
 
-    // The instruction-set variants; Best picks the fastest the processor runs.
-    enum Variant : int32_t { kVariantBest = 0, kVariantScalar = 1, kVariantSse2 = 2, kVariantAvx = 3 };
+    using Runner = CSignalRunners::Runner;
 
     struct Sizes {
         int32_t specBytes; // set-up memory
@@ -31,21 +31,25 @@ public:
         int32_t workBytes; // work buffer of each transform
     };
 
-    static bool getSizes(int order, Sizes& sizes, Variant variant = kVariantBest);
+    // The sizes of a set-up on the widest runner at most `widest`; without
+    // one, enough for every runner this machine has, so that a set-up made
+    // after a test forced another runner still fits.
+    static bool getSizes(int order, Sizes& sizes);
+    static bool getSizes(int order, Sizes& sizes, Runner widest);
 
     // Builds the set-up inside specMemory (at least specBytes) and returns its
     // address there, which is aligned and need not equal specMemory. Null when
-    // the order is out of range.
-    static CRealFFT* init(int order, void* specMemory, void* initBuffer, Variant variant = kVariantBest);
-
-    static bool isSupported(Variant variant);
+    // the order is out of range. The transform runs on the widest runner at
+    // most `widest` whose vectors fit it (the family's runner unless given).
+    static CRealFFT* init(int order, void* specMemory, void* initBuffer);
+    static CRealFFT* init(int order, void* specMemory, void* initBuffer, Runner widest);
 
     void forward(double* data, void* work) const;
     void inverse(double* data, void* work) const;
 
     int order() const { return m_layout.order; }
     int size() const { return m_layout.n; }
-    Variant variant() const { return m_variant; }
+    Runner runner() const { return m_runner; }
 
 private:
     CRealFFT() = default;
@@ -53,7 +57,7 @@ private:
 
     RealFFTLayout m_layout;
     const RealFFTVariant* m_ops;
-    Variant m_variant;
+    Runner m_runner;
 };
 
 } // namespace zul

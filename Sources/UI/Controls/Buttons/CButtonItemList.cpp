@@ -4,6 +4,8 @@
 #include "Core/CStringList.h"
 #include "UI/Controls/Buttons/CButton.h"
 
+#include <cstdint>
+
 // The button as a choice among the items of a list, and the shared-attribute
 // toggle.
 
@@ -55,15 +57,17 @@ CError* CButton::onPopupToggleCheckRelease()
     int32_t count = 0;
     if (!itemCount(count) || count > 2 || count == 0)
         return nullptr;
-    const int32_t selected = getAttrInt(CString("selected-item"), 0);
-    return ZUL_ERROR_PASS(sendChoice(selected + 1 < count ? selected + 1 : 0), fullName());
+    // Counted wide: "selected-item" is set from outside and may be the
+    // largest integer.
+    const int64_t next = int64_t(getAttrInt(CString("selected-item"), 0)) + 1;
+    return ZUL_ERROR_PASS(sendChoice(next < count ? int32_t(next) : 0), fullName());
 }
 
 // Steps wrap around the list. No index outside a list is ever sent: not on
-// an empty list, and not below 0 without one.
+// an empty list, and not below 0 or beyond the integers without one.
 CError* CButton::stepSelectedItem(int32_t step)
 {
-    int32_t index = getAttrInt(CString("selected-item"), 0) + step;
+    int64_t index = int64_t(getAttrInt(CString("selected-item"), 0)) + step;
     int32_t count = 0;
     if (itemCount(count)) {
         if (count == 0)
@@ -72,10 +76,10 @@ CError* CButton::stepSelectedItem(int32_t step)
             index = count - 1;
         if (index >= count)
             index = 0;
-    } else if (index < 0) {
+    } else if (index < 0 || index > INT32_MAX) {
         return nullptr;
     }
-    return ZUL_ERROR_PASS(sendChoice(index), fullName());
+    return ZUL_ERROR_PASS(sendChoice(int32_t(index)), fullName());
 }
 
 CError* CButton::sendChoice(int32_t index)

@@ -151,11 +151,14 @@ CError* CKnob::updateParamState(CUIParam* changed, int32_t index, int32_t count)
 {
     if (element < 0 || !changed || changed != param)
         return nullptr;
-    if (count != 0 && index != element)
+    // A change names the elements of the parameter's bridge; the knob's own
+    // element is an offset from its parameter's.
+    const int32_t shown = param->baseElement() + element;
+    if (count != 0 && (shown < index || shown >= index + count))
         return nullptr;
-    const double shown = param->getNormalizedValue(element, -1)[0];
-    if (std::fabs(shown - value) > kValueEpsilon) {
-        value = shown;
+    const double normalized = param->getNormalizedValue(element, -1)[0];
+    if (std::fabs(normalized - value) > kValueEpsilon) {
+        value = normalized;
         invalidate();
     }
     return nullptr;

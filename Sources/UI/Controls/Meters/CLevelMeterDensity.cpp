@@ -100,9 +100,12 @@ void CLevelMeter::addDensity(int32_t bar, double level, bool active)
 
 void CLevelMeter::updateElapsed(int32_t bar, double time)
 {
-    if (bar < 0)
-        return;
     const double t = time < 0.0 ? CRenderClock::now() : time;
+    // A time stamp that is not a number or is endless says nothing about
+    // the time that passed; kept, it would make the next interval endless
+    // and every lamp of the bar NaN for good.
+    if (bar < 0 || !std::isfinite(t))
+        return;
     while (lastTime.count() <= bar)
         lastTime.add(t);
     while (elapsed.count() <= bar)

@@ -315,11 +315,11 @@ const CFilterResponse::Curve* CFilterResponse::getTotalResponse()
     return &m_totalResponse;
 }
 
-// The seven-point rule reduces the product of all bands at the fine points,
-// which is the instance's own response: the sum of the bands' reduced
-// curves would add extremes that different bands reach at different fine
-// points (two slopes meeting, say) and lie off the sound by tenths of a dB.
-// Without such a pair the two agree.
+// The total adds the bands' curves, each reduced by the seven-point rule on
+// its own. The rule applied to the product of all bands would average a
+// narrow notch on a boost's slope with that slope wherever the notch's
+// fine points straddle 0 dB, and draw a shallow dip whose depth jumps as
+// the band moves.
 void CFilterResponse::rebuildTotal()
 {
     // Bands without values (an unknown type, say) are left out rather than
@@ -330,21 +330,16 @@ void CFilterResponse::rebuildTotal()
             m = m < 0 ? curves->decibel.count() : std::min(m, curves->decibel.count());
     m = std::max(0, m);
     double* total = m_totalResponse.allocate(m);
-    double* fine = m_totalFine.allocate(7 * m);
-    if (m == 0 || !total || !fine)
+    if (m == 0 || !total)
         return;
-    std::fill(fine, fine + 7 * m, 1.0);
-    bool shaped = false;
+    std::fill(total, total + m, 0.0);
     for (int32_t band = 0; band < m_bandCount; ++band) {
         const BandCurves& curves = *m_curves[band];
-        if (m_bandRestsFlat[band] || curves.decibel.isEmpty() || curves.fine.count() < 7 * m)
+        if (m_bandRestsFlat[band] || curves.decibel.isEmpty())
             continue;
-        shaped = true;
-        for (int32_t j = 0; j < 7 * m; ++j)
-            fine[j] *= curves.fine[j];
+        for (int32_t i = 0; i < m; ++i)
+            total[i] += curves.decibel[i];
     }
-    for (int32_t i = 0; i < m; ++i)
-        total[i] = shaped ? 10.0 * std::log10(aggregate(fine + 7 * i)) : 0.0;
 }
 
 // ---- computing a band
@@ -353,7 +348,6 @@ void CFilterResponse::emptyBand(BandCurves& curves)
 {
     curves.power.allocate(0);
     curves.decibel.allocate(0);
-    curves.fine.allocate(0);
 }
 
 int32_t CFilterResponse::gridPointsBelowNyquist(double fs, double& w0, double& r) const
@@ -413,12 +407,11 @@ void CFilterResponse::computeBandResponse(int32_t band)
     // evaluated leaves defined values.
     std::fill(power, power + n, 1.0);
     std::fill(decibel, decibel + n, 0.0);
-    curves.fine.allocate(0);
     if (sections.count() == 0 || n == 0)
         return;
     const double s = std::pow(r, 1.0 / 7.0);
     m_grid.update(w0 / (s * s * s), s, 7 * n);
-    double* fine = curves.fine.allocate(7 * n);
+    double* fine = m_fine.allocate(7 * n);
     if (m_grid.count != 7 * n || !fine)
         return emptyBand(curves);
     // The seven-point rule reduces the band's own response, the product of

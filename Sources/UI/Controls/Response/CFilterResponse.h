@@ -86,9 +86,6 @@ private:
         Curve power;
         Curve decibel;
         Curve dynamic;
-        // The power gain at the seven fine points of every grid point, all
-        // sections multiplied; empty for a band without sections.
-        Curve fine;
     };
 
     void updateBandCount();
@@ -129,8 +126,9 @@ private:
     CArray<bool> m_bandRestsFlat;
     CArray<int32_t> m_invertedTypes;
     CFilterResponseGrid m_grid;
-    // The total's power gain at every fine point, all bands multiplied.
-    Curve m_totalFine;
+    // The band being computed: its power gain at the seven fine points of
+    // every grid point, all its sections multiplied.
+    Curve m_fine;
     int32_t m_bandComputations = 0;
 };
 

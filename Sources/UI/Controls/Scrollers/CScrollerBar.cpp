@@ -146,7 +146,8 @@ CError* CScrollerBar::writeViewCell(const char* xName, const char* yName, double
 CError* CScrollerBar::setOffset(double requested, bool writeView, bool moveThumb)
 {
     CView* view = scrolledView.resolve();
-    if (!view)
+    // A request that is not a number asks for no place: nothing changes.
+    if (!view || std::isnan(requested))
         return nullptr;
     const double target = requested < 0 ? 0 : std::min(requested, 1 - ratio);
     if (sameAtCellPrecision(target, offset))
@@ -182,7 +183,7 @@ CError* CScrollerBar::setOffset(double requested, bool writeView, bool moveThumb
 CError* CScrollerBar::setRatio(double requested, int32_t anchor, bool writeView)
 {
     CView* view = scrolledView.resolve();
-    if (!view || length() < kMinLength)
+    if (!view || length() < kMinLength || std::isnan(requested))
         return nullptr;
     const double minThumb = minThumbSize();
     const double minRatio = view->area ? (vertical ? view->area->minRatioY() : view->area->minRatioX()) : 0;

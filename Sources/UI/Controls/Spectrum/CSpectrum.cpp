@@ -51,6 +51,7 @@ void CSpectrum::declareMembers(CClassInfo* info)
     ZUL_MESSAGE_HANDLER(info, CSpectrum, "min-max-update", onMinMaxUpdate);
     ZUL_MESSAGE_HANDLER(info, CSpectrum, "min-max-freq-update", onMinMaxFreqUpdate);
     ZUL_MESSAGE_HANDLER(info, CSpectrum, "update-timer", onUpdateTimer);
+    ZUL_MESSAGE_HANDLER(info, CSpectrum, "render-pass", onRenderPass);
 }
 
 // ---- life cycle
@@ -176,6 +177,8 @@ void CSpectrum::bindTargets()
 
 void CSpectrum::removeFromParent()
 {
+    if (isRenderPassHooked())
+        unlistenObject(m_rendererName, CString("render"));
     releaseFreezeButton();
     if (CVizExchange* exchange = m_vizExchange.resolve())
         exchange->removeListener(this, m_vizName);
@@ -199,8 +202,10 @@ bool CSpectrum::prepareDraw()
         if (lastTotal.width >= CRectD::kEmptyBelow && lastTotal.height >= CRectD::kEmptyBelow)
             markChanged();
     }
-    if (m_isCurveDirty) {
-        m_isCurveDirty = false;
+    // Drawn anyway (another change, an animation of the view): what arrived
+    // since the last pass is in this computation.
+    if (m_isCurveDirty || m_isArrivalPending) {
+        m_isCurveDirty = m_isArrivalPending = false;
         computeCurve();
     }
     return m_curve.count() > 0;
@@ -222,24 +227,67 @@ void CSpectrum::markChanged()
     invalidate();
 }
 
-// The analyser keeps sending spectra while silence plays, all of them far
-// below the display's floor: the view is drawn again only when the new curve
-// draws other pixels, so an editor at rest costs its thread nothing. Before
-// the first layout, or with another change pending, the next draw computes
-// the curve as for any change.
+// The analyser keeps sending spectra, one per channel and frame, also while
+// silence plays, all of them far below the display's floor: what arrived is
+// combined once, at the start of the next render pass, and the view is drawn
+// again only when the new curve draws other pixels, so an editor at rest
+// costs its thread nothing. Before the first layout, with another change
+// pending, or while the view animates (and is drawn at every pass anyway),
+// the next draw computes the curve as for any change.
 void CSpectrum::markSpectrumArrived()
 {
-    if (m_isCurveDirty || m_isSizeChanged || m_curve.isEmpty()) {
+    if (m_isCurveDirty || m_isSizeChanged || m_curve.isEmpty() || !hookRenderPass()) {
         markChanged();
         return;
     }
+    m_isArrivalPending = true;
+}
+
+CError* CSpectrum::onRenderPass()
+{
+    if (!m_isArrivalPending)
+        return nullptr;
+    m_isArrivalPending = false;
+    if (m_isCurveDirty || m_isSizeChanged || m_curve.isEmpty()) {
+        markChanged();
+        return nullptr;
+    }
     zul::computeCurve(curveInput(), m_work, m_nextCurve);
+    ++m_curveComputations;
     // Past the bottom edge by more than a stroke's reach nothing shows.
     constexpr double kStrokeReach = 2.0;
     const bool same = drawsSameCurve(m_curve, m_nextCurve, lastTotal.y + lastTotal.height + kStrokeReach);
     m_curve = m_nextCurve;
     if (!same)
         invalidate();
+    return nullptr;
+}
+
+// The renderer's "render" is also what the view's own animations follow,
+// under their handler: while one runs the pass is theirs (and the view is
+// drawn at each), and their end takes the subscription away, so it is made
+// again by the next spectrum that finds it gone.
+bool CSpectrum::hookRenderPass()
+{
+    if (isMorphing || isLookFading || isGradientAnimated)
+        return false;
+    if (!m_isRendererKnown) {
+        m_rendererName = rendererName();
+        m_isRendererKnown = true;
+    }
+    if (m_rendererName.isEmpty())
+        return false;
+    if (!isRenderPassHooked())
+        listenObject(m_rendererName, CString("render"), CString("render-pass"));
+    return isRenderPassHooked();
+}
+
+bool CSpectrum::isRenderPassHooked()
+{
+    const auto* events = m_rendererName.isEmpty() ? nullptr : eventSubscriptions().find(m_rendererName);
+    const auto* render = events ? events->value.find(CString("render")) : nullptr;
+    const auto* own = render && messageMap() ? messageMap()->find(CString("render-pass")) : nullptr;
+    return own && render->value.plain == own->value.plain;
 }
 
 CSpectrumCurveInput CSpectrum::curveInput()
@@ -268,6 +316,7 @@ CSpectrumCurveInput CSpectrum::curveInput()
 void CSpectrum::computeCurve()
 {
     zul::computeCurve(curveInput(), m_work, m_curve);
+    ++m_curveComputations;
 }
 
 CSpectrumVisibleRange CSpectrum::getVisibleRange()

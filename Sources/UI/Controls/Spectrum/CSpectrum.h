@@ -69,6 +69,8 @@ public:
     virtual CError* onMinMaxUpdate();
     virtual CError* onMinMaxFreqUpdate();
     virtual CError* onUpdateTimer();
+    // The renderer's "render": the curve of the spectra that arrived since the last pass.
+    virtual CError* onRenderPass();
 
     // The curve from the held spectra; runs in prepareDraw after a change.
     void computeCurve();
@@ -110,6 +112,8 @@ public:
     bool isStatic() const { return m_isStatic; }
     bool isCurveDirty() const { return m_isCurveDirty; }
     CTimer* updateTimer() const { return m_updateTimer; }
+    // Curves computed so far (for tests and diagnostics).
+    int64_t curveComputations() const { return m_curveComputations; }
 
 private:
     CError* initLive();
@@ -125,6 +129,10 @@ private:
     int32_t importTarget(const CAudioVizDataSpectrum& item);
     void markChanged();
     void markSpectrumArrived();
+    // Subscribes onRenderPass to the window's render passes unless the view
+    // animates or has no window; whether it is subscribed.
+    bool hookRenderPass();
+    bool isRenderPassHooked();
     void releaseFreezeButton();
     CSpectrumCurveInput curveInput();
     // The snapshot image of a held or combined spectrum.
@@ -168,6 +176,12 @@ private:
     CTimer* m_updateTimer = nullptr;
     CTarget<CVizExchange*> m_vizExchange;
     CString m_vizName;
+    // Spectra arrived since the last render pass; the window whose passes
+    // compute their curve.
+    bool m_isArrivalPending = false;
+    bool m_isRendererKnown = false;
+    CString m_rendererName;
+    int64_t m_curveComputations = 0;
 };
 
 } // namespace zul

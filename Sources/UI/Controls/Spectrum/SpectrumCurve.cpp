@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace zul {
 
@@ -95,16 +94,24 @@ int32_t firstPresent(const CSpectrumCurveInput& input)
     return -1;
 }
 
+// A bin that holds no number (a damaged item, an analyser that met one)
+// counts as no power; one beyond any level a view shows is held at the
+// largest, so that the sums, the smoothing windows and their levels all stay
+// numbers.
+double screenedPower(double value)
+{
+    constexpr double kLargestPower = 1e300;
+    return std::isfinite(value) ? std::clamp(value, -kLargestPower, kLargestPower) : 0.0;
+}
+
 void fold(double* target, const double* source, int32_t n, bool takeMax)
 {
     if (takeMax) {
-        // Where the two are unordered the working value stays.
         for (int32_t b = 0; b < n; ++b)
-            if (source[b] > target[b])
-                target[b] = source[b];
+            target[b] = std::max(target[b], screenedPower(source[b]));
     } else {
         for (int32_t b = 0; b < n; ++b)
-            target[b] += source[b];
+            target[b] += screenedPower(source[b]);
     }
 }
 
@@ -131,7 +138,8 @@ bool combine(const CSpectrumCurveInput& input, CSpectrumCurveWork& work)
         return false;
     }
     const bool takeMax = first.mode == 1 || first.mode == 3;
-    std::memcpy(combined.values(), first.values(), sizeof(double) * static_cast<size_t>(n));
+    for (int32_t b = 0; b < n; ++b)
+        combined.values()[b] = screenedPower(first.values()[b]);
     int32_t taken = 1;
     for (int32_t i = reference + 1; i < input.count; ++i) {
         const CAudioVizDataSpectrum* held = input.spectra[i];

@@ -339,9 +339,10 @@ void CUIParamController::dragMove(bool shiftPrecision, bool invert, bool limitAt
     }
 }
 
+// A value that is not a number has no place in 0..1: it changes nothing.
 void CUIParamController::setGestureValue(double value)
 {
-    if (!resolveParams() || !gestureActive || mode != kModeAbsolute)
+    if (std::isnan(value) || !resolveParams() || !gestureActive || mode != kModeAbsolute)
         return;
     value = clampUnit(value);
     for (int32_t slot = 0; slot < startValues.count(); ++slot) {
@@ -401,7 +402,9 @@ double CUIParamController::discreteWheelTarget(int32_t element, double delta)
 
 void CUIParamController::wheelStep(double delta, int32_t first, int32_t count, bool shiftPrecision)
 {
-    if (changeOpen)
+    // A delta that is not a number would carry into every value it steps
+    // and into the drag's start values.
+    if (changeOpen || std::isnan(delta))
         return;
     if (!resolveParams())
         return;
@@ -424,7 +427,7 @@ void CUIParamController::wheelStep(double delta, int32_t first, int32_t count, b
 
 void CUIParamController::scaleValues(double factor, int32_t first, int32_t count)
 {
-    if (!resolveParams())
+    if (std::isnan(factor) || !resolveParams())
         return;
     computePivot();
     allElements(first, count);

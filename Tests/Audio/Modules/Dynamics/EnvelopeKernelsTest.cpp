@@ -1,5 +1,6 @@
 #include "Audio/Kernels/CTRVEKEnvelopeKernels.h"
 
+#include "Audio/Kernels/SignalRunnerCases.h"
 #include "Audio/Modules/Dynamics/EnvelopeReferenceTable.h"
 #include "Audio/Modules/Dynamics/EnvelopeRunner.h"
 
@@ -208,12 +209,9 @@ std::vector<double> plainEnvelope(CTRVEKEnvelopeState& s, const std::vector<doub
 // that every choice of coefficient is taken both ways.
 TEST(EnvelopeKernels, AnyBlockLengthAndVariantGivesWhatAPlainLoopGives)
 {
-    using K = CTRVEKEnvelopeKernels;
     const int32_t lengths[] = {0, 1, 2, 3, 31, 32, 33, 63, 64, 65, 95, 97, 511, 512, 513, 1031};
-    for (K::Variant variant : {K::kVariantBest, K::kVariantPlain, K::kVariantSse2, K::kVariantAvx}) {
-        if (!K::isSupported(variant))
-            continue;
-        K::setVariant(variant);
+    for (const CSignalRunners::Runner variant : test::runnersOf(CSignalRunners::kEnvelope)) {
+        const test::ForcedRunner forced(CSignalRunners::kEnvelope, variant);
         for (const EnvelopeSettings& s : {kDefaults, inverted(kDefaults)}) {
             EnvelopeSettings strong = s;
             strong.dyn = 2.5;
@@ -228,7 +226,7 @@ TEST(EnvelopeKernels, AnyBlockLengthAndVariantGivesWhatAPlainLoopGives)
                 const std::vector<double> want = plainEnvelope(plain, a, b);
                 const std::vector<double> got = env.process(a, b);
                 for (size_t i = 0; i < want.size(); ++i)
-                    ASSERT_EQ(got[i], want[i]) << variant << " length " << n << " sample " << i;
+                    ASSERT_EQ(got[i], want[i]) << test::runnerName(variant) << " length " << n << " sample " << i;
                 const CTRVEKEnvelopeState& k = env.state();
                 EXPECT_EQ(k.meanA, plain.meanA);
                 EXPECT_EQ(k.peakB, plain.peakB);
@@ -237,5 +235,4 @@ TEST(EnvelopeKernels, AnyBlockLengthAndVariantGivesWhatAPlainLoopGives)
             }
         }
     }
-    K::setVariant(K::kVariantBest);
 }

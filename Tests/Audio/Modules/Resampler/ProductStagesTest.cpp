@@ -1,11 +1,11 @@
 #include "ResamplerTest.h"
 
-#include "Audio/FFT/Primitives/CRealFFT.h"
 #include "Audio/Kernels/CTRVEKHalfBandKernels.h"
 #include "Audio/Kernels/CTRVEKResamplerChain.h"
 #include "Audio/Modules/CModFilterFIR.h"
 #include "Audio/Modules/CModFilterIIR.h"
 #include "Audio/Processes/CModProcessSwitch.h"
+#include "Audio/Kernels/SignalRunnerCases.h"
 
 #include <algorithm>
 #include <cmath>
@@ -236,25 +236,23 @@ double signalAt(Signal signal, int32_t c, int32_t i)
 
 // Turns the half-band filters' wide pairs and the upsampler's fused stages off for its lifetime.
 class HalfBandJobsAlone {
-public:
-    HalfBandJobsAlone()
-    {
-        CTRVEKHalfBandKernels::setWidePairs(false);
-        CTRVEKResamplerChain::setFused(false);
-    }
-    ~HalfBandJobsAlone()
-    {
-        CTRVEKHalfBandKernels::setWidePairs(true);
-        CTRVEKResamplerChain::setFused(true);
-    }
+    test::ForcedRunner m_pairs{CSignalRunners::kHalfBandPairs, CSignalRunners::kPlain};
+    test::ForcedRunner m_stages{CSignalRunners::kResamplerChain, CSignalRunners::kPlain};
 };
 
 // Turns the upsampler's fused stages off for its lifetime (the pairs stay).
 class StagesOneByOne {
-public:
-    StagesOneByOne() { CTRVEKResamplerChain::setFused(false); }
-    ~StagesOneByOne() { CTRVEKResamplerChain::setFused(true); }
+    test::ForcedRunner m_stages{CSignalRunners::kResamplerChain, CSignalRunners::kPlain};
 };
+
+// Fuses the stages or runs them one by one from here on.
+void fuseStages(bool fused)
+{
+    if (fused)
+        CSignalRunners::release(CSignalRunners::kResamplerChain);
+    else
+        CSignalRunners::force(CSignalRunners::kResamplerChain, CSignalRunners::kPlain);
+}
 
 // The first sample where a and b differ in any bit (or in length), or -1.
 int64_t firstDifference(const Samples& a, const Samples& b)
@@ -298,7 +296,7 @@ TEST_F(ResamplerProduct, SideBySideFiltersGiveTheBitsOfFiltersRunAlone)
 // blocks and on again; with AVX the product's stages do take the loop.
 TEST_F(ResamplerProduct, FusedUpsamplerStagesGiveTheBitsOfStagesRunOneByOne)
 {
-    const bool avx = CRealFFT::isSupported(CRealFFT::kVariantAvx);
+    const bool avx = CSignalRunners::has(CSignalRunners::kResamplerChain, CSignalRunners::kAvx);
     for (const char* name : {"up", "pair"})
         for (int32_t channels : {1, 2})
             for (Signal signal :
@@ -311,8 +309,8 @@ TEST_F(ResamplerProduct, FusedUpsamplerStagesGiveTheBitsOfStagesRunOneByOne)
                 }
                 const uint64_t before = CTRVEKResamplerChain::stagesRun();
                 const std::vector<Samples> fused =
-                    runStages(name, channels, x, [](int32_t b) { CTRVEKResamplerChain::setFused(b < 15 || b >= 18); });
-                CTRVEKResamplerChain::setFused(true);
+                    runStages(name, channels, x, [](int32_t b) { fuseStages(b < 15 || b >= 18); });
+                fuseStages(true);
                 const std::string where = std::string(name) + ", " + std::to_string(channels) + " channels, signal " +
                                           std::to_string(int(signal));
                 if (avx) {

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <complex>
 #include <functional>
+#include <string>
 #include <vector>
 
 using namespace zul;
@@ -143,7 +144,9 @@ TEST(ModSpectrumEngine, FourAveragingTypesFollowTheirRules)
 {
     // Block 64, hop 32: every analysis is checked against powers computed directly.
     const int n = 64, hop = 32, analyses = 12;
-    auto signal = [](int i) { return (i < 200 ? 0.8 : 0.3) * std::sin(2.0 * test::kPi * 5 * i / 64) + 0.1 * std::cos(i); };
+    auto signal = [](int i) {
+        return (i < 200 ? 0.8 : 0.3) * std::sin(2.0 * test::kPi * 5 * i / 64) + 0.1 * std::cos(i);
+    };
     for (int type = 0; type < 4; ++type) {
         Engine::Update u = SpectrumRig::defaults();
         u.values[Engine::kBlockSize] = 0;
@@ -236,6 +239,38 @@ TEST(ModSpectrumEngine, RestartRules)
     EXPECT_EQ(rig.engine.restartCount(), restarts + 5);
     EXPECT_EQ(rig.engine.blockSize(), 1024);
     EXPECT_EQ(rig.engine.clock(), 0.0);
+}
+
+// A sample that is not a number, endless, or too large for its power to be
+// a number leaves both spectra of every type no number for one analysis
+// only: the analysis starts again, and the snapshots after it show the clean
+// input.
+TEST(ModSpectrumEngine, ABadSampleStartsTheAnalysisAgain)
+{
+    const double a = 0.5, sinePower = a * a / 2;
+    for (double bad : {std::nan(""), double(INFINITY), -1e200}) {
+        for (int type = 0; type < 4; ++type) {
+            SCOPED_TRACE(std::to_string(bad) + " type " + std::to_string(type));
+            Engine::Update u = SpectrumRig::defaults();
+            u.values[Engine::kType] = type;
+            u.values[Engine::kSecEnable] = 1;
+            u.values[Engine::kSecType] = (type + 1) % 4;
+            SpectrumRig rig(u, 1e9);
+            const auto sine = binSine(a, 100, 2048);
+            rig.feed(8192, 512, sine);
+            const int32_t restarts = rig.engine.restartCount();
+            rig.feed(512, 512, [&](int i) { return i % 512 == 100 ? bad : sine(i); });
+            rig.feed(2048 * 4, 512, sine);
+            EXPECT_GT(rig.engine.restartCount(), restarts);
+            ASSERT_FALSE(rig.snapshots.empty());
+            for (const Snapshot& snapshot : {rig.snapshots.end()[-2], rig.snapshots.end()[-1]}) {
+                for (double v : snapshot.values)
+                    ASSERT_TRUE(std::isfinite(v)) << (snapshot.secondary ? "secondary" : "primary");
+                EXPECT_GT(snapshot.values[100], 0.25 * sinePower);
+                EXPECT_LT(snapshot.values[100], 1.01 * sinePower);
+            }
+        }
+    }
 }
 
 TEST(ModSpectrumEngine, ResetKeepsTheCountdownAndClock)

@@ -6,6 +6,7 @@
 #include "SignalPathTest.h"
 
 #include "Audio/Kernels/CTRVEKDynamicBandChain.h"
+#include "Audio/Kernels/SignalRunnerCases.h"
 
 #include <cmath>
 #include <cstring>
@@ -59,15 +60,21 @@ std::vector<Band> bandsOf(const ChainCase& c)
 
 class DynamicBandChain : public SignalPathTest {
 protected:
+    static constexpr int kBest = -1;
+
     void TearDown() override
     {
-        Chain::setVariant(Chain::kVariantBest);
+        CSignalRunners::release(CSignalRunners::kDynamicBandLanes);
         SignalPathTest::TearDown();
     }
 
-    std::pair<Samples, Samples> through(const ChainCase& c, Chain::Variant variant)
+    // runner: the lanes' runner forced, or kBest for the family's own choice.
+    std::pair<Samples, Samples> through(const ChainCase& c, int runner)
     {
-        Chain::setVariant(variant);
+        if (runner == kBest)
+            CSignalRunners::release(CSignalRunners::kDynamicBandLanes);
+        else
+            CSignalRunners::force(CSignalRunners::kDynamicBandLanes, CSignalRunners::Runner(runner));
         wrapper.reset();
         startInstance();
         const int32_t groups = c.mono ? 2 : 1;
@@ -110,21 +117,22 @@ TEST_F(DynamicBandChain, LanesGiveTheBitsOfTheJobsOneByOne)
         {"6 mono", 6, 0, 3.0, 0.005, 0.1, 0.001, 0.1, 511, false, true, 9},
         {"10 mono, a NaN in the input", 10, 0, 1.0, 0.005, 0.1, 0.001, 0.1, 512, true, true, 10},
     };
-    const Chain::Variant variants[] = {Chain::kVariantBest, Chain::kVariantSse2, Chain::kVariantAvx,
-                                       Chain::kVariantAvx512};
+    std::vector<int> variants = {kBest};
+    for (const CSignalRunners::Runner r : test::runnersOf(CSignalRunners::kDynamicBandLanes))
+        if (r != CSignalRunners::kPlain)
+            variants.push_back(r);
     for (const ChainCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto reference = through(c, Chain::kVariantOff);
-        for (const Chain::Variant v : variants) {
-            if (!Chain::isSupported(v))
-                continue;
-            SCOPED_TRACE(testing::Message() << "runner " << int(v));
+        const auto reference = through(c, CSignalRunners::kPlain);
+        for (const int v : variants) {
+            SCOPED_TRACE(testing::Message()
+                         << "runner " << (v == kBest ? "best" : test::runnerName(CSignalRunners::Runner(v))));
             const uint64_t before = Chain::bandsRun();
             const auto lanes = through(c, v);
             EXPECT_TRUE(sameBits(lanes.first, reference.first));
             EXPECT_TRUE(sameBits(lanes.second, reference.second));
             // Best leaves a group that fills too few of its lanes to the jobs.
-            if (v != Chain::kVariantBest || (c.bands >= 4 && c.staticEvery == 0)) {
+            if (v != kBest || (c.bands >= 4 && c.staticEvery == 0)) {
                 EXPECT_GT(Chain::bandsRun(), before) << "no band ran in lanes";
             }
         }

@@ -75,6 +75,77 @@ TEST_F(FiniteOutput, EveryTypeAtItsExtremesStaysFiniteAndRecoversFromANaN)
     }
 }
 
+namespace {
+
+struct HugeInputCase {
+    const char* name;
+    std::vector<Band> bands;
+    // The dynamic bands' release, in seconds.
+    double release;
+    double magnitude;
+    // How long the input is beyond the limit.
+    int32_t damagedFrames;
+    bool floats;
+    // The largest difference from the fresh instance three seconds on.
+    double tolerance;
+};
+
+// Sixteen dynamic bands of every dynamic type from 40 Hz up, boosts and cuts in turn.
+std::vector<Band> sixteenDynamicBands()
+{
+    const double types[] = {1.0, 2.0, 5.0, 6.0};
+    std::vector<Band> bands;
+    for (int k = 0; k < 16; ++k)
+        bands.push_back({types[k % 4], 40.0 * std::pow(2.0, 0.6 * k), dbToFactor(k % 2 ? -18.0 : 18.0), 1.0, 1.0});
+    return bands;
+}
+
+} // namespace
+
+// A second of samples far beyond the output limit (a square wave of that
+// magnitude), then ordinary audio: three seconds later the instance sounds as
+// a fresh one given silence instead does, for a narrow boost that rings for
+// a long time and for dynamic bands whose detectors release slowly, with
+// either sample format of the host. The rest of the block that holds the last
+// damaged sample is lost, as after a NaN; in the narrowest band that loss
+// alone would ring for seconds, so there the damage ends with a block and the
+// band must sound exactly as the fresh one.
+TEST_F(FiniteOutput, AHugeFiniteInputHoldsNoBandOrDetector)
+{
+    const int32_t second = 44100, blocks = 86 * 512;
+    const std::vector<Band> narrowest = {{4.0, 109.0, dbToFactor(30.0), 0.01, 1.0}};
+    const std::vector<Band> narrow = {{4.0, 109.0, dbToFactor(30.0), 0.1, 1.0}};
+    const HugeInputCase cases[] = {
+        {"Peaking Plain of 0.01 octave at 109 Hz, 1e30", narrowest, 0.1, 1e30, blocks, false, 0.0},
+        {"Peaking Plain of 0.01 octave at 109 Hz, 1e20, floats", narrowest, 0.1, 1e20, blocks, true, 0.0},
+        {"Peaking Plain of 0.1 octave at 109 Hz, 1e30", narrow, 0.1, 1e30, second, false, 1e-3},
+        {"Peaking Inv at 30 Hz, 1e30", {{2.0, 30.0, dbToFactor(30.0), 0.2, 1.0}}, 0.1, 1e30, second, false, 1e-3},
+        {"16 dynamic bands, 1 s release, 1e30", sixteenDynamicBands(), 1.0, 1e30, second, false, 1e-3},
+        {"16 dynamic bands, 1 s release, 1e30, floats", sixteenDynamicBands(), 1.0, 1e30, second, true, 1e-3},
+    };
+    const Samples clean = noise(4 * second, 97);
+    for (const HugeInputCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Samples damaged, calm = silence(c.damagedFrames);
+        for (const double v : sine(109.0, 44100.0, c.damagedFrames))
+            damaged.push_back(v < 0.0 ? -c.magnitude : c.magnitude);
+        damaged.insert(damaged.end(), clean.begin(), clean.end());
+        calm.insert(calm.end(), clean.begin(), clean.end());
+        Samples outputs[2];
+        for (int fresh = 0; fresh < 2; ++fresh) {
+            wrapper.reset();
+            startInstance(44100.0, false, c.floats);
+            setBands(c.bands);
+            set("modTavelEQ.dyn-params.release", {c.release});
+            outputs[fresh] = run(fresh ? calm : damaged);
+        }
+        double gap = 0.0;
+        for (size_t t = size_t(c.damagedFrames + 3 * second); t < damaged.size(); ++t)
+            gap = std::max(gap, std::fabs(outputs[0][t] - outputs[1][t]));
+        EXPECT_LE(gap, c.tolerance);
+    }
+}
+
 // A peak at +30 dB makes a 0.5 sine some 30 times louder, and a harmonics band
 // at +30 dB behind it saturates what is some 500 times louder still: its
 // feedback holds that at the level of its input instead of running away.
@@ -96,7 +167,7 @@ TEST_F(FiniteOutput, AHarmonicsBandBehindStackedPeaksDoesNotRunAway)
 }
 
 // A runaway beyond the limit, and an infinite input, reach the host as the
-// limit with its sign; a NaN as silence.
+// limit with its sign; a NaN as silence; the limit itself as it is.
 TEST_F(FiniteOutput, TheHostReceivesTheLimitForARunawayAndSilenceForANaN)
 {
     startInstance();
@@ -104,12 +175,16 @@ TEST_F(FiniteOutput, TheHostReceivesTheLimitForARunawayAndSilenceForANaN)
     x[3] = 1e9;
     x[4] = -HUGE_VAL;
     x[5] = std::nan("");
+    x[7] = CModOutput::kSampleLimit;
+    x[8] = -CModOutput::kSampleLimit;
     const Samples y = run(x);
     EXPECT_EQ(y[2], x[2]);
     EXPECT_EQ(y[3], CModOutput::kSampleLimit);
     EXPECT_EQ(y[4], -CModOutput::kSampleLimit);
     EXPECT_EQ(y[5], 0.0);
     EXPECT_EQ(y[6], x[6]);
+    EXPECT_EQ(y[7], x[7]);
+    EXPECT_EQ(y[8], x[8]);
 }
 
 } // namespace zul::signal_path

@@ -43,6 +43,23 @@ std::string messageOf(CError* error)
     return text(line);
 }
 
+// Both channels through the instance in host blocks of blockFrames, in the
+// host's sample format.
+template <class Sample>
+std::pair<Samples, Samples> runThrough(CAudioWrapper& wrapper, const Samples& left, const Samples& right,
+                                       int32_t blockFrames)
+{
+    const std::vector<Sample> inLeft(left.begin(), left.end()), inRight(right.begin(), right.end());
+    std::vector<Sample> outLeft(left.size()), outRight(left.size());
+    for (size_t at = 0; at < left.size(); at += size_t(blockFrames)) {
+        const int32_t frames = int32_t(std::min(left.size() - at, size_t(blockFrames)));
+        const void* ins[2] = {inLeft.data() + at, inRight.data() + at};
+        void* outs[2] = {outLeft.data() + at, outRight.data() + at};
+        wrapper.processBlock(ins, outs, frames);
+    }
+    return {Samples(outLeft.begin(), outLeft.end()), Samples(outRight.begin(), outRight.end())};
+}
+
 } // namespace
 
 double dbToFactor(double db)
@@ -67,9 +84,10 @@ void SignalPathTest::TearDown()
     m_folder.reset();
 }
 
-void SignalPathTest::startInstance(double rate, bool noise)
+void SignalPathTest::startInstance(double rate, bool noise, bool floats)
 {
     sampleRate = rate;
+    hostFloats = floats;
     wrapper = std::make_unique<CTestWrapper>();
     ASSERT_EQ(messageOf(wrapper->init()), "");
     wrapper->start();
@@ -77,8 +95,8 @@ void SignalPathTest::startInstance(double rate, bool noise)
     set("denorm-enable", {noise ? 1.0 : 0.0});
     noiseOn = noise;
     wrapper->setSampleRate(rate);
-    wrapper->setInputFormat(2, true);
-    wrapper->setOutputFormat(2, true);
+    wrapper->setInputFormat(2, !floats);
+    wrapper->setOutputFormat(2, !floats);
     wrapper->activate();
 }
 
@@ -138,14 +156,8 @@ Samples SignalPathTest::run(const Samples& input, int32_t blockFrames)
 std::pair<Samples, Samples> SignalPathTest::runStereo(const Samples& left, const Samples& right, int32_t blockFrames)
 {
     EXPECT_EQ(left.size(), right.size());
-    Samples outLeft(left.size()), outRight(left.size());
-    for (size_t at = 0; at < left.size(); at += size_t(blockFrames)) {
-        const int32_t frames = int32_t(std::min(left.size() - at, size_t(blockFrames)));
-        const void* ins[2] = {left.data() + at, right.data() + at};
-        void* outs[2] = {outLeft.data() + at, outRight.data() + at};
-        wrapper->processBlock(ins, outs, frames);
-    }
-    return {outLeft, outRight};
+    return hostFloats ? runThrough<float>(*wrapper, left, right, blockFrames)
+                      : runThrough<double>(*wrapper, left, right, blockFrames);
 }
 
 Samples impulse(int32_t frames)

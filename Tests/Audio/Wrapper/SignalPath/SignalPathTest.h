@@ -49,10 +49,11 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The instance at rate with stereo double-precision host buffers; the
+    // The instance at rate with stereo double-precision host buffers (single
+    // precision with floats, the samples rounded to floats both ways); the
     // anti-denormal noise off unless noise is true, so that what passes
     // unchanged is bit-exact.
-    void startInstance(double rate = 44100.0, bool noise = false);
+    void startInstance(double rate = 44100.0, bool noise = false, bool floats = false);
     // Defines plugin.modMain.<name> as shared::audio.modMain.<model> is defined.
     void defineLike(const std::string& name, const std::string& model);
     // Element values of the parameter plugin.modMain.<name> for group 0,
@@ -72,6 +73,7 @@ protected:
     std::vector<std::string> log;
     double sampleRate = 44100.0;
     bool noiseOn = false;
+    bool hostFloats = false;
 
 private:
     std::unique_ptr<test::AppDataFolder> m_folder;

@@ -3,6 +3,8 @@
 #include "Core/CCreatorRegistry.h"
 #include "UI/Controls/Buttons/CButton.h"
 
+#include <cstdint>
+
 namespace zul::buttons_test {
 
 namespace {
@@ -103,9 +105,9 @@ TEST_F(ItemListTest, TheFlagsFollowTheItemCountAndTheTitle)
         bool withList;
         int empty, undefined;
     } rows[] = {
-        {{"a"}, "x", true, 1, 1},       {{"a", "b"}, "x", true, 0, 0},   {{"a", "b"}, "---", true, 0, 1},
-        {{"a", "b"}, "?", true, 0, 1},  {{}, "x", true, 1, 1},            {{"a", "b", "c"}, "x", true, 0, 0},
-        {{}, "x", false, 0, 0},         {{}, "?", false, 0, 1},
+        {{"a"}, "x", true, 1, 1},      {{"a", "b"}, "x", true, 0, 0}, {{"a", "b"}, "---", true, 0, 1},
+        {{"a", "b"}, "?", true, 0, 1}, {{}, "x", true, 1, 1},         {{"a", "b", "c"}, "x", true, 0, 0},
+        {{}, "x", false, 0, 0},        {{}, "?", false, 0, 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.items.size()) + " " + row.title + (row.withList ? "" : " no list"));
@@ -143,9 +145,13 @@ TEST_F(ItemListTest, ReleasesCycleShortListsAndPressesOpenLongOnes)
         bool opens;
         std::vector<std::string> released;
     } rows[] = {
-        {{"a", "b"}, true, 1, false, {"0"}},     {{"a", "b"}, true, 0, false, {"1"}},
-        {{"a"}, true, 0, false, {"0"}},          {{"a", "b", "c"}, true, 0, true, {}},
-        {{}, true, 0, false, {}},                {{}, false, 0, true, {}},
+        {{"a", "b"}, true, 1, false, {"0"}},
+        {{"a", "b"}, true, 0, false, {"1"}},
+        {{"a"}, true, 0, false, {"0"}},
+        {{"a", "b", "c"}, true, 0, true, {}},
+        {{}, true, 0, false, {}},
+        {{}, false, 0, true, {}},
+        {{"a", "b"}, true, INT32_MAX, false, {"0"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.items.size()) + (row.withList ? "" : " no list") + " selected " +
@@ -171,11 +177,22 @@ TEST_F(ItemListTest, ExtraButtonsStepThroughTheItemsAndWrap)
         int xbutton;
         std::vector<std::string> sent;
     } rows[] = {
-        {{"a", "b", "c"}, true, 0, 1, {"1"}}, {{"a", "b", "c"}, true, 2, 1, {"0"}},
-        {{"a", "b", "c"}, true, 0, 2, {"2"}}, {{"a", "b", "c"}, true, 1, 2, {"0"}},
-        {{"a", "b", "c"}, true, 1, 3, {}},    {{}, true, 0, 1, {}},
-        {{}, true, 0, 2, {}},                 {{}, false, 0, 1, {"1"}},
-        {{}, false, 0, 2, {}},                {{}, false, 4, 2, {"3"}},
+        {{"a", "b", "c"}, true, 0, 1, {"1"}},
+        {{"a", "b", "c"}, true, 2, 1, {"0"}},
+        {{"a", "b", "c"}, true, 0, 2, {"2"}},
+        {{"a", "b", "c"}, true, 1, 2, {"0"}},
+        {{"a", "b", "c"}, true, 1, 3, {}},
+        {{}, true, 0, 1, {}},
+        {{}, true, 0, 2, {}},
+        {{}, false, 0, 1, {"1"}},
+        {{}, false, 0, 2, {}},
+        {{}, false, 4, 2, {"3"}},
+        // The ends of the integers step without overflowing.
+        {{"a", "b", "c"}, true, INT32_MAX, 1, {"0"}},
+        {{"a", "b", "c"}, true, INT32_MIN, 2, {"2"}},
+        {{}, false, INT32_MAX, 1, {}},
+        {{}, false, INT32_MIN, 2, {}},
+        {{}, false, INT32_MAX, 2, {"2147483646"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.items.size()) + (row.withList ? "" : " no list") + " selected " +

@@ -9,6 +9,8 @@
 #include "UI/Controls/Values/CUIParamController.h"
 #include "UI/Params/CValueList.h"
 
+#include <cmath>
+
 namespace zul::knobs_test {
 
 namespace {
@@ -218,6 +220,25 @@ TEST_F(KnobPointer, ALinkCycleJoinsEachKnobOnce)
     EXPECT_EQ(p->take(), (Lines{"begin m0 k-1 g", "0:0=0.6", "commit"}));
     EXPECT_EQ(q->take(), (Lines{"begin m0 k-1 g", "0:1=0.6", "commit"}));
     EXPECT_EQ(a->dragMode, CKnob::kNoDrag);
+}
+
+// A wheel delta or a radial drag's position that is not a number changes
+// nothing: no value, no change opened.
+TEST_F(KnobPointer, ANaNWheelDeltaOrDragPositionChangesNothing)
+{
+    makePair();
+    setSetting("radial-knob-mode", "true");
+    const double nan = std::nan("");
+    ASSERT_EQ(mouse(*k, "mouse-wheel", {{"delta", nan}}), nullptr);
+    ASSERT_EQ(mouse(*k, "mouse-wheel", {{"delta", nan}, {"is-shift", 1}}), nullptr);
+    EXPECT_EQ(p->take(), Lines{});
+    ASSERT_EQ(mouse(*k, "mouse-press", {{"x", 30}, {"y", 20}}), nullptr);
+    ASSERT_EQ(k->dragMode, CKnob::kRadialDrag);
+    ASSERT_EQ(mouse(*k, "mouse-move", {{"x", nan}, {"y", 5}, {"button", 'L'}}), nullptr);
+    ASSERT_EQ(mouse(*k, "mouse-move", {{"x", 20}, {"y", nan}, {"button", 'L'}}), nullptr);
+    ASSERT_EQ(mouse(*k, "mouse-release", {}), nullptr);
+    EXPECT_EQ(p->take(), (Lines{"begin m0 k-1 g", "0:0=0.857143", "commit"}));
+    EXPECT_FALSE(std::isnan(k->value));
 }
 
 // Ctrl+wheel steps each linked knob at the element it shows itself.

@@ -215,6 +215,31 @@ TEST_F(LevelMeterDraw, aPeakTimeOfZeroKeepsTheHistogramFinite)
         EXPECT_TRUE(std::isfinite(value)) << value;
 }
 
+// Items whose time is not a number or endless, first or in the middle,
+// pass no time: the histogram stays finite and keeps adding the time of the
+// items around them.
+TEST_F(LevelMeterDraw, densityItemsWithoutAFiniteTimeLeaveTheHistogramFinite)
+{
+    const double nan = std::nan(""), inf = INFINITY;
+    for (double bad : {inf, nan}) {
+        ASSERT_NE(build({{"is-density-mode", "true"}}, 20, 100), nullptr);
+        level(0, -20, -20, 1.0);
+        lay();
+        meter->resetDensity();
+        for (double t : {bad, 1.0, 1.1, bad, 1.2, 1.3, 1.4})
+            level(0, -20, -20, t);
+        ASSERT_EQ(meter->densityBins.count(), 1);
+        double total = 0.0;
+        for (double value : *meter->densityBins[0]) {
+            EXPECT_TRUE(std::isfinite(value)) << value;
+            total += value;
+        }
+        // Four steps of 0.1 s at about 0.1^(0.1 / peak time) decay each.
+        EXPECT_GT(total, 1.0) << bad;
+        EXPECT_LT(total, 4.0 + 1e-9) << bad;
+    }
+}
+
 // Switching density mode on starts the histograms afresh; items in density
 // mode feed them.
 TEST_F(LevelMeterDraw, densityModeFollowsTheItems)

@@ -212,6 +212,7 @@ const Setting kAgreementSettings[] = {
     {"a band-pass", {{16.0, 400.0, 2.0, 2.0}}},
     {"a peak near Nyquist", {{1.0, 20500.0, 2.5, 0.5}}},
     {"shelves", {{5.0, 120.0, 2.0, 1.5}, {6.0, 8000.0, 0.5, 1.0}}},
+    {"a narrow notch on a shelf", {{6.0, 2000.0, 3.98, 1.0}, {11.0, 5000.0, 1.0, 0.05}}},
     {"near Nyquist", {{1.0, 21000.0, 0.4, 0.3}, {7.0, 21500.0, 1.0, 1.0}, {11.0, 100.0, 1.0, 1.0}}},
     {"eight bands",
      {{1.0, 200.0, 0.5, 2.0},
@@ -224,9 +225,36 @@ const Setting kAgreementSettings[] = {
       {1.0, 20500.0, 2.5, 0.5}}},
 };
 
+// What the instance does to an impulse with each band of the setting on its
+// own (the others off), at the seven fine points of every grid point
+// reduced by the seven-point rule, the bands' decibels added: the curve
+// the rule gives the setting, measured.
+std::vector<double> measuredCurve(ResponseOnInstance& test, const Setting& setting, int32_t points, double fs,
+                                  int oversampling)
+{
+    const double w0 = 2.0 * kPi * 20.0 / fs;
+    const double r = std::exp(std::log(20000.0 / 20.0) / (points - 1));
+    const double s = std::pow(r, 1.0 / 7.0);
+    std::vector<double> curve(size_t(points), 0.0);
+    for (size_t band = 0; band < setting.bands.size(); ++band) {
+        Setting alone = setting;
+        for (size_t other = 0; other < alone.bands.size(); ++other)
+            if (other != band)
+                alone.bands[other].type = 0.0;
+        const std::vector<double> h = test.impulseResponse(alone);
+        double w = w0 / (s * s * s);
+        for (int32_t i = 0; i < points; ++i) {
+            double fine[7];
+            for (int k = 0; k < 7; ++k, w *= s)
+                fine[k] = measuredPower(h, w * oversampling);
+            curve[size_t(i)] += 10.0 * std::log10(sevenPointRule(fine));
+        }
+    }
+    return curve;
+}
+
 // The curve the editor draws for a setting is what the instance does to an
-// impulse: the measured spectrum at the seven fine points of every grid
-// point, reduced by the same rule, matches the total within the tolerance
+// impulse: the measured curve matches the total within the tolerance
 // wherever it lies above -60 dB (and, with oversampling, below 0.45 x the
 // host rate), and the graph's points lie within half a pixel of the
 // measured curve on the graph's gain axis. A wrong parameter order or unit
@@ -236,14 +264,13 @@ void expectAgreement(ResponseOnInstance& test, double rate, int oversampling, do
 {
     const int32_t points = 200;
     const double fs = rate * oversampling;
-    const double w0 = 2.0 * kPi * 20.0 / fs;
     const double r = std::exp(std::log(20000.0 / 20.0) / (points - 1));
-    const double s = std::pow(r, 1.0 / 7.0);
     double time = 20.0;
     for (const Setting& setting : kAgreementSettings) {
         if (!only.empty() && std::find(only.begin(), only.end(), setting.name) == only.end())
             continue;
-        const std::vector<double> h = test.impulseResponse(setting);
+        const std::vector<double> measuredDb = measuredCurve(test, setting, points, fs, oversampling);
+        test.apply(setting);
         CRenderClock::set(time += 1.0);
         ASSERT_EQ(firstLine(test.renderer->render()), "");
         ASSERT_EQ(test.response->bandCount(), int32_t(setting.bands.size())) << setting.name;
@@ -255,13 +282,9 @@ void expectAgreement(ResponseOnInstance& test, double rate, int oversampling, do
         ASSERT_EQ(drawn.points.count(), points) << setting.name;
 
         std::vector<double> measuredY(size_t(points), NAN);
-        double w = w0 / (s * s * s);
         int compared = 0;
         for (int32_t i = 0; i < points; ++i) {
-            double fine[7];
-            for (int k = 0; k < 7; ++k, w *= s)
-                fine[k] = measuredPower(h, w * oversampling);
-            const double measured = 10.0 * std::log10(sevenPointRule(fine));
+            const double measured = measuredDb[size_t(i)];
             measuredY[size_t(i)] = (1.0 - (measured + 30.0) / 60.0) * 200.0;
             const double hz = 20.0 * std::pow(r, i);
             if ((*total)[i] < -60.0 || (oversampling > 1 && hz > 0.45 * rate))

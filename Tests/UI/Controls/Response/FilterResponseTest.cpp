@@ -144,8 +144,7 @@ protected:
 
 // Every filter type of the equalizer, each a band of its own, against the
 // same generators' sections evaluated through complex numbers; the total is
-// the product of all bands reduced by the same rule. The type "Off" is
-// flat.
+// the sum of the bands' curves. The type "Off" is flat.
 TEST_F(FilterResponse, everyTypeMatchesAComplexEvaluation)
 {
     std::vector<std::array<double, 4>> bands;
@@ -160,12 +159,11 @@ TEST_F(FilterResponse, everyTypeMatchesAComplexEvaluation)
         response->setRange(20.0, 20000.0, 640);
         const CFilterResponse::Curve* total = response->getTotalResponse();
         ASSERT_NE(total, nullptr);
-        std::vector<double> product(size_t(7 * total->count()), 1.0);
+        std::vector<double> sum(size_t(total->count()), 0.0);
         for (int band = 0; band < 17; ++band) {
-            std::vector<double> fine;
-            const std::vector<double> expected = referenceCurve(bands[size_t(band)], fs, 20.0, 20000.0, 640, &fine);
-            for (size_t j = 0; j < product.size() && j < fine.size(); ++j)
-                product[j] *= fine[j];
+            const std::vector<double> expected = referenceCurve(bands[size_t(band)], fs, 20.0, 20000.0, 640);
+            for (size_t i = 0; i < sum.size() && i < expected.size(); ++i)
+                sum[i] += expected[i];
             const CFilterResponse::Curve* curve = response->getBandResponse(band);
             ASSERT_NE(curve, nullptr) << "type " << band;
             ASSERT_EQ(curve->count(), int(expected.size())) << "type " << band;
@@ -178,11 +176,69 @@ TEST_F(FilterResponse, everyTypeMatchesAComplexEvaluation)
             for (int i = 0; band == 0 && i < curve->count(); ++i)
                 ASSERT_EQ((*curve)[i], 0.0) << "Off is flat";
         }
-        for (int i = 0; i < total->count(); ++i) {
-            const double expected = 10.0 * std::log10(sevenPointRule(&product[size_t(7 * i)]));
-            EXPECT_NEAR((*total)[i], expected, std::max(1e-9, 1e-11 * std::fabs(expected))) << "total point " << i;
-        }
+        for (int i = 0; i < total->count(); ++i)
+            EXPECT_NEAR((*total)[i], sum[size_t(i)], std::max(1e-9, 1e-11 * std::fabs(sum[size_t(i)])))
+                << "total point " << i;
     }
+}
+
+// Bands side by side, each reduced on its own and added: a narrow notch on
+// a shelf's boost keeps its deepest fine value at every position between
+// two columns, and where one band's seven fine values lie on both sides of
+// unity it adds their mean to the other band's extreme.
+TEST_F(FilterResponse, theTotalAddsEachBandReducedOnItsOwn)
+{
+    client->handleSampleRate(44100.0);
+    // Columns of the editor's frame, 20 Hz to 20 kHz.
+    const int points = 664;
+    const double column = std::pow(1000.0, 1.0 / (points - 1));
+    struct Case {
+        const char* name;
+        std::vector<std::array<double, 4>> bands;
+        double deepest;
+    };
+    std::vector<Case> cases;
+    for (int step = 0; step < 5; ++step)
+        cases.push_back({"notch on a shelf",
+                         {{2000.0, std::pow(10.0, 12.0 / 20.0), 1.0, 6.0},
+                          {5000.0 * std::pow(column, step / 5.0), 1.0, 0.05, 11.0}},
+                         -10.0});
+    cases.push_back({"resonant low-pass under a bell", {{1000.0, 1.0, 0.2, 7.0}, {700.0, 2.0, 1.0, 1.0}}, 0.0});
+    bool meanSeen = false;
+    for (size_t c = 0; c < cases.size(); ++c) {
+        const Case& test = cases[c];
+        setBands(test.bands);
+        CFilterResponse* response = makeResponse("bands-" + std::to_string(c), int(test.bands.size()));
+        ASSERT_NE(response, nullptr);
+        response->setRange(20.0, 20000.0, points);
+        const CFilterResponse::Curve* total = response->getTotalResponse();
+        ASSERT_NE(total, nullptr);
+        std::vector<double> sum(size_t(total->count()), 0.0);
+        for (size_t b = 0; b < test.bands.size(); ++b) {
+            std::vector<double> fine;
+            const std::vector<double> curve = referenceCurve(test.bands[b], 44100.0, 20.0, 20000.0, points, &fine);
+            ASSERT_EQ(curve.size(), sum.size()) << test.name;
+            for (size_t i = 0; i < sum.size(); ++i) {
+                sum[i] += curve[i];
+                const double* seven = &fine[7 * i];
+                const bool straddles =
+                    *std::max_element(seven, seven + 7) > 1.0 && *std::min_element(seven, seven + 7) <= 1.0;
+                if (straddles) {
+                    meanSeen = true;
+                    double mean = 0.0;
+                    for (int k = 0; k < 7; ++k)
+                        mean += seven[k] / 7.0;
+                    EXPECT_NEAR((*response->getBandResponse(int(b)))[int(i)], 10.0 * std::log10(mean), 1e-9)
+                        << test.name << " band " << b << " point " << i;
+                }
+            }
+        }
+        for (int i = 0; i < total->count(); ++i)
+            ASSERT_NEAR((*total)[i], sum[size_t(i)], 1e-9) << test.name << " point " << i;
+        EXPECT_LT(*std::min_element(total->data(), total->data() + total->count()), test.deepest)
+            << test.name << " " << c;
+    }
+    EXPECT_TRUE(meanSeen) << "no band's fine values lay on both sides of unity";
 }
 
 // The curves end at the last grid point below half the sample rate.

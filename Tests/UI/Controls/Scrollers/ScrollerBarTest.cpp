@@ -6,6 +6,9 @@
 #include "UI/Views/CViewClip.h"
 
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace zul::scrollers_test {
 
@@ -223,6 +226,78 @@ TEST_F(ScrollerTest, APlainBarIsShownWhileTheRatioIsBelowOne)
     EXPECT_TRUE(container->isStateActive(CString("shown")));
     ASSERT_EQ(send(*bar, "change-ratio-by", {{"delta", 0.2}}), nullptr);
     EXPECT_DOUBLE_EQ(bar->ratio, 0.5);
+}
+
+// A value that is not a number, from a message, a wheel or a ratio request
+// at any anchor, changes nothing: the window, the thumb and the view's cells
+// stay as they were and a later scroll still moves the thumb. Infinities are
+// clamped like any value beyond the ends.
+TEST_F(ScrollerTest, NotANumberChangesNothingAndInfinitiesAreClamped)
+{
+    const double nan = std::nan(""), inf = INFINITY;
+    struct Step {
+        const char* what;
+        std::function<CError*(CScrollerBar&)> run;
+    };
+    const std::vector<Step> steps = {
+        {"scroll",
+         [&](CScrollerBar& b) {
+             return send(b, "scroll", {{"offset", nan}});
+         }},
+        {"scroll-by",
+         [&](CScrollerBar& b) {
+             return send(b, "scroll-by", {{"delta", nan}});
+         }},
+        {"change-ratio-by",
+         [&](CScrollerBar& b) {
+             return send(b, "change-ratio-by", {{"delta", nan}});
+         }},
+        {"scroll-start",
+         [&](CScrollerBar& b) {
+             return send(b, "scroll-start", {{"delta", nan}});
+         }},
+        {"mouse-wheel",
+         [&](CScrollerBar& b) {
+             return send(b, "mouse-wheel", {{"x", 5}, {"y", 5}, {"delta", nan}});
+         }},
+        {"setRatio -1", [&](CScrollerBar& b) { return b.setRatio(nan, -1, true); }},
+        {"setRatio 0", [&](CScrollerBar& b) { return b.setRatio(nan, 0, true); }},
+        {"setRatio 1", [&](CScrollerBar& b) { return b.setRatio(nan, 1, true); }},
+    };
+    for (const char* resizeable : {"0", "1"}) {
+        for (const Step& step : steps) {
+            SCOPED_TRACE(std::string(step.what) + (resizeable[0] == '1' ? " resizeable" : " plain"));
+            CScrollerBar* bar = buildBar(400, {{"is-resizeable", resizeable}});
+            ASSERT_NE(bar, nullptr);
+            ASSERT_EQ(bar->setRatio(0.25, -1, true), nullptr);
+            ASSERT_EQ(send(*bar, "scroll", {{"offset", 0.5}}), nullptr);
+            const double start = bar->thumbStart, size = bar->thumbSize;
+            ASSERT_EQ(step.run(*bar), nullptr);
+            EXPECT_EQ(send(*bar, "scroll-stop"), nullptr);
+            expectWindow(*bar, 0.5, 0.25);
+            EXPECT_EQ(bar->thumbStart, start);
+            EXPECT_EQ(bar->thumbSize, size);
+            EXPECT_DOUBLE_EQ(scrolled()->getAttrDouble(CString("offset-x"), -1), 0.5);
+            EXPECT_DOUBLE_EQ(scrolled()->getAttrDouble(CString("ratio-x"), -1), 0.25);
+            EXPECT_NEAR(scrolled()->area->value(CViewArea::kOffsetX), 0.5, 1e-6);
+            EXPECT_NEAR(scrolled()->area->value(CViewArea::kRatioX), 0.25, 1e-6);
+            ASSERT_EQ(send(*bar, "scroll", {{"offset", 0.25}}), nullptr);
+            expectWindow(*bar, 0.25, 0.25);
+            EXPECT_NEAR(bar->thumbStart, 0.25, 1e-9);
+        }
+    }
+    CScrollerBar* bar = buildBar(400, {{"is-resizeable", "1"}});
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->setRatio(0.25, -1, true), nullptr);
+    ASSERT_EQ(send(*bar, "scroll", {{"offset", inf}}), nullptr);
+    expectWindow(*bar, 0.75, 0.25);
+    ASSERT_EQ(send(*bar, "scroll-by", {{"delta", -inf}}), nullptr);
+    expectWindow(*bar, 0, 0.25);
+    ASSERT_EQ(bar->setRatio(inf, 0, true), nullptr);
+    expectWindow(*bar, 0, 1);
+    ASSERT_EQ(bar->setRatio(-inf, -1, true), nullptr);
+    EXPECT_NEAR(bar->ratio, scrolled()->area->minRatioX(), 1e-12);
+    EXPECT_TRUE(std::isfinite(bar->thumbStart) && std::isfinite(bar->thumbSize));
 }
 
 // The thumb drawn over a ratio of one half: start cap, body, end cap.

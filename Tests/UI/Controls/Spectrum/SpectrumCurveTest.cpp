@@ -302,6 +302,50 @@ TEST_F(SpectrumCurve, DegenerateInputsGiveNoCurve)
     }
 }
 
+// Bins that hold no number count as no power and bins far beyond any level
+// as the largest: with one such bin or all of them, in either channel, for
+// the mean and the maximum, with and without smoothing and tilt, every point
+// of the curve is a number.
+TEST_F(SpectrumCurve, BinsThatHoldNoNumberOrHugeOnesGiveFinitePoints)
+{
+    const double bad[] = {
+        kNan, INFINITY, -INFINITY, 1e300, std::numeric_limits<double>::max(), -std::numeric_limits<double>::max()};
+    for (double value : bad) {
+        for (bool everyBin : {false, true}) {
+            for (int32_t mode : {2, 3}) {
+                for (int32_t smoothing : {0, 3, 11}) {
+                    SCOPED_TRACE(testing::Message() << value << (everyBin ? " every bin" : " bin 100") << " mode "
+                                                    << mode << " smoothing " << smoothing);
+                    held.clear();
+                    flags.clear();
+                    std::vector<double> values = flat(1025, 1e-4);
+                    for (size_t b = 0; b < values.size(); ++b)
+                        if (everyBin || b == 100)
+                            values[b] = value;
+                    add(values, 48000.0, mode);
+                    add(flat(1025, 1e-4), 48000.0, mode);
+                    input.smoothing = smoothing;
+                    input.slope = 4.5;
+                    run();
+                    ASSERT_GT(curve.count(), 300);
+                    for (int32_t x = 0; x < curve.count(); ++x)
+                        ASSERT_TRUE(std::isfinite(curve[x].x) && std::isfinite(curve[x].y)) << "column " << x;
+                }
+            }
+        }
+    }
+    // A NaN bin adds nothing to the mean: the other channel's half.
+    held.clear();
+    flags.clear();
+    std::vector<double> values = flat(1025, 1e-4);
+    values[100] = kNan;
+    add(values, 48000.0, 2);
+    add(flat(1025, 1e-4), 48000.0, 2);
+    input.smoothing = 0;
+    run();
+    EXPECT_NEAR(work.combined.values()[100], 10.0 * std::log10(0.5e-4 + 1e-20), 1e-9);
+}
+
 // Curves that differ only far below the view draw the same pixels; a point
 // that a segment carries into view counts.
 TEST(SpectrumCurvePixels, CurvesDrawAlikeOnlyWhereNothingShows)

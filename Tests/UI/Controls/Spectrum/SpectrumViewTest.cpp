@@ -5,6 +5,8 @@
 #include "Support/PngWriter.h"
 #include "UI/Views/CRenderClock.h"
 
+#include <cmath>
+
 namespace zul::spectrum_test {
 namespace {
 
@@ -151,6 +153,37 @@ TEST_F(SpectrumView, TheTimerAgesSpectraOut)
     CRenderClock::set(10.95);
     ASSERT_EQ(messageOf(timer->tick()), "");
     EXPECT_EQ(presentFlags(), (std::vector<int>{0, 0}));
+}
+
+// The spectra of all channels that arrive between two render passes are
+// combined once, in the next pass, into the curve of the newest of each;
+// arriving computes nothing.
+TEST_F(SpectrumView, ArrivingSpectraAreCombinedOncePerRenderPass)
+{
+    ASSERT_EQ(makeSpectrum({{"viz-name", "spec"}, {"export-slot", "0"}, {"export-group", "-1"}}), "");
+    CSpectrum* view = spectrum();
+    for (int32_t channel = 0; channel < 4; ++channel)
+        deliver("spec", item(channel, 0, 0, 1e-5));
+    ASSERT_EQ(messageOf(m_renderer->render()), "");
+    ASSERT_GT(view->curve().count(), 300);
+    for (int round = 1; round <= 3; ++round) {
+        const int64_t before = view->curveComputations();
+        double sum = 0.0;
+        for (int repeat = 0; repeat < 2; ++repeat) {
+            sum = 0.0;
+            for (int32_t channel = 0; channel < 4; ++channel) {
+                const double power = 1e-5 * (round + channel + repeat);
+                sum += power;
+                deliver("spec", item(channel, 0, 0, power));
+            }
+        }
+        EXPECT_EQ(view->curveComputations(), before) << round;
+        ASSERT_EQ(messageOf(m_renderer->render()), "");
+        EXPECT_EQ(view->curveComputations(), before + 1) << round;
+        EXPECT_NEAR(view->curveWork().combined.values()[100], 10.0 * std::log10(sum / 4 + 1e-20), 1e-9) << round;
+        ASSERT_EQ(messageOf(m_renderer->render()), "");
+        EXPECT_EQ(view->curveComputations(), before + 1) << "a pass without news computes nothing";
+    }
 }
 
 // A flat spectrum at -50 dB draws its line across the middle of the view

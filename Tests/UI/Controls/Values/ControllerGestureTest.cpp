@@ -8,6 +8,8 @@
 #include "UI/Controls/Values/CUIParamController.h"
 #include "UI/Params/CValueList.h"
 
+#include <cmath>
+
 namespace zul::controls_test {
 
 namespace {
@@ -324,6 +326,17 @@ TEST_F(ControllerGestures, ScaleMessagesDriveTheController)
     ASSERT_EQ(made->runEvent(CString("scale"), invert), nullptr);
     EXPECT_EQ(bridge->take(), (Lines{"begin m0 k-1 g", "0:0=0.17", "0:1=0.61", "commit", "begin m0 k-1 g", "0:0=0.83",
                                      "0:1=0.39", "commit"}));
+}
+
+// A scale factor that is not a number changes nothing.
+TEST_F(ControllerGestures, ANaNScaleChangesNothing)
+{
+    CUIParamController* made = make({0.2, 0.6}, {{"is-axis-zero", "true"}});
+    ASSERT_NE(made, nullptr);
+    CAttrMap scale;
+    scale.findOrInsert("scale")->setDouble(std::nan(""));
+    ASSERT_EQ(made->runEvent(CString("scale"), scale), nullptr);
+    EXPECT_EQ(bridge->take(), Lines{});
 }
 
 // A path that never resolves is logged once, not on every move.

@@ -1,9 +1,9 @@
 #include "UI/Params/Base/UIParamsTestSupport.h"
 
+#include "Audio/Interface/CAudioInterfaceBase.h"
 #include "Core/CAttrMap.h"
 #include "Core/CDataBlock.h"
 #include "Core/CMemoryReader.h"
-#include "Audio/Interface/CAudioInterfaceBase.h"
 #include "UI/Params/Base/EditorOnInstance.h"
 
 #include <algorithm>
@@ -57,29 +57,43 @@ protected:
 
 } // namespace
 
-// A write past the cached end starts at the end, the gap from the defaults
-// (element e from default e, beyond them default 0); inside the cache it
-// covers exactly the written element.
-TEST_F(BridgeWrite, writesFillTheHoleAfterTheCachedEndFromTheDefaults)
+// A write past the cached end first fills the gap from the defaults
+// (element e from default e, beyond them default 0), outside the edit that
+// is open: neither its undo step nor the host names elements the edit never
+// wrote. Inside the cache a write covers exactly the written element.
+TEST_F(BridgeWrite, writesFillTheHoleAfterTheCachedEndFromTheDefaultsOutsideTheEdit)
 {
     CParamBridgeAudio* bridge = activeBridge();
+    bridge->beginChange(0, false, -1, nullptr);
+    const int32_t edit = bridge->transactionId();
+    ASSERT_NE(edit, -1);
     bridge->setValue(0, 5, value(7.0));
     bridge->setValue(0, 1, value(8.0));
     bridge->setValue(2, 1, value(9.0));
     const std::vector<Bytes> sent = sentOfType(7);
-    ASSERT_EQ(sent.size(), 3u);
+    ASSERT_EQ(sent.size(), 5u);
     const SentValues hole = readSentValues(sent[0]);
-    EXPECT_EQ((std::vector<int32_t>{hole.group, hole.first, hole.count}), (std::vector<int32_t>{0, 3, 3}));
-    EXPECT_EQ(hole.values, (std::vector<double>{1.0, 1.0, 7.0}));
+    EXPECT_EQ((std::vector<int32_t>{hole.group, hole.first, hole.count}), (std::vector<int32_t>{0, 3, 2}));
+    EXPECT_EQ(hole.values, (std::vector<double>{1.0, 1.0}));
     EXPECT_FALSE(hole.replace);
     EXPECT_EQ(hole.listenerId, bridge->listenerId());
     EXPECT_EQ(hole.transactionId, -1);
-    const SentValues inside = readSentValues(sent[1]);
+    const SentValues written = readSentValues(sent[1]);
+    EXPECT_EQ((std::vector<int32_t>{written.group, written.first, written.count}), (std::vector<int32_t>{0, 5, 1}));
+    EXPECT_EQ(written.values, std::vector<double>{7.0});
+    EXPECT_EQ(written.transactionId, edit);
+    const SentValues inside = readSentValues(sent[2]);
     EXPECT_EQ((std::vector<int32_t>{inside.first, inside.count}), (std::vector<int32_t>{1, 1}));
     EXPECT_EQ(inside.values, std::vector<double>{8.0});
-    const SentValues uncached = readSentValues(sent[2]);
-    EXPECT_EQ((std::vector<int32_t>{uncached.group, uncached.first, uncached.count}), (std::vector<int32_t>{2, 0, 2}));
-    EXPECT_EQ(uncached.values, (std::vector<double>{1.0, 9.0}));
+    EXPECT_EQ(inside.transactionId, edit);
+    const SentValues uncachedHole = readSentValues(sent[3]);
+    EXPECT_EQ((std::vector<int32_t>{uncachedHole.group, uncachedHole.first, uncachedHole.count}),
+              (std::vector<int32_t>{2, 0, 1}));
+    EXPECT_EQ(uncachedHole.values, std::vector<double>{1.0});
+    EXPECT_EQ(uncachedHole.transactionId, -1);
+    const SentValues uncached = readSentValues(sent[4]);
+    EXPECT_EQ((std::vector<int32_t>{uncached.group, uncached.first, uncached.count}), (std::vector<int32_t>{2, 1, 1}));
+    EXPECT_EQ(uncached.values, std::vector<double>{9.0});
     EXPECT_TRUE(bridge->isChanged());
     EXPECT_EQ(bridge->getElementCount(0), 3);
 }
@@ -305,9 +319,9 @@ TEST_F(BridgeOnInstance, aGestureOfABridgeThatOutlivesItsClientIsCancelledWithTh
     ASSERT_EQ(instance.open(), "");
     CObject* connector = instance.ui->findChild(CString("interface-client-connector"));
     ASSERT_NE(connector, nullptr);
-    auto* bridge = built<CParamBridgeAudio>(connector, "ui:param-bridge", "gain-bridge",
-                                            {{"interface-client", "ui.interface-client"},
-                                             {"param", "plugin.modMain.modTavelEQ.eq-params.gain"}});
+    auto* bridge = built<CParamBridgeAudio>(
+        connector, "ui:param-bridge", "gain-bridge",
+        {{"interface-client", "ui.interface-client"}, {"param", "plugin.modMain.modTavelEQ.eq-params.gain"}});
     ASSERT_NE(bridge, nullptr);
     ASSERT_TRUE(bridge->isActive());
     bridge->beginChange(0, false, -1, nullptr);
@@ -326,9 +340,9 @@ TEST_F(BridgeOnInstance, writtenValuesOutsideTheRangeAreClampedToIt)
 {
     EditorOnInstance instance;
     ASSERT_EQ(instance.open(), "");
-    auto* bridge = built<CParamBridgeAudio>(instance.ui, "ui:param-bridge", "gain-bridge",
-                                            {{"interface-client", "ui.interface-client"},
-                                             {"param", "plugin.modMain.modTavelEQ.eq-params.gain"}});
+    auto* bridge = built<CParamBridgeAudio>(
+        instance.ui, "ui:param-bridge", "gain-bridge",
+        {{"interface-client", "ui.interface-client"}, {"param", "plugin.modMain.modTavelEQ.eq-params.gain"}});
     ASSERT_NE(bridge, nullptr);
     ASSERT_TRUE(bridge->isActive());
     const double low = bridge->getMinValue(0);

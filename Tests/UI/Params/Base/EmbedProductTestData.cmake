@@ -9,7 +9,7 @@ function(zul_embed_ui_params_test_data)
   zul_compile_tree(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/SharedData.bin SOURCE ${CMAKE_SOURCE_DIR}/Gfx/SharedData.xml)
   zul_tool_program(bankw zul-bankw)
   set(factoryBank "")
-  if(NOT (CMAKE_CROSSCOMPILING AND NOT EXISTS ${bankw}))
+  if(NOT (ZUL_USES_HOST_TOOLS AND NOT EXISTS ${bankw}))
     add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/FactoryROM.cbf
       COMMAND ${bankw} ${CMAKE_SOURCE_DIR}/Gfx/FactoryROM.xml ${CMAKE_CURRENT_BINARY_DIR}/FactoryROM.cbf
       DEPENDS ${bankw} ${CMAKE_SOURCE_DIR}/Gfx/FactoryROM.xml

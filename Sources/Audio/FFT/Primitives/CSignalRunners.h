@@ -1,0 +1,67 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace zul {
+
+// Which instruction set each family of signal-processing primitives runs on.
+// The processor and the operating system are asked once (probe: the library's
+// entry at start-up, or the first use), and every family's runner is chosen
+// from that answer in one table; kernels read their family's entry and ask the
+// processor nothing themselves. Tests and benchmarks force a family onto one
+// of the runners it has here to compare it with the plain one, to the bit.
+class CSignalRunners {
+public:
+    // Narrowest first. Plain is a family's reference path: the scalar
+    // transform, the sample-by-sample loop, every job or stage on its own.
+    enum Runner : int8_t { kPlain, kSse2, kAvx, kAvx512, kRunnerCount };
+    enum Family : int8_t {
+        kRealFFT,
+        kComplexVector,
+        // The rectify, leveler, blend, noise and sample-conversion loops.
+        kSignalLanes,
+        kBiquadCascade,
+        kHalfBandPairs,
+        kResamplerChain,
+        kEnvelope,
+        kDynamicBandLanes,
+        kFamilyCount
+    };
+
+    // Asks once; later calls return at once.
+    static void probe();
+    static bool processorHas(Runner runner);
+    // The family's runners this machine runs, bit r for runner r.
+    static uint32_t available(Family family);
+    static bool has(Family family, Runner runner) { return (available(family) >> runner & 1u) != 0; }
+    // The runner the family takes unless forced: the fastest here.
+    static Runner best(Family family);
+
+    // The runner the family uses now: where a family has several widths
+    // (the cascades' lanes, the FFT's vectors) the widest it may use.
+    static Runner of(Family family)
+    {
+        const int8_t r = s_current[family].load(std::memory_order_relaxed);
+        return r >= 0 ? static_cast<Runner>(r) : probed(family);
+    }
+    static bool isForced(Family family) { return s_forced[family].load(std::memory_order_relaxed); }
+
+    // For tests and benchmarks, on the processing thread between blocks:
+    // false, and nothing changes, when the family has no such runner here.
+    static bool force(Family family, Runner runner);
+    static void release(Family family);
+    static void releaseAll();
+
+    static const char* runnerName(Runner runner);
+    static const char* familyName(Family family);
+    // What the family's Plain runner does ("scalar", "job by job"...).
+    static const char* plainName(Family family);
+
+private:
+    static Runner probed(Family family);
+    static std::atomic<int8_t> s_current[kFamilyCount];
+    static std::atomic<bool> s_forced[kFamilyCount];
+};
+
+} // namespace zul

@@ -46,9 +46,11 @@ CTextWrapper::CTextWrapper(CTextWrapperOwner* owner) : view(owner) {}
 
 CTextWrapper::~CTextWrapper() = default;
 
+// Equal values first: two positions without a line hold infinities, whose
+// difference is no number.
 bool CTextWrapper::isSame(double a, double b)
 {
-    return !changed(a, b);
+    return a == b || !changed(a, b);
 }
 
 // Paragraphs.
@@ -192,9 +194,14 @@ CTextLine* CTextWrapper::findLine(double y, bool includeRules) const
     return line;
 }
 
+// Unlike a point of the view, a position may lie on a line above 0: the
+// first lines of a centred column taller than its view.
 CTextLine* CTextWrapper::lineOf(const CTextPosition& position)
 {
-    return position.lineTop < 0 ? nullptr : getLineAt(position.lineTop, false);
+    if (!position.hasLineTop())
+        return nullptr;
+    updateLayout();
+    return findLine(position.lineTop, false);
 }
 
 void CTextWrapper::updateLayout()

@@ -207,7 +207,7 @@ void CTextWrapper::restoreSnapshot(int32_t index)
         line = paragraphs[p]->lines.isEmpty() ? nullptr : paragraphs[p]->lines[0];
     for (int32_t i = 0; line && i < state.lineNumber; ++i)
         line = line->next;
-    caret.lineTop = line ? line->top : -1;
+    caret.lineTop = line ? line->top : CTextPosition::kNoLine;
     selectionAnchor = caret;
     selectionEnd = caret;
     updateSelectionRects();

@@ -82,6 +82,28 @@ TEST_F(TextViewInput, EscapeRestoresEveryParagraph)
     EXPECT_EQ(renderer().messages.back(), "focus-lost");
 }
 
+// Centred text taller than its view begins above the view's top: the lines
+// there still take the caret and the selection.
+TEST_F(TextViewInput, CentredTextTallerThanItsViewEditsFromItsFirstLine)
+{
+    const Attrs centred{{"is-focusable", "1"}, {"height", "20"}, {"text-alignment-v", "center"}};
+    CTextView* view = buildView(centred, {"one", "two", "three"});
+    ASSERT_NE(view, nullptr);
+    std::vector<double> tops;
+    for (int p = 0; p < 3; ++p)
+        tops.push_back(view->wrapper->getParagraph(p).lines[0]->top);
+    ASSERT_EQ(tops, (std::vector<double>{-14, 2, 18}));
+    ASSERT_EQ(firstLine(view->requestKeyFocus(view->fullName(), false)), "");
+    ASSERT_EQ(click(*view, paragraphY(*view, 1)), "");
+    ASSERT_EQ(key(*view, KeyCode::kUp), "");
+    ASSERT_EQ(typeText(*view, "x"), "");
+    EXPECT_EQ(paragraphs(*view), (std::vector<std::string>{"oxne", "two", "three"}));
+    ASSERT_EQ(click(*view, paragraphY(*view, 1)), "");
+    ASSERT_EQ(key(*view, KeyCode::kSelectAll), "");
+    ASSERT_EQ(key(*view, KeyCode::kDelete), "");
+    EXPECT_EQ(paragraphs(*view), std::vector<std::string>{""});
+}
+
 class TextViewTab : public TextViewInputTest {
 protected:
     // Members a, b, c of group "g" with the extra attributes of each, and a

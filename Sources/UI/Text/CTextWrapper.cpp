@@ -64,17 +64,30 @@ int32_t CTextWrapper::addParagraph(const CString& text)
 
 void CTextWrapper::insertParagraph(int32_t index, const CString& text)
 {
+    const CString* texts[] = {&text};
+    insertParagraphs(index, texts, 1);
+}
+
+void CTextWrapper::insertParagraphs(int32_t index, const CString* const* texts, int32_t count)
+{
     if (index < 0 || index > paragraphs.count())
         return;
-    auto* paragraph = new CTextParagraph;
-    if (!paragraph || !paragraphs.insertAt(index, paragraph))
-        return;
-    // Queued paragraphs behind the new one move with it.
+    int32_t inserted = 0;
+    for (; inserted < count; ++inserted) {
+        auto* paragraph = new CTextParagraph;
+        if (!paragraph || !paragraphs.insertAt(index + inserted, paragraph))
+            break;
+    }
+    // Queued paragraphs behind the new ones move with them; none of the new
+    // ones is queued yet, so they are queued without a search.
     for (int32_t& queued : dirtyParagraphs)
         if (queued >= index)
-            ++queued;
-    renumberLinesFrom(index + 1);
-    setParagraphText(index, text);
+            queued += inserted;
+    renumberLinesFrom(index + inserted);
+    for (int32_t i = 0; i < inserted; ++i) {
+        storeText(index + i, *texts[i]);
+        dirtyParagraphs.add(index + i);
+    }
     positionsDirty = 1;
 }
 
@@ -108,6 +121,12 @@ void CTextWrapper::setParagraphText(int32_t index, const CString& text)
 {
     if (index < 0 || index >= paragraphs.count())
         return;
+    storeText(index, text);
+    queueDirty(index);
+}
+
+void CTextWrapper::storeText(int32_t index, const CString& text)
+{
     CTextParagraph& paragraph = *paragraphs[index];
     paragraph.isDisabled = 0;
     paragraph.text = text;
@@ -120,7 +139,6 @@ void CTextWrapper::setParagraphText(int32_t index, const CString& text)
     }
     if (maxParagraphLength > 0 && paragraph.text.length() > maxParagraphLength)
         paragraph.text.resize(maxParagraphLength, true);
-    queueDirty(index);
 }
 
 bool CTextWrapper::updateParagraphText(int32_t index, const CString& text)
@@ -233,6 +251,7 @@ void CTextWrapper::layoutParagraph(int32_t index)
 
 void CTextWrapper::runPositionsPass()
 {
+    ++positionsPasses;
     lineIndex.clear();
     textWidth = 0;
     double y = 0;

@@ -89,6 +89,14 @@ void CTextWrapper::copySelection()
 
 void CTextWrapper::pasteText()
 {
+    CStringList pieces;
+    clipboardPieces(pieces);
+    insertPieces(pieces);
+    collapse();
+}
+
+void CTextWrapper::clipboardPieces(CStringList& pieces)
+{
     CString clipboard;
     getClipboardText(clipboard);
     CString accepted;
@@ -97,14 +105,47 @@ void CTextWrapper::pasteText()
     for (int32_t i = 0; i < length; ++i)
         if (isAccepted(clipboard.at(i)))
             accepted.appendChar(clipboard.at(i));
-    CStringList pieces;
     accepted.split(pieces, static_cast<int>(kLineFeed), true);
+}
+
+// What inserting each piece at the caret and splitting the paragraph after
+// every piece but the last gives, with the text laid out once rather than
+// once a piece (a paste of many short lines would otherwise cost the square
+// of their count): the caret's paragraph keeps its text before the caret
+// and takes the first piece, each further piece is a paragraph of its own,
+// the text after the caret follows the last one, and each piece is cut to
+// the room its paragraph leaves.
+void CTextWrapper::insertPieces(const CStringList& pieces)
+{
+    const CTextLine* line = lineOf(caret);
+    if (!line || pieces.isEmpty())
+        return;
+    const int32_t paragraph = line->paragraph;
+    const CString stored = paragraphs[paragraph]->text;
+    const int32_t at = std::min(storedIndex(paragraph, caret.index), stored.length());
+    const CString rest = stored.mid(at);
+    CStringList texts;
+    int32_t taken = 0;
     for (int32_t i = 0; i < pieces.count(); ++i) {
-        insertText(pieceText(*pieces[i]), true);
-        if (i + 1 < pieces.count())
-            splitParagraph();
+        CString text = i == 0 ? stored.mid(0, at) : CString();
+        if (stored.isWide())
+            text.widen();
+        const CString piece = pieceText(*pieces[i]);
+        const int32_t used = text.length() + rest.length();
+        taken = maxParagraphLength > 0 ? std::clamp(maxParagraphLength - used, 0, piece.length()) : piece.length();
+        text.append(piece.mid(0, taken));
+        if (!texts.add(text))
+            return;
     }
-    collapse();
+    texts[texts.count() - 1]->append(rest);
+    invalidateParagraph(paragraph);
+    updateParagraphText(paragraph, *texts[0]);
+    insertParagraphs(paragraph + 1, texts.begin() + 1, texts.count() - 1);
+    const int32_t last = paragraph + texts.count() - 1;
+    for (int32_t p = paragraph; p <= last; ++p)
+        invalidateParagraph(p);
+    const int32_t index = last == paragraph ? caret.index + taken : markerLength(last) + taken;
+    setCaretPosition(last, index, caret, true, true, false);
 }
 
 // Undo.

@@ -397,6 +397,33 @@ protected:
     }
 };
 
+// A paste of many lines stacks the text's lines as often as a paste of
+// two: its cost grows with the text, not with its square.
+TEST_F(TextViewClipboard, APasteStacksTheLinesAsOftenWhateverItsLineCount)
+{
+    std::vector<uint32_t> passes;
+    for (int lines : {2, 2000}) {
+        SCOPED_TRACE(lines);
+        TearDown();
+        SetUp();
+        CTextView* view = buildView({{"is-focusable", "1"}}, {"start"});
+        ASSERT_EQ(focusByClick(*view), "");
+        std::string pasted;
+        for (int i = 0; i < lines; ++i)
+            pasted += "line " + std::to_string(i) + "\n";
+        setClipboardText(CString(pasted.c_str()));
+        const uint32_t before = view->wrapper->positionsPasses;
+        ASSERT_EQ(key(*view, KeyCode::kPaste), "");
+        passes.push_back(view->wrapper->positionsPasses - before);
+        const std::vector<std::string> texts = paragraphs(*view);
+        ASSERT_EQ(texts.size(), size_t(lines));
+        EXPECT_EQ(texts.front(), "startline 0");
+        EXPECT_EQ(texts.back(), "line " + std::to_string(lines - 1));
+        EXPECT_EQ(view->wrapper->caret.index, int32_t(texts.back().size()));
+    }
+    EXPECT_EQ(passes[1], passes[0]);
+}
+
 TEST_F(TextViewClipboard, CopyTakesTheWholeTextAndLeavesTheCaret)
 {
     CTextView* view = buildView({{"is-focusable", "1"}}, {"one", "two"});

@@ -88,6 +88,7 @@ void CTextWrapper::insertParagraphs(int32_t index, const CString* const* texts, 
         storeText(index + i, *texts[i]);
         dirtyParagraphs.add(index + i);
     }
+    requeueAroundMark(index, inserted);
     positionsDirty = 1;
 }
 
@@ -105,6 +106,7 @@ void CTextWrapper::removeParagraph(int32_t index)
         else if (dirtyParagraphs[i] > index)
             --dirtyParagraphs[i];
     }
+    requeueAroundMark(index, -1);
     positionsDirty = 1;
 }
 
@@ -156,6 +158,18 @@ void CTextWrapper::queueDirty(int32_t index)
 {
     if (dirtyParagraphs.indexOf(index) < 0)
         dirtyParagraphs.add(index);
+}
+
+// The mark keeps its index while paragraphs come or go at or before it, so
+// the paragraph that moved onto it and the one that moved off it are laid
+// out again: the marker must go with the mark.
+void CTextWrapper::requeueAroundMark(int32_t index, int32_t moved)
+{
+    if (markedParagraph < index)
+        return;
+    for (int32_t paragraph : {markedParagraph, markedParagraph + moved})
+        if (paragraph >= 0 && paragraph < paragraphs.count())
+            queueDirty(paragraph);
 }
 
 void CTextWrapper::renumberLinesFrom(int32_t index)

@@ -5,10 +5,13 @@
 // of a 10k text (each key a snapshot for undo and a re-layout), and pointer
 // moves over a 5,000-item pop-up list with hover on (the layout check and the
 // line lookup a text view makes per move) against a binary search over the
-// same line tops in a plain vector. The closing
-// table gives each case's time as a ratio of its reference and the heap
-// calls per glyph laid out.
+// same line tops in a plain vector; and a paste of 1,000 and 4,000 short
+// lines against the same lines given as paragraphs and laid out once (a
+// paste that laid the text out per line grew with the square of the line
+// count). The closing table gives each case's time as a ratio of its
+// reference and the heap calls per glyph laid out.
 #include "Core/CString.h"
+#include "Core/CSystem.h"
 #include "Graphics/CFont.h"
 #include "Graphics/CImage.h"
 #include "HeapCallCounter.h"
@@ -242,6 +245,52 @@ void BM_BackspaceRepeatReference(benchmark::State& state)
     }
 }
 
+// Clipboard text of count short lines.
+CString pastedLines(int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "Preset " + std::to_string(i) + "\r\n";
+    return CString(text.c_str());
+}
+
+// One paste of count short lines into an empty text, as Ctrl+V gives it.
+void BM_PasteLines(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    zul::setClipboardText(pastedLines(count));
+    for (auto _ : state) {
+        CTextWrapper wrapper(nullptr);
+        setUp(wrapper, kWidth);
+        wrapper.setWrapped(false);
+        wrapper.updateLayout();
+        wrapper.setCaretPosition(0, 0, wrapper.caret, false, true, false);
+        bool leave = false;
+        wrapper.handleKey(zul::KeyCode::kPaste, false, false, leave);
+        wrapper.updateLayout();
+        benchmark::DoNotOptimize(wrapper.textHeight);
+    }
+}
+
+// The reference: the same lines given to a text as its paragraphs and laid
+// out once, which a paste cannot undercut.
+void BM_PasteLinesReference(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    std::vector<CString> lines;
+    for (int i = 0; i < count; ++i)
+        lines.emplace_back(("Preset " + std::to_string(i)).c_str());
+    for (auto _ : state) {
+        CTextWrapper wrapper(nullptr);
+        setUp(wrapper, kWidth);
+        wrapper.setWrapped(false);
+        for (const CString& line : lines)
+            wrapper.addParagraph(line);
+        wrapper.updateLayout();
+        benchmark::DoNotOptimize(wrapper.textHeight);
+    }
+}
+
 constexpr int kHoverItems = 5000;
 constexpr int kMovesPerIteration = 1000;
 
@@ -313,6 +362,8 @@ BENCHMARK(BM_ListWidthChange)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ListWidthChangeReference)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BackspaceRepeat)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BackspaceRepeatReference)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PasteLines)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PasteLinesReference)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HoverMoves)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HoverMovesReference)->Unit(benchmark::kMicrosecond);
 
@@ -337,6 +388,8 @@ public:
         line("5,000 '[' in 10k", "BM_Layout/2/10000", "BM_LayoutReference/2/10000");
         line("2,000 items, width change", "BM_ListWidthChange", "BM_ListWidthChangeReference");
         line("Backspace + key in 10k", "BM_BackspaceRepeat", "BM_BackspaceRepeatReference");
+        line("paste of 1,000 lines", "BM_PasteLines/1000", "BM_PasteLinesReference/1000");
+        line("paste of 4,000 lines", "BM_PasteLines/4000", "BM_PasteLinesReference/4000");
         line("1,000 moves, 5,000 items", "BM_HoverMoves", "BM_HoverMovesReference");
     }
 

@@ -78,11 +78,14 @@ void CTextWrapper::insertParagraphs(int32_t index, const CString* const* texts, 
         if (!paragraph || !paragraphs.insertAt(index + inserted, paragraph))
             break;
     }
-    // Queued paragraphs behind the new ones move with them; none of the new
-    // ones is queued yet, so they are queued without a search.
-    for (int32_t& queued : dirtyParagraphs)
-        if (queued >= index)
-            queued += inserted;
+    // Queued paragraphs behind the new ones move with them (appended ones
+    // have none behind them, so a text filled paragraph by paragraph does not
+    // walk the queue each time); none of the new ones is queued yet, so they
+    // are queued without a search.
+    if (index < paragraphs.count() - inserted)
+        for (int32_t& queued : dirtyParagraphs)
+            if (queued >= index)
+                queued += inserted;
     renumberLinesFrom(index + inserted);
     for (int32_t i = 0; i < inserted; ++i) {
         storeText(index + i, *texts[i]);

@@ -5,6 +5,7 @@
 // at line feeds, gives back the paragraphs and the breaks as they were.
 #include "UI/Text/CTextWrapper.h"
 
+#include "Core/CArray.h"
 #include "Core/CStringList.h"
 #include "Core/CSystem.h"
 #include "UI/Text/CTextWrapperOwner.h"
@@ -33,23 +34,27 @@ void appendWithBreakTags(CString& out, const CString& text, int32_t from, int32_
 }
 
 // A clipboard piece as paragraph text: no carriage returns, "[BR]" as a line
-// feed.
+// feed. The characters are gathered first and the text made at once: a
+// string grown a character at a time is copied over and over.
 CString pieceText(const CString& piece)
 {
-    CString text;
-    if (piece.isWide())
-        text.widen();
+    CArray<char16_t> units;
+    if (!units.resize(piece.length()))
+        return CString();
+    int32_t count = 0;
     for (int32_t i = 0; i < piece.length(); ++i) {
         const uint32_t c = piece.at(i);
         if (c == kCarriageReturn)
             continue;
         if (c == '[' && piece.at(i + 1) == 'B' && piece.at(i + 2) == 'R' && piece.at(i + 3) == ']') {
-            text.appendChar(kLineFeed);
+            units[count++] = static_cast<char16_t>(kLineFeed);
             i += 3;
             continue;
         }
-        text.appendChar(c);
+        units[count++] = static_cast<char16_t>(c);
     }
+    CString text;
+    text.assignWide(units.begin(), count);
     return text;
 }
 
@@ -99,12 +104,16 @@ void CTextWrapper::clipboardPieces(CStringList& pieces)
 {
     CString clipboard;
     getClipboardText(clipboard);
-    CString accepted;
-    accepted.widen();
     const int32_t length = std::min(clipboard.length(), kMaxPasteLength);
+    CArray<char16_t> units;
+    if (!units.resize(length))
+        return;
+    int32_t count = 0;
     for (int32_t i = 0; i < length; ++i)
         if (isAccepted(clipboard.at(i)))
-            accepted.appendChar(clipboard.at(i));
+            units[count++] = static_cast<char16_t>(clipboard.at(i));
+    CString accepted;
+    accepted.assignWide(units.begin(), count);
     accepted.split(pieces, static_cast<int>(kLineFeed), true);
 }
 

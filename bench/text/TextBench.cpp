@@ -8,7 +8,8 @@
 // same line tops in a plain vector; and a paste of 1,000 and 4,000 short
 // lines against the same lines given as paragraphs and laid out once (a
 // paste that laid the text out per line grew with the square of the line
-// count). The closing table gives each case's time as a ratio of its
+// count), and a copy of all those lines against joining them in a standard
+// string. The closing table gives each case's time as a ratio of its
 // reference and the heap calls per glyph laid out.
 #include "Core/CString.h"
 #include "Core/CSystem.h"
@@ -291,6 +292,43 @@ void BM_PasteLinesReference(benchmark::State& state)
     }
 }
 
+// Select all and copy of count short lines, as Ctrl+A and Ctrl+C give it.
+void BM_CopyLines(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    CTextWrapper wrapper(nullptr);
+    setUp(wrapper, kWidth);
+    wrapper.setWrapped(false);
+    for (int i = 0; i < count; ++i)
+        wrapper.addParagraph(CString(("Preset " + std::to_string(i)).c_str()));
+    wrapper.setCaretPosition(0, 0, wrapper.caret, false, true, false);
+    bool leave = false;
+    for (auto _ : state) {
+        wrapper.handleKey(zul::KeyCode::kSelectAll, false, false, leave);
+        wrapper.handleKey(zul::KeyCode::kCopy, false, false, leave);
+    }
+}
+
+// The reference: the same clipboard text joined in a standard string.
+void BM_CopyLinesReference(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    std::vector<std::u16string> lines;
+    for (int i = 0; i < count; ++i) {
+        const std::string line = "Preset " + std::to_string(i);
+        lines.emplace_back(line.begin(), line.end());
+    }
+    for (auto _ : state) {
+        std::u16string text;
+        for (const std::u16string& line : lines) {
+            if (!text.empty())
+                text += u"\r\n";
+            text += line;
+        }
+        benchmark::DoNotOptimize(text.data());
+    }
+}
+
 constexpr int kHoverItems = 5000;
 constexpr int kMovesPerIteration = 1000;
 
@@ -364,6 +402,8 @@ BENCHMARK(BM_BackspaceRepeat)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BackspaceRepeatReference)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PasteLines)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PasteLinesReference)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyLines)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyLinesReference)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HoverMoves)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HoverMovesReference)->Unit(benchmark::kMicrosecond);
 
@@ -390,6 +430,8 @@ public:
         line("Backspace + key in 10k", "BM_BackspaceRepeat", "BM_BackspaceRepeatReference");
         line("paste of 1,000 lines", "BM_PasteLines/1000", "BM_PasteLinesReference/1000");
         line("paste of 4,000 lines", "BM_PasteLines/4000", "BM_PasteLinesReference/4000");
+        line("copy of 1,000 lines", "BM_CopyLines/1000", "BM_CopyLinesReference/1000");
+        line("copy of 4,000 lines", "BM_CopyLines/4000", "BM_CopyLinesReference/4000");
         line("1,000 moves, 5,000 items", "BM_HoverMoves", "BM_HoverMovesReference");
     }
 

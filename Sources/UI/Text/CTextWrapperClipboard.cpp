@@ -19,67 +19,81 @@ namespace {
 constexpr uint32_t kLineFeed = 10;
 constexpr uint32_t kCarriageReturn = 13;
 
-// The part of a paragraph's text with each line feed written as "[BR]".
-void appendWithBreakTags(CString& out, const CString& text, int32_t from, int32_t to)
+// Clipboard texts are gathered unit by unit and made strings at once: a
+// string grown a character at a time is copied over and over, the square of
+// its length.
+using CUnits = CArray<char16_t>;
+
+void appendUnits(CUnits& units, const char* text)
 {
-    if (text.isWide())
-        out.widen();
+    for (; *text; ++text)
+        units.add(static_cast<char16_t>(*text));
+}
+
+CString textOf(const CUnits& units, bool wide)
+{
+    CString text;
+    text.assignWide(units.begin(), units.count());
+    if (!wide)
+        text.narrow();
+    return text;
+}
+
+// The part of a paragraph's text with each line feed written as "[BR]".
+void appendWithBreakTags(CUnits& units, const CString& text, int32_t from, int32_t to)
+{
     for (int32_t i = from; i < to; ++i) {
         const uint32_t c = text.at(i);
         if (c == kLineFeed)
-            out.append("[BR]");
+            appendUnits(units, "[BR]");
         else
-            out.appendChar(c);
+            units.add(static_cast<char16_t>(c));
     }
 }
 
 // A clipboard piece as paragraph text: no carriage returns, "[BR]" as a line
-// feed. The characters are gathered first and the text made at once: a
-// string grown a character at a time is copied over and over.
+// feed.
 CString pieceText(const CString& piece)
 {
-    CArray<char16_t> units;
-    if (!units.resize(piece.length()))
-        return CString();
-    int32_t count = 0;
+    CUnits units;
     for (int32_t i = 0; i < piece.length(); ++i) {
         const uint32_t c = piece.at(i);
         if (c == kCarriageReturn)
             continue;
         if (c == '[' && piece.at(i + 1) == 'B' && piece.at(i + 2) == 'R' && piece.at(i + 3) == ']') {
-            units[count++] = static_cast<char16_t>(kLineFeed);
+            units.add(static_cast<char16_t>(kLineFeed));
             i += 3;
             continue;
         }
-        units[count++] = static_cast<char16_t>(c);
+        units.add(static_cast<char16_t>(c));
     }
-    CString text;
-    text.assignWide(units.begin(), count);
-    return text;
+    return textOf(units, true);
 }
 
 } // namespace
 
 CString CTextWrapper::selectedText()
 {
-    CString out;
     if (!lineOf(selectionAnchor) || !lineOf(selectionEnd) || isSelectionEmpty())
-        return out;
+        return CString();
     GlobalPosition start = globalOf(selectionAnchor);
     GlobalPosition end = globalOf(selectionEnd);
     carry(start.paragraph, start.index);
     carry(end.paragraph, end.index);
     if (end.paragraph < start.paragraph || (end.paragraph == start.paragraph && end.index < start.index))
         std::swap(start, end);
+    CUnits units;
+    bool wide = false;
     for (int32_t p = start.paragraph; p <= end.paragraph; ++p) {
         const CString& text = paragraphs[p]->text;
         const int32_t from = p == start.paragraph ? storedIndex(p, start.index) : 0;
         const int32_t to = p == end.paragraph ? std::min(storedIndex(p, end.index), text.length()) : text.length();
         if (p > start.paragraph)
-            out.append("\r\n");
-        appendWithBreakTags(out, text, from, std::max(from, to));
+            appendUnits(units, "\r\n");
+        appendWithBreakTags(units, text, from, std::max(from, to));
+        wide = wide || text.isWide();
     }
-    return out;
+    return textOf(units, wide);
 }
 
 // A password's text never reaches the clipboard.
@@ -105,16 +119,11 @@ void CTextWrapper::clipboardPieces(CStringList& pieces)
     CString clipboard;
     getClipboardText(clipboard);
     const int32_t length = std::min(clipboard.length(), kMaxPasteLength);
-    CArray<char16_t> units;
-    if (!units.resize(length))
-        return;
-    int32_t count = 0;
+    CUnits units;
     for (int32_t i = 0; i < length; ++i)
         if (isAccepted(clipboard.at(i)))
-            units[count++] = static_cast<char16_t>(clipboard.at(i));
-    CString accepted;
-    accepted.assignWide(units.begin(), count);
-    accepted.split(pieces, static_cast<int>(kLineFeed), true);
+            units.add(static_cast<char16_t>(clipboard.at(i)));
+    textOf(units, true).split(pieces, static_cast<int>(kLineFeed), true);
 }
 
 // What inserting each piece at the caret and splitting the paragraph after

@@ -97,19 +97,30 @@ void CTextWrapper::insertParagraphs(int32_t index, const CString* const* texts, 
 
 void CTextWrapper::removeParagraph(int32_t index)
 {
+    removeParagraphs(index, 1);
+}
+
+void CTextWrapper::removeParagraphs(int32_t index, int32_t count)
+{
     if (index < 0 || index >= paragraphs.count())
         return;
-    paragraphs.removeAt(index);
+    count = std::min(count, paragraphs.count() - index);
+    for (int32_t p = index + count - 1; p >= index; --p)
+        paragraphs.removeAt(p);
     // The index held the removed lines; the positions pass fills it again.
     lineIndex.clear();
     renumberLinesFrom(index);
-    for (int32_t i = dirtyParagraphs.count() - 1; i >= 0; --i) {
-        if (dirtyParagraphs[i] == index)
-            dirtyParagraphs.removeAt(i);
-        else if (dirtyParagraphs[i] > index)
-            --dirtyParagraphs[i];
+    // The queue loses the removed paragraphs, and those behind them move.
+    int32_t kept = 0;
+    for (int32_t i = 0; i < dirtyParagraphs.count(); ++i) {
+        const int32_t queued = dirtyParagraphs[i];
+        if (queued < index)
+            dirtyParagraphs[kept++] = queued;
+        else if (queued >= index + count)
+            dirtyParagraphs[kept++] = queued - count;
     }
-    requeueAroundMark(index, -1);
+    dirtyParagraphs.resize(kept);
+    requeueAroundMark(index, -count);
     positionsDirty = 1;
 }
 

@@ -206,8 +206,11 @@ private:
     static bool isSame(double a, double b);
 
     void queueDirty(int32_t index);
-    // After moved paragraphs came (above 0) or one went (-1) at index.
+    // After moved paragraphs came (above 0) or went (below 0) at index.
     void requeueAroundMark(int32_t index, int32_t moved);
+    // Paragraphs index.. (as many of count as there are) go at once; the
+    // lines behind them are renumbered once.
+    void removeParagraphs(int32_t index, int32_t count);
     // Paragraphs of the texts before index (0..count), queued for layout;
     // the lines behind them are renumbered once however many come.
     void insertParagraphs(int32_t index, const CString* const* texts, int32_t count);

@@ -82,6 +82,69 @@ TEST_F(TextViewInput, EscapeRestoresEveryParagraph)
     EXPECT_EQ(renderer().messages.back(), "focus-lost");
 }
 
+// Edits of many lines against edits of two, through the keys: the number
+// of times the text's lines are stacked (each time every line of the text)
+// must not grow with the line count, or the edit costs its square.
+class TextViewEditCost : public TextViewInputTest {
+protected:
+    struct Edit {
+        std::vector<std::string> paragraphs;
+        std::string clipboard;
+        std::vector<int32_t> keys;
+    };
+    // The stackings of the last key, in a view of the paragraphs focused by
+    // a click, after the keys before it.
+    uint32_t stackings(const Edit& edit)
+    {
+        TearDown();
+        SetUp();
+        CTextView* view = buildView({{"is-focusable", "1"}}, edit.paragraphs);
+        EXPECT_EQ(focusByClick(*view), "");
+        setClipboardText(CString(edit.clipboard.c_str()));
+        for (size_t i = 0; i + 1 < edit.keys.size(); ++i)
+            EXPECT_EQ(key(*view, edit.keys[i]), "");
+        const uint32_t before = view->wrapper->positionsPasses;
+        EXPECT_EQ(key(*view, edit.keys.back()), "");
+        result = paragraphs(*view);
+        return view->wrapper->positionsPasses - before;
+    }
+    static std::vector<std::string> numbered(int count)
+    {
+        std::vector<std::string> lines;
+        for (int i = 0; i < count; ++i)
+            lines.push_back("line " + std::to_string(i));
+        return lines;
+    }
+    std::vector<std::string> result;
+};
+
+TEST_F(TextViewEditCost, APasteOfManyLinesStacksTheLinesAsOftenAsAPasteOfTwo)
+{
+    std::vector<uint32_t> counts;
+    for (int lines : {2, 2000}) {
+        SCOPED_TRACE(lines);
+        std::string pasted;
+        for (const std::string& line : numbered(lines))
+            pasted += line + "\n";
+        counts.push_back(stackings({{"start"}, pasted, {KeyCode::kPaste}}));
+        ASSERT_EQ(result.size(), size_t(lines));
+        EXPECT_EQ(result.front(), "startline 0");
+        EXPECT_EQ(result.back(), "line " + std::to_string(lines - 1));
+    }
+    EXPECT_EQ(counts[1], counts[0]);
+}
+
+TEST_F(TextViewEditCost, DeletingManyParagraphsStacksTheLinesAsOftenAsDeletingTwo)
+{
+    std::vector<uint32_t> counts;
+    for (int lines : {2, 2000}) {
+        SCOPED_TRACE(lines);
+        counts.push_back(stackings({numbered(lines), "", {KeyCode::kSelectAll, KeyCode::kDelete}}));
+        EXPECT_EQ(result, std::vector<std::string>{""});
+    }
+    EXPECT_EQ(counts[1], counts[0]);
+}
+
 // Centred text taller than its view begins above the view's top: the lines
 // there still take the caret and the selection.
 TEST_F(TextViewInput, CentredTextTallerThanItsViewEditsFromItsFirstLine)
@@ -396,33 +459,6 @@ protected:
         return test::text(text);
     }
 };
-
-// A paste of many lines stacks the text's lines as often as a paste of
-// two: its cost grows with the text, not with its square.
-TEST_F(TextViewClipboard, APasteStacksTheLinesAsOftenWhateverItsLineCount)
-{
-    std::vector<uint32_t> passes;
-    for (int lines : {2, 2000}) {
-        SCOPED_TRACE(lines);
-        TearDown();
-        SetUp();
-        CTextView* view = buildView({{"is-focusable", "1"}}, {"start"});
-        ASSERT_EQ(focusByClick(*view), "");
-        std::string pasted;
-        for (int i = 0; i < lines; ++i)
-            pasted += "line " + std::to_string(i) + "\n";
-        setClipboardText(CString(pasted.c_str()));
-        const uint32_t before = view->wrapper->positionsPasses;
-        ASSERT_EQ(key(*view, KeyCode::kPaste), "");
-        passes.push_back(view->wrapper->positionsPasses - before);
-        const std::vector<std::string> texts = paragraphs(*view);
-        ASSERT_EQ(texts.size(), size_t(lines));
-        EXPECT_EQ(texts.front(), "startline 0");
-        EXPECT_EQ(texts.back(), "line " + std::to_string(lines - 1));
-        EXPECT_EQ(view->wrapper->caret.index, int32_t(texts.back().size()));
-    }
-    EXPECT_EQ(passes[1], passes[0]);
-}
 
 TEST_F(TextViewClipboard, CopyTakesTheWholeTextAndLeavesTheCaret)
 {

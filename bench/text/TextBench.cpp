@@ -6,11 +6,12 @@
 // moves over a 5,000-item pop-up list with hover on (the layout check and the
 // line lookup a text view makes per move) against a binary search over the
 // same line tops in a plain vector; and a paste of 1,000 and 4,000 short
-// lines against the same lines given as paragraphs and laid out once (a
-// paste that laid the text out per line grew with the square of the line
-// count), and a copy of all those lines against joining them in a standard
-// string. The closing table gives each case's time as a ratio of its
-// reference and the heap calls per glyph laid out.
+// lines, into an empty text and before 4,000 paragraphs, against the whole
+// text's lines given as paragraphs and laid out once (a paste that laid
+// the text out or moved the paragraphs behind it per line grew with the
+// square of the line count), and a copy of all those lines against joining
+// them in a standard string. The closing table gives each case's time as a
+// ratio of its reference and the heap calls per glyph laid out.
 #include "Core/CString.h"
 #include "Core/CSystem.h"
 #include "Graphics/CFont.h"
@@ -255,17 +256,23 @@ CString pastedLines(int count)
     return CString(text.c_str());
 }
 
-// One paste of count short lines into an empty text, as Ctrl+V gives it.
+// One paste of count short lines, as Ctrl+V gives it, at the start of a
+// text of after paragraphs (laid out before the clock runs).
 void BM_PasteLines(benchmark::State& state)
 {
     const int count = int(state.range(0));
+    const int after = int(state.range(1));
     zul::setClipboardText(pastedLines(count));
     for (auto _ : state) {
+        state.PauseTiming();
         CTextWrapper wrapper(nullptr);
         setUp(wrapper, kWidth);
         wrapper.setWrapped(false);
+        for (int i = 0; i < after; ++i)
+            wrapper.addParagraph(CString("After"));
         wrapper.updateLayout();
         wrapper.setCaretPosition(0, 0, wrapper.caret, false, true, false);
+        state.ResumeTiming();
         bool leave = false;
         wrapper.handleKey(zul::KeyCode::kPaste, false, false, leave);
         wrapper.updateLayout();
@@ -400,8 +407,8 @@ BENCHMARK(BM_ListWidthChange)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ListWidthChangeReference)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BackspaceRepeat)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BackspaceRepeatReference)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PasteLines)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PasteLinesReference)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PasteLines)->Args({1000, 0})->Args({4000, 0})->Args({4000, 4000})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PasteLinesReference)->Arg(1000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CopyLines)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CopyLinesReference)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HoverMoves)->Unit(benchmark::kMicrosecond);
@@ -428,8 +435,9 @@ public:
         line("5,000 '[' in 10k", "BM_Layout/2/10000", "BM_LayoutReference/2/10000");
         line("2,000 items, width change", "BM_ListWidthChange", "BM_ListWidthChangeReference");
         line("Backspace + key in 10k", "BM_BackspaceRepeat", "BM_BackspaceRepeatReference");
-        line("paste of 1,000 lines", "BM_PasteLines/1000", "BM_PasteLinesReference/1000");
-        line("paste of 4,000 lines", "BM_PasteLines/4000", "BM_PasteLinesReference/4000");
+        line("paste of 1,000 lines", "BM_PasteLines/1000/0", "BM_PasteLinesReference/1000");
+        line("paste of 4,000 lines", "BM_PasteLines/4000/0", "BM_PasteLinesReference/4000");
+        line("paste of 4,000 before 4,000", "BM_PasteLines/4000/4000", "BM_PasteLinesReference/8000");
         line("copy of 1,000 lines", "BM_CopyLines/1000", "BM_CopyLinesReference/1000");
         line("copy of 4,000 lines", "BM_CopyLines/4000", "BM_CopyLinesReference/4000");
         line("1,000 moves, 5,000 items", "BM_HoverMoves", "BM_HoverMovesReference");

@@ -72,12 +72,7 @@ void CTextWrapper::insertParagraphs(int32_t index, const CString* const* texts, 
 {
     if (index < 0 || index > paragraphs.count())
         return;
-    int32_t inserted = 0;
-    for (; inserted < count; ++inserted) {
-        auto* paragraph = new CTextParagraph;
-        if (!paragraph || !paragraphs.insertAt(index + inserted, paragraph))
-            break;
-    }
+    const int32_t inserted = insertEmptyParagraphs(index, count);
     // Queued paragraphs behind the new ones move with them (appended ones
     // have none behind them, so a text filled paragraph by paragraph does not
     // walk the queue each time); none of the new ones is queued yet, so they
@@ -93,6 +88,31 @@ void CTextWrapper::insertParagraphs(int32_t index, const CString* const* texts, 
     }
     requeueAroundMark(index, inserted);
     positionsDirty = 1;
+}
+
+// The paragraphs behind index step aside and come back after the new ones:
+// inserting each new one in place would move them all once per new one.
+// Room for every paragraph is taken first, so none is lost halfway.
+int32_t CTextWrapper::insertEmptyParagraphs(int32_t index, int32_t count)
+{
+    const int32_t before = paragraphs.count();
+    CPtrArray<CTextParagraph> behind;
+    if (count <= 0 || !paragraphs.resize(before + count) || !behind.resize(before - index))
+        return 0;
+    paragraphs.resize(before);
+    behind.resize(0);
+    while (paragraphs.count() > index)
+        behind.add(paragraphs.takeAt(paragraphs.count() - 1));
+    int32_t inserted = 0;
+    for (; inserted < count; ++inserted) {
+        auto* paragraph = new CTextParagraph;
+        if (!paragraph)
+            break;
+        paragraphs.add(paragraph);
+    }
+    while (!behind.isEmpty())
+        paragraphs.add(behind.takeAt(behind.count() - 1));
+    return inserted;
 }
 
 void CTextWrapper::removeParagraph(int32_t index)

@@ -214,6 +214,8 @@ private:
     // Paragraphs of the texts before index (0..count), queued for layout;
     // the lines behind them are renumbered once however many come.
     void insertParagraphs(int32_t index, const CString* const* texts, int32_t count);
+    // Up to count empty paragraphs before index; how many came.
+    int32_t insertEmptyParagraphs(int32_t index, int32_t count);
     // A paragraph's text as setParagraphText stores it, without queueing it.
     void storeText(int32_t index, const CString& text);
     void renumberLinesFrom(int32_t index);

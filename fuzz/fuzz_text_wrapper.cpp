@@ -504,6 +504,16 @@ void checkInvariants(CTextWrapper& wrapper)
     require(wrapper.undoStates.count() <= CTextWrapper::kMaxUndoStates);
 }
 
+constexpr int64_t kLongestText = 1 << 18;
+
+int64_t textLength(CTextWrapper& wrapper)
+{
+    int64_t length = 0;
+    for (int32_t p = 0; p < wrapper.paragraphCount(); ++p)
+        length += wrapper.getParagraph(p).text.length();
+    return length;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -516,14 +526,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const Fonts fonts;
     CInput input(data, size);
+    // The clipboard outlives an input: each starts from an empty one, so
+    // that an input does the same whatever ran before it.
+    setClipboardText(CString());
     CCheckingOwner owner;
     CTextWrapper wrapper(&owner);
     setUp(wrapper, input, fonts);
     addParagraphs(wrapper, input);
     checkInvariants(wrapper);
-    // Enough operations for any edit to follow any other, few enough that
-    // pasting the largest clipboard each time stays quick.
-    for (int i = 0; i < 64 && !input.atEnd(); ++i) {
+    // Enough operations for any edit to follow any other; copies and pastes
+    // may double the text each time, so a text grown past what any view
+    // shows ends the input.
+    for (int i = 0; i < 64 && !input.atEnd() && textLength(wrapper) < kLongestText; ++i) {
         runOperation(wrapper, input);
         checkInvariants(wrapper);
     }

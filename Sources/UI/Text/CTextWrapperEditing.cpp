@@ -189,9 +189,14 @@ CTextWrapper::GlobalPosition CTextWrapper::deleteRange(GlobalPosition from, Glob
     joined.append(last.mid(storedIndex(to.paragraph, to.index)));
     invalidateCaret(caret);
     invalidateParagraph(from.paragraph);
-    for (int32_t p = to.paragraph; p > from.paragraph; --p) {
-        invalidateParagraph(p);
-        removeParagraph(p);
+    // The paragraphs after the first go at once and are drawn again as one
+    // band: a layout between two removals would stack every line of the
+    // text once per removed paragraph.
+    if (to.paragraph > from.paragraph) {
+        const CRectD top = paragraphRect(from.paragraph + 1);
+        const CRectD bottom = paragraphRect(to.paragraph);
+        invalidateRect({top.x, top.y, top.width, bottom.y + bottom.height - top.y});
+        removeParagraphs(from.paragraph + 1, to.paragraph - from.paragraph);
     }
     updateParagraphText(from.paragraph, joined);
     invalidateParagraph(from.paragraph);

@@ -230,6 +230,10 @@ private:
     void collapse();
     void extend();
     void moveCaretTo(const CTextPosition& position);
+    void typeCharacter(int32_t code);
+    void moveCaretByKey(int32_t code, bool ctrl, bool shift);
+    void handleEditingKey(int32_t code, bool ctrl, bool& leave);
+    void handleClipboardKey(int32_t code);
     void placeCaretOnLine(double x, const CTextLine* line, bool shift);
     void moveLines(int32_t count, bool shift);
     CTextLine* firstTextLine();

@@ -239,6 +239,15 @@ protected:
     CError* createTimer(const char* name, CAttrMap& attrs, CObject*& timer);
 
 private:
+    // A parameter's display values at normalized 0 and 1.
+    struct AxisSpan {
+        double lo;
+        double hi;
+    };
+    static CUIParam* axisParam(const CSLayer& layer, uint8_t axis, int32_t& component);
+    static double axisPower(const CMinMax& range);
+    static double axisToParam(double value, const AxisSpan& span, const CMinMax& range);
+    static double paramToAxis(double value, const AxisSpan& span, const CMinMax& range);
     CError* readRulers();
     CError* updateReadoutAlignment(const CArray<double>& heights);
     CError* setUnitTitles(const CString& x, const CString& y, bool save);

@@ -87,6 +87,7 @@ public:
 
     // ---- lamps and colours (CLevelMeterLamps.cpp)
     CError* makeLampImage(int32_t thickness, int32_t lampSize, int32_t which);
+    bool encodeLampImage(CImageLayer& layer, int32_t width, int32_t height);
     CError* renderStrip(int32_t which);
     CError* updateZoneColors();
     const CColor* getZoneColor(double position);

@@ -156,10 +156,10 @@ TEST_F(Skin, theSetsHaveTheRangesAndLayersTheViewsUse)
 }
 
 // Every UI scale the editor is drawn at has its own glyphs: a capital of
-// each face stands as many times taller as the scale, in every style.
+// each face stands as many times taller as the scale.
 TEST_F(Skin, theFontsHoldGlyphsForEveryScale)
 {
-    for (const char* face : {"base", "base_b", "base_i", "base_bi", "small", "small_i"}) {
+    for (const char* face : {"base", "base_b", "small", "small_b", "micro-sm"}) {
         CFont regular(1.0);
         ASSERT_OK(loadEmbeddedDataSet(regular, CString((std::string("../../../Gfx/Fonts/") + face + ".fnt").c_str())));
         const double height = regular.glyph('H')->geometry.fullHeight;

@@ -301,7 +301,7 @@ TEST_F(ProductEditorPanel, TheBandControlsFollowTheSelectedBand)
         EXPECT_EQ(title(std::string(kBandPanel) + ".band.title"), "[B]Band " + std::to_string(band + 1) + "[/B]");
         EXPECT_EQ(title(controls + ".freq.value"), frequency) << band;
         EXPECT_EQ(find(controls + ".gain.knob.ui-param")->getAttrInt(CString("element"), -1), band);
-        EXPECT_EQ(title(controls + ".type.mode"), "Off") << band;
+        EXPECT_EQ(title(controls + ".type.open.mode"), "Off") << band;
     }
     EXPECT_TRUE(writeScreenshot("product-editor-panel-band5.png"));
 }

@@ -55,11 +55,9 @@ CError* addFont(CObject& fonts, const std::string& name)
     if (!error)
         error = addChild(*font, "core:object", "regular",
                          {{"is-font-style", "true"}, {"name", "regular"}, {"file", folder + name + ".fnt"}});
-    const std::pair<const char*, const char*> styles[] = {{"bold", "_b"}, {"italic", "_i"}, {"bold-italic", "_bi"}};
-    for (const auto& [style, suffix] : styles)
-        if (!error)
-            error = addChild(*font, "core:object", style,
-                             {{"is-font-style", "true"}, {"name", style}, {"file", folder + name + suffix + ".fnt"}});
+    if (!error)
+        error = addChild(*font, "core:object", "bold",
+                         {{"is-font-style", "true"}, {"name", "bold"}, {"file", folder + name + "_b.fnt"}});
     if (!error && name == "base")
         error = addChild(*font, "core:object", "superscript",
                          {{"is-font-style", "true"}, {"name", "superscript"}, {"file", folder + "small.fnt"}});

@@ -19,6 +19,7 @@
 #include "Support/PngWriter.h"
 #include "UI/CWindowClass.h"
 #include "UI/Controls/Meters/CLevelMeter.h"
+#include "UI/Controls/Response/CGraph.h"
 #include "UI/Controls/Selectors/CSelector.h"
 #include "UI/Layout/CViewArea.h"
 #include "UI/Params/CUIParam.h"
@@ -304,6 +305,21 @@ TEST_F(ProductEditorPanel, TheBandControlsFollowTheSelectedBand)
         EXPECT_EQ(title(controls + ".type.open.mode"), "Off") << band;
     }
     EXPECT_TRUE(writeScreenshot("product-editor-panel-band5.png"));
+}
+
+// The graph draws no single-band curve before the curve editor names a
+// band, nor for a selected band that is off.
+TEST_F(ProductEditorPanel, TheSingleBandCurveFollowsTheSelectedBand)
+{
+    auto* graph = dynamic_cast<CGraph*>(find("ui.main-window.c.eq-frame.eq-parametric.main-container.graph"));
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(graph->currentGraph, -1) << "at open";
+    // The default bands are Off, which draw no curve of their own, selected
+    // or not.
+    for (int32_t band : {2, -1}) {
+        selectBand(band);
+        EXPECT_EQ(graph->currentGraph, -1) << band;
+    }
 }
 
 // A drag on a knob writes its band's parameter and nothing else, as one

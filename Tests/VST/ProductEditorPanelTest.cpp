@@ -307,19 +307,25 @@ TEST_F(ProductEditorPanel, TheBandControlsFollowTheSelectedBand)
     EXPECT_TRUE(writeScreenshot("product-editor-panel-band5.png"));
 }
 
-// The graph draws no single-band curve before the curve editor names a
-// band, nor for a selected band that is off.
+// The graph's single-band curve follows the selection: none before a band
+// is selected, nor for an Off band; the selected band's once it is on; none
+// again once no band is selected.
 TEST_F(ProductEditorPanel, TheSingleBandCurveFollowsTheSelectedBand)
 {
-    auto* graph = dynamic_cast<CGraph*>(find("ui.main-window.c.eq-frame.eq-parametric.main-container.graph"));
+    const std::string container = "ui.main-window.c.eq-frame.eq-parametric.main-container";
+    auto* graph = dynamic_cast<CGraph*>(find(container + ".graph"));
+    auto* mode = dynamic_cast<CUIParam*>(find(container + ".control-surface.eq.ui-param-filter-mode"));
     ASSERT_NE(graph, nullptr);
+    ASSERT_NE(mode, nullptr);
     EXPECT_EQ(graph->currentGraph, -1) << "at open";
-    // The default bands are Off, which draw no curve of their own, selected
-    // or not.
-    for (int32_t band : {2, -1}) {
-        selectBand(band);
-        EXPECT_EQ(graph->currentGraph, -1) << band;
-    }
+    selectBand(2);
+    EXPECT_EQ(graph->currentGraph, -1) << "an Off band";
+    mode->setValue(2, CUIParamValue{1.0, 0, 0, 0}, -1);
+    CWindowSystem::pumpMessages();
+    ASSERT_EQ(firstLine(renderer()->render()), "");
+    EXPECT_EQ(graph->currentGraph, 2) << "band 3, on";
+    selectBand(-1);
+    EXPECT_EQ(graph->currentGraph, -1) << "no band selected";
 }
 
 // A drag on a knob writes its band's parameter and nothing else, as one

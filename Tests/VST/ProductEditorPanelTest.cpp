@@ -21,6 +21,7 @@
 #include "UI/Controls/CurveEditor/CControlSurface.h"
 #include "UI/Controls/Knobs/CKnob.h"
 #include "UI/Controls/Meters/CLevelMeter.h"
+#include "UI/Controls/Response/CGraph.h"
 #include "UI/Controls/Selectors/CSelector.h"
 #include "UI/Layout/CViewArea.h"
 #include "UI/Params/CUIParam.h"
@@ -369,7 +370,7 @@ TEST_F(ProductEditorPanel, TheBandControlsFollowTheSelectedBand)
         EXPECT_EQ(title(std::string(kBandPanel) + ".band.title"), "[B]Band " + std::to_string(band + 1) + "[/B]");
         EXPECT_EQ(title(controls + ".freq.value"), frequency) << band;
         EXPECT_EQ(find(controls + ".gain.knob.ui-param")->getAttrInt(CString("element"), -1), band);
-        EXPECT_EQ(title(controls + ".type.mode"), "Off") << band;
+        EXPECT_EQ(title(controls + ".type.open.mode"), "Off") << band;
     }
     EXPECT_TRUE(writeScreenshot("product-editor-panel-band5.png"));
 }
@@ -435,6 +436,27 @@ TEST_F(ProductEditorPanel, TheBandKnobsFollowACurveWheelStepAndDrag)
         ASSERT_TRUE(pumpMessagesUntil([&] { return paramValue(kFreq, band) != frequency; }, 20000));
         EXPECT_TRUE(knobsFollow({"freq", "gain", "bw"})) << "band " << band + 1 << " after a drag";
     }
+}
+
+// The graph's single-band curve follows the selection: none before a band
+// is selected, nor for an Off band; the selected band's once it is on; none
+// again once no band is selected.
+TEST_F(ProductEditorPanel, TheSingleBandCurveFollowsTheSelectedBand)
+{
+    const std::string container = "ui.main-window.c.eq-frame.eq-parametric.main-container";
+    auto* graph = dynamic_cast<CGraph*>(find(container + ".graph"));
+    auto* mode = dynamic_cast<CUIParam*>(find(container + ".control-surface.eq.ui-param-filter-mode"));
+    ASSERT_NE(graph, nullptr);
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(graph->currentGraph, -1) << "at open";
+    selectBand(2);
+    EXPECT_EQ(graph->currentGraph, -1) << "an Off band";
+    mode->setValue(2, CUIParamValue{1.0, 0, 0, 0}, -1);
+    CWindowSystem::pumpMessages();
+    ASSERT_EQ(firstLine(renderer()->render()), "");
+    EXPECT_EQ(graph->currentGraph, 2) << "band 3, on";
+    selectBand(-1);
+    EXPECT_EQ(graph->currentGraph, -1) << "no band selected";
 }
 
 // A drag on a knob writes its band's parameter and nothing else, as one

@@ -49,6 +49,14 @@ void PointerGestures::click(int x, int y)
     pump(kEventPumpMs * 3);
 }
 
+void PointerGestures::rightClick(int x, int y)
+{
+    moveTo(x, y);
+    press(x, y, MOUSEEVENTF_RIGHTDOWN);
+    press(x, y, MOUSEEVENTF_RIGHTUP);
+    pump(kEventPumpMs * 3);
+}
+
 void PointerGestures::doubleClick(int x, int y)
 {
     moveTo(x, y);

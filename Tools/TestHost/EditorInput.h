@@ -24,6 +24,7 @@ public:
 
     void moveTo(int x, int y);
     void click(int x, int y);
+    void rightClick(int x, int y);
     // Two clicks within the system's double-click time and distance.
     void doubleClick(int x, int y);
     // Press, move in steps, release.

@@ -58,6 +58,7 @@ public:
     void deactivateLayer(int32_t layer);
     CError* getPointCount(int32_t layer, int32_t group, int32_t& count, int32_t& maximum);
     CError* setPointCount(int32_t layer, int32_t count);
+    CError* deselectBandBeyondCount(int32_t layer);
     CError* updateFromParam(int32_t layer, CUIParam* param, int32_t first, int32_t count);
     void refreshLayer(int32_t layer);
     void rebuildPointOrder(int32_t layer);

@@ -218,7 +218,13 @@ void CSpectrum::draw()
     const CPointList points{m_curve.data(), m_curve.count()};
     if (m_isFilled)
         drawCurve(points, *m_color, 255, kFillOpacity, true, true);
-    drawCurve(points, *m_color, 255, 1.0, true, false);
+    // The line is stroked with the view's brush, as the response curves are,
+    // so that it reads over the grid at every UI scale; without a brush set
+    // it stays a one-pixel polyline.
+    if (brush)
+        strokeCurve(points, 1.0, *m_color, 255, true);
+    else
+        drawCurve(points, *m_color, 255, 1.0, true, false);
 }
 
 void CSpectrum::markChanged()

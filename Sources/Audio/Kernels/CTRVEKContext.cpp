@@ -233,11 +233,21 @@ bool CTRVEKContext::followsBefore(int index, const CTRVEKKernel* kernel) const
 bool CTRVEKContext::isReadOutside(int i, int count) const
 {
     const int32_t slot = CTRVEKBufferHandle::slot(m_deferred[i]->handles[0]);
-    int32_t held = 0;
-    for (int j = i; j < count && j <= i + 1; ++j)
-        for (int b = 0; b < m_deferred[j]->kernel->argCount; ++b)
-            held += CTRVEKBufferHandle::slot(m_deferred[j]->handles[b]) == slot ? 1 : 0;
+    int32_t held = argumentsNaming(*m_deferred[i], slot);
+    if (i + 1 < count)
+        held += argumentsNaming(*m_deferred[i + 1], slot);
     return m_slots[slot].count > held;
+}
+
+// Every argument place is compared, those past the kernel's count masked
+// out: a fixed loop without branches, as each job of a batch asks.
+int32_t CTRVEKContext::argumentsNaming(const CTRVEKJob& job, int32_t slot)
+{
+    const int argCount = job.kernel->argCount;
+    int32_t named = 0;
+    for (int b = 0; b < CTRVEKJob::kMaxArgs; ++b)
+        named += int32_t(b < argCount) & int32_t(CTRVEKBufferHandle::slot(job.handles[b]) == slot);
+    return named;
 }
 
 // The deferred jobs from first on that one batch runs: the same kernel, each following the one before.

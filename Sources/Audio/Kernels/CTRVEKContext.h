@@ -222,6 +222,7 @@ private:
     void fireNotifications(const CTRVEKJob* job);
     bool isDeferrable(const CTRVEKJob* job) const;
     bool isReadOutside(int i, int count) const;
+    static int32_t argumentsNaming(const CTRVEKJob& job, int32_t slot);
     int runDeferredFrom(int first, int count);
     int batchLength(int first, int count) const;
     bool endsBatches(const CTRVEKJob* job, bool& follows) const;

@@ -86,6 +86,10 @@ public:
     CError* updateLayout();
     void collectSectorViews(int index);
     void renderSector(int index);
+    // The sector drawn from scratch into a tile-sized bitmap, every view of it
+    // as it was last prepared and none of the caches used or touched: what
+    // the tile holds after a pass when the caches work.
+    void paintSectorUncached(int index, CLinearBitmap& into);
     CError* applyWindowBounds(bool moveNow);
     CError* publishWindowPosition() override;
     CError* alignWindow();

@@ -169,6 +169,18 @@ void CWindowRenderer::renderSector(int index)
     m_sectorMap->pendingInvalidation.add(index);
 }
 
+void CWindowRenderer::paintSectorUncached(int index, CLinearBitmap& into)
+{
+    if (index < 0 || index >= m_sectorMap->columns() * m_sectorMap->rows())
+        return;
+    const CRectI whole{0, 0, kSector, kSector};
+    clearRect(into, whole);
+    for (CView* view : m_sectorMap->sectorAt(index)->views) {
+        if (view->isShownInWindow() && view->preparedResult)
+            view->drawSector(into, index, whole);
+    }
+}
+
 void CWindowRenderer::invalidatePendingSectors()
 {
     const int columns = m_sectorMap->columns();

@@ -9,6 +9,7 @@
 
 #include "Core/CApplicationHolder.h"
 #include "Core/CLocalData.h"
+#include "Core/TestText.h"
 #include "Support/PngWriter.h"
 #include "UI/Controls/Selectors/CSelector.h"
 #include "UI/Layout/CViewArea.h"
@@ -107,8 +108,11 @@ protected:
                     for (int x = 0; x < side && column * side + x < width; ++x) {
                         if (std::memcmp(tile->pixelAt(x, y), fresh.pixelAt(x, y), 4) == 0)
                             continue;
-                        if (differing++ == 0)
+                        if (differing++ == 0) {
                             first << " first at " << column * side + x << ", " << row * side + y;
+                            if (CView* at = map.getViewAt(column * side + x, row * side + y, false))
+                                first << " in " << narrowOf(at->fullName());
+                        }
                     }
                 }
             }

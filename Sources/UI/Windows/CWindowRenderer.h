@@ -17,6 +17,7 @@ class CApplicationData;
 class CLinearBitmap;
 class CObjectEventBridge;
 class CSectorMap;
+struct CRectD;
 class CView;
 class CWindowSharedData;
 
@@ -184,7 +185,7 @@ private:
     CError* applyOpenerRules(const CString& alignment);
     CError* setPosition(double x, double y, bool setX, bool setY, bool immediate);
     void invalidatePendingSectors();
-    void paintRange(int firstColumn, int lastColumn, int firstRow, int lastRow);
+    void paintRange(const CRectD& rect);
 
     WindowHandle m_topLevelWindow = nullptr;
     DeviceContext m_paintContext = nullptr;

@@ -124,7 +124,7 @@ CError* CWindowRenderer::updateLayout()
         view->isWholeInvalid = false;
         view->pendingRects.clear();
     }
-    delete list;
+    m_rootView->area->store().returnRedraw(list);
     return nullptr;
 }
 

@@ -18,6 +18,7 @@ class CLinearBitmap;
 class CObjectEventBridge;
 class CSectorMap;
 struct CRectD;
+struct WindowRect;
 class CView;
 class CWindowSharedData;
 
@@ -185,6 +186,7 @@ private:
     CError* applyOpenerRules(const CString& alignment);
     CError* setPosition(double x, double y, bool setX, bool setY, bool immediate);
     void invalidatePendingSectors();
+    void invalidateWindowRect(const WindowRect& rect);
     void paintRange(const CRectD& rect);
 
     WindowHandle m_topLevelWindow = nullptr;

@@ -204,19 +204,46 @@ void CWindowRenderer::paintSectorUncached(int index, CLinearBitmap& into)
     }
 }
 
+// Each call tells the window system (a server round trip under some), so
+// the drawn parts of a column's sectors that meet across sector edges go
+// as one rectangle: it covers a few pixels more, all of them current.
 void CWindowRenderer::invalidatePendingSectors()
 {
-    const int columns = m_sectorMap->columns();
-    for (int32_t index : m_sectorMap->pendingInvalidation) {
-        CSectorMap::Sector& sector = *m_sectorMap->sectorAt(index);
-        const CRectI& part = sector.drawnPart;
-        const int32_t x = (index % columns) * kSector + part.x, y = (index / columns) * kSector + part.y;
-        const WindowRect rect{x, y, x + part.width, y + part.height};
-        if (m_window && part.width > 0 && part.height > 0)
-            CVisibleWindows::invalidate(m_window, &rect);
-        sector.drawnPart = CRectI();
+    const int columns = m_sectorMap->columns(), rows = m_sectorMap->rows();
+    for (int column = 0; column < columns && !m_sectorMap->pendingInvalidation.isEmpty(); ++column) {
+        WindowRect run{};
+        bool open = false;
+        for (int row = 0; row < rows; ++row) {
+            CSectorMap::Sector& sector = *m_sectorMap->sector(column, row);
+            const CRectI part = sector.drawnPart;
+            sector.drawnPart = CRectI();
+            if (part.width <= 0 || part.height <= 0) {
+                if (open)
+                    invalidateWindowRect(run);
+                open = false;
+                continue;
+            }
+            const int32_t x = column * kSector, y = row * kSector;
+            const WindowRect rect{x + part.x, y + part.y, x + part.x + part.width, y + part.y + part.height};
+            if (open && run.bottom == rect.top) {
+                run = {std::min(run.left, rect.left), run.top, std::max(run.right, rect.right), rect.bottom};
+                continue;
+            }
+            if (open)
+                invalidateWindowRect(run);
+            run = rect;
+            open = true;
+        }
+        if (open)
+            invalidateWindowRect(run);
     }
     m_sectorMap->pendingInvalidation.clear();
+}
+
+void CWindowRenderer::invalidateWindowRect(const WindowRect& rect)
+{
+    if (m_window)
+        CVisibleWindows::invalidate(m_window, &rect);
 }
 
 CError* CWindowRenderer::onPaint(CAttrMap& attrs)
@@ -242,8 +269,15 @@ void CWindowRenderer::paintRange(const CRectD& rect)
         for (int row = range.firstRow; row <= range.lastRow; ++row) {
             const CSectorMap::Sector* sector = m_sectorMap->sector(column, row);
             const auto* tile = sector ? dynamic_cast<const CLinearBitmapDC*>(sector->tile) : nullptr;
-            if (tile && tile->context())
-                tile->blitPart(m_paintContext, column * kSector, row * kSector, dirtyPartOfSector(rect, column, row));
+            if (!tile || !tile->context())
+                continue;
+            // The update region holds the parts the passes drew, its
+            // bounding box much more: a tile outside the region is not
+            // copied at all.
+            const CRectI part = dirtyPartOfSector(rect, column, row);
+            const int32_t x = column * kSector, y = row * kSector;
+            if (CGdiSurface::isRectVisible(m_paintContext, x + part.x, y + part.y, part.width, part.height))
+                tile->blitPart(m_paintContext, x, y, part);
         }
     }
 }

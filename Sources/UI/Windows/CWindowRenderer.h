@@ -1,9 +1,11 @@
 #pragma once
 
+#include "Core/CArray.h"
 #include "Core/CTarget.h"
 #include "Core/CTargetListened.h"
 #include "Core/CTimer.h"
 #include "Platform/CGdiSurface.h"
+#include "Platform/CVisibleWindows.h"
 #include "Platform/CWindowSystem.h"
 #include "UI/CEditorWindowTarget.h"
 #include "UI/CWindowEventTarget.h"
@@ -18,7 +20,6 @@ class CLinearBitmap;
 class CObjectEventBridge;
 class CSectorMap;
 struct CRectD;
-struct WindowRect;
 class CView;
 class CWindowSharedData;
 
@@ -186,7 +187,6 @@ private:
     CError* applyOpenerRules(const CString& alignment);
     CError* setPosition(double x, double y, bool setX, bool setY, bool immediate);
     void invalidatePendingSectors();
-    void invalidateWindowRect(const WindowRect& rect);
     void paintRange(const CRectD& rect);
 
     WindowHandle m_topLevelWindow = nullptr;
@@ -210,6 +210,8 @@ private:
     bool m_isWindowPositionStoredGlobally = false;
     bool m_positionStorePending = false;
     int32_t m_renderPassCount = 0;
+    // The rectangles a pass tells the window, kept for the next pass's.
+    CArray<WindowRect> m_invalidRects;
     CTimer* m_renderTimer = nullptr;
     CView* m_rootView = nullptr;
     CSectorMap* m_sectorMap = nullptr;

@@ -204,46 +204,36 @@ void CWindowRenderer::paintSectorUncached(int index, CLinearBitmap& into)
     }
 }
 
-// Each call tells the window system (a server round trip under some), so
-// the drawn parts of a column's sectors that meet across sector edges go
-// as one rectangle: it covers a few pixels more, all of them current.
+// The drawn parts of a column's sectors that meet across sector edges go as
+// one rectangle (a few pixels more, all of them current), and all of them
+// in one call: under some systems each call is a round trip to a server.
 void CWindowRenderer::invalidatePendingSectors()
 {
     const int columns = m_sectorMap->columns(), rows = m_sectorMap->rows();
+    m_invalidRects.clear();
     for (int column = 0; column < columns && !m_sectorMap->pendingInvalidation.isEmpty(); ++column) {
-        WindowRect run{};
         bool open = false;
         for (int row = 0; row < rows; ++row) {
             CSectorMap::Sector& sector = *m_sectorMap->sector(column, row);
             const CRectI part = sector.drawnPart;
             sector.drawnPart = CRectI();
             if (part.width <= 0 || part.height <= 0) {
-                if (open)
-                    invalidateWindowRect(run);
                 open = false;
                 continue;
             }
             const int32_t x = column * kSector, y = row * kSector;
             const WindowRect rect{x + part.x, y + part.y, x + part.x + part.width, y + part.y + part.height};
-            if (open && run.bottom == rect.top) {
-                run = {std::min(run.left, rect.left), run.top, std::max(run.right, rect.right), rect.bottom};
+            WindowRect* run = open ? &m_invalidRects[m_invalidRects.count() - 1] : nullptr;
+            if (run && run->bottom == rect.top) {
+                *run = {std::min(run->left, rect.left), run->top, std::max(run->right, rect.right), rect.bottom};
                 continue;
             }
-            if (open)
-                invalidateWindowRect(run);
-            run = rect;
-            open = true;
+            open = m_invalidRects.add(rect);
         }
-        if (open)
-            invalidateWindowRect(run);
     }
     m_sectorMap->pendingInvalidation.clear();
-}
-
-void CWindowRenderer::invalidateWindowRect(const WindowRect& rect)
-{
-    if (m_window)
-        CVisibleWindows::invalidate(m_window, &rect);
+    if (m_window && !m_invalidRects.isEmpty())
+        CVisibleWindows::invalidateRects(m_window, m_invalidRects.data(), m_invalidRects.count());
 }
 
 CError* CWindowRenderer::onPaint(CAttrMap& attrs)

@@ -563,6 +563,27 @@ TEST_F(ProductEditorPanel, TheOutputMeterLightsForASine)
     EXPECT_TRUE(writeScreenshot("product-editor-panel-playing.png"));
 }
 
+// A quieter sine after a louder one: the meter queues the lamps between
+// the old and new ends of its lit runs (and its peak lamps), not the whole
+// meter.
+TEST_F(ProductEditorPanel, ALevelChangeQueuesOnlyTheLampsThatChanged)
+{
+    resume();
+    play(32, 0.5);
+    play(3, 0.1);
+    ASSERT_EQ(firstLine(find("ui.viz-exchange")->runEvent(CString("on-timer"))), "");
+    auto* meter = dynamic_cast<CLevelMeter*>(find(kOutputMeter));
+    ASSERT_NE(meter, nullptr);
+    EXPECT_FALSE(meter->isWholeInvalid);
+    ASSERT_FALSE(meter->pendingRects.isEmpty());
+    double queued = 0;
+    for (const CRectD& r : meter->pendingRects)
+        queued += r.width * r.height;
+    const CRectD& total = meter->area->total();
+    EXPECT_LT(queued, 0.5 * total.width * total.height);
+    ASSERT_EQ(firstLine(renderer()->render()), "");
+}
+
 // While the host plays silence, the meters fall and the spectrum sinks below
 // the display; then nothing asks to be painted until a signal comes back.
 TEST_F(ProductEditorPanel, AnEditorAtRestInSilencePaintsNothing)

@@ -1,0 +1,239 @@
+// The editor's controls of the display and the dynamics on a real instance,
+// in the stand-in window system: each writes its parameter of the instance,
+// and the picture or the sound follows.
+#ifndef _WIN32
+
+#include "EqFrameEditorSupport.h"
+
+#include "Audio/Params/CAudioParam.h"
+#include "Audio/Params/CAudioParamCollector.h"
+#include "Audio/Params/CAudioParamGuard.h"
+#include "Audio/Wrapper/CAudioWrapper.h"
+#include "Core/CObject.h"
+#include "UI/Controls/Spectrum/CSpectrum.h"
+#include "UI/Layout/CViewArea.h"
+#include "UI/Params/CMinMax.h"
+#include "UI/Params/CParamBridge.h"
+#include "UI/Params/CUIParam.h"
+#include "UI/Params/CUIParamValue.h"
+
+#include <cmath>
+#include <vector>
+
+namespace zul::vst_test {
+namespace {
+
+const char* const kFrameContainer = "c.eq-frame.eq-parametric.main-container";
+const char* const kSpectrumParams = "plugin.modMain.modTavelEQ.spectrum-params.";
+
+// The widths of the smoothing choices, in octaves, as the list names them.
+const double kSmoothingOctaves[] = {0, 1.0 / 6, 0.2, 0.25, 1.0 / 3, 0.5, 2.0 / 3, 0.75, 1.0, 1.5, 2.0, 2.5};
+
+// Four neighbours around index + t, the first and the last repeated at the
+// ends of the array.
+double interpolate(const std::vector<double>& v, size_t i, double t)
+{
+    const size_t n = v.size();
+    auto at = [&](long k) { return v[size_t(std::min<long>(std::max<long>(k, 0), long(n) - 1))]; };
+    const double p0 = at(long(i) - 1), p1 = at(long(i)), p2 = at(long(i) + 1);
+    const double p3 = i + 2 >= n ? p2 : at(long(i) + 2);
+    const double c1 = (p2 - p0) / 2;
+    const double c2 = p0 - 2.5 * p1 + 2 * p2 - 0.5 * p3;
+    const double c3 = 1.5 * (p1 - p2) + 0.5 * (p3 - p0);
+    return p1 + t * (c1 + t * (c2 + t * c3));
+}
+
+double hannSquared(double u)
+{
+    const double w = 0.5 - 0.5 * std::cos(2 * M_PI * u);
+    return w * w;
+}
+
+// The level in dB of a window of the power spectrum centred (in Hz) on f,
+// reaching down to f / 2^(1.5 octaves): narrow windows sample the dB curve
+// twelve times, wide ones weigh every bin.
+double smoothedLevel(const std::vector<double>& power, double sampleRate, double f, double octaves)
+{
+    const size_t n = power.size();
+    const double binsPerHz = 2.0 * double(n - 1) / sampleRate;
+    const double low = f / std::pow(2.0, 1.5 * octaves) * binsPerHz;
+    const double high = 2 * f * binsPerHz - low;
+    const double first = std::ceil(low);
+    if (first >= double(n))
+        return -200.0;
+    const double last = std::min(std::max(std::floor(high), first), double(n - 1));
+    double sum = 0, weights = 0;
+    if (last - first < 12) {
+        std::vector<double> db(n);
+        for (size_t i = 0; i < n; ++i)
+            db[i] = 20 * std::log10(std::fabs(power[i]) + 1e-20);
+        for (int k = 0; low + k * (high - low) / 12 < high; ++k) {
+            const double x = low + k * (high - low) / 12;
+            const size_t i = size_t(std::floor(x));
+            if (i >= n)
+                break;
+            const double w = hannSquared(k / 12.0);
+            sum += w * std::pow(10.0, interpolate(db, i, x - double(i)) / 20);
+            weights += w;
+        }
+    } else {
+        for (size_t i = size_t(first); i <= size_t(last); ++i) {
+            const double w = hannSquared((double(i) - low) / (high - low));
+            sum += w * power[i];
+            weights += w;
+        }
+    }
+    return 10 * std::log10(std::fabs(sum / weights) + 1e-20);
+}
+
+// The rows of the view the smoothed curve takes, column by column, from the
+// mean of the held spectra: levels on a semitone grid through 1 kHz,
+// interpolated at each column's frequency (no tilt at 2048 bins, no shift).
+std::vector<double> expectedSmoothedRows(const CSpectrum& view, double octaves, double gMin, double gMax, double fLow,
+                                         double fHigh, int columns)
+{
+    std::vector<double> power;
+    int taken = 0;
+    double sampleRate = 0, blockSize = 0;
+    for (int32_t k = 0; k < view.heldCount(); ++k) {
+        if (!view.isHeldPresent(k))
+            continue;
+        const CAudioVizDataSpectrum& held = *view.heldSpectrum(k);
+        if (power.empty()) {
+            power.assign(held.values(), held.values() + held.count());
+            sampleRate = held.sampleRate;
+            blockSize = held.fftLength;
+        } else {
+            for (size_t i = 0; i < power.size(); ++i)
+                power[i] += held.values()[i];
+        }
+        ++taken;
+    }
+    for (double& v : power)
+        v /= taken;
+    const double semitone = std::log(2.0) / 12;
+    const double below = std::ceil(std::log(1000 / fLow) / semitone);
+    const double above = std::ceil(std::log(fHigh / 1000) / semitone);
+    std::vector<double> grid;
+    for (int j = 0; j < int(below + above + 4); ++j)
+        grid.push_back(smoothedLevel(power, sampleRate, 1000 * std::exp(semitone * (j - below - 1)), octaves));
+    const double start = below + 1 - std::log(1000 / fLow) / semitone;
+    const double step = (below + 1 - std::log(1000 / fHigh) / semitone - start) / (columns - 1);
+    const CRectD& total = view.area->total();
+    const double tilt = 10 * std::log10(blockSize / 2048);
+    std::vector<double> rows;
+    for (int x = 0; x < columns; ++x) {
+        const double g = start + x * step;
+        const size_t i = size_t(std::floor(g));
+        const double level = interpolate(grid, i, g - double(i)) + tilt;
+        rows.push_back(total.y + total.height * (1 - (level - gMin) / (gMax - gMin)));
+    }
+    return rows;
+}
+
+class EqFrameControls : public EqFrameEditor {
+protected:
+    void SetUp() override
+    {
+        EqFrameEditor::SetUp();
+        ASSERT_TRUE(open());
+    }
+
+    double paramValue(const std::string& name, int element = 0) const
+    {
+        CAudioParam* found = effectObject(effect)->collector->getParam(CString(name.c_str()));
+        if (!found)
+            return std::nan("");
+        CAudioParamGuard guard(*found, nullptr);
+        return found->current().value(0, element);
+    }
+    double spectrumParam(const char* name) const { return paramValue(std::string(kSpectrumParams) + name); }
+
+    // The view of the instance's own spectrum in the container.
+    CSpectrum* ownSpectrum() const
+    {
+        CObject* container = mainObject(std::string(kFrameContainer) + ".spectrum-container.switched-view");
+        for (int i = 0; container && i < container->childCount(); ++i) {
+            auto* view = dynamic_cast<CSpectrum*>(container->childAt(i));
+            if (view && !view->isStatic() && view->getAttrInt(CString("export-slot"), 0) == -1 &&
+                view->getAttrStringCopy(CString("viz-name")) == "plugin.modMain.modSpectrumHolder.modSpectrum" &&
+                view->getAttrStringCopy(CString("group-selector")) == "ui.groupsel")
+                return view;
+        }
+        return nullptr;
+    }
+    // Plays until the own spectrum is drawn from data that came.
+    bool spectrumDrawn(CSpectrum& view)
+    {
+        CObject* exchange = find("ui.viz-exchange");
+        return exchange && runAudioUntil([&] {
+                   firstLine(exchange->runEvent(CString("on-timer")));
+                   bool held = false;
+                   for (int32_t k = 0; k < view.heldCount(); ++k)
+                       held = held || view.isHeldPresent(k);
+                   return held && !view.isCurveDirty() && view.curve().count() > 10;
+               });
+    }
+    static bool setValue(CUIParam* param, double plain)
+    {
+        if (!param || !param->bridge())
+            return false;
+        CUIParamValue value;
+        value[0] = param->bridge()->valueToNorm(plain, 0);
+        param->setNormalizedValue(0, value, -1);
+        return true;
+    }
+};
+
+// A new instance draws its spectrum filled and smoothed by a third of an
+// octave, flat (no tilt), over -90 .. 0 dB: the mode that the spectrum
+// parameters start with, which the views take from the instance.
+TEST_F(EqFrameControls, TheSpectrumStartsFilledAndSmoothedAsTheParametersSay)
+{
+    EXPECT_EQ(spectrumParam("smoothing"), 4.0);
+    EXPECT_EQ(spectrumParam("fill"), 1.0);
+    EXPECT_EQ(spectrumParam("slope"), 0.0);
+    CSpectrum* view = ownSpectrum();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(waitFor([&] { return view->smoothing() == 4 && view->isFilled(); }));
+    EXPECT_EQ(view->slope(), 0.0);
+    auto* range = dynamic_cast<CMinMax*>(find("ui.spectrum-min-max"));
+    ASSERT_NE(range, nullptr);
+    EXPECT_EQ(range->minimum(), -90.0);
+    EXPECT_EQ(range->maximum(), 0.0);
+}
+
+// With smoothing of one octave the curve of a sine is the squared-Hann
+// average over the octave around each column's frequency, computed here
+// from the held spectra, column by column.
+TEST_F(EqFrameControls, OneOctaveOfSmoothingAveragesTheSpectrumOverAnOctave)
+{
+    CSpectrum* view = ownSpectrum();
+    ASSERT_NE(view, nullptr);
+    auto* smoothing = dynamic_cast<CUIParam*>(view->findObject(CString(".ui-param-smoothing")));
+    ASSERT_TRUE(setValue(smoothing, 8.0));
+    ASSERT_TRUE(waitFor([&] { return spectrumParam("smoothing") == 8.0 && view->smoothing() == 8; }));
+    ASSERT_TRUE(spectrumDrawn(*view));
+    const CRectD& total = view->area->total();
+    const CRectD& clip = view->area->clip();
+    ASSERT_EQ(clip.x, total.x);
+    ASSERT_EQ(clip.width, total.width);
+    const int columns = int(std::lround(clip.width));
+    const std::vector<double> rows = expectedSmoothedRows(*view, kSmoothingOctaves[8], -90, 0, 20, 20000, columns);
+    const CSpectrumCurvePoints& curve = view->curve();
+    ASSERT_EQ(curve.count(), columns);
+    double lowest = rows[0], highest = rows[0];
+    for (int x = 0; x < columns; ++x) {
+        ASSERT_NEAR(curve[x].y, rows[size_t(x)], 1e-6) << "column " << x;
+        lowest = std::min(lowest, rows[size_t(x)]);
+        highest = std::max(highest, rows[size_t(x)]);
+    }
+    // A sine is no flat spectrum: the smoothed peak stands well above the
+    // leakage around it.
+    EXPECT_GT(highest - lowest, 0.2 * total.height);
+}
+
+} // namespace
+} // namespace zul::vst_test
+
+#endif

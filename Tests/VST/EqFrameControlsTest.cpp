@@ -10,6 +10,8 @@
 #include "Audio/Params/CAudioParamGuard.h"
 #include "Audio/Wrapper/CAudioWrapper.h"
 #include "Core/CObject.h"
+#include "Platform/CWindowSystem.h"
+#include "UI/Controls/CurveEditor/CControlSurface.h"
 #include "UI/Controls/Spectrum/CSpectrum.h"
 #include "UI/Layout/CViewArea.h"
 #include "UI/Params/CMinMax.h"
@@ -18,6 +20,7 @@
 #include "UI/Params/CUIParamValue.h"
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace zul::vst_test {
@@ -174,6 +177,53 @@ protected:
                    return held && !view.isCurveDirty() && view.curve().count() > 10;
                });
     }
+    // A view's centre in window pixels.
+    void centreOf(const char* path, int& x, int& y) const
+    {
+        auto* view = dynamic_cast<CView*>(mainObject(path));
+        ASSERT_NE(view, nullptr) << path;
+        const CRectD& total = view->area->total();
+        x = int(total.x + total.width / 2);
+        y = int(total.y + total.height / 2);
+    }
+    // A press on the view, then the pointer up a pixel at a time until the
+    // condition holds (at most 400 pixels), then the release.
+    bool dragUpUntil(const char* path, const std::function<bool()>& condition)
+    {
+        int x = 0, y = 0;
+        centreOf(path, x, y);
+        move(x, y);
+        press(x, y);
+        bool reached = false;
+        for (int dy = 1; dy <= 400 && !reached; ++dy) {
+            move(x, y - dy, true);
+            CWindowSystem::pumpMessages();
+            reached = condition();
+        }
+        release(x, y);
+        return reached;
+    }
+    // The centre of a band's marker in window pixels; false when it has none.
+    bool markerAt(int band, double& x, double& y) const
+    {
+        auto* surface = dynamic_cast<CControlSurface*>(curveEditor());
+        int left = 0, top = 0, width = 0, height = 0;
+        curveRect(left, top, width, height);
+        for (const CSPointMarker* marker : surface->markers)
+            if (marker->point.point == band) {
+                x = marker->centreX + left;
+                y = marker->centreY + top;
+                return true;
+            }
+        return false;
+    }
+    void setBand(const char* param, int band, double plain)
+    {
+        auto* found =
+            dynamic_cast<CUIParam*>(mainObject(std::string(kFrameContainer) + ".control-surface.eq." + param));
+        ASSERT_NE(found, nullptr) << param;
+        found->setValue(band, CUIParamValue{plain, 0, 0, 0}, -1);
+    }
     static bool setValue(CUIParam* param, double plain)
     {
         if (!param || !param->bridge())
@@ -231,6 +281,38 @@ TEST_F(EqFrameControls, OneOctaveOfSmoothingAveragesTheSpectrumOverAnOctave)
     // A sine is no flat spectrum: the smoothed peak stands well above the
     // leakage around it.
     EXPECT_GT(highest - lowest, 0.2 * total.height);
+}
+
+// The gain range selector widens the curve editor's gain axis: a +20 dB
+// bell, above the view at 15 dB, stands where 20 dB lies on a 30 dB axis,
+// and the gain scale, the response graph and the EQ areas take the same
+// axis; the spectrum keeps its own.
+TEST_F(EqFrameControls, ARangeOf30DbBringsA20DbBandIntoTheView)
+{
+    setBand("ui-param-filter-mode", 2, 1);
+    setBand("ui-param-x", 2, 1000);
+    setBand("ui-param-y", 2, 10.0);
+    int left = 0, top = 0, width = 0, height = 0;
+    curveRect(left, top, width, height);
+    double x = 0, y = 0;
+    ASSERT_TRUE(waitFor([&] { return markerAt(2, x, y); }));
+    // Held at the top edge.
+    EXPECT_LE(y, top);
+    auto* gain = dynamic_cast<CMinMax*>(mainObject("c.eq-frame.min-max-gain"));
+    ASSERT_NE(gain, nullptr);
+    EXPECT_EQ(gain->maximum(), 15.0);
+    ASSERT_TRUE(dragUpUntil("c.eq-frame.tools.range.value",
+                            [&] { return paramValue("plugin.modMain.modTavelEQ.eqrange") == 7.0; }));
+    const double expected = top + (height - 1) * (30.0 - 20.0) / 60.0;
+    EXPECT_TRUE(waitFor([&] { return markerAt(2, x, y) && std::fabs(y - expected) <= 1.0; })) << y << " " << expected;
+    EXPECT_EQ(gain->minimum(), -30.0);
+    EXPECT_EQ(gain->maximum(), 30.0);
+    EXPECT_EQ(mainObject("c.eq-frame.tools.range.value")->getAttrStringCopy(CString("title")), "30 dB");
+    EXPECT_EQ(mainObject("c.eq-frame.ruler-gain")->getAttrDouble(CString("step-major"), 0), 10.0);
+    auto* spectrum = dynamic_cast<CMinMax*>(find("ui.spectrum-min-max"));
+    ASSERT_NE(spectrum, nullptr);
+    EXPECT_EQ(spectrum->minimum(), -90.0);
+    EXPECT_EQ(spectrum->maximum(), 0.0);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "Core/CObject.h"
 #include "Platform/CWindowSystem.h"
 #include "UI/Controls/CurveEditor/CControlSurface.h"
+#include "UI/Controls/Meters/CLevelMeter.h"
 #include "UI/Controls/Spectrum/CSpectrum.h"
 #include "UI/Layout/CViewArea.h"
 #include "UI/Params/CMinMax.h"
@@ -224,6 +225,56 @@ protected:
         ASSERT_NE(found, nullptr) << param;
         found->setValue(band, CUIParamValue{plain, 0, 0, 0}, -1);
     }
+    void click(const char* path)
+    {
+        int x = 0, y = 0;
+        centreOf(path, x, y);
+        move(x, y);
+        // The hover look settles before the press, as it does between a
+        // user's moves.
+        waitFor([] { return true; });
+        press(x, y);
+        release(x, y);
+    }
+    // Plays blocks of a sine of the frequency and amplitude through the instance, with the
+    // visualisation exchange's timer and a render pass after every four, as
+    // the editor's timers run them.
+    void play(int blocks, double frequency, double amplitude)
+    {
+        CObject* exchange = find("ui.viz-exchange");
+        std::vector<float> in(512), out[2] = {std::vector<float>(512), std::vector<float>(512)};
+        for (int b = 0; b < blocks; ++b) {
+            for (float& sample : in) {
+                sample = float(amplitude * std::sin(phase));
+                phase += 2.0 * M_PI * frequency / 48000.0;
+            }
+            float* ins[2] = {in.data(), in.data()};
+            float* outs[2] = {out[0].data(), out[1].data()};
+            effect->processReplacing(effect, ins, outs, 512);
+            if (b % 4 == 3) {
+                CWindowSystem::pumpMessages();
+                firstLine(exchange->runEvent(CString("on-timer")));
+                firstLine(renderer()->render());
+            }
+        }
+    }
+    std::vector<CLevelMeterDrawItem> meterItems() const
+    {
+        auto* meter = dynamic_cast<CLevelMeter*>(find("ui.main-window.c.meter-column.output-meter-view.output-meter"));
+        std::vector<CLevelMeterDrawItem> items;
+        for (int i = 0; meter && i < meter->drawItems.count(); ++i)
+            items.push_back(meter->drawItems[i]);
+        return items;
+    }
+    static std::vector<double> rowsOf(const CSpectrumCurvePoints& curve)
+    {
+        std::vector<double> rows;
+        for (int i = 0; i < curve.count(); ++i)
+            rows.push_back(curve[i].y);
+        return rows;
+    }
+    double phase = 0.0;
+
     static bool setValue(CUIParam* param, double plain)
     {
         if (!param || !param->bridge())
@@ -313,6 +364,33 @@ TEST_F(EqFrameControls, ARangeOf30DbBringsA20DbBandIntoTheView)
     ASSERT_NE(spectrum, nullptr);
     EXPECT_EQ(spectrum->minimum(), -90.0);
     EXPECT_EQ(spectrum->maximum(), 0.0);
+}
+
+// The freeze button holds the own spectrum and the output meter as they
+// are while the sound changes, lit until a second click lets them run.
+TEST_F(EqFrameControls, FreezeHoldsTheSpectrumAndTheMeterWhileTheSoundChanges)
+{
+    CSpectrum* view = ownSpectrum();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(spectrumDrawn(*view));
+    play(16, 1000, 0.5);
+    const char* const button = "c.eq-frame.tools.freeze";
+    click(button);
+    ASSERT_TRUE(waitFor([&] { return view->isFrozen(); }));
+    EXPECT_TRUE(dynamic_cast<CView*>(mainObject(button))->isStateActive(CString("active")));
+    const std::vector<double> held = rowsOf(view->curve());
+    const std::vector<CLevelMeterDrawItem> meter = meterItems();
+    ASSERT_FALSE(meter.empty());
+    // A higher and quieter sound: a live picture would move.
+    play(64, 6000, 0.05);
+    EXPECT_EQ(rowsOf(view->curve()), held);
+    EXPECT_TRUE(meterItems() == meter);
+    click(button);
+    ASSERT_TRUE(waitFor([&] { return !view->isFrozen(); }));
+    EXPECT_FALSE(dynamic_cast<CView*>(mainObject(button))->isStateActive(CString("active")));
+    play(64, 6000, 0.05);
+    EXPECT_NE(rowsOf(view->curve()), held);
+    EXPECT_FALSE(meterItems() == meter);
 }
 
 } // namespace

@@ -9,8 +9,13 @@
 #include "Audio/Params/CAudioParamCollector.h"
 #include "Audio/Params/CAudioParamGuard.h"
 #include "Audio/Wrapper/CAudioWrapper.h"
+#include "Core/CAttrMap.h"
 #include "Core/CObject.h"
+#include "Core/TestText.h"
+#include "Platform/CVisibleWindows.h"
 #include "Platform/CWindowSystem.h"
+#include "Platform/Posix/CStandInWindows.h"
+#include "Support/PngWriter.h"
 #include "UI/Controls/CurveEditor/CControlSurface.h"
 #include "UI/Controls/Meters/CLevelMeter.h"
 #include "UI/Controls/Spectrum/CSpectrum.h"
@@ -19,9 +24,16 @@
 #include "UI/Params/CParamBridge.h"
 #include "UI/Params/CUIParam.h"
 #include "UI/Params/CUIParamValue.h"
+#include "UI/Presets/CQuickPresetSelector.h"
+#include "UI/Text/CTextParagraph.h"
+#include "UI/Text/CTextView.h"
+#include "UI/Text/CTextWrapper.h"
+#include "UI/Windows/CWindowRenderer.h"
 
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 namespace zul::vst_test {
@@ -151,6 +163,15 @@ protected:
         CAudioParamGuard guard(*found, nullptr);
         return found->current().value(0, element);
     }
+    std::string modeName() const
+    {
+        CAudioParam* found =
+            effectObject(effect)->collector->getParam(CString((std::string(kSpectrumParams) + "mode-name").c_str()));
+        if (!found)
+            return "";
+        CAudioParamGuard guard(*found, nullptr);
+        return test::text(found->getStringValue(0, 0));
+    }
     double spectrumParam(const char* name) const { return paramValue(std::string(kSpectrumParams) + name); }
 
     // The view of the instance's own spectrum in the container.
@@ -273,6 +294,60 @@ protected:
             rows.push_back(curve[i].y);
         return rows;
     }
+    // The shown pop-up window that the view's "popup-toggle" opened, or null.
+    CWindowRenderer* shownPopupOf(const char* path) const
+    {
+        CObject* opener = mainObject(path);
+        auto* view = dynamic_cast<CView*>(opener);
+        if (!view || view->popupName.isEmpty())
+            return nullptr;
+        auto* popup = dynamic_cast<CWindowRenderer*>(view->findObject(view->popupName));
+        WindowRect rect;
+        return popup && CVisibleWindows::windowRect(popup->window(), rect) && rect.right > rect.left ? popup : nullptr;
+    }
+    // Pointer messages to a pop-up window at its window pixels.
+    void sendTo(CWindowRenderer& window, uint32_t message, uintptr_t buttons, int x, int y)
+    {
+        WindowRect rect;
+        if (CVisibleWindows::windowRect(window.window(), rect)) {
+            std::lock_guard<std::mutex> locked(CStandInWindows::instance().lock);
+            CStandInWindows::instance().cursorX = rect.left + x;
+            CStandInWindows::instance().cursorY = rect.top + y;
+        }
+        CVisibleWindows::sendMessage(window.window(), message, buttons,
+                                     intptr_t((uint32_t(uint16_t(y)) << 16) | uint16_t(x)));
+        CWindowSystem::pumpMessages();
+    }
+    // A drag on a view of the window, up or down a pixel at a time until the
+    // condition holds (at most 400 pixels).
+    bool dragIn(CWindowRenderer& window, const char* path, int direction, const std::function<bool()>& condition)
+    {
+        auto* view = dynamic_cast<CView*>(window.rootView()->findObject(CString(path)));
+        if (!view)
+            return false;
+        const CRectD& total = view->area->total();
+        const int x = int(total.x + total.width / 2), y = int(total.y + total.height / 2);
+        sendTo(window, 0x0200, 0, x, y);
+        waitFor([] { return true; });
+        sendTo(window, 0x0201, 1, x, y);
+        bool reached = false;
+        for (int d = 1; d <= 400 && !reached; ++d) {
+            sendTo(window, 0x0200, 1, x, y + direction * d);
+            reached = condition();
+        }
+        sendTo(window, 0x0202, 0, x, y + direction * 400);
+        firstLine(renderer()->render());
+        return reached;
+    }
+    // The choice of a mode in the selector's open pop-up list, as the list
+    // hands it to its opener.
+    void chooseIn(CQuickPresetSelector& selector, int32_t index)
+    {
+        CAttrMap choice;
+        ASSERT_EQ(firstLine(selector.getListAttributes(0, index, choice)), "");
+        choice.findOrInsert("index")->setInt(index);
+        ASSERT_EQ(firstLine(selector.runEvent(CString("popup-result"), choice)), "");
+    }
     double phase = 0.0;
 
     static bool setValue(CUIParam* param, double plain)
@@ -391,6 +466,84 @@ TEST_F(EqFrameControls, FreezeHoldsTheSpectrumAndTheMeterWhileTheSoundChanges)
     play(64, 6000, 0.05);
     EXPECT_NE(rowsOf(view->curve()), held);
     EXPECT_FALSE(meterItems() == meter);
+}
+
+// The Spectrum Mode Editor opens from the EQ frame; its values write the
+// edited group's spectrum parameters, which the spectrum follows, and a
+// stored mode that names none of the display settings gives them their
+// defaults.
+TEST_F(EqFrameControls, TheSpectrumModeEditorSetsHowTheSpectrumIsDrawn)
+{
+    CSpectrum* view = ownSpectrum();
+    ASSERT_NE(view, nullptr);
+    click("c.eq-frame.tools.spectrum");
+    CWindowRenderer* window = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (window = shownPopupOf("c.eq-frame.tools.spectrum")) != nullptr; }));
+    EXPECT_EQ(window->rootView()->getAttrStringCopy(CString("title")), "Spectrum Mode Editor");
+    ASSERT_TRUE(dragIn(*window, ".c.display.smoothing.value", -1, [&] { return spectrumParam("smoothing") == 8.0; }));
+    ASSERT_TRUE(dragIn(*window, ".c.display.fill.value", 1, [&] { return spectrumParam("fill") == 0.0; }));
+    ASSERT_TRUE(dragIn(*window, ".c.display.range-low.value", 1, [&] { return spectrumParam("range-low") <= -120; }));
+    EXPECT_TRUE(waitFor([&] { return view->smoothing() == 8 && !view->isFilled(); }));
+    auto* range = dynamic_cast<CMinMax*>(find("ui.spectrum-min-max"));
+    ASSERT_NE(range, nullptr);
+    EXPECT_NEAR(range->minimum(), spectrumParam("range-low"), 0.01);
+    EXPECT_EQ(mainObject("c.eq-frame.tools.range.value")->getAttrStringCopy(CString("title")), "15 dB");
+    CLinearBitmap shot;
+    ASSERT_TRUE(capture(*window, shot));
+    EXPECT_TRUE(test::PngWriter::write(shot, "eq-frame-spectrum-mode-editor.png"));
+    // "Fast" names the analysis settings only.
+    auto* presets = dynamic_cast<CQuickPresetSelector*>(window->rootView()->findObject(CString(".c.mode-row.presets")));
+    ASSERT_NE(presets, nullptr);
+    // An edited mode is the user's own.
+    EXPECT_EQ(test::text(presets->getAttrStringCopy(CString("title"))), "User");
+    // The choice closes the window.
+    chooseIn(*presets, 1);
+    EXPECT_TRUE(waitFor([&] { return modeName() == "Fast"; })) << modeName();
+    EXPECT_EQ(spectrumParam("block-size"), 4.0);
+    EXPECT_EQ(spectrumParam("smoothing"), 4.0);
+    EXPECT_EQ(spectrumParam("fill"), 1.0);
+    EXPECT_EQ(spectrumParam("range-low"), -90.0);
+    EXPECT_TRUE(waitFor([&] { return view->smoothing() == 4 && view->isFilled() && range->minimum() == -90.0; }));
+}
+
+// Fill draws the area below the spectrum: with the spectrum held, turning
+// it off in the Spectrum Mode Editor changes the pixels below the curve and
+// none above it.
+TEST_F(EqFrameControls, FillFillsTheAreaBelowTheSpectrum)
+{
+    CSpectrum* view = ownSpectrum();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(spectrumDrawn(*view));
+    click("c.eq-frame.tools.freeze");
+    ASSERT_TRUE(waitFor([&] { return view->isFrozen(); }));
+    CLinearBitmap filled;
+    ASSERT_TRUE(capture(filled));
+    click("c.eq-frame.tools.spectrum");
+    CWindowRenderer* window = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (window = shownPopupOf("c.eq-frame.tools.spectrum")) != nullptr; }));
+    ASSERT_TRUE(dragIn(*window, ".c.display.fill.value", 1, [&] { return spectrumParam("fill") == 0.0; }));
+    ASSERT_TRUE(waitFor([&] { return !view->isFilled(); }));
+    ASSERT_EQ(firstLine(window->rootView()->runEvent(CString("close-window"))), "");
+    CLinearBitmap outline;
+    ASSERT_TRUE(capture(outline));
+    // The column of the curve's highest point, the sine's.
+    const CSpectrumCurvePoints& curve = view->curve();
+    int peak = 0;
+    for (int i = 1; i < curve.count(); ++i)
+        if (curve[i].y < curve[peak].y)
+            peak = i;
+    const int x = int(curve[peak].x);
+    const CRectD& clip = view->area->clip();
+    auto differs = [&](int y) { return std::memcmp(filled.pixelAt(x, y), outline.pixelAt(x, y), 4) != 0; };
+    int below = 0, rows = 0;
+    for (int y = int(curve[peak].y) + 3; y < int(clip.y + clip.height) - 1; ++y, ++rows)
+        below += differs(y) ? 1 : 0;
+    int above = 0;
+    for (int y = int(clip.y) + 1; y < int(curve[peak].y) - 3; ++y)
+        above += differs(y) ? 1 : 0;
+    ASSERT_GT(rows, 20);
+    EXPECT_GT(below, rows * 9 / 10);
+    EXPECT_EQ(above, 0);
 }
 
 } // namespace

@@ -47,6 +47,10 @@ const char kDefaultPresetOpener[] = "ui.main-window.c.top-bar.presets.row2.prese
 const char kDefaultBankList[] = "ui.main-window.c.top-bar.presets.row2.preset-manager.*.c.banks.frame.list";
 const char kDefaultPresetList[] = "ui.main-window.c.top-bar.presets.row2.preset-manager.*.c.presets.frame.list";
 const char kDefaultPresetClose[] = "ui.main-window.c.top-bar.presets.row2.preset-manager.*.close-row.close";
+const char kSpectrumModeOpener[] = "ui.main-window.c.eq-frame.tools.spectrum";
+const char kSpectrumModeSmoothing[] = "ui.main-window.c.eq-frame.tools.spectrum.*.c.display.smoothing.value";
+const char kSpectrumModeClose[] = "ui.main-window.c.eq-frame.tools.spectrum.*.c.buttons.close";
+const char kGainRange[] = "ui.main-window.c.eq-frame.tools.range.value";
 // The rows of the manager's lists are about this high, in units: a click
 // this far below a list's top lands in its second row, twice as far in its
 // third.
@@ -303,6 +307,7 @@ private:
     bool shootBands(bool& skipped);
     bool shootSpectrum();
     bool shootPreset();
+    bool shootSpectrumMode();
     void measureFrames();
     void measureIdle();
 
@@ -515,6 +520,57 @@ bool ShotsRun::shootSpectrum()
     return saveShot("spectrum", second) && checkErrorWindows();
 }
 
+// The Spectrum Mode Editor opened from the EQ frame, its smoothing dragged
+// wider; closed, the gain range dragged wider too: the running spectrum
+// filled and smoothed under a curve editor that spans more gain.
+bool ShotsRun::shootSpectrumMode()
+{
+    ViewRect opener, range;
+    if (!findView(m_effect, kSpectrumModeOpener, opener) || !findView(m_effect, kGainRange, range)) {
+        note(std::string("no spectrum mode opener at ") + kSpectrumModeOpener + " yet: spectrum mode left out");
+        return true;
+    }
+    PointerGestures gestures({m_effect});
+    const POINT at = screenPoint(opener, 0.5, 0.5);
+    gestures.click(at.x, at.y);
+    std::vector<HWND> popups;
+    m_pump->pumpUntil([&] { return !(popups = EditorWindowWatch::otherWindows(m_host)).empty(); }, kWaitLimitMs);
+    if (popups.empty())
+        return fail(std::string("a click on ") + kSpectrumModeOpener + " opened no window");
+    const HWND window = popups.front();
+    note("the spectrum mode editor opened: \"" + EditorWindowWatch::titleOf(window) + "\"");
+    ViewRect smoothing, close;
+    m_pump->pumpUntil([&] { return findView(m_effect, kSpectrumModeSmoothing, smoothing); }, kWaitLimitMs);
+    if (!findView(m_effect, kSpectrumModeSmoothing, smoothing) || !findView(m_effect, kSpectrumModeClose, close))
+        return fail(std::string("the spectrum mode editor has no smoothing at ") + kSpectrumModeSmoothing);
+    Capture before, after;
+    captureScreen(window, before);
+    const POINT from = screenPoint(smoothing, 0.5, 0.5);
+    gestures.drag(from.x, from.y, from.x, from.y - static_cast<int>(std::lround(40 * m_scale)));
+    if (!m_pump->pumpUntil(
+            [&] { return captureScreen(window, after) && differingPixels(before, after, wholeOf(after, window)) > 0; },
+            kWaitLimitMs))
+        return fail("dragging the smoothing changed nothing in the spectrum mode editor");
+    gestures.moveTo(GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2);
+    m_pump->pump(kSettleSpanMs);
+    captureScreen(window, after);
+    saveShot("spectrum-mode-editor", after);
+    const POINT closeAt = screenPoint(close, 0.5, 0.5);
+    gestures.click(closeAt.x, closeAt.y);
+    if (!m_pump->pumpUntil([&] { return EditorWindowWatch::otherWindows(m_host).empty(); }, kWaitLimitMs))
+        return fail("the spectrum mode editor's close button left its window open");
+    Capture narrow, wide;
+    capture(narrow);
+    const POINT rangeAt = screenPoint(range, 0.5, 0.5);
+    gestures.drag(rangeAt.x, rangeAt.y, rangeAt.x, rangeAt.y - static_cast<int>(std::lround(60 * m_scale)));
+    if (!waitChangeIn(wholeOf(narrow, editor()), narrow, wide))
+        return fail("dragging the gain range changed nothing in the editor");
+    gestures.moveTo(GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2);
+    m_pump->pump(kSettleSpanMs);
+    capture(wide);
+    return saveShot("spectrum-display", wide) && checkErrorWindows();
+}
+
 // The preset manager opened from its control; a click on its bank list's
 // second row ("Factory ROM") shows that bank's presets, a double click on
 // the third of them activates it, which the editor shows.
@@ -644,7 +700,7 @@ int ShotsRun::run()
         return 1;
     if (skipped)
         return checkErrorWindows() ? kSkipped : 1;
-    if (!shootSpectrum())
+    if (!shootSpectrum() || !shootSpectrumMode())
         return 1;
     if (!m_options.quick)
         measureFrames();

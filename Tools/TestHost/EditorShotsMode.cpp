@@ -308,6 +308,7 @@ private:
     bool shootSpectrum();
     bool shootPreset();
     bool shootSpectrumMode();
+    HWND clickOpen(PointerGestures& gestures, const ViewRect& opener);
     void measureFrames();
     void measureIdle();
 
@@ -520,6 +521,16 @@ bool ShotsRun::shootSpectrum()
     return saveShot("spectrum", second) && checkErrorWindows();
 }
 
+// A click in the middle of the opener; the window it opened, or null.
+HWND ShotsRun::clickOpen(PointerGestures& gestures, const ViewRect& opener)
+{
+    const POINT at = screenPoint(opener, 0.5, 0.5);
+    gestures.click(at.x, at.y);
+    std::vector<HWND> popups;
+    m_pump->pumpUntil([&] { return !(popups = EditorWindowWatch::otherWindows(m_host)).empty(); }, kWaitLimitMs);
+    return popups.empty() ? nullptr : popups.front();
+}
+
 // The Spectrum Mode Editor opened from the EQ frame, its smoothing dragged
 // wider; closed, the gain range dragged wider too: the running spectrum
 // filled and smoothed under a curve editor that spans more gain.
@@ -531,13 +542,9 @@ bool ShotsRun::shootSpectrumMode()
         return true;
     }
     PointerGestures gestures({m_effect});
-    const POINT at = screenPoint(opener, 0.5, 0.5);
-    gestures.click(at.x, at.y);
-    std::vector<HWND> popups;
-    m_pump->pumpUntil([&] { return !(popups = EditorWindowWatch::otherWindows(m_host)).empty(); }, kWaitLimitMs);
-    if (popups.empty())
+    const HWND window = clickOpen(gestures, opener);
+    if (!window)
         return fail(std::string("a click on ") + kSpectrumModeOpener + " opened no window");
-    const HWND window = popups.front();
     note("the spectrum mode editor opened: \"" + EditorWindowWatch::titleOf(window) + "\"");
     ViewRect smoothing, close;
     m_pump->pumpUntil([&] { return findView(m_effect, kSpectrumModeSmoothing, smoothing); }, kWaitLimitMs);
@@ -584,12 +591,9 @@ bool ShotsRun::shootPreset()
     capture(m_beforePreset);
     PointerGestures gestures({m_effect});
     const POINT at = screenPoint(opener, 0.5, 0.5);
-    gestures.click(at.x, at.y);
-    std::vector<HWND> popups;
-    m_pump->pumpUntil([&] { return !(popups = EditorWindowWatch::otherWindows(m_host)).empty(); }, kWaitLimitMs);
-    if (popups.empty())
+    const HWND manager = clickOpen(gestures, opener);
+    if (!manager)
         return fail("a click on " + m_options.presetOpener + " opened no window");
-    const HWND manager = popups.front();
     note("the preset manager opened: \"" + EditorWindowWatch::titleOf(manager) + "\"");
     ViewRect banks, presets;
     Capture managerShot, managerBefore;

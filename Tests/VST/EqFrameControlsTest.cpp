@@ -546,6 +546,55 @@ TEST_F(EqFrameControls, FillFillsTheAreaBelowTheSpectrum)
     EXPECT_EQ(above, 0);
 }
 
+// A right-button drag on the spectrum's pan zooms the frequency and the
+// spectrum level axes about their middle; the curve editor then maps its pixels onto the zoomed
+// window exactly, and a double click on the pan brings the whole axes back.
+TEST_F(EqFrameControls, AZoomedPanMapsThePixelsToTheWindowItShows)
+{
+    const std::string scroller = "plugin.modMain.modTavelEQ.scroller-params.";
+    int x = 0, y = 0;
+    centreOf("c.eq-frame.scroll-row.spec-pan", x, y);
+    move(x, y);
+    waitFor([] { return true; });
+    const auto send = [&](uint32_t message, uintptr_t buttons, int px, int py) {
+        placeCursor(px, py);
+        CVisibleWindows::sendMessage(renderer()->window(), message, buttons,
+                                     intptr_t((uint32_t(uint16_t(py)) << 16) | uint16_t(px)));
+        CWindowSystem::pumpMessages();
+    };
+    send(0x0204, 0x0002, x, y);
+    for (int d = 1; d <= 60; ++d)
+        send(0x0200, 0x0002, x - d, y + d);
+    send(0x0205, 0, x - 60, y + 60);
+    const double offset = paramValue(scroller + "freq-offset"), scale = paramValue(scroller + "freq-scale");
+    ASSERT_LT(scale, 0.9);
+    ASSERT_GT(offset, 0.0);
+    EXPECT_LT(paramValue(scroller + "spec-scale"), 0.9);
+    auto* freq = dynamic_cast<CMinMax*>(mainObject("c.eq-frame.min-max-freq"));
+    ASSERT_NE(freq, nullptr);
+    const double low = 20.0 * std::pow(1000.0, offset), high = 20.0 * std::pow(1000.0, offset + scale);
+    ASSERT_TRUE(waitFor([&] { return std::fabs(freq->minimum() - low) < 1e-6 * low; }));
+    EXPECT_NEAR(freq->maximum(), high, 1e-6 * high);
+    // A band added at a third of the plot's width stands at a third of the
+    // window, on the log scale, within a pixel.
+    int left = 0, top = 0, width = 0, height = 0;
+    curveRect(left, top, width, height);
+    const int bx = left + int(std::lround((width - 1) / 3.0)), by = top + height / 2;
+    const double before = paramValue("plugin.modMain.modTavelEQ.eq-params.band-count");
+    doubleClick(bx, by);
+    ASSERT_TRUE(waitFor([&] { return paramValue("plugin.modMain.modTavelEQ.eq-params.band-count") == before + 1; }));
+    const double fraction = double(bx - left) / (width - 1);
+    const double added = paramValue("plugin.modMain.modTavelEQ.eq-params.freq", int(before));
+    EXPECT_NEAR(std::log(added / (low * std::pow(high / low, fraction))), 0.0, std::log(high / low) / (width - 1));
+    // A double click on the pan swaps to the stored window: the whole axes.
+    move(x, y);
+    waitFor([] { return true; });
+    doubleClick(x, y);
+    EXPECT_TRUE(waitFor([&] { return paramValue(scroller + "freq-scale") == 1.0; }));
+    EXPECT_TRUE(waitFor([&] { return freq->minimum() == 20.0 && freq->maximum() == 20000.0; }));
+    EXPECT_EQ(paramValue(scroller + "spec-scale"), 1.0);
+}
+
 } // namespace
 } // namespace zul::vst_test
 

@@ -51,6 +51,7 @@ const char kSpectrumModeOpener[] = "ui.main-window.c.eq-frame.tools.spectrum";
 const char kSpectrumModeSmoothing[] = "ui.main-window.c.eq-frame.tools.spectrum.*.c.display.smoothing.value";
 const char kSpectrumModeClose[] = "ui.main-window.c.eq-frame.tools.spectrum.*.c.buttons.close";
 const char kGainRange[] = "ui.main-window.c.eq-frame.tools.range.value";
+const char kSpectrumPan[] = "ui.main-window.c.eq-frame.scroll-row.spec-pan";
 // The rows of the manager's lists are about this high, in units: a click
 // this far below a list's top lands in its second row, twice as far in its
 // third.
@@ -575,7 +576,25 @@ bool ShotsRun::shootSpectrumMode()
     gestures.moveTo(GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2);
     m_pump->pump(kSettleSpanMs);
     capture(wide);
-    return saveShot("spectrum-display", wide) && checkErrorWindows();
+    if (!saveShot("spectrum-display", wide))
+        return false;
+    ViewRect pan;
+    if (!findView(m_effect, kSpectrumPan, pan)) {
+        note(std::string("no spectrum pan at ") + kSpectrumPan + " yet: zoomed left out");
+        return checkErrorWindows();
+    }
+    // A right-button drag left and down on the pan zooms into the middle of
+    // the frequency and spectrum level axes.
+    Capture zoomed;
+    const POINT panAt = screenPoint(pan, 0.5, 0.5);
+    const int reach = static_cast<int>(std::lround(60 * m_scale));
+    gestures.drag(panAt.x, panAt.y, panAt.x - reach, panAt.y + reach, 10, true);
+    if (!waitChangeIn(wholeOf(wide, editor()), wide, zoomed))
+        return fail("a right-button drag on the spectrum's pan changed nothing in the editor");
+    gestures.moveTo(GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2);
+    m_pump->pump(kSettleSpanMs);
+    capture(zoomed);
+    return saveShot("spectrum-zoomed", zoomed) && checkErrorWindows();
 }
 
 // The preset manager opened from its control; a click on its bank list's

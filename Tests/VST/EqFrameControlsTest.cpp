@@ -18,6 +18,7 @@
 #include "Support/PngWriter.h"
 #include "UI/Controls/CurveEditor/CControlSurface.h"
 #include "UI/Controls/Meters/CLevelMeter.h"
+#include "UI/Controls/Rulers/CRuler.h"
 #include "UI/Controls/Spectrum/CSpectrum.h"
 #include "UI/Layout/CViewArea.h"
 #include "UI/Params/CMinMax.h"
@@ -575,6 +576,17 @@ TEST_F(EqFrameControls, AZoomedPanMapsThePixelsToTheWindowItShows)
     const double low = 20.0 * std::pow(1000.0, offset), high = 20.0 * std::pow(1000.0, offset + scale);
     ASSERT_TRUE(waitFor([&] { return std::fabs(freq->minimum() - low) < 1e-6 * low; }));
     EXPECT_NEAR(freq->maximum(), high, 1e-6 * high);
+    // The spectrum's level axis shows its window counted from the top, and
+    // its scale shows the same.
+    const double specOffset = paramValue(scroller + "spec-offset"), specScale = paramValue(scroller + "spec-scale");
+    auto* level = dynamic_cast<CMinMax*>(find("ui.spectrum-min-max"));
+    ASSERT_NE(level, nullptr);
+    EXPECT_NEAR(level->maximum(), -90.0 * specOffset, 1e-9);
+    EXPECT_NEAR(level->minimum(), -90.0 * (specOffset + specScale), 1e-9);
+    auto* ruler = dynamic_cast<CRuler*>(mainObject("c.eq-frame.ruler-spec"));
+    ASSERT_NE(ruler, nullptr);
+    EXPECT_TRUE(waitFor(
+        [&] { return ruler->scale.minValue == level->minimum() && ruler->scale.maxValue == level->maximum(); }));
     // A band added at a third of the plot's width stands at a third of the
     // window, on the log scale, within a pixel.
     int left = 0, top = 0, width = 0, height = 0;

@@ -48,7 +48,7 @@ const char kDefaultBankList[] = "ui.main-window.c.top-bar.presets.row2.preset-ma
 const char kDefaultPresetList[] = "ui.main-window.c.top-bar.presets.row2.preset-manager.*.c.presets.frame.list";
 const char kDefaultPresetClose[] = "ui.main-window.c.top-bar.presets.row2.preset-manager.*.close-row.close";
 const char kTypeButtonPath[] = "ui.main-window.c.band-panel.band.controls.type.open";
-const char kDefaultDynamicsMode[] = "ui.main-window.c.band-panel.dynamics.mode";
+const char kDefaultDynamicsMode[] = "ui.main-window.c.band-panel.dynamics.title-row.mode";
 // The default preset's five bands, the bands a host can automate, all at
 // 0 dB: their frequencies on the curve editor's axis (log, 20 Hz .. 20 kHz,
 // the plot filling the view; 0 dB half-way down, 15 dB a quarter).
@@ -61,6 +61,11 @@ constexpr int kResizedHeight = 710;
 // The grip's centre from the editor's bottom-right corner, in units.
 constexpr double kGripFromRight = 9;
 constexpr double kGripFromBottom = 8;
+const char kSpectrumModeOpener[] = "ui.main-window.c.eq-frame.tools.spectrum";
+const char kSpectrumModeSmoothing[] = "ui.main-window.c.eq-frame.tools.spectrum.*.c.display.smoothing.value";
+const char kSpectrumModeClose[] = "ui.main-window.c.eq-frame.tools.spectrum.*.c.buttons.close";
+const char kGainRange[] = "ui.main-window.c.eq-frame.tools.range.value";
+const char kSpectrumPan[] = "ui.main-window.c.eq-frame.scroll-row.spec-pan";
 // The rows of the manager's lists are about this high, in units: a click
 // this far below a list's top lands in its second row, twice as far in its
 // third.
@@ -346,6 +351,8 @@ private:
     bool shootSpectrum();
     bool shootResized();
     bool shootPreset();
+    bool shootSpectrumMode();
+    HWND clickOpen(PointerGestures& gestures, const ViewRect& opener);
     void measureFrames();
     void measureIdle();
 
@@ -656,6 +663,79 @@ bool ShotsRun::shootResized()
     gestures.moveTo(GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2);
     Capture shot;
     return waitSettled(shot) && saveShot("resized", shot) && checkErrorWindows();
+// A click in the middle of the opener; the window it opened, or null.
+HWND ShotsRun::clickOpen(PointerGestures& gestures, const ViewRect& opener)
+{
+    const POINT at = screenPoint(opener, 0.5, 0.5);
+    gestures.click(at.x, at.y);
+    std::vector<HWND> popups;
+    m_pump->pumpUntil([&] { return !(popups = EditorWindowWatch::otherWindows(m_host)).empty(); }, kWaitLimitMs);
+    return popups.empty() ? nullptr : popups.front();
+}
+
+// The Spectrum Mode Editor opened from the EQ frame, its smoothing dragged
+// wider; closed, the gain range dragged wider too: the running spectrum
+// filled and smoothed under a curve editor that spans more gain.
+bool ShotsRun::shootSpectrumMode()
+{
+    ViewRect opener, range;
+    if (!findView(m_effect, kSpectrumModeOpener, opener) || !findView(m_effect, kGainRange, range)) {
+        note(std::string("no spectrum mode opener at ") + kSpectrumModeOpener + " yet: spectrum mode left out");
+        return true;
+    }
+    PointerGestures gestures({m_effect});
+    const HWND window = clickOpen(gestures, opener);
+    if (!window)
+        return fail(std::string("a click on ") + kSpectrumModeOpener + " opened no window");
+    note("the spectrum mode editor opened: \"" + EditorWindowWatch::titleOf(window) + "\"");
+    ViewRect smoothing, close;
+    m_pump->pumpUntil([&] { return findView(m_effect, kSpectrumModeSmoothing, smoothing); }, kWaitLimitMs);
+    if (!findView(m_effect, kSpectrumModeSmoothing, smoothing) || !findView(m_effect, kSpectrumModeClose, close))
+        return fail(std::string("the spectrum mode editor has no smoothing at ") + kSpectrumModeSmoothing);
+    Capture before, after;
+    captureScreen(window, before);
+    const POINT from = screenPoint(smoothing, 0.5, 0.5);
+    gestures.drag(from.x, from.y, from.x, from.y - static_cast<int>(std::lround(40 * m_scale)));
+    if (!m_pump->pumpUntil(
+            [&] { return captureScreen(window, after) && differingPixels(before, after, wholeOf(after, window)) > 0; },
+            kWaitLimitMs))
+        return fail("dragging the smoothing changed nothing in the spectrum mode editor");
+    gestures.moveTo(GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2);
+    m_pump->pump(kSettleSpanMs);
+    captureScreen(window, after);
+    saveShot("spectrum-mode-editor", after);
+    const POINT closeAt = screenPoint(close, 0.5, 0.5);
+    gestures.click(closeAt.x, closeAt.y);
+    if (!m_pump->pumpUntil([&] { return EditorWindowWatch::otherWindows(m_host).empty(); }, kWaitLimitMs))
+        return fail("the spectrum mode editor's close button left its window open");
+    Capture narrow, wide;
+    capture(narrow);
+    const POINT rangeAt = screenPoint(range, 0.5, 0.5);
+    gestures.drag(rangeAt.x, rangeAt.y, rangeAt.x, rangeAt.y - static_cast<int>(std::lround(60 * m_scale)));
+    if (!waitChangeIn(wholeOf(narrow, editor()), narrow, wide))
+        return fail("dragging the gain range changed nothing in the editor");
+    gestures.moveTo(GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2);
+    m_pump->pump(kSettleSpanMs);
+    capture(wide);
+    if (!saveShot("spectrum-display", wide))
+        return false;
+    ViewRect pan;
+    if (!findView(m_effect, kSpectrumPan, pan)) {
+        note(std::string("no spectrum pan at ") + kSpectrumPan + " yet: zoomed left out");
+        return checkErrorWindows();
+    }
+    // A right-button drag left and down on the pan zooms into the middle of
+    // the frequency and spectrum level axes.
+    Capture zoomed;
+    const POINT panAt = screenPoint(pan, 0.5, 0.5);
+    const int reach = static_cast<int>(std::lround(60 * m_scale));
+    gestures.drag(panAt.x, panAt.y, panAt.x - reach, panAt.y + reach, 10, true);
+    if (!waitChangeIn(wholeOf(wide, editor()), wide, zoomed))
+        return fail("a right-button drag on the spectrum's pan changed nothing in the editor");
+    gestures.moveTo(GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2);
+    m_pump->pump(kSettleSpanMs);
+    capture(zoomed);
+    return saveShot("spectrum-zoomed", zoomed) && checkErrorWindows();
 }
 
 // The preset manager opened from its control; a click on its bank list's
@@ -671,12 +751,9 @@ bool ShotsRun::shootPreset()
     capture(m_beforePreset);
     PointerGestures gestures({m_effect});
     const POINT at = screenPoint(opener, 0.5, 0.5);
-    gestures.click(at.x, at.y);
-    std::vector<HWND> popups;
-    m_pump->pumpUntil([&] { return !(popups = EditorWindowWatch::otherWindows(m_host)).empty(); }, kWaitLimitMs);
-    if (popups.empty())
+    const HWND manager = clickOpen(gestures, opener);
+    if (!manager)
         return fail("a click on " + m_options.presetOpener + " opened no window");
-    const HWND manager = popups.front();
     note("the preset manager opened: \"" + EditorWindowWatch::titleOf(manager) + "\"");
     ViewRect banks, presets;
     Capture managerShot, managerBefore;
@@ -787,7 +864,7 @@ int ShotsRun::run()
         return 1;
     if (skipped)
         return checkErrorWindows() ? kSkipped : 1;
-    if (!shootPopupList() || !shootDynamicsMode() || !shootSpectrum())
+    if (!shootPopupList() || !shootDynamicsMode() || !shootSpectrum() || !shootSpectrumMode())
         return 1;
     if (!m_options.quick)
         measureFrames();

@@ -45,6 +45,9 @@ public:
     static bool flush();
     static bool blit(DeviceContext target, int32_t x, int32_t y, int32_t width, int32_t height, DeviceContext source,
                      int32_t sourceX, int32_t sourceY);
+    // RectVisible: whether any of the rectangle lies in the context's clip
+    // region (during a paint, the part of the window to be painted).
+    static bool isRectVisible(DeviceContext context, int32_t x, int32_t y, int32_t width, int32_t height);
 };
 
 } // namespace zul

@@ -54,6 +54,9 @@ public:
     // The window's rectangle in screen pixels.
     static bool windowRect(WindowHandle window, WindowRect& rect);
     static bool invalidate(WindowHandle window, const WindowRect* rect);
+    // The rectangles added to the update region in one call to the system
+    // (a region of them; InvalidateRect for a single one).
+    static bool invalidateRects(WindowHandle window, const WindowRect* rects, int32_t count);
     // GetUpdateRect without erasing: false when nothing needs painting.
     static bool updateRect(WindowHandle window, WindowRect& rect);
     // BeginPaint validates the update region; null on failure.

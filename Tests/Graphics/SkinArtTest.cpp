@@ -19,7 +19,7 @@
 namespace zul {
 namespace {
 
-const double kScales[] = {0.8, 1.0, 1.25};
+const double kScales[] = {0.8, 1.0, 1.25, 1.5, 2.0};
 // Text is drawn at the brightest shade (glyphs carry coverage alone), on a
 // face that the skin's frames and buttons fill at shade 128.
 constexpr int kTextShade = 255;
@@ -32,7 +32,8 @@ protected:
 
     static void loadPalette(CPalette& palette, const char* scheme)
     {
-        ASSERT_OK(loadEmbeddedDataSet(palette, CString((std::string("../../../Gfx/Palettes/") + scheme + ".pal").c_str())));
+        ASSERT_OK(
+            loadEmbeddedDataSet(palette, CString((std::string("../../../Gfx/Palettes/") + scheme + ".pal").c_str())));
     }
     static void loadSet(CImageSet& set, const char* name)
     {
@@ -51,9 +52,9 @@ double luminance(const CColor& color, int shade)
     return 0.2126 * linear(color.red[shade]) + 0.7152 * linear(color.green[shade]) + 0.0722 * linear(color.blue[shade]);
 }
 
-double contrast(const CColor& text, const CColor& background)
+double contrast(const CColor& text, const CColor& background, int backgroundShade = kFaceShade)
 {
-    const double a = luminance(text, kTextShade), b = luminance(background, kFaceShade);
+    const double a = luminance(text, kTextShade), b = luminance(background, backgroundShade);
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
@@ -95,10 +96,75 @@ TEST_F(SkinArt, everyTextRoleReadsOnItsBackgroundInEveryScheme)
                 if (background->opacity < 1.0)
                     continue;
                 ++pairs;
-                EXPECT_GE(contrast(*entry.value(), *background), 4.5) << scheme << ": " << name << " on " << ground + state;
+                EXPECT_GE(contrast(*entry.value(), *background), 4.5)
+                    << scheme << ": " << name << " on " << ground + state;
             }
         }
         EXPECT_GT(pairs, 100) << scheme;
+    }
+}
+
+// Text the editor draws on grounds that its name does not give: the pairs
+// of the description's text views, buttons and lists, with the shade the
+// ground is drawn at (a face at 128, the bands text views fill behind a
+// hovered or selected row at 255). Body text needs 4.5:1.
+struct DrawnPair {
+    const char* text;
+    const char* ground;
+    int groundShade;
+    const char* where;
+};
+
+const DrawnPair kDrawnPairs[] = {
+    {"PanelText", "Panel", kFaceShade, "captions, rulers, the meter scale"},
+    {"PanelText", "TitleFrame", kFaceShade, "the band panel's captions and readouts"},
+    {"TitleFrameText", "TitleFrame", kFaceShade, "the band panel's titles"},
+    {"Indicator", "Panel", kFaceShade, "colour 1 of text views"},
+    {"ActionAlt", "Panel", kFaceShade, "colour 2 of text views"},
+    {"ButtonText", "Button", kFaceShade, "buttons"},
+    {"ButtonText_Hover", "Button_Hover", kFaceShade, "a hovered button"},
+    {"ButtonText_Active", "Button_Active", kFaceShade, "a lit button"},
+    {"ButtonABText", "ButtonAB", kFaceShade, "the A/B pair"},
+    {"BackgroundText", "Background", kFaceShade, "pop-up lists, the managers' lists"},
+    {"BackgroundText", "HoveredParagraph", kTextShade, "the hovered row of a list"},
+    {"SelectionText", "Selection", kTextShade, "the selected row of a list"},
+    {"WindowTitleText", "WindowTitle", kFaceShade, "window titles"},
+    {"CSReadoutsText", "CSReadouts", kFaceShade, "the curve editor's readouts"},
+    {"CSPointNumText", "CSPointNum", kFaceShade, "the band numbers on the points"},
+    {"DisabledText", "Panel", kFaceShade, "disabled captions"},
+    {"DisabledText", "Disabled", kFaceShade, "disabled buttons"},
+};
+
+TEST_F(SkinArt, theTextTheEditorDrawsReadsOnWhatItIsDrawnOn)
+{
+    for (const char* scheme : test::kSkinSchemes) {
+        CPalette palette;
+        loadPalette(palette, scheme);
+        for (const DrawnPair& pair : kDrawnPairs) {
+            const auto* text = palette.colors().find(CString(pair.text));
+            const auto* ground = palette.colors().find(CString(pair.ground));
+            ASSERT_TRUE(text && ground) << scheme << ": " << pair.text << " on " << pair.ground;
+            EXPECT_GE(contrast(*text->value, *ground->value, pair.groundShade), 4.5)
+                << scheme << ": " << pair.text << " on " << pair.ground << " (" << pair.where << ")";
+        }
+    }
+}
+
+// Disabled text reads as disabled: dimmer than the enabled text of panels
+// and buttons, and a disabled face no brighter than an enabled button.
+TEST_F(SkinArt, disabledTextIsDimmerThanEnabledTextInEveryScheme)
+{
+    for (const char* scheme : test::kSkinSchemes) {
+        CPalette palette;
+        loadPalette(palette, scheme);
+        const CColor& disabledText = *palette.colors().find(CString("DisabledText"))->value;
+        for (const char* enabled : {"PanelText", "ButtonText", "BackgroundText"})
+            EXPECT_LT(luminance(disabledText, kTextShade),
+                      0.7 * luminance(*palette.colors().find(CString(enabled))->value, kTextShade))
+                << scheme << ": " << enabled;
+        EXPECT_LE(luminance(*palette.colors().find(CString("Disabled"))->value, kFaceShade),
+                  luminance(*palette.colors().find(CString("Button"))->value, kFaceShade))
+            << scheme;
     }
 }
 
@@ -114,14 +180,14 @@ struct Named {
 TEST_F(SkinArt, theImagesTheViewsNameExistWithTheirLayersAndSlots)
 {
     std::vector<Named> named = {
-        {"button", "HR", 0, {0}},          {"button", "DynListArrow", 0, {0}}, {"button", "Color", 0, {0}},
-        {"button", "Arrow", 0, {0}},       {"button", "ArrowRight", 0, {0}},   {"listoutline", "Arrow", 0, {0}},
-        {"scroller", "Pan", 0, {0}},       {"scroller", "Pan", 1, {0}},        {"autoscroll", "Left", 0, {0}},
-        {"autoscroll", "Right", 0, {0}},   {"knob", "Knob", 0, {0, 1, 2}},     {"knob", "Knob", 64, {0, 1, 2}},
-        {"knob", "", 32, {0, 1, 2}},       {"palicon", nullptr, 0, {0, 1, 2}}, {"history", nullptr, 2, {0}},
-        {"winresize", nullptr, 0, {0}},    {"close", nullptr, 0, {0}},         {"checkbox", nullptr, 1, {0}},
-        {"globallight", nullptr, 0, {0}},  {"texture", nullptr, 0, {0}},       {"shadowknob", nullptr, 0, {0}},
-        {"csurface", nullptr, 205, {0}},   {"csurface", nullptr, 60, {0}},     {"levelmeter", nullptr, 1, {0}}};
+        {"button", "HR", 0, {0}},         {"button", "DynListArrow", 0, {0}}, {"button", "Color", 0, {0}},
+        {"button", "Arrow", 0, {0}},      {"button", "ArrowRight", 0, {0}},   {"listoutline", "Arrow", 0, {0}},
+        {"scroller", "Pan", 0, {0}},      {"scroller", "Pan", 1, {0}},        {"autoscroll", "Left", 0, {0}},
+        {"autoscroll", "Right", 0, {0}},  {"knob", "Knob", 0, {0, 1, 2}},     {"knob", "Knob", 64, {0, 1, 2}},
+        {"knob", "", 32, {0, 1, 2}},      {"palicon", nullptr, 0, {0, 1, 2}}, {"history", nullptr, 2, {0}},
+        {"winresize", nullptr, 0, {0}},   {"close", nullptr, 0, {0}},         {"checkbox", nullptr, 1, {0}},
+        {"globallight", nullptr, 0, {0}}, {"texture", nullptr, 0, {0}},       {"shadowknob", nullptr, 0, {0}},
+        {"csurface", nullptr, 205, {0}},  {"csurface", nullptr, 60, {0}},     {"levelmeter", nullptr, 1, {0}}};
     for (const char* bar : {"BarH", "BarV"}) {
         for (int piece : {0, 1, 2})
             named.push_back({"scroller", bar, piece, {0, 1}});
@@ -133,9 +199,9 @@ TEST_F(SkinArt, theImagesTheViewsNameExistWithTheirLayersAndSlots)
     for (int marker : {0, 10, 20, 30, 40})
         for (int shift = 0; shift < 4; ++shift)
             named.push_back({"csurface", nullptr, marker + shift, {0}});
-    for (const char* frame : {"button", "buttonreal", "buttonab", "csurfacebg", "editbox", "frame", "groupcaption",
-                              "instancename", "listoutline", "multichange", "popup", "popup2", "scroller", "shadow",
-                              "shadowhard", "statusbar"})
+    for (const char* frame :
+         {"button", "buttonreal", "buttonab", "csurfacebg", "editbox", "frame", "groupcaption", "instancename",
+          "listoutline", "multichange", "popup", "popup2", "scroller", "shadow", "shadowhard", "statusbar"})
         for (int piece = 0; piece < 8; ++piece)
             named.push_back({frame, nullptr, piece, {0}});
     for (const Named& entry : named) {
@@ -162,12 +228,22 @@ TEST_F(SkinArt, theImagesTheViewsNameExistWithTheirLayersAndSlots)
 // shadow's is its darkest, under the panel that casts it).
 TEST_F(SkinArt, framesFillTheirCentreInTheFaceShadeOfTheirCorners)
 {
-    const std::pair<const char*, int> frames[] = {
-        {"button", kFaceShade},       {"buttonreal", kFaceShade},   {"buttonab", kFaceShade}, {"csurfacebg", kFaceShade},
-        {"editbox", kFaceShade},      {"frame", kFaceShade},        {"groupcaption", kFaceShade},
-        {"instancename", kFaceShade}, {"listoutline", kFaceShade},  {"multichange", kFaceShade},
-        {"popup", kFaceShade},        {"popup2", kFaceShade},       {"scroller", kFaceShade}, {"statusbar", kFaceShade},
-        {"shadow", 24},               {"shadowhard", 24}};
+    const std::pair<const char*, int> frames[] = {{"button", kFaceShade},
+                                                  {"buttonreal", kFaceShade},
+                                                  {"buttonab", kFaceShade},
+                                                  {"csurfacebg", kFaceShade},
+                                                  {"editbox", kFaceShade},
+                                                  {"frame", kFaceShade},
+                                                  {"groupcaption", kFaceShade},
+                                                  {"instancename", kFaceShade},
+                                                  {"listoutline", kFaceShade},
+                                                  {"multichange", kFaceShade},
+                                                  {"popup", kFaceShade},
+                                                  {"popup2", kFaceShade},
+                                                  {"scroller", kFaceShade},
+                                                  {"statusbar", kFaceShade},
+                                                  {"shadow", 24},
+                                                  {"shadowhard", 24}};
     for (const auto& frame : frames)
         for (double scale : kScales) {
             CImageSet set(scale);
@@ -193,11 +269,11 @@ std::vector<uint8_t> decoded(const CImageLayer& layer)
 // it there.
 TEST_F(SkinArt, layersKeepTheirShadesWithinWhatThePaletteRampTints)
 {
-    const char* const sets[] = {"autoscroll", "button", "buttonreal", "buttonab", "checkbox", "close", "csurface",
-                                "csurfacebg", "editbox", "frame", "globallight", "groupcaption", "history",
-                                "instancename", "knob", "levelmeter", "listoutline", "multichange", "palicon", "popup",
-                                "popup2", "ruler", "scroller", "shadow", "shadowhard", "shadowknob", "statusbar",
-                                "texture", "kestrun", "winresize"};
+    const char* const sets[] = {"autoscroll", "button",       "buttonreal", "buttonab",   "checkbox",    "close",
+                                "csurface",   "csurfacebg",   "editbox",    "frame",      "globallight", "groupcaption",
+                                "history",    "instancename", "knob",       "levelmeter", "listoutline", "multichange",
+                                "palicon",    "popup",        "popup2",     "ruler",      "scroller",    "shadow",
+                                "shadowhard", "shadowknob",   "statusbar",  "texture",    "kestrun",     "winresize"};
     for (const char* name : sets) {
         CImageSet set(1.0);
         loadSet(set, name);

@@ -1,5 +1,6 @@
 #include "Core/CFileWriter.h"
 #include "Core/CResourceIndex.h"
+#include "Graphics/CFont.h"
 #include "Graphics/CImageSet.h"
 #include "Graphics/CPalette.h"
 #include "Graphics/EmbeddedDataSet.h"
@@ -143,7 +144,7 @@ TEST_F(Skin, theSetsHaveTheRangesAndLayersTheViewsUse)
     ASSERT_OK(loadEmbeddedDataSet(scroller, imageSetName("scroller")));
     EXPECT_NE(scroller.ranges.find(CString("Pan")), nullptr);
 
-    for (auto scale : {std::pair<double, int>{0.8, 26}, {1.0, 32}, {1.25, 40}}) {
+    for (auto scale : {std::pair<double, int>{0.8, 26}, {1.0, 32}, {1.25, 40}, {1.5, 48}, {2.0, 64}}) {
         CImageSet knob(scale.first);
         ASSERT_OK(loadEmbeddedDataSet(knob, imageSetName("knob")));
         const CImage& image = *knob.image(0);
@@ -151,6 +152,22 @@ TEST_F(Skin, theSetsHaveTheRangesAndLayersTheViewsUse)
         for (int slot = 0; slot < 3; ++slot)
             EXPECT_EQ(image.layers[slot]->colorSlot, slot);
         EXPECT_EQ(image.layers[0]->geometry.fullWidth, scale.second);
+    }
+}
+
+// Every UI scale the editor is drawn at has its own glyphs: a capital of
+// each face stands as many times taller as the scale.
+TEST_F(Skin, theFontsHoldGlyphsForEveryScale)
+{
+    for (const char* face : {"base", "base_b", "small", "small_b", "micro-sm"}) {
+        CFont regular(1.0);
+        ASSERT_OK(loadEmbeddedDataSet(regular, CString((std::string("../../../Gfx/Fonts/") + face + ".fnt").c_str())));
+        const double height = regular.glyph('H')->geometry.fullHeight;
+        for (double scale : {0.8, 1.25, 1.5, 2.0}) {
+            CFont font(scale);
+            ASSERT_OK(loadEmbeddedDataSet(font, CString((std::string("../../../Gfx/Fonts/") + face + ".fnt").c_str())));
+            EXPECT_NEAR(font.glyph('H')->geometry.fullHeight, height * scale, 1.0) << face << " at " << scale;
+        }
     }
 }
 

@@ -24,6 +24,9 @@ protected:
     }
     void SetUp() override;
     void TearDown() override;
+    // The window's grip dragged from its press point by dx, dy; then the
+    // resizer's ticks, with the messages they post handled in between.
+    void dragResizeGrip(double dx, double dy, int ticks = 2);
 
     WindowHandle host = nullptr;
     AEffect* effect = nullptr;

@@ -4,12 +4,16 @@
 // back from the instance's parameters.
 #ifndef _WIN32
 
+#include "Audio/Interface/CAudioInterfaceBase.h"
 #include "Audio/Params/CAudioParam.h"
 #include "Audio/Params/CAudioParamCollector.h"
 #include "Audio/Params/CAudioParamGuard.h"
+#include "Audio/Wrapper/CAudioWrapper.h"
+#include "Core/CAttrMap.h"
 #include "Core/CLog.h"
 #include "Core/CObject.h"
 #include "Core/CSharedAttribute.h"
+#include "Core/CStringList.h"
 #include "Core/TestText.h"
 #include "Graphics/CLinearBitmap.h"
 #include "Platform/CVisibleWindows.h"
@@ -21,10 +25,15 @@
 #include "UI/Controls/CurveEditor/CControlSurface.h"
 #include "UI/Controls/Knobs/CKnob.h"
 #include "UI/Controls/Meters/CLevelMeter.h"
+#include "UI/Controls/Response/CGraph.h"
 #include "UI/Controls/Selectors/CSelector.h"
 #include "UI/Layout/CViewArea.h"
 #include "UI/Params/CUIParam.h"
 #include "UI/Params/CValueList.h"
+#include "UI/Presets/CQuickPresetSelector.h"
+#include "UI/Text/CTextParagraph.h"
+#include "UI/Text/CTextView.h"
+#include "UI/Text/CTextWrapper.h"
 #include "UI/Views/CSectorMap.h"
 #include "UI/Views/CView.h"
 #include "UI/Windows/CWindowRenderer.h"
@@ -36,8 +45,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -50,6 +61,8 @@ const char* const kOutputMeter = "ui.main-window.c.meter-column.output-meter-vie
 const char* const kFreq = "plugin.modMain.modTavelEQ.eq-params.freq";
 const char* const kGain = "plugin.modMain.modTavelEQ.eq-params.gain";
 const char* const kEqCurveEditor = "ui.main-window.c.eq-frame.eq-parametric.main-container.control-surface";
+const char* const kDynParams = "plugin.modMain.modTavelEQ.dyn-params.";
+const char* const kBandLayer = "ui.main-window.c.eq-frame.eq-parametric.main-container.control-surface.eq.";
 
 constexpr uint32_t kMouseMove = 0x0200;
 constexpr uint32_t kLeftDown = 0x0201;
@@ -321,6 +334,72 @@ protected:
         }
         return test::PngWriter::write(bitmap, path);
     }
+    // The pop-up window that the view's "popup-toggle" opened, or null.
+    CWindowRenderer* popupOf(const std::string& path) const
+    {
+        CView* opener = view(path);
+        if (!opener || opener->popupName.isEmpty())
+            return nullptr;
+        return dynamic_cast<CWindowRenderer*>(opener->findObject(opener->popupName));
+    }
+    // Runs the window system's queue and a render pass until the condition
+    // holds, for at most 20 s; the condition's last result.
+    bool waitFor(const std::function<bool()>& condition)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (;;) {
+            CWindowSystem::pumpMessages();
+            EXPECT_EQ(firstLine(renderer()->render()), "");
+            if (condition() || std::chrono::steady_clock::now() > deadline)
+                return condition();
+            CWindowSystem::waitForMessages(10);
+        }
+    }
+    // The choice of item `index` in the selector's open pop-up list, as the
+    // list hands it to its opener: the list's attributes of the item.
+    void chooseMode(const std::string& selector, int32_t index)
+    {
+        auto* list = dynamic_cast<CTextView*>(popupOf(selector)->rootView()->findObject(CString(".list")));
+        ASSERT_NE(list, nullptr);
+        ASSERT_LT(index, list->wrapper->paragraphCount());
+        auto* quick = dynamic_cast<CQuickPresetSelector*>(find(selector));
+        ASSERT_NE(quick, nullptr);
+        CAttrMap choice;
+        ASSERT_EQ(firstLine(quick->getListAttributes(0, index, choice)), "");
+        choice.findOrInsert("index")->setInt(index);
+        choice.findOrInsert("text")->setFromCString(list->wrapper->getParagraph(index).text);
+        ASSERT_EQ(firstLine(quick->runEvent(CString("popup-result"), choice)), "");
+        ASSERT_EQ(firstLine(popupOf(selector)->rootView()->runEvent(CString("close-window"))), "");
+    }
+    // A band's plain value, as the curve editor writes it.
+    void setBandValue(const char* param, int32_t band, double plain)
+    {
+        auto* found = dynamic_cast<CUIParam*>(find(std::string(kBandLayer) + param));
+        ASSERT_NE(found, nullptr) << param;
+        found->setValue(band, CUIParamValue{plain, 0, 0, 0}, -1);
+        CWindowSystem::pumpMessages();
+    }
+    // The output of both channels for a sine burst of the amplitude after
+    // half a second of silence, from an instance that starts afresh.
+    std::vector<float> burstResponse(int blocks, double amplitude)
+    {
+        effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0.0f);
+        resume();
+        std::vector<float> in(512), out[2] = {std::vector<float>(512), std::vector<float>(512)}, response;
+        for (int b = 0; b < 43 + blocks; ++b) {
+            for (int t = 0; t < 512; ++t)
+                in[size_t(t)] = b < 43 ? 0.0f
+                                       : float(amplitude * std::sin(2.0 * 3.14159265358979323846 * 1000.0 *
+                                                                    double((b - 43) * 512 + t) / 44100.0));
+            float* ins[2] = {in.data(), in.data()};
+            float* outs[2] = {out[0].data(), out[1].data()};
+            effect->processReplacing(effect, ins, outs, 512);
+            if (b >= 43)
+                response.insert(response.end(), out[0].begin(), out[0].end());
+        }
+        return response;
+    }
+
     static constexpr int32_t kSector = 128;
     static constexpr uint8_t kBlack[4] = {0, 0, 0, 255};
 
@@ -369,7 +448,7 @@ TEST_F(ProductEditorPanel, TheBandControlsFollowTheSelectedBand)
         EXPECT_EQ(title(std::string(kBandPanel) + ".band.title"), "[B]Band " + std::to_string(band + 1) + "[/B]");
         EXPECT_EQ(title(controls + ".freq.value"), frequency) << band;
         EXPECT_EQ(find(controls + ".gain.knob.ui-param")->getAttrInt(CString("element"), -1), band);
-        EXPECT_EQ(title(controls + ".type.mode"), "Off") << band;
+        EXPECT_EQ(title(controls + ".type.open.mode"), "Off") << band;
     }
     EXPECT_TRUE(writeScreenshot("product-editor-panel-band5.png"));
 }
@@ -435,6 +514,27 @@ TEST_F(ProductEditorPanel, TheBandKnobsFollowACurveWheelStepAndDrag)
         ASSERT_TRUE(pumpMessagesUntil([&] { return paramValue(kFreq, band) != frequency; }, 20000));
         EXPECT_TRUE(knobsFollow({"freq", "gain", "bw"})) << "band " << band + 1 << " after a drag";
     }
+}
+
+// The graph's single-band curve follows the selection: none before a band
+// is selected, nor for an Off band; the selected band's once it is on; none
+// again once no band is selected.
+TEST_F(ProductEditorPanel, TheSingleBandCurveFollowsTheSelectedBand)
+{
+    const std::string container = "ui.main-window.c.eq-frame.eq-parametric.main-container";
+    auto* graph = dynamic_cast<CGraph*>(find(container + ".graph"));
+    auto* mode = dynamic_cast<CUIParam*>(find(container + ".control-surface.eq.ui-param-filter-mode"));
+    ASSERT_NE(graph, nullptr);
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(graph->currentGraph, -1) << "at open";
+    selectBand(2);
+    EXPECT_EQ(graph->currentGraph, -1) << "an Off band";
+    mode->setValue(2, CUIParamValue{1.0, 0, 0, 0}, -1);
+    CWindowSystem::pumpMessages();
+    ASSERT_EQ(firstLine(renderer()->render()), "");
+    EXPECT_EQ(graph->currentGraph, 2) << "band 3, on";
+    selectBand(-1);
+    EXPECT_EQ(graph->currentGraph, -1) << "no band selected";
 }
 
 // A drag on a knob writes its band's parameter and nothing else, as one
@@ -541,6 +641,27 @@ TEST_F(ProductEditorPanel, TheOutputMeterLightsForASine)
     EXPECT_TRUE(writeScreenshot("product-editor-panel-playing.png"));
 }
 
+// A quieter sine after a louder one: the meter queues the lamps between
+// the old and new ends of its lit runs (and its peak lamps), not the whole
+// meter.
+TEST_F(ProductEditorPanel, ALevelChangeQueuesOnlyTheLampsThatChanged)
+{
+    resume();
+    play(32, 0.5);
+    play(3, 0.1);
+    ASSERT_EQ(firstLine(find("ui.viz-exchange")->runEvent(CString("on-timer"))), "");
+    auto* meter = dynamic_cast<CLevelMeter*>(find(kOutputMeter));
+    ASSERT_NE(meter, nullptr);
+    EXPECT_FALSE(meter->isWholeInvalid);
+    ASSERT_FALSE(meter->pendingRects.isEmpty());
+    double queued = 0;
+    for (const CRectD& r : meter->pendingRects)
+        queued += r.width * r.height;
+    const CRectD& total = meter->area->total();
+    EXPECT_LT(queued, 0.5 * total.width * total.height);
+    ASSERT_EQ(firstLine(renderer()->render()), "");
+}
+
 // While the host plays silence, the meters fall and the spectrum sinks below
 // the display; then nothing asks to be painted until a signal comes back.
 TEST_F(ProductEditorPanel, AnEditorAtRestInSilencePaintsNothing)
@@ -557,6 +678,78 @@ TEST_F(ProductEditorPanel, AnEditorAtRestInSilencePaintsNothing)
     EXPECT_EQ(quietFrames, 30) << "the editor kept painting in silence";
     play(4, 0.5);
     EXPECT_TRUE(silentFrameRepaints() || silentFrameRepaints()) << "a signal that came back was not shown";
+}
+
+// The envelope's own times have their knobs beside the dynamics' times;
+// a drag on one writes that time of every band and nothing else, as one
+// undo step.
+TEST_F(ProductEditorPanel, TheEnvelopeKnobsWriteTheirTimesAsOneUndoStepEach)
+{
+    const std::string times = std::string(kBandPanel) + ".dynamics.times.";
+    const std::vector<std::string> names = {"attack", "release", "envattack", "envrelease"};
+    for (const std::string& dragged : {std::string("envattack"), std::string("envrelease")}) {
+        std::vector<double> before;
+        for (const std::string& name : names)
+            before.push_back(paramValue((kDynParams + name).c_str()));
+        const int32_t steps = historyLength();
+        const std::string shown = title(times + dragged + ".value");
+        dragVertically(times + dragged + ".knob", -40);
+        EXPECT_EQ(historyLength(), steps + 1) << dragged;
+        for (size_t i = 0; i < names.size(); ++i) {
+            const double after = paramValue((kDynParams + names[i]).c_str());
+            if (names[i] == dragged)
+                EXPECT_GT(after, before[i] * 1.1) << dragged;
+            else
+                EXPECT_EQ(after, before[i]) << dragged << " moved " << names[i];
+        }
+        EXPECT_NE(title(times + dragged + ".value"), shown) << dragged;
+    }
+}
+
+// The dynamics-mode selector offers the stored modes in its pop-up list;
+// the chosen one sets the four times of every band, the selector shows its
+// name, and a dynamic band follows a new sound at the mode's pace while its
+// settled level stays where the band puts it.
+TEST_F(ProductEditorPanel, TheDynamicsModeSelectorSetsTheTimesAndTheBandFollowsThem)
+{
+    const std::string selector = std::string(kBandPanel) + ".dynamics.title-row.mode";
+    EXPECT_EQ(title(selector), "Default");
+    // A +12 dB bell at 1 kHz (the gain's plain value is the linear factor).
+    setBandValue("ui-param-filter-mode", 0, 1);
+    setBandValue("ui-param-x", 0, 1000);
+    setBandValue("ui-param-y", 0, std::pow(10.0, 12.0 / 20));
+    ASSERT_EQ(paramValue("plugin.modMain.modTavelEQ.eq-params.mode"), 1.0);
+    std::vector<std::vector<float>> responses;
+    // The stored modes in their order: Fast, Medium, Slow.
+    for (const auto& [index, name, attack] :
+         {std::tuple<int32_t, const char*, double>{0, "Fast", 0.001}, {2, "Slow", 0.02}}) {
+        const int32_t steps = historyLength();
+        click(selector);
+        ASSERT_TRUE(waitFor([&] {
+            WindowRect rect;
+            CWindowRenderer* popup = popupOf(selector);
+            return popup && CVisibleWindows::windowRect(popup->window(), rect) && rect.right > rect.left;
+        })) << name;
+        chooseMode(selector, index);
+        EXPECT_TRUE(waitFor([&] { return title(selector) == name && historyLength() == steps + 1; }))
+            << title(selector) << " " << historyLength();
+        EXPECT_NEAR(paramValue((std::string(kDynParams) + "attack").c_str()), attack, 1e-9) << name;
+        responses.push_back(burstResponse(40, 0.25));
+    }
+    // The loud onset pulls the band's gain down: within 2 ms in the fast
+    // mode, over about 10 ms in the slow one; half a second on both have
+    // settled alike.
+    auto peakOver = [](const std::vector<float>& samples, size_t from, size_t count) {
+        float peak = 0;
+        for (size_t i = from; i < from + count; ++i)
+            peak = std::max(peak, std::fabs(samples[i]));
+        return double(peak);
+    };
+    const double fastEarly = peakOver(responses[0], 0, 88), slowEarly = peakOver(responses[1], 0, 88);
+    EXPECT_GT(20 * std::log10(slowEarly / fastEarly), 3.0) << fastEarly << " " << slowEarly;
+    const size_t late = responses[0].size() - 2048;
+    const double fastLate = peakOver(responses[0], late, 2048), slowLate = peakOver(responses[1], late, 2048);
+    EXPECT_LT(std::fabs(20 * std::log10(slowLate / fastLate)), 0.05) << fastLate << " " << slowLate;
 }
 
 } // namespace

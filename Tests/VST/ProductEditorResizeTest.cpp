@@ -42,25 +42,6 @@ protected:
         return dynamic_cast<CWindowResizer*>(find("ui.main-window.window-renderer.window-resizer"));
     }
     CWindowRenderer* renderer() const { return dynamic_cast<CWindowRenderer*>(editor->renderer()); }
-    // The grip dragged from its press point by dx, dy; then the resizer's
-    // ticks, with the messages they post handled in between.
-    void drag(double dx, double dy, int ticks = 2)
-    {
-        auto* grip = dynamic_cast<CWinResizeHandle*>(find(kHandlePath));
-        ASSERT_NE(grip, nullptr);
-        CWindowSharedData::PointerRecord* record = grip->getWindowPointerRecord();
-        ASSERT_NE(record, nullptr);
-        CAttrMap attrs;
-        record->dragX = 860, record->dragY = 670;
-        ASSERT_EQ(firstLine(grip->runEvent(CString("mouse-press"), attrs)), "");
-        record->dragX += dx, record->dragY += dy;
-        ASSERT_EQ(firstLine(grip->runEvent(CString("mouse-move"), attrs)), "");
-        ASSERT_EQ(firstLine(grip->runEvent(CString("mouse-release"), attrs)), "");
-        for (int i = 0; i < ticks; ++i) {
-            ASSERT_EQ(firstLine(resizer()->runEvent(CString("update-timer"))), "");
-            CWindowSystem::pumpMessages();
-        }
-    }
     Size rootSize() const
     {
         const CRectD& total = renderer()->rootView()->area->total();
@@ -117,7 +98,7 @@ TEST_F(ProductEditorResize, TheGripResizesTheWindowTheParameterAndTheHost)
     ASSERT_EQ(dispatch(effEditOpen, host), 1) << (shownErrors.empty() ? "" : shownErrors[0]);
     EXPECT_EQ(rootSize(), Size(770, 630));
     fakeHost().clearWindowSizes();
-    drag(830, 570);
+    dragResizeGrip(830, 570);
     EXPECT_EQ(rootSize(), Size(1600, 1200));
     EXPECT_EQ(windowSize(), Size(1600, 1200));
     EXPECT_EQ(paramSize(), Size(1600, 1200));
@@ -207,7 +188,7 @@ TEST_F(ProductEditorResize, TheHostsAnswerDoesNotMakeTheResizerLoop)
     ASSERT_EQ(dispatch(effEditOpen, host), 1);
     fakeHost().clearWindowSizes();
     fakeHost().sizeWindowAnswer = 0;
-    drag(100, 50, 4);
+    dragResizeGrip(100, 50, 4);
     EXPECT_EQ(windowSize(), Size(870, 680));
     EXPECT_EQ(paramSize(), Size(870, 680));
     EXPECT_EQ(sizesAsked(), (std::vector<std::pair<VstInt32, VstIntPtr>>{{870, 680}}));
@@ -233,7 +214,7 @@ TEST_F(ProductEditorResize, TheHostsAnswerDoesNotMakeTheResizerLoop)
         change.values = values;
         param->applyChange(change, &guard, nullptr);
     };
-    drag(130, 70, 6);
+    dragResizeGrip(130, 70, 6);
     EXPECT_EQ(sizesAsked(), (std::vector<std::pair<VstInt32, VstIntPtr>>{{1000, 750}, {1000, 800}}));
     EXPECT_EQ(paramSize(), Size(1000, 800));
     EXPECT_EQ(rootSize(), Size(1000, 800));

@@ -166,8 +166,7 @@ private:
         for (int32_t ty = y; ty < clip.y + clip.height; ty += std::max(1, g.fullHeight)) {
             for (int32_t tx = x; tx < clip.x + clip.width; tx += std::max(1, g.fullWidth)) {
                 for (int i = 0; i < image.layers.count(); ++i)
-                    drawLayer(*image.layers[i], tx, ty, clip,
-                              *slotColor(manifest, image.layers[i]->colorSlot, state));
+                    drawLayer(*image.layers[i], tx, ty, clip, *slotColor(manifest, image.layers[i]->colorSlot, state));
                 if (!tileX)
                     break;
             }
@@ -263,7 +262,7 @@ bool CGallery::write(const std::string& folder, std::string& message) const
 {
     for (const Palette& palette : m_palettes)
         for (double scale : CImageSetSource::kScales) {
-            // Scales as the skin names them: 0.8, 1.0, 1.25.
+            // Scales as the skin names them: 0.8, 1.0, 1.25, 1.5, 2.
             char name[64];
             std::snprintf(name, sizeof(name), scale == 1.0 ? "/skin-%s@%.1f.png" : "/skin-%s@%g.png",
                           palette.name.c_str(), scale);
@@ -293,8 +292,8 @@ bool CGallery::writeSheet(const Palette& stored, double scale, const std::string
         for (size_t i = 0; i < m_sets.size(); ++i) {
             sheet.addSet(m_sets[i].name, *sets[i], m_sets[i].manifest);
             if (!sheet.fault().empty()) {
-                message = "Gfx/Imagesets/" + m_sets[i].name + "/set.txt: " + sheet.fault() + " in the palette " +
-                          stored.name;
+                message =
+                    "Gfx/Imagesets/" + m_sets[i].name + "/set.txt: " + sheet.fault() + " in the palette " + stored.name;
                 return false;
             }
         }

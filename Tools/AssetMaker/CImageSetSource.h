@@ -20,14 +20,14 @@ class CImageSet;
 // usually an unpainted rectangle) and its layers are the elements
 // "image-N-slot-S", drawn in grey shades that the colour of slot S tints;
 // an image's layers are stored in slot order. Each layer is rendered from
-// the vector at the scales 0.8, 1.0 and 1.25: the box becomes a whole
+// the vector at the scales 0.8, 1.0, 1.25, 1.5 and 2: the box becomes a whole
 // number of pixels (its size times the scale, rounded) and the drawing is
 // fitted to it on each axis, so edges on the box stay on pixel edges. A
 // layer drawn only in white keeps coverage alone (one byte a pixel), one in
 // colour keeps its colours (four), any other its shades (two).
 class CImageSetSource {
 public:
-    static constexpr double kScales[3] = {0.8, 1.0, 1.25};
+    static constexpr double kScales[5] = {0.8, 1.0, 1.25, 1.5, 2.0};
     static constexpr int kSlots = 8;
 
     // False with the file and the element id or statement at fault.

@@ -23,11 +23,14 @@ CPaletteSource::Rgb mix(const CPaletteSource::Rgb& from, const CPaletteSource::R
 }
 
 // Dark at shade 0 (a fifth of the colour), the colour itself at 128, then
-// rising towards white.
-uint8_t rampValue(double channel, int shade)
+// rising towards white; a band colour stays itself above 128, since the
+// views fill bands at shade 255 and text drawn over them (at 255 too) must
+// stand out from them.
+uint8_t rampValue(double channel, int shade, bool isBand)
 {
+    const double lift = isBand ? 0.0 : 0.55;
     const double value = shade <= 128 ? channel * (0.2 + 0.8 * shade / 128.0)
-                                      : channel + (255.0 - channel) * 0.55 * (shade - 128) / 127.0;
+                                      : channel + (255.0 - channel) * lift * (shade - 128) / 127.0;
     return static_cast<uint8_t>(std::lround(std::fmin(255.0, std::fmax(0.0, value))));
 }
 
@@ -60,6 +63,8 @@ bool CPaletteSource::loadRoles(const std::string& path, std::string& message)
         for (size_t i = 1; i < words.size(); ++i) {
             if (words[i].rfind("opacity=", 0) == 0)
                 role.opacity = std::atof(words[i].c_str() + 8);
+            else if (words[i] == "band")
+                role.isBand = true;
             else
                 role.states.push_back(words[i]);
         }
@@ -157,14 +162,14 @@ CPaletteSource::Rgb CPaletteSource::sequenceColor(const std::vector<Rgb>& stops,
     return mix(stops[index], stops[index + 1], at - static_cast<double>(index));
 }
 
-bool CPaletteSource::addColor(CPalette& palette, const std::string& name, const Rgb& rgb, double opacity)
+bool CPaletteSource::addColor(CPalette& palette, const std::string& name, const Rgb& rgb, double opacity, bool isBand)
 {
     CColor color;
     color.opacity = opacity;
     for (int shade = 0; shade < CColor::kShades; ++shade) {
-        color.red[shade] = rampValue(rgb[0], shade);
-        color.green[shade] = rampValue(rgb[1], shade);
-        color.blue[shade] = rampValue(rgb[2], shade);
+        color.red[shade] = rampValue(rgb[0], shade, isBand);
+        color.green[shade] = rampValue(rgb[1], shade, isBand);
+        color.blue[shade] = rampValue(rgb[2], shade, isBand);
     }
     CString key;
     key.assignUtf8(name.c_str());
@@ -179,11 +184,12 @@ bool CPaletteSource::build(CPalette& palette, std::string& message) const
             message = "no base colour for the role " + role.name;
             return false;
         }
-        addColor(palette, role.name, base->second, role.opacity);
+        addColor(palette, role.name, base->second, role.opacity, role.isBand);
         for (const std::string& state : role.states) {
             const auto given = m_colors.find(role.name + "_" + state);
             addColor(palette, role.name + "_" + state,
-                     given != m_colors.end() ? given->second : stateColor(base->second, state), role.opacity);
+                     given != m_colors.end() ? given->second : stateColor(base->second, state), role.opacity,
+                     role.isBand);
         }
     }
     for (const auto& sequence : m_sequences) {
@@ -194,7 +200,7 @@ bool CPaletteSource::build(CPalette& palette, std::string& message) const
         }
         for (int k = 0; k < sequence.second; ++k) {
             const double t = sequence.second > 1 ? static_cast<double>(k) / (sequence.second - 1) : 0.0;
-            addColor(palette, sequence.first + "|" + std::to_string(k), sequenceColor(stops->second, t), 1.0);
+            addColor(palette, sequence.first + "|" + std::to_string(k), sequenceColor(stops->second, t), 1.0, false);
         }
         CString name;
         name.assignUtf8(sequence.first.c_str());

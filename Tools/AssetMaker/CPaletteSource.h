@@ -21,7 +21,8 @@ class CPalette;
 //   sequence <Name> #RRGGBB ...    colour stops, first to last step
 // A state's colour applies its words' rules in order (ActiveHover: Active,
 // then Hover). Every colour becomes a ramp from dark at shade 0 through the
-// colour at 128 to bright at 255.
+// colour at 128 to bright at 255; a role marked "band" in Roles.txt (a fill
+// behind text) keeps its colour from 128 up.
 class CPaletteSource {
 public:
     using Rgb = std::array<double, 3>;
@@ -35,6 +36,7 @@ private:
         std::string name;
         std::vector<std::string> states;
         double opacity = 1.0;
+        bool isBand = false;
     };
     struct Rule {
         bool lighten = true;
@@ -46,7 +48,7 @@ private:
     Rgb stateColor(const Rgb& base, const std::string& state) const;
     Rgb sequenceColor(const std::vector<Rgb>& stops, double t) const;
     static bool parseRgb(const std::string& text, Rgb& rgb);
-    static bool addColor(CPalette& palette, const std::string& name, const Rgb& rgb, double opacity);
+    static bool addColor(CPalette& palette, const std::string& name, const Rgb& rgb, double opacity, bool isBand);
 
     std::vector<Role> m_roles;
     std::vector<std::pair<std::string, int>> m_sequences;

@@ -7,7 +7,7 @@
 // CPaletteSource.h) it writes <output>/Palettes/<Scheme>.pal, and from every
 // folder of <Gfx>/Imagesets that has a set.txt (see CImageSetSource.h)
 // <output>/Imagesets/<name>.is, with the layers rendered from the set's SVG at
-// the scales 0.8, 1.0 and 1.25, and from <Gfx>/Brushes/brushes.txt (see
+// the scales 0.8, 1.0, 1.25, 1.5 and 2, and from <Gfx>/Brushes/brushes.txt (see
 // CBrushSource.h) the brush set <output>/Brushes/brushes.bs, and from
 // <Gfx>/Fonts/fonts.txt (see CFontSource.h) the fonts <output>/Fonts/<name>.fnt.
 // With --preview it also writes <Scheme>.png (the ramps) into that folder.

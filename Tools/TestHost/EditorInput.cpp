@@ -49,6 +49,14 @@ void PointerGestures::click(int x, int y)
     pump(kEventPumpMs * 3);
 }
 
+void PointerGestures::rightClick(int x, int y)
+{
+    moveTo(x, y);
+    press(x, y, MOUSEEVENTF_RIGHTDOWN);
+    press(x, y, MOUSEEVENTF_RIGHTUP);
+    pump(kEventPumpMs * 3);
+}
+
 void PointerGestures::doubleClick(int x, int y)
 {
     moveTo(x, y);
@@ -59,14 +67,14 @@ void PointerGestures::doubleClick(int x, int y)
     pump(kEventPumpMs * 3);
 }
 
-void PointerGestures::drag(int fromX, int fromY, int toX, int toY, int steps)
+void PointerGestures::drag(int fromX, int fromY, int toX, int toY, int steps, bool rightButton)
 {
     moveTo(fromX, fromY);
-    press(fromX, fromY, MOUSEEVENTF_LEFTDOWN);
+    press(fromX, fromY, rightButton ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN);
     for (int step = 1; step <= steps; ++step)
         press(fromX + (toX - fromX) * step / steps, fromY + (toY - fromY) * step / steps, 0);
     pump(kEventPumpMs * 2);
-    press(toX, toY, MOUSEEVENTF_LEFTUP);
+    press(toX, toY, rightButton ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP);
     pump(kEventPumpMs * 3);
 }
 

@@ -24,10 +24,11 @@ public:
 
     void moveTo(int x, int y);
     void click(int x, int y);
+    void rightClick(int x, int y);
     // Two clicks within the system's double-click time and distance.
     void doubleClick(int x, int y);
-    // Press, move in steps, release.
-    void drag(int fromX, int fromY, int toX, int toY, int steps = 10);
+    // Press, move in steps, release; with the left button or the right.
+    void drag(int fromX, int fromY, int toX, int toY, int steps = 10, bool rightButton = false);
 
 private:
     void press(int x, int y, DWORD flags);

@@ -47,6 +47,25 @@ const char kDefaultPresetOpener[] = "ui.main-window.c.top-bar.presets.row2.prese
 const char kDefaultBankList[] = "ui.main-window.c.top-bar.presets.row2.preset-manager.*.c.banks.frame.list";
 const char kDefaultPresetList[] = "ui.main-window.c.top-bar.presets.row2.preset-manager.*.c.presets.frame.list";
 const char kDefaultPresetClose[] = "ui.main-window.c.top-bar.presets.row2.preset-manager.*.close-row.close";
+const char kTypeButtonPath[] = "ui.main-window.c.band-panel.band.controls.type.open";
+const char kDefaultDynamicsMode[] = "ui.main-window.c.band-panel.dynamics.title-row.mode";
+// The default preset's five bands, the bands a host can automate, all at
+// 0 dB: their frequencies on the curve editor's axis (log, 20 Hz .. 20 kHz,
+// the plot filling the view; 0 dB half-way down, 15 dB a quarter).
+const double kDefaultBandHz[5] = {30, 125, 500, 2000, 8000};
+// Where each is dragged: its new frequency and gain.
+const double kBandTargets[5][2] = {{45, 0}, {110, 5}, {420, -6}, {2600, 4}, {7000, -3}};
+// The size the grip drags the editor to, in units.
+constexpr int kResizedWidth = 870;
+constexpr int kResizedHeight = 710;
+// The grip's centre from the editor's bottom-right corner, in units.
+constexpr double kGripFromRight = 9;
+constexpr double kGripFromBottom = 8;
+const char kSpectrumModeOpener[] = "ui.main-window.c.eq-frame.tools.spectrum";
+const char kSpectrumModeSmoothing[] = "ui.main-window.c.eq-frame.tools.spectrum.*.c.display.smoothing.value";
+const char kSpectrumModeClose[] = "ui.main-window.c.eq-frame.tools.spectrum.*.c.buttons.close";
+const char kGainRange[] = "ui.main-window.c.eq-frame.tools.range.value";
+const char kSpectrumPan[] = "ui.main-window.c.eq-frame.scroll-row.spec-pan";
 // The rows of the manager's lists are about this high, in units: a click
 // this far below a list's top lands in its second row, twice as far in its
 // third.
@@ -74,6 +93,30 @@ bool findView(AEffect* effect, const std::string& path, ViewRect& found)
         return false;
     found = {query.left, query.top, query.width, query.height, static_cast<HWND>(query.window)};
     return found.width > 0 && found.height > 0;
+}
+
+// The fraction of the curve editor's width and height at a frequency and a
+// gain.
+double curveX(double hz)
+{
+    return std::log10(hz / 20.0) / 3.0;
+}
+
+double curveY(double db)
+{
+    return 0.5 - db / 30.0;
+}
+
+// The host's window, which follows the sizes the effect asks for.
+HWND g_shotsHost = nullptr;
+
+VstIntPtr ZUL_VSTCALL shotsHost(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
+{
+    if (opcode != audioMasterSizeWindow)
+        return renderHost(effect, opcode, index, value, ptr, opt);
+    if (g_shotsHost)
+        SetWindowPos(g_shotsHost, nullptr, 0, 0, index, static_cast<int>(value), SWP_NOMOVE | SWP_NOZORDER);
+    return 1;
 }
 
 // A point of a view at fractions of its size, on the screen.
@@ -276,6 +319,7 @@ struct ShotsOptions {
     std::string bankList = kDefaultBankList;
     std::string presetList = kDefaultPresetList;
     std::string presetClose = kDefaultPresetClose;
+    std::string dynamicsMode = kDefaultDynamicsMode;
 };
 
 // One scale's run: the effect, the host's window, the audio and the checks.
@@ -301,8 +345,14 @@ private:
     bool waitChangeIn(const ViewRect& view, const Capture& before, Capture& after);
     bool shootOpened();
     bool shootBands(bool& skipped);
+    bool shootPopupList();
+    bool shootDynamicsMode();
+    bool dismissPopups(PointerGestures& gestures);
     bool shootSpectrum();
+    bool shootResized();
     bool shootPreset();
+    bool shootSpectrumMode();
+    HWND clickOpen(PointerGestures& gestures, const ViewRect& opener);
     void measureFrames();
     void measureIdle();
 
@@ -330,6 +380,7 @@ ShotsRun::~ShotsRun()
     m_audio.reset();
     if (m_host) {
         pump(100, {});
+        g_shotsHost = nullptr;
         DestroyWindow(m_host);
     }
     if (m_effect)
@@ -376,7 +427,7 @@ bool ShotsRun::checkErrorWindows()
 bool ShotsRun::openEditor()
 {
     std::string problem;
-    m_effect = openEffect(m_options.library, m_module, problem);
+    m_effect = openEffect(m_options.library, m_module, problem, &shotsHost);
     if (!m_effect)
         return fail(problem);
     ERect* rect = nullptr;
@@ -391,6 +442,7 @@ bool ShotsRun::openEditor()
     m_host = makeHostWindow(width, height);
     if (!m_host)
         return fail("cannot make the host's window");
+    g_shotsHost = m_host;
     m_audio = std::make_unique<EditorAudio>(m_effect);
     m_pump = std::make_unique<FramePump>(m_effect, m_host);
     if (!m_audio->start())
@@ -455,8 +507,8 @@ bool ShotsRun::shootOpened()
     return saveShot("opened", m_opened);
 }
 
-// Three bands added by double clicks on empty places of the curve editor,
-// each seen to change its pixels, then the second dragged to a new place.
+// The five bands of the default preset dragged to new places, each seen to
+// change the curve editor's pixels.
 bool ShotsRun::shootBands(bool& skipped)
 {
     ViewRect curve;
@@ -468,27 +520,98 @@ bool ShotsRun::shootBands(bool& skipped)
     note("the curve editor is at " + std::to_string(curve.left) + ", " + std::to_string(curve.top) + ", " +
          std::to_string(curve.width) + " x " + std::to_string(curve.height));
     PointerGestures gestures({m_effect});
-    const double places[3][2] = {{0.22, 0.35}, {0.48, 0.62}, {0.74, 0.30}};
     Capture before = m_opened, after;
-    for (const auto& place : places) {
-        const POINT at = screenPoint(curve, place[0], place[1]);
-        gestures.doubleClick(at.x, at.y);
+    for (int band = 0; band < 5; ++band) {
+        const POINT from = screenPoint(curve, curveX(kDefaultBandHz[band]), curveY(0));
+        const POINT to = screenPoint(curve, curveX(kBandTargets[band][0]), curveY(kBandTargets[band][1]));
+        gestures.drag(from.x, from.y, to.x, to.y);
         if (!waitChangeIn(curve, before, after))
-            return fail("a double click at " + std::to_string(at.x) + ", " + std::to_string(at.y) +
-                        " changed nothing in the curve editor");
+            return fail("dragging band " + std::to_string(band + 1) + " changed nothing in the curve editor");
         before = after;
     }
-    const POINT from = screenPoint(curve, places[1][0], places[1][1]);
-    const POINT to = screenPoint(curve, places[1][0] + 0.08, places[1][1] - 0.30);
-    gestures.drag(from.x, from.y, to.x, to.y);
-    if (!waitChangeIn(curve, before, after))
-        return fail("dragging the second band changed nothing in the curve editor");
     // The pointer off the editor, so that no hover shows.
     gestures.moveTo(GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2);
     if (!waitSettled(after))
         return false;
     note(std::to_string(differingPixels(m_opened, after, curve)) + " pixels of the curve editor changed by the bands");
     return saveShot("bands", after) && checkErrorWindows();
+}
+
+// Pop-up windows closed by a click on the top bar's empty middle, where no
+// control lies, as a user dismisses a menu.
+bool ShotsRun::dismissPopups(PointerGestures& gestures)
+{
+    ViewRect bar;
+    if (!findView(m_effect, "ui.main-window.c.top-bar", bar))
+        return fail("no top bar to click beside the pop-up list");
+    const POINT away = screenPoint(bar, 0.45, 0.9);
+    gestures.click(away.x, away.y);
+    if (!m_pump->pumpUntil([&] { return EditorWindowWatch::otherWindows(m_host).empty(); }, kWaitLimitMs))
+        return fail("a click beside the pop-up list left it open");
+    return true;
+}
+
+// The filter-type list opened by a right click on the third band, and by
+// the band panel's Type button, each photographed open and dismissed.
+bool ShotsRun::shootPopupList()
+{
+    ViewRect curve, type;
+    if (!findView(m_effect, m_options.curveEditor, curve))
+        return fail("the curve editor went from " + m_options.curveEditor);
+    PointerGestures gestures({m_effect});
+    const POINT band = screenPoint(curve, curveX(kBandTargets[2][0]), curveY(kBandTargets[2][1]));
+    struct Opening {
+        const char* state;
+        std::function<void()> open;
+    };
+    const Opening openings[] = {
+        {"popup-list", [&] { gestures.rightClick(band.x, band.y); }},
+        {"popup-type",
+         [&] {
+             if (findView(m_effect, kTypeButtonPath, type)) {
+                 const POINT at = screenPoint(type, 0.5, 0.5);
+                 gestures.click(at.x, at.y);
+             }
+         }},
+    };
+    for (const Opening& opening : openings) {
+        opening.open();
+        if (!m_pump->pumpUntil([&] { return !EditorWindowWatch::otherWindows(m_host).empty(); }, kWaitLimitMs))
+            return fail(std::string("no pop-up list opened for ") + opening.state);
+        gestures.moveTo(GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2);
+        Capture shot;
+        if (!waitSettled(shot) || !saveShot(opening.state, shot) || !dismissPopups(gestures))
+            return false;
+    }
+    return checkErrorWindows();
+}
+
+// A dynamics mode chosen on the band panel's mode control: the second item
+// of the list it opens (or its next value, when it opens none).
+bool ShotsRun::shootDynamicsMode()
+{
+    ViewRect mode;
+    if (!findView(m_effect, m_options.dynamicsMode, mode)) {
+        note("no dynamics mode control at " + m_options.dynamicsMode + " yet: dynamics left out");
+        return true;
+    }
+    Capture before, after;
+    capture(before);
+    PointerGestures gestures({m_effect});
+    const POINT at = screenPoint(mode, 0.5, 0.5);
+    gestures.click(at.x, at.y);
+    m_pump->pump(300);
+    const std::vector<HWND> popups = EditorWindowWatch::otherWindows(m_host);
+    if (!popups.empty()) {
+        RECT list;
+        GetWindowRect(popups.front(), &list);
+        const int row = static_cast<int>(std::lround(kListRowUnits * m_scale));
+        gestures.click((list.left + list.right) / 2, list.top + row + row / 2);
+    }
+    if (!waitChangeIn(wholeOf(before, editor()), before, after))
+        return fail("choosing a dynamics mode changed nothing in the editor");
+    gestures.moveTo(GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2);
+    return waitSettled(after) && saveShot("dynamics", after) && checkErrorWindows();
 }
 
 // With the audio playing the spectrum and the meters move: two frames
@@ -515,6 +638,106 @@ bool ShotsRun::shootSpectrum()
     return saveShot("spectrum", second) && checkErrorWindows();
 }
 
+// The grip dragged to 870 x 710 units: the host's window follows the size
+// the effect asks for, and the editor's panels share the new width.
+bool ShotsRun::shootResized()
+{
+    const int fromWidth = static_cast<int>(std::lround(kUnitWidth * m_scale));
+    const int fromHeight = static_cast<int>(std::lround(kUnitHeight * m_scale));
+    const int toWidth = static_cast<int>(std::lround(kResizedWidth * m_scale));
+    const int toHeight = static_cast<int>(std::lround(kResizedHeight * m_scale));
+    const ViewRect whole = {0, 0, fromWidth, fromHeight, editor()};
+    const POINT grip =
+        screenPoint(whole, 1.0 - kGripFromRight * m_scale / fromWidth, 1.0 - kGripFromBottom * m_scale / fromHeight);
+    PointerGestures gestures({m_effect});
+    gestures.drag(grip.x, grip.y, grip.x + toWidth - fromWidth, grip.y + toHeight - fromHeight);
+    RECT rect = {0, 0, 0, 0};
+    const auto resized = [&] {
+        return GetWindowRect(editor(), &rect) && rect.right - rect.left == toWidth &&
+               rect.bottom - rect.top == toHeight;
+    };
+    if (!m_pump->pumpUntil(resized, kWaitLimitMs))
+        return fail("the grip left the editor at " + std::to_string(rect.right - rect.left) + " x " +
+                    std::to_string(rect.bottom - rect.top) + ", not " + std::to_string(toWidth) + " x " +
+                    std::to_string(toHeight));
+    gestures.moveTo(GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2);
+    Capture shot;
+    return waitSettled(shot) && saveShot("resized", shot) && checkErrorWindows();
+// A click in the middle of the opener; the window it opened, or null.
+HWND ShotsRun::clickOpen(PointerGestures& gestures, const ViewRect& opener)
+{
+    const POINT at = screenPoint(opener, 0.5, 0.5);
+    gestures.click(at.x, at.y);
+    std::vector<HWND> popups;
+    m_pump->pumpUntil([&] { return !(popups = EditorWindowWatch::otherWindows(m_host)).empty(); }, kWaitLimitMs);
+    return popups.empty() ? nullptr : popups.front();
+}
+
+// The Spectrum Mode Editor opened from the EQ frame, its smoothing dragged
+// wider; closed, the gain range dragged wider too: the running spectrum
+// filled and smoothed under a curve editor that spans more gain.
+bool ShotsRun::shootSpectrumMode()
+{
+    ViewRect opener, range;
+    if (!findView(m_effect, kSpectrumModeOpener, opener) || !findView(m_effect, kGainRange, range)) {
+        note(std::string("no spectrum mode opener at ") + kSpectrumModeOpener + " yet: spectrum mode left out");
+        return true;
+    }
+    PointerGestures gestures({m_effect});
+    const HWND window = clickOpen(gestures, opener);
+    if (!window)
+        return fail(std::string("a click on ") + kSpectrumModeOpener + " opened no window");
+    note("the spectrum mode editor opened: \"" + EditorWindowWatch::titleOf(window) + "\"");
+    ViewRect smoothing, close;
+    m_pump->pumpUntil([&] { return findView(m_effect, kSpectrumModeSmoothing, smoothing); }, kWaitLimitMs);
+    if (!findView(m_effect, kSpectrumModeSmoothing, smoothing) || !findView(m_effect, kSpectrumModeClose, close))
+        return fail(std::string("the spectrum mode editor has no smoothing at ") + kSpectrumModeSmoothing);
+    Capture before, after;
+    captureScreen(window, before);
+    const POINT from = screenPoint(smoothing, 0.5, 0.5);
+    gestures.drag(from.x, from.y, from.x, from.y - static_cast<int>(std::lround(40 * m_scale)));
+    if (!m_pump->pumpUntil(
+            [&] { return captureScreen(window, after) && differingPixels(before, after, wholeOf(after, window)) > 0; },
+            kWaitLimitMs))
+        return fail("dragging the smoothing changed nothing in the spectrum mode editor");
+    gestures.moveTo(GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2);
+    m_pump->pump(kSettleSpanMs);
+    captureScreen(window, after);
+    saveShot("spectrum-mode-editor", after);
+    const POINT closeAt = screenPoint(close, 0.5, 0.5);
+    gestures.click(closeAt.x, closeAt.y);
+    if (!m_pump->pumpUntil([&] { return EditorWindowWatch::otherWindows(m_host).empty(); }, kWaitLimitMs))
+        return fail("the spectrum mode editor's close button left its window open");
+    Capture narrow, wide;
+    capture(narrow);
+    const POINT rangeAt = screenPoint(range, 0.5, 0.5);
+    gestures.drag(rangeAt.x, rangeAt.y, rangeAt.x, rangeAt.y - static_cast<int>(std::lround(60 * m_scale)));
+    if (!waitChangeIn(wholeOf(narrow, editor()), narrow, wide))
+        return fail("dragging the gain range changed nothing in the editor");
+    gestures.moveTo(GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2);
+    m_pump->pump(kSettleSpanMs);
+    capture(wide);
+    if (!saveShot("spectrum-display", wide))
+        return false;
+    ViewRect pan;
+    if (!findView(m_effect, kSpectrumPan, pan)) {
+        note(std::string("no spectrum pan at ") + kSpectrumPan + " yet: zoomed left out");
+        return checkErrorWindows();
+    }
+    // A right-button drag left and down on the pan zooms into the middle of
+    // the frequency and spectrum level axes.
+    Capture zoomed;
+    const POINT panAt = screenPoint(pan, 0.5, 0.5);
+    const int reach = static_cast<int>(std::lround(60 * m_scale));
+    gestures.drag(panAt.x, panAt.y, panAt.x - reach, panAt.y + reach, 10, true);
+    if (!waitChangeIn(wholeOf(wide, editor()), wide, zoomed))
+        return fail("a right-button drag on the spectrum's pan changed nothing in the editor");
+    gestures.moveTo(GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2);
+    m_pump->pump(kSettleSpanMs);
+    capture(zoomed);
+    return saveShot("spectrum-zoomed", zoomed) && checkErrorWindows();
+}
+
 // The preset manager opened from its control; a click on its bank list's
 // second row ("Factory ROM") shows that bank's presets, a double click on
 // the third of them activates it, which the editor shows.
@@ -528,12 +751,9 @@ bool ShotsRun::shootPreset()
     capture(m_beforePreset);
     PointerGestures gestures({m_effect});
     const POINT at = screenPoint(opener, 0.5, 0.5);
-    gestures.click(at.x, at.y);
-    std::vector<HWND> popups;
-    m_pump->pumpUntil([&] { return !(popups = EditorWindowWatch::otherWindows(m_host)).empty(); }, kWaitLimitMs);
-    if (popups.empty())
+    const HWND manager = clickOpen(gestures, opener);
+    if (!manager)
         return fail("a click on " + m_options.presetOpener + " opened no window");
-    const HWND manager = popups.front();
     note("the preset manager opened: \"" + EditorWindowWatch::titleOf(manager) + "\"");
     ViewRect banks, presets;
     Capture managerShot, managerBefore;
@@ -644,11 +864,11 @@ int ShotsRun::run()
         return 1;
     if (skipped)
         return checkErrorWindows() ? kSkipped : 1;
-    if (!shootSpectrum())
+    if (!shootPopupList() || !shootDynamicsMode() || !shootSpectrum() || !shootSpectrumMode())
         return 1;
     if (!m_options.quick)
         measureFrames();
-    if (!shootPreset())
+    if (!shootResized() || !shootPreset())
         return 1;
     if (!m_options.quick)
         measureIdle();
@@ -729,7 +949,7 @@ int usage()
 {
     std::fprintf(stderr, "usage: TestHost --editor-shots <plug-in.dll> <folder> [--scale S]... [--quick] "
                          "[--curve-editor PATH] [--spectrum PATH] [--preset-opener PATH] [--bank-list PATH] "
-                         "[--preset-list PATH]\n"
+                         "[--preset-list PATH] [--dynamics-mode PATH]\n"
                          "       TestHost --editor-cpu <plug-in.dll> [--scale S] [--seconds N]\n");
     return 2;
 }
@@ -777,6 +997,8 @@ bool runEditorShotsMode(int argc, char** argv, int& exitCode)
             options.bankList = argv[++i];
         else if (option == "--preset-list" && i + 1 < argc)
             options.presetList = argv[++i];
+        else if (option == "--dynamics-mode" && i + 1 < argc)
+            options.dynamicsMode = argv[++i];
         else
             return exitCode = usage(), true;
     }

@@ -5,10 +5,15 @@
 // of a 10k text (each key a snapshot for undo and a re-layout), and pointer
 // moves over a 5,000-item pop-up list with hover on (the layout check and the
 // line lookup a text view makes per move) against a binary search over the
-// same line tops in a plain vector. The closing
-// table gives each case's time as a ratio of its reference and the heap
-// calls per glyph laid out.
+// same line tops in a plain vector; and a paste of 1,000 and 4,000 short
+// lines, into an empty text and before 4,000 paragraphs, against the whole
+// text's lines given as paragraphs and laid out once (a paste that laid
+// the text out or moved the paragraphs behind it per line grew with the
+// square of the line count), and a copy of all those lines against joining
+// them in a standard string. The closing table gives each case's time as a
+// ratio of its reference and the heap calls per glyph laid out.
 #include "Core/CString.h"
+#include "Core/CSystem.h"
 #include "Graphics/CFont.h"
 #include "Graphics/CImage.h"
 #include "Support/HeapCallCounter.h"
@@ -243,6 +248,95 @@ void BM_BackspaceRepeatReference(benchmark::State& state)
     }
 }
 
+// Clipboard text of count short lines.
+CString pastedLines(int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "Preset " + std::to_string(i) + "\r\n";
+    return CString(text.c_str());
+}
+
+// One paste of count short lines, as Ctrl+V gives it, at the start of a
+// text of after paragraphs (laid out before the clock runs).
+void BM_PasteLines(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const int after = int(state.range(1));
+    zul::setClipboardText(pastedLines(count));
+    for (auto _ : state) {
+        state.PauseTiming();
+        CTextWrapper wrapper(nullptr);
+        setUp(wrapper, kWidth);
+        wrapper.setWrapped(false);
+        for (int i = 0; i < after; ++i)
+            wrapper.addParagraph(CString("After"));
+        wrapper.updateLayout();
+        wrapper.setCaretPosition(0, 0, wrapper.caret, false, true, false);
+        state.ResumeTiming();
+        bool leave = false;
+        wrapper.handleKey(zul::KeyCode::kPaste, false, false, leave);
+        wrapper.updateLayout();
+        benchmark::DoNotOptimize(wrapper.textHeight);
+    }
+}
+
+// The reference: the same lines given to a text as its paragraphs and laid
+// out once, which a paste cannot undercut.
+void BM_PasteLinesReference(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    std::vector<CString> lines;
+    for (int i = 0; i < count; ++i)
+        lines.emplace_back(("Preset " + std::to_string(i)).c_str());
+    for (auto _ : state) {
+        CTextWrapper wrapper(nullptr);
+        setUp(wrapper, kWidth);
+        wrapper.setWrapped(false);
+        for (const CString& line : lines)
+            wrapper.addParagraph(line);
+        wrapper.updateLayout();
+        benchmark::DoNotOptimize(wrapper.textHeight);
+    }
+}
+
+// Select all and copy of count short lines, as Ctrl+A and Ctrl+C give it.
+void BM_CopyLines(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    CTextWrapper wrapper(nullptr);
+    setUp(wrapper, kWidth);
+    wrapper.setWrapped(false);
+    for (int i = 0; i < count; ++i)
+        wrapper.addParagraph(CString(("Preset " + std::to_string(i)).c_str()));
+    wrapper.setCaretPosition(0, 0, wrapper.caret, false, true, false);
+    bool leave = false;
+    for (auto _ : state) {
+        wrapper.handleKey(zul::KeyCode::kSelectAll, false, false, leave);
+        wrapper.handleKey(zul::KeyCode::kCopy, false, false, leave);
+    }
+}
+
+// The reference: the same clipboard text joined in a standard string.
+void BM_CopyLinesReference(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    std::vector<std::u16string> lines;
+    for (int i = 0; i < count; ++i) {
+        const std::string line = "Preset " + std::to_string(i);
+        lines.emplace_back(line.begin(), line.end());
+    }
+    for (auto _ : state) {
+        std::u16string text;
+        for (const std::u16string& line : lines) {
+            if (!text.empty())
+                text += u"\r\n";
+            text += line;
+        }
+        benchmark::DoNotOptimize(text.data());
+    }
+}
+
 constexpr int kHoverItems = 5000;
 constexpr int kMovesPerIteration = 1000;
 
@@ -314,6 +408,10 @@ BENCHMARK(BM_ListWidthChange)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ListWidthChangeReference)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BackspaceRepeat)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BackspaceRepeatReference)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PasteLines)->Args({1000, 0})->Args({4000, 0})->Args({4000, 4000})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PasteLinesReference)->Arg(1000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyLines)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyLinesReference)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HoverMoves)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HoverMovesReference)->Unit(benchmark::kMicrosecond);
 
@@ -332,6 +430,11 @@ public:
         line("5,000 '[' in 10k", "BM_Layout/2/10000", "BM_LayoutReference/2/10000");
         line("2,000 items, width change", "BM_ListWidthChange", "BM_ListWidthChangeReference");
         line("Backspace + key in 10k", "BM_BackspaceRepeat", "BM_BackspaceRepeatReference");
+        line("paste of 1,000 lines", "BM_PasteLines/1000/0", "BM_PasteLinesReference/1000");
+        line("paste of 4,000 lines", "BM_PasteLines/4000/0", "BM_PasteLinesReference/4000");
+        line("paste of 4,000 before 4,000", "BM_PasteLines/4000/4000", "BM_PasteLinesReference/8000");
+        line("copy of 1,000 lines", "BM_CopyLines/1000", "BM_CopyLinesReference/1000");
+        line("copy of 4,000 lines", "BM_CopyLines/4000", "BM_CopyLinesReference/4000");
         line("1,000 moves, 5,000 items", "BM_HoverMoves", "BM_HoverMovesReference");
     }
 

@@ -8,7 +8,8 @@
 namespace zul {
 
 CTRVEKContext::CTRVEKContext()
-    : m_freeHead(0), m_jobPool(nullptr), m_heapRequests(0), m_changeCount(0), m_plans(), m_deferredCount(0)
+    : m_freeHead(0), m_jobPool(nullptr), m_heapRequests(0), m_armedCount(0), m_changeCount(0), m_plans(),
+      m_deferredCount(0)
 {
     for (int32_t i = 0; i < kSlotCount; ++i) {
         CTRVEKSlot& s = m_slots[i];
@@ -89,12 +90,17 @@ void CTRVEKContext::armReleaseNotification(int32_t handle, uint8_t* targetA, uin
     CTRVEKSlot& s = m_slots[CTRVEKBufferHandle::slot(handle)];
     s.notifyA = targetA;
     s.notifyB = targetB;
+    if (!(s.lockWord & CTRVEKSlot::kNotifyArmed))
+        ++m_armedCount;
     s.lockWord |= CTRVEKSlot::kNotifyArmed;
 }
 
 void CTRVEKContext::disarmReleaseNotification(int32_t handle)
 {
-    m_slots[CTRVEKBufferHandle::slot(handle)].lockWord &= ~CTRVEKSlot::kNotifyArmed;
+    CTRVEKSlot& s = m_slots[CTRVEKBufferHandle::slot(handle)];
+    if (s.lockWord & CTRVEKSlot::kNotifyArmed)
+        --m_armedCount;
+    s.lockWord &= ~CTRVEKSlot::kNotifyArmed;
 }
 
 CTRVEKJob* CTRVEKContext::newJobRecord()
@@ -146,6 +152,17 @@ void CTRVEKContext::runJobNow(CTRVEKJob* job)
 
 void CTRVEKContext::finishJob(CTRVEKJob* job)
 {
+    if (m_armedCount > 0)
+        fireNotifications(job);
+    for (int i = job->kernel->argCount - 1; i >= 0; --i)
+        releaseSlot(job->handles[i]);
+    job->next = m_jobPool;
+    m_jobPool = job;
+}
+
+// Before the job's references go: a slot it releases for the last time is still armed here.
+void CTRVEKContext::fireNotifications(const CTRVEKJob* job)
+{
     for (int i = job->kernel->argCount - 1; i >= 0; --i) {
         const int32_t handle = job->handles[i];
         if (handle < 0)
@@ -155,11 +172,9 @@ void CTRVEKContext::finishJob(CTRVEKJob* job)
             *s.notifyA = 1;
             *s.notifyB = 1;
             s.lockWord &= ~CTRVEKSlot::kNotifyArmed;
+            --m_armedCount;
         }
-        releaseSlot(handle);
     }
-    job->next = m_jobPool;
-    m_jobPool = job;
 }
 
 // A batchable or chainable job with every argument, none of them armed for a release notification.
@@ -167,9 +182,10 @@ bool CTRVEKContext::isDeferrable(const CTRVEKJob* job) const
 {
     if (!(job->kernel->batch && job->kernel->follows) && !job->kernel->chain)
         return false;
+    const bool anyArmed = m_armedCount > 0;
     for (int i = 0; i < job->kernel->argCount; ++i) {
         const int32_t handle = job->handles[i];
-        if (handle < 0 || (m_slots[CTRVEKBufferHandle::slot(handle)].lockWord & CTRVEKSlot::kNotifyArmed))
+        if (handle < 0 || (anyArmed && (m_slots[CTRVEKBufferHandle::slot(handle)].lockWord & CTRVEKSlot::kNotifyArmed)))
             return false;
     }
     return true;
@@ -217,11 +233,21 @@ bool CTRVEKContext::followsBefore(int index, const CTRVEKKernel* kernel) const
 bool CTRVEKContext::isReadOutside(int i, int count) const
 {
     const int32_t slot = CTRVEKBufferHandle::slot(m_deferred[i]->handles[0]);
-    int32_t held = 0;
-    for (int j = i; j < count && j <= i + 1; ++j)
-        for (int b = 0; b < m_deferred[j]->kernel->argCount; ++b)
-            held += CTRVEKBufferHandle::slot(m_deferred[j]->handles[b]) == slot ? 1 : 0;
+    int32_t held = argumentsNaming(*m_deferred[i], slot);
+    if (i + 1 < count)
+        held += argumentsNaming(*m_deferred[i + 1], slot);
     return m_slots[slot].count > held;
+}
+
+// Every argument place is compared, those past the kernel's count masked
+// out: a fixed loop without branches, as each job of a batch asks.
+int32_t CTRVEKContext::argumentsNaming(const CTRVEKJob& job, int32_t slot)
+{
+    const int argCount = job.kernel->argCount;
+    int32_t named = 0;
+    for (int b = 0; b < CTRVEKJob::kMaxArgs; ++b)
+        named += int32_t(b < argCount) & int32_t(CTRVEKBufferHandle::slot(job.handles[b]) == slot);
+    return named;
 }
 
 // The deferred jobs from first on that one batch runs: the same kernel, each following the one before.
@@ -248,7 +274,8 @@ int CTRVEKContext::runDeferredFrom(int first, int count)
             runJobNow(job);
             return 1;
         }
-        bool read[kMaxDeferredJobs] = {};
+        // Only the batch's own entries are written and read.
+        bool read[kMaxDeferredJobs];
         for (int i = 0; i < ran; ++i)
             read[i] = isReadOutside(first + i, first + ran);
         job->kernel->batch(*this, m_deferred + first, read, ran);

@@ -195,6 +195,9 @@ private:
     // Owned workspaces by key; looked up only at set-up.
     CMap<int32_t, CTRVEKContextWorkspace*> m_workspaces;
     uint32_t m_heapRequests;
+    // Slots armed for a release notification: while none is, finishing a job
+    // and deferring one need not look at their arguments' lock words.
+    int32_t m_armedCount;
     uint64_t m_changeCount;
     CTRVEKContextWorkspace* m_plans[kPlanKindCount];
     // Room for the ten jobs of each of 32 stereo dynamic bands and the static bands between them.
@@ -216,8 +219,10 @@ private:
     void runDeferredJobs();
     void runJobNow(CTRVEKJob* job);
     void finishJob(CTRVEKJob* job);
+    void fireNotifications(const CTRVEKJob* job);
     bool isDeferrable(const CTRVEKJob* job) const;
     bool isReadOutside(int i, int count) const;
+    static int32_t argumentsNaming(const CTRVEKJob& job, int32_t slot);
     int runDeferredFrom(int first, int count);
     int batchLength(int first, int count) const;
     bool endsBatches(const CTRVEKJob* job, bool& follows) const;

@@ -66,23 +66,39 @@ int32_t h(CTRVEKJob* const* j, int job, int arg)
     return j[job]->handles[arg];
 }
 
+// The ten kernels of a stereo band in their order, its filter of one stage.
+bool hasStereoBandKernels(CTRVEKJob* const* j)
+{
+    return j[kAbsInL]->kernel == &K::abs && j[kAbsInR]->kernel == &K::abs && j[kLevelIn]->kernel == &K::max2 &&
+           pairFormOf(j[kFilter]->kernel) >= 0 && j[kFilter]->parameter == 1.0 && j[kAbsFltL]->kernel == &K::abs &&
+           j[kAbsFltR]->kernel == &K::abs && j[kLevelFlt]->kernel == &K::max2 &&
+           j[kEnvelope]->kernel == &CTRVEKEnvelopeKernels::tavelenveq && isMix(j[kMixL]->kernel) &&
+           isMix(j[kMixR]->kernel);
+}
+
+// The input's detectors and the filter: each reads what the jobs before it wrote.
+bool linksStereoInputAndFilter(CTRVEKJob* const* j)
+{
+    return h(j, kLevelIn, 1) == h(j, kAbsInL, 0) && h(j, kLevelIn, 2) == h(j, kAbsInR, 0) &&
+           h(j, kFilter, 3) == h(j, kAbsInL, 1) && h(j, kFilter, 4) == h(j, kAbsInR, 1);
+}
+
+// The filtered signal's detectors, the envelope and the mixes: each reads
+// what the jobs before it wrote.
+bool linksStereoEnvelopeAndMix(CTRVEKJob* const* j)
+{
+    const int32_t xL = h(j, kAbsInL, 1), xR = h(j, kAbsInR, 1);
+    const int32_t f = h(j, kFilter, 0), fR = Handle::advance(f, j[0]->count), e = h(j, kEnvelope, 0);
+    return h(j, kAbsFltL, 1) == f && h(j, kAbsFltR, 1) == fR && h(j, kLevelFlt, 1) == h(j, kAbsFltL, 0) &&
+           h(j, kLevelFlt, 2) == h(j, kAbsFltR, 0) && h(j, kEnvelope, 2) == h(j, kLevelFlt, 0) &&
+           h(j, kEnvelope, 3) == h(j, kLevelIn, 0) && h(j, kMixL, 1) == f && h(j, kMixL, 2) == xL &&
+           h(j, kMixL, 3) == e && h(j, kMixR, 1) == fR && h(j, kMixR, 2) == xR && h(j, kMixR, 3) == e;
+}
+
 // The ten kernels in their order; the filter of one stage; each job reading what the band's jobs before it wrote.
 bool isStereoBand(CTRVEKJob* const* j)
 {
-    if (!sameCount(j, 10) || j[kAbsInL]->kernel != &K::abs || j[kAbsInR]->kernel != &K::abs ||
-        j[kLevelIn]->kernel != &K::max2 || pairFormOf(j[kFilter]->kernel) < 0 || j[kFilter]->parameter != 1.0 ||
-        j[kAbsFltL]->kernel != &K::abs || j[kAbsFltR]->kernel != &K::abs || j[kLevelFlt]->kernel != &K::max2 ||
-        j[kEnvelope]->kernel != &CTRVEKEnvelopeKernels::tavelenveq || !isMix(j[kMixL]->kernel) ||
-        !isMix(j[kMixR]->kernel))
-        return false;
-    const int32_t xL = h(j, kAbsInL, 1), xR = h(j, kAbsInR, 1);
-    const int32_t f = h(j, kFilter, 0), fR = Handle::advance(f, j[0]->count), e = h(j, kEnvelope, 0);
-    return h(j, kLevelIn, 1) == h(j, kAbsInL, 0) && h(j, kLevelIn, 2) == h(j, kAbsInR, 0) && h(j, kFilter, 3) == xL &&
-           h(j, kFilter, 4) == xR && h(j, kAbsFltL, 1) == f && h(j, kAbsFltR, 1) == fR &&
-           h(j, kLevelFlt, 1) == h(j, kAbsFltL, 0) && h(j, kLevelFlt, 2) == h(j, kAbsFltR, 0) &&
-           h(j, kEnvelope, 2) == h(j, kLevelFlt, 0) && h(j, kEnvelope, 3) == h(j, kLevelIn, 0) && h(j, kMixL, 1) == f &&
-           h(j, kMixL, 2) == xL && h(j, kMixL, 3) == e && h(j, kMixR, 1) == fR && h(j, kMixR, 2) == xR &&
-           h(j, kMixR, 3) == e;
+    return sameCount(j, 10) && hasStereoBandKernels(j) && linksStereoInputAndFilter(j) && linksStereoEnvelopeAndMix(j);
 }
 
 bool isMonoBand(CTRVEKJob* const* j)

@@ -161,4 +161,13 @@ bool CGdiSurface::blit(DeviceContext target, int32_t x, int32_t y, int32_t width
     return true;
 }
 
+// The stand-in keeps no clip regions: every rectangle of a known context
+// may be painted.
+bool CGdiSurface::isRectVisible(DeviceContext context, int32_t, int32_t, int32_t, int32_t)
+{
+    CStandInGdi& state = CStandInGdi::instance();
+    Lock guard(state.lock);
+    return state.contexts.count(context) != 0;
+}
+
 } // namespace zul

@@ -211,6 +211,14 @@ bool CVisibleWindows::invalidate(WindowHandle window, const WindowRect* rect)
     return true;
 }
 
+bool CVisibleWindows::invalidateRects(WindowHandle window, const WindowRect* rects, int32_t count)
+{
+    bool all = true;
+    for (int32_t i = 0; i < count; ++i)
+        all = invalidate(window, &rects[i]) && all;
+    return all;
+}
+
 bool CVisibleWindows::updateRect(WindowHandle window, WindowRect& rect)
 {
     auto& state = CStandInWindows::instance();

@@ -58,4 +58,10 @@ bool CGdiSurface::blit(DeviceContext target, int32_t x, int32_t y, int32_t width
     return BitBlt(target, x, y, width, height, source, sourceX, sourceY, kRasterCopy) != 0;
 }
 
+bool CGdiSurface::isRectVisible(DeviceContext context, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    const RECT rect{x, y, x + width, y + height};
+    return RectVisible(context, &rect) != 0;
+}
+
 } // namespace zul

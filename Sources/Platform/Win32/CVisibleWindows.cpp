@@ -83,6 +83,32 @@ bool CVisibleWindows::invalidate(WindowHandle window, const WindowRect* rect)
     return InvalidateRect(window, reinterpret_cast<const RECT*>(rect), FALSE) != 0;
 }
 
+bool CVisibleWindows::invalidateRects(WindowHandle window, const WindowRect* rects, int32_t count)
+{
+    if (count <= 0)
+        return true;
+    if (count == 1)
+        return invalidate(window, rects);
+    HRGN region = CreateRectRgn(rects[0].left, rects[0].top, rects[0].right, rects[0].bottom);
+    HRGN part = CreateRectRgn(0, 0, 0, 0);
+    bool made = region && part;
+    for (int32_t i = 1; made && i < count; ++i)
+        made = SetRectRgn(part, rects[i].left, rects[i].top, rects[i].right, rects[i].bottom) &&
+               CombineRgn(region, region, part, RGN_OR) != ERROR;
+    const bool done = made && InvalidateRgn(window, region, FALSE);
+    if (part)
+        DeleteObject(part);
+    if (region)
+        DeleteObject(region);
+    if (done)
+        return true;
+    // Without the region each rectangle goes on its own.
+    bool all = true;
+    for (int32_t i = 0; i < count; ++i)
+        all = invalidate(window, &rects[i]) && all;
+    return all;
+}
+
 bool CVisibleWindows::updateRect(WindowHandle window, WindowRect& rect)
 {
     return GetUpdateRect(window, rectOf(rect), FALSE) != 0;

@@ -488,6 +488,17 @@ void CViewAreaSolver::forget(CViewArea* area)
     removeFrom(m_changed, area, kInChanged);
 }
 
+void CViewAreaSolver::returnRedraw(CViewAreaList* list)
+{
+    if (m_redraw) {
+        delete list;
+        return;
+    }
+    if (list)
+        list->clear();
+    m_redraw = list;
+}
+
 CViewAreaList* CViewAreaSolver::take(CViewAreaList*& list, uint8_t bit)
 {
     CViewAreaList* taken = list;

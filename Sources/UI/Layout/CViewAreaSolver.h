@@ -78,6 +78,10 @@ public:
     CViewAreaList* takeCompactSize() { return take(m_compactSize, kInCompactSize); }
     CViewAreaList* takeRedraw() { return take(m_redraw, kInRedraw); }
     CViewAreaList* takeChanged() { return take(m_changed, kInChanged); }
+    // Takes a redraw list handed over back, emptied, so that the additions of
+    // the next pass reuse its storage instead of allocating; deleted when
+    // the store has started another meanwhile.
+    void returnRedraw(CViewAreaList* list);
     const CViewAreaList* relayoutList() const { return m_relayout; }
     const CViewAreaList* compactSizeList() const { return m_compactSize; }
     const CViewAreaList* redrawList() const { return m_redraw; }

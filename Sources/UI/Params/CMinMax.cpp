@@ -34,6 +34,8 @@ CError* CMinMax::init()
         return ZUL_ERROR_PASS(error, fullName());
     m_isLog = getAttrBool(CString("is-log"), false);
     m_scalePower = getAttrDouble(CString("scale-power"), 0.0);
+    // Only the scrolled ranges name it.
+    m_isOffsetFromMax = hasAttr(CString("is-offset-from-max")) && getAttrBool(CString("is-offset-from-max"), false);
     return nullptr;
 }
 
@@ -72,6 +74,10 @@ void CMinMax::performRegisterUIParam(CUIParam* param)
         m_minParam = param;
     else if (name == "ui-param-max")
         m_maxParam = param;
+    else if (name == "ui-param-offset")
+        m_offsetParam = param;
+    else if (name == "ui-param-scale")
+        m_scaleParam = param;
 }
 
 void CMinMax::setParamActive(CUIParam* param, bool active)
@@ -80,9 +86,13 @@ void CMinMax::setParamActive(CUIParam* param, bool active)
         m_minParamActive = active;
     else if (param == m_maxParam && param)
         m_maxParamActive = active;
+    else if (param == m_offsetParam && param)
+        m_offsetParamActive = active;
+    else if (param == m_scaleParam && param)
+        m_scaleParamActive = active;
     else
         return;
-    CError::logAndDelete(updateMinMax());
+    CError::logAndDelete(param == m_offsetParam || param == m_scaleParam ? updateWindow() : updateMinMax());
 }
 
 void CMinMax::performActivateUIParam(CUIParam* param)
@@ -95,9 +105,42 @@ void CMinMax::performDeactivateUIParam(CUIParam* param)
     setParamActive(param, false);
 }
 
-CError* CMinMax::updateParamState(CUIParam*, int32_t, int32_t)
+CError* CMinMax::updateParamState(CUIParam* param, int32_t, int32_t)
 {
+    if (param && (param == m_offsetParam || param == m_scaleParam))
+        return ZUL_ERROR_PASS(updateWindow(), fullName());
     return ZUL_ERROR_PASS(updateMinMax(), fullName());
+}
+
+// A scale that is no part of the range, or not a number, shows the whole
+// range; the window never reaches past either end.
+CError* CMinMax::updateWindow()
+{
+    double offset = 0.0;
+    double scale = 1.0;
+    if (m_offsetParam && m_scaleParam && m_offsetParamActive && m_scaleParamActive) {
+        scale = m_scaleParam->getNormalizedValue(0, -1)[0];
+        offset = m_offsetParam->getNormalizedValue(0, -1)[0];
+        if (!(scale > 0.0 && scale <= 1.0))
+            scale = 1.0;
+        offset = offset > 0.0 ? std::fmin(offset, 1.0 - scale) : 0.0;
+    }
+    if (!isChange(m_windowOffset, offset) && !isChange(m_windowScale, scale))
+        return nullptr;
+    m_windowOffset = offset;
+    m_windowScale = scale;
+    return ZUL_ERROR_PASS(sendEvent(kUpdate, false), fullName());
+}
+
+double CMinMax::windowEnd(double fraction) const
+{
+    if (fraction <= 0.0)
+        return m_minimum;
+    if (fraction >= 1.0)
+        return m_maximum;
+    if (m_isLog && m_minimum > 0.0 && m_maximum > 0.0)
+        return std::exp(std::log(m_minimum) + fraction * std::log(m_maximum / m_minimum));
+    return m_minimum + fraction * (m_maximum - m_minimum);
 }
 
 double CMinMax::shownNumber(CUIParam& param)

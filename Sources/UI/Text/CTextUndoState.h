@@ -2,6 +2,7 @@
 
 #include "Core/Allocator.h"
 #include "Core/CStringList.h"
+#include "UI/Text/CTextPosition.h"
 
 #include <cstdint>
 
@@ -11,7 +12,7 @@ namespace zul {
 // stored text.
 class CTextUndoState : public CBlockAllocated {
 public:
-    double lineTop = -1;
+    double lineTop = CTextPosition::kNoLine;
     int32_t index = 0;
     double x = 0;
     double goalX = 0;

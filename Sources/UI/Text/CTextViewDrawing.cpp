@@ -163,7 +163,7 @@ void CTextView::updateClipRects()
         setClipRect(selectionClips[i], wrapper->selectionRects[i]);
     CRectD caret;
     if (wrapper->caretVisible) {
-        if (const CTextLine* line = wrapper->getLineAt(wrapper->caret.lineTop, false))
+        if (const CTextLine* line = wrapper->lineOf(wrapper->caret))
             caret = CRectD{wrapper->caret.x, line->top, 2, line->height};
     }
     setClipRect(caretClip, caret);

@@ -46,9 +46,11 @@ CTextWrapper::CTextWrapper(CTextWrapperOwner* owner) : view(owner) {}
 
 CTextWrapper::~CTextWrapper() = default;
 
+// Equal values first: two positions without a line hold infinities, whose
+// difference is no number.
 bool CTextWrapper::isSame(double a, double b)
 {
-    return !changed(a, b);
+    return a == b || !changed(a, b);
 }
 
 // Paragraphs.
@@ -62,34 +64,83 @@ int32_t CTextWrapper::addParagraph(const CString& text)
 
 void CTextWrapper::insertParagraph(int32_t index, const CString& text)
 {
+    const CString* texts[] = {&text};
+    insertParagraphs(index, texts, 1);
+}
+
+void CTextWrapper::insertParagraphs(int32_t index, const CString* const* texts, int32_t count)
+{
     if (index < 0 || index > paragraphs.count())
         return;
-    auto* paragraph = new CTextParagraph;
-    if (!paragraph || !paragraphs.insertAt(index, paragraph))
-        return;
-    // Queued paragraphs behind the new one move with it.
-    for (int32_t& queued : dirtyParagraphs)
-        if (queued >= index)
-            ++queued;
-    renumberLinesFrom(index + 1);
-    setParagraphText(index, text);
+    const int32_t inserted = insertEmptyParagraphs(index, count);
+    // Queued paragraphs behind the new ones move with them (appended ones
+    // have none behind them, so a text filled paragraph by paragraph does not
+    // walk the queue each time); none of the new ones is queued yet, so they
+    // are queued without a search.
+    if (index < paragraphs.count() - inserted)
+        for (int32_t& queued : dirtyParagraphs)
+            if (queued >= index)
+                queued += inserted;
+    renumberLinesFrom(index + inserted);
+    for (int32_t i = 0; i < inserted; ++i) {
+        storeText(index + i, *texts[i]);
+        dirtyParagraphs.add(index + i);
+    }
+    requeueAroundMark(index, inserted);
     positionsDirty = 1;
+}
+
+// The paragraphs behind index step aside and come back after the new ones:
+// inserting each new one in place would move them all once per new one.
+// Room for every paragraph is taken first, so none is lost halfway.
+int32_t CTextWrapper::insertEmptyParagraphs(int32_t index, int32_t count)
+{
+    const int32_t before = paragraphs.count();
+    CPtrArray<CTextParagraph> behind;
+    if (count <= 0 || !paragraphs.resize(before + count) || !behind.resize(before - index))
+        return 0;
+    paragraphs.resize(before);
+    behind.resize(0);
+    while (paragraphs.count() > index)
+        behind.add(paragraphs.takeAt(paragraphs.count() - 1));
+    int32_t inserted = 0;
+    for (; inserted < count; ++inserted) {
+        auto* paragraph = new CTextParagraph;
+        if (!paragraph)
+            break;
+        paragraphs.add(paragraph);
+    }
+    while (!behind.isEmpty())
+        paragraphs.add(behind.takeAt(behind.count() - 1));
+    return inserted;
 }
 
 void CTextWrapper::removeParagraph(int32_t index)
 {
+    removeParagraphs(index, 1);
+}
+
+void CTextWrapper::removeParagraphs(int32_t index, int32_t count)
+{
     if (index < 0 || index >= paragraphs.count())
         return;
-    paragraphs.removeAt(index);
+    count = std::min(count, paragraphs.count() - index);
+    for (int32_t p = index + count - 1; p >= index; --p)
+        paragraphs.removeAt(p);
     // The index held the removed lines; the positions pass fills it again.
     lineIndex.clear();
     renumberLinesFrom(index);
-    for (int32_t i = dirtyParagraphs.count() - 1; i >= 0; --i) {
-        if (dirtyParagraphs[i] == index)
-            dirtyParagraphs.removeAt(i);
-        else if (dirtyParagraphs[i] > index)
-            --dirtyParagraphs[i];
+    // The queue loses the removed paragraphs, and those behind them move.
+    int32_t kept = 0;
+    for (int32_t i = 0; i < dirtyParagraphs.count(); ++i) {
+        const int32_t queued = dirtyParagraphs[i];
+        if (queued < index)
+            dirtyParagraphs[kept++] = queued;
+        else if (queued >= index + count)
+            dirtyParagraphs[kept++] = queued - count;
     }
+    dirtyParagraphs.resize(kept);
+    requeueAroundMark(index, -count);
     positionsDirty = 1;
 }
 
@@ -106,6 +157,12 @@ void CTextWrapper::setParagraphText(int32_t index, const CString& text)
 {
     if (index < 0 || index >= paragraphs.count())
         return;
+    storeText(index, text);
+    queueDirty(index);
+}
+
+void CTextWrapper::storeText(int32_t index, const CString& text)
+{
     CTextParagraph& paragraph = *paragraphs[index];
     paragraph.isDisabled = 0;
     paragraph.text = text;
@@ -118,7 +175,6 @@ void CTextWrapper::setParagraphText(int32_t index, const CString& text)
     }
     if (maxParagraphLength > 0 && paragraph.text.length() > maxParagraphLength)
         paragraph.text.resize(maxParagraphLength, true);
-    queueDirty(index);
 }
 
 bool CTextWrapper::updateParagraphText(int32_t index, const CString& text)
@@ -136,6 +192,18 @@ void CTextWrapper::queueDirty(int32_t index)
 {
     if (dirtyParagraphs.indexOf(index) < 0)
         dirtyParagraphs.add(index);
+}
+
+// The mark keeps its index while paragraphs come or go at or before it, so
+// the paragraph that moved onto it and the one that moved off it are laid
+// out again: the marker must go with the mark.
+void CTextWrapper::requeueAroundMark(int32_t index, int32_t moved)
+{
+    if (markedParagraph < index)
+        return;
+    for (int32_t paragraph : {markedParagraph, markedParagraph + moved})
+        if (paragraph >= 0 && paragraph < paragraphs.count())
+            queueDirty(paragraph);
 }
 
 void CTextWrapper::renumberLinesFrom(int32_t index)
@@ -192,9 +260,14 @@ CTextLine* CTextWrapper::findLine(double y, bool includeRules) const
     return line;
 }
 
+// Unlike a point of the view, a position may lie on a line above 0: the
+// first lines of a centred column taller than its view.
 CTextLine* CTextWrapper::lineOf(const CTextPosition& position)
 {
-    return position.lineTop < 0 ? nullptr : getLineAt(position.lineTop, false);
+    if (!position.hasLineTop())
+        return nullptr;
+    updateLayout();
+    return findLine(position.lineTop, false);
 }
 
 void CTextWrapper::updateLayout()
@@ -226,6 +299,7 @@ void CTextWrapper::layoutParagraph(int32_t index)
 
 void CTextWrapper::runPositionsPass()
 {
+    ++positionsPasses;
     lineIndex.clear();
     textWidth = 0;
     double y = 0;

@@ -165,6 +165,10 @@ public:
     double textHeight = 0, textWidth = 0;
     CArray<int32_t> dirtyParagraphs;
     double width = 0;
+    // Runs of the positions pass so far. Each stacks every line of the
+    // text, so an edit that runs it per paragraph costs the square of the
+    // text's length.
+    uint32_t positionsPasses = 0;
 
     // Editing fields.
     CTextPosition caret;
@@ -202,6 +206,18 @@ private:
     static bool isSame(double a, double b);
 
     void queueDirty(int32_t index);
+    // After moved paragraphs came (above 0) or went (below 0) at index.
+    void requeueAroundMark(int32_t index, int32_t moved);
+    // Paragraphs index.. (as many of count as there are) go at once; the
+    // lines behind them are renumbered once.
+    void removeParagraphs(int32_t index, int32_t count);
+    // Paragraphs of the texts before index (0..count), queued for layout;
+    // the lines behind them are renumbered once however many come.
+    void insertParagraphs(int32_t index, const CString* const* texts, int32_t count);
+    // Up to count empty paragraphs before index; how many came.
+    int32_t insertEmptyParagraphs(int32_t index, int32_t count);
+    // A paragraph's text as setParagraphText stores it, without queueing it.
+    void storeText(int32_t index, const CString& text);
     void renumberLinesFrom(int32_t index);
     void runPositionsPass();
     void centreColumn();
@@ -214,6 +230,10 @@ private:
     void collapse();
     void extend();
     void moveCaretTo(const CTextPosition& position);
+    void typeCharacter(int32_t code);
+    void moveCaretByKey(int32_t code, bool ctrl, bool shift);
+    void handleEditingKey(int32_t code, bool ctrl, bool& leave);
+    void handleClipboardKey(int32_t code);
     void placeCaretOnLine(double x, const CTextLine* line, bool shift);
     void moveLines(int32_t count, bool shift);
     CTextLine* firstTextLine();
@@ -228,6 +248,10 @@ private:
     void trimUndoStates();
     void restoreSnapshot(int32_t index);
     CString selectedText();
+    // The clipboard's text as paste pieces: accepted characters only, cut
+    // at line feeds, without empty pieces.
+    void clipboardPieces(CStringList& pieces);
+    void insertPieces(const CStringList& pieces);
 
     // The items of the line being laid out, reused from line to line.
     CTextItemArray m_lineItems;

@@ -83,7 +83,7 @@ void CTextWrapper::placeCaretAtX(double x, const CTextLine* line, CTextPosition&
     if (invalidate)
         invalidateCaret(position);
     if (!line) {
-        position.lineTop = -1;
+        position.lineTop = CTextPosition::kNoLine;
     } else {
         position.lineTop = line->top;
         const int32_t count = line->items.count();
@@ -115,7 +115,7 @@ void CTextWrapper::setCaretPosition(int32_t paragraph, int32_t index, CTextPosit
         invalidateCaret(position);
     carry(paragraph, index);
     const CTextParagraph* record = paragraph < paragraphs.count() ? paragraphs[paragraph] : nullptr;
-    CaretPlace place = {index, -1, 0};
+    CaretPlace place = {index, CTextPosition::kNoLine, 0};
     if (record && !record->lines.isEmpty()) {
         int32_t lineNumber = 0;
         for (int32_t i = 0; i < record->lines.count(); ++i)
@@ -129,7 +129,7 @@ void CTextWrapper::setCaretPosition(int32_t paragraph, int32_t index, CTextPosit
                 invalidateCaret(position);
             return;
         }
-        if (place.lineTop < 0)
+        if (place.lineTop == CTextPosition::kNoLine)
             forwardPlace(*record->lines[lineNumber], place);
     }
     position.lineTop = place.lineTop;
@@ -309,7 +309,7 @@ void CTextWrapper::hideCaret()
 // changed width may have left no line at the caret's old top.
 void CTextWrapper::refreshCaret()
 {
-    const CTextLine* line = caret.lineTop < 0 ? nullptr : findLine(caret.lineTop, false);
+    const CTextLine* line = caret.hasLineTop() ? findLine(caret.lineTop, false) : nullptr;
     if (!line)
         return;
     // The layout that follows replaces the line.

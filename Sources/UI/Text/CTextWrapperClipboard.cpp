@@ -5,6 +5,7 @@
 // at line feeds, gives back the paragraphs and the breaks as they were.
 #include "UI/Text/CTextWrapper.h"
 
+#include "Core/CArray.h"
 #include "Core/CStringList.h"
 #include "Core/CSystem.h"
 #include "UI/Text/CTextWrapperOwner.h"
@@ -18,17 +19,35 @@ namespace {
 constexpr uint32_t kLineFeed = 10;
 constexpr uint32_t kCarriageReturn = 13;
 
-// The part of a paragraph's text with each line feed written as "[BR]".
-void appendWithBreakTags(CString& out, const CString& text, int32_t from, int32_t to)
+// Clipboard texts are gathered unit by unit and made strings at once: a
+// string grown a character at a time is copied over and over, the square of
+// its length.
+using CUnits = CArray<char16_t>;
+
+void appendUnits(CUnits& units, const char* text)
 {
-    if (text.isWide())
-        out.widen();
+    for (; *text; ++text)
+        units.add(static_cast<char16_t>(*text));
+}
+
+CString textOf(const CUnits& units, bool wide)
+{
+    CString text;
+    text.assignWide(units.begin(), units.count());
+    if (!wide)
+        text.narrow();
+    return text;
+}
+
+// The part of a paragraph's text with each line feed written as "[BR]".
+void appendWithBreakTags(CUnits& units, const CString& text, int32_t from, int32_t to)
+{
     for (int32_t i = from; i < to; ++i) {
         const uint32_t c = text.at(i);
         if (c == kLineFeed)
-            out.append("[BR]");
+            appendUnits(units, "[BR]");
         else
-            out.appendChar(c);
+            units.add(static_cast<char16_t>(c));
     }
 }
 
@@ -36,45 +55,45 @@ void appendWithBreakTags(CString& out, const CString& text, int32_t from, int32_
 // feed.
 CString pieceText(const CString& piece)
 {
-    CString text;
-    if (piece.isWide())
-        text.widen();
+    CUnits units;
     for (int32_t i = 0; i < piece.length(); ++i) {
         const uint32_t c = piece.at(i);
         if (c == kCarriageReturn)
             continue;
         if (c == '[' && piece.at(i + 1) == 'B' && piece.at(i + 2) == 'R' && piece.at(i + 3) == ']') {
-            text.appendChar(kLineFeed);
+            units.add(static_cast<char16_t>(kLineFeed));
             i += 3;
             continue;
         }
-        text.appendChar(c);
+        units.add(static_cast<char16_t>(c));
     }
-    return text;
+    return textOf(units, true);
 }
 
 } // namespace
 
 CString CTextWrapper::selectedText()
 {
-    CString out;
     if (!lineOf(selectionAnchor) || !lineOf(selectionEnd) || isSelectionEmpty())
-        return out;
+        return CString();
     GlobalPosition start = globalOf(selectionAnchor);
     GlobalPosition end = globalOf(selectionEnd);
     carry(start.paragraph, start.index);
     carry(end.paragraph, end.index);
     if (end.paragraph < start.paragraph || (end.paragraph == start.paragraph && end.index < start.index))
         std::swap(start, end);
+    CUnits units;
+    bool wide = false;
     for (int32_t p = start.paragraph; p <= end.paragraph; ++p) {
         const CString& text = paragraphs[p]->text;
         const int32_t from = p == start.paragraph ? storedIndex(p, start.index) : 0;
         const int32_t to = p == end.paragraph ? std::min(storedIndex(p, end.index), text.length()) : text.length();
         if (p > start.paragraph)
-            out.append("\r\n");
-        appendWithBreakTags(out, text, from, std::max(from, to));
+            appendUnits(units, "\r\n");
+        appendWithBreakTags(units, text, from, std::max(from, to));
+        wide = wide || text.isWide();
     }
-    return out;
+    return textOf(units, wide);
 }
 
 // A password's text never reaches the clipboard.
@@ -89,22 +108,62 @@ void CTextWrapper::copySelection()
 
 void CTextWrapper::pasteText()
 {
+    CStringList pieces;
+    clipboardPieces(pieces);
+    insertPieces(pieces);
+    collapse();
+}
+
+void CTextWrapper::clipboardPieces(CStringList& pieces)
+{
     CString clipboard;
     getClipboardText(clipboard);
-    CString accepted;
-    accepted.widen();
     const int32_t length = std::min(clipboard.length(), kMaxPasteLength);
+    CUnits units;
     for (int32_t i = 0; i < length; ++i)
         if (isAccepted(clipboard.at(i)))
-            accepted.appendChar(clipboard.at(i));
-    CStringList pieces;
-    accepted.split(pieces, static_cast<int>(kLineFeed), true);
+            units.add(static_cast<char16_t>(clipboard.at(i)));
+    textOf(units, true).split(pieces, static_cast<int>(kLineFeed), true);
+}
+
+// What inserting each piece at the caret and splitting the paragraph after
+// every piece but the last gives, with the text laid out once rather than
+// once a piece (a paste of many short lines would otherwise cost the square
+// of their count): the caret's paragraph keeps its text before the caret
+// and takes the first piece, each further piece is a paragraph of its own,
+// the text after the caret follows the last one, and each piece is cut to
+// the room its paragraph leaves.
+void CTextWrapper::insertPieces(const CStringList& pieces)
+{
+    const CTextLine* line = lineOf(caret);
+    if (!line || pieces.isEmpty())
+        return;
+    const int32_t paragraph = line->paragraph;
+    const CString stored = paragraphs[paragraph]->text;
+    const int32_t at = std::min(storedIndex(paragraph, caret.index), stored.length());
+    const CString rest = stored.mid(at);
+    CStringList texts;
+    int32_t taken = 0;
     for (int32_t i = 0; i < pieces.count(); ++i) {
-        insertText(pieceText(*pieces[i]), true);
-        if (i + 1 < pieces.count())
-            splitParagraph();
+        CString text = i == 0 ? stored.mid(0, at) : CString();
+        if (stored.isWide())
+            text.widen();
+        const CString piece = pieceText(*pieces[i]);
+        const int32_t used = text.length() + rest.length();
+        taken = maxParagraphLength > 0 ? std::clamp(maxParagraphLength - used, 0, piece.length()) : piece.length();
+        text.append(piece.mid(0, taken));
+        if (!texts.add(text))
+            return;
     }
-    collapse();
+    texts[texts.count() - 1]->append(rest);
+    invalidateParagraph(paragraph);
+    updateParagraphText(paragraph, *texts[0]);
+    insertParagraphs(paragraph + 1, texts.begin() + 1, texts.count() - 1);
+    const int32_t last = paragraph + texts.count() - 1;
+    for (int32_t p = paragraph; p <= last; ++p)
+        invalidateParagraph(p);
+    const int32_t index = last == paragraph ? caret.index + taken : markerLength(last) + taken;
+    setCaretPosition(last, index, caret, true, true, false);
 }
 
 // Undo.
@@ -207,7 +266,7 @@ void CTextWrapper::restoreSnapshot(int32_t index)
         line = paragraphs[p]->lines.isEmpty() ? nullptr : paragraphs[p]->lines[0];
     for (int32_t i = 0; line && i < state.lineNumber; ++i)
         line = line->next;
-    caret.lineTop = line ? line->top : -1;
+    caret.lineTop = line ? line->top : CTextPosition::kNoLine;
     selectionAnchor = caret;
     selectionEnd = caret;
     updateSelectionRects();

@@ -42,44 +42,61 @@ void CTextWrapper::handleKey(int32_t code, bool ctrl, bool shift, bool& leave)
     }
     if (isSelectionEmpty())
         collapse();
+    if (code >= 0 && code < KeyCode::kCharactersBelow)
+        typeCharacter(code);
+    else if (isMove(code))
+        moveCaretByKey(code, ctrl, shift);
+    else
+        handleEditingKey(code, ctrl, leave);
+}
 
-    if (code >= 0 && code < KeyCode::kCharactersBelow) {
-        if (code == ' ')
-            pushUndoState();
-        deleteSelection(false);
-        insertChar(code, true);
-        collapse();
-        return;
+// A typed character replaces the selection; a space ends the undo step of
+// the word before it.
+void CTextWrapper::typeCharacter(int32_t code)
+{
+    if (code == ' ')
+        pushUndoState();
+    deleteSelection(false);
+    insertChar(code, true);
+    collapse();
+}
+
+// Home and End (with Ctrl: of the whole text), pages, lines, and characters
+// or words (with Ctrl); Shift extends the selection.
+void CTextWrapper::moveCaretByKey(int32_t code, bool ctrl, bool shift)
+{
+    const CTextLine* line = lineOf(caret);
+    switch (code) {
+    case KeyCode::kHome:
+        placeCaretOnLine(0, ctrl ? firstTextLine() : line, shift);
+        break;
+    case KeyCode::kEnd:
+        placeCaretOnLine(width, ctrl ? lastTextLine() : line, shift);
+        break;
+    case KeyCode::kPageUp:
+    case KeyCode::kPageDown:
+        moveLines(code == KeyCode::kPageUp ? -kPageLines : kPageLines, shift);
+        break;
+    case KeyCode::kUp:
+    case KeyCode::kDown:
+        moveLines(code == KeyCode::kUp ? -1 : 1, shift);
+        break;
+    default: {
+        const bool left = code == KeyCode::kLeft;
+        const int32_t step = ctrl ? getWordStep(caret, left ? -1 : 1) : (left ? -1 : 1);
+        setCaretPosition(line->paragraph, caret.index + step, caret, true, true, left);
+        if (shift)
+            extend();
+        else
+            collapse();
     }
-    if (isMove(code)) {
-        const CTextLine* line = lineOf(caret);
-        switch (code) {
-        case KeyCode::kHome:
-            placeCaretOnLine(0, ctrl ? firstTextLine() : line, shift);
-            break;
-        case KeyCode::kEnd:
-            placeCaretOnLine(width, ctrl ? lastTextLine() : line, shift);
-            break;
-        case KeyCode::kPageUp:
-        case KeyCode::kPageDown:
-            moveLines(code == KeyCode::kPageUp ? -kPageLines : kPageLines, shift);
-            break;
-        case KeyCode::kUp:
-        case KeyCode::kDown:
-            moveLines(code == KeyCode::kUp ? -1 : 1, shift);
-            break;
-        default: {
-            const bool left = code == KeyCode::kLeft;
-            const int32_t step = ctrl ? getWordStep(caret, left ? -1 : 1) : (left ? -1 : 1);
-            setCaretPosition(line->paragraph, caret.index + step, caret, true, true, left);
-            if (shift)
-                extend();
-            else
-                collapse();
-        }
-        }
-        return;
     }
+}
+
+// The keys that edit: Escape leaves, Delete and Backspace (words with Ctrl),
+// Tab's four spaces, Enter (a line break with Ctrl), and the clipboard.
+void CTextWrapper::handleEditingKey(int32_t code, bool ctrl, bool& leave)
+{
     switch (code) {
     case KeyCode::kEscape:
         escapePressed = 1;
@@ -103,6 +120,15 @@ void CTextWrapper::handleKey(int32_t code, bool ctrl, bool shift, bool& leave)
             splitParagraph();
         collapse();
         break;
+    default:
+        handleClipboardKey(code);
+        break;
+    }
+}
+
+void CTextWrapper::handleClipboardKey(int32_t code)
+{
+    switch (code) {
     case KeyCode::kSelectAll:
         selectAll(true);
         break;
@@ -189,9 +215,14 @@ CTextWrapper::GlobalPosition CTextWrapper::deleteRange(GlobalPosition from, Glob
     joined.append(last.mid(storedIndex(to.paragraph, to.index)));
     invalidateCaret(caret);
     invalidateParagraph(from.paragraph);
-    for (int32_t p = to.paragraph; p > from.paragraph; --p) {
-        invalidateParagraph(p);
-        removeParagraph(p);
+    // The paragraphs after the first go at once and are drawn again as one
+    // band: a layout between two removals would stack every line of the
+    // text once per removed paragraph.
+    if (to.paragraph > from.paragraph) {
+        const CRectD top = paragraphRect(from.paragraph + 1);
+        const CRectD bottom = paragraphRect(to.paragraph);
+        invalidateRect({top.x, top.y, top.width, bottom.y + bottom.height - top.y});
+        removeParagraphs(from.paragraph + 1, to.paragraph - from.paragraph);
     }
     updateParagraphText(from.paragraph, joined);
     invalidateParagraph(from.paragraph);

@@ -30,10 +30,17 @@ public:
 
         CLinearBitmap* tile = nullptr; // owned; made by the map's tile factory
         CRectD dirtyRect;
+        // The tile's pixels drawn since the window was last told to show
+        // them, in tile pixels; only these are copied to the window.
+        CRectI drawnPart;
         bool isBackgroundValid = false;
         CLinearBitmap backgroundCache;
         CArray<CView*> views;
         CArray<CView*> drawList;
+        // The first entry of the draw list above the cached background:
+        // drawn at or after the sector's first shown dynamic view, whether
+        // that view draws this pass or not (the list's count: none).
+        int32_t firstAboveBackground = 0;
         // Listed in the map's dirty list.
         bool isDirty = false;
     };

@@ -36,6 +36,12 @@ void CLinearBitmapDC::blit(DeviceContext target, int32_t x, int32_t y) const
         CGdiSurface::blit(target, x, y, width(), height(), m_context, 0, 0);
 }
 
+void CLinearBitmapDC::blitPart(DeviceContext target, int32_t x, int32_t y, const CRectI& part) const
+{
+    if (m_context && part.width > 0 && part.height > 0)
+        CGdiSurface::blit(target, x + part.x, y + part.y, part.width, part.height, m_context, part.x, part.y);
+}
+
 void CLinearBitmapDC::releaseSection()
 {
     detachPixels();

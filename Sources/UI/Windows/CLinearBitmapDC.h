@@ -24,6 +24,9 @@ public:
     CError* resize(int32_t newWidth, int32_t newHeight) override;
     // Copies the whole bitmap to (x, y) of the target; nothing when empty.
     void blit(DeviceContext target, int32_t x, int32_t y) const;
+    // Copies the part (in bitmap pixels) to the same place below (x, y) of
+    // the target; nothing for an empty part.
+    void blitPart(DeviceContext target, int32_t x, int32_t y, const CRectI& part) const;
 
     DeviceContext context() const { return m_context; }
     BitmapHandle section() const { return m_section; }

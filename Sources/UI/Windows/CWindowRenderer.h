@@ -1,9 +1,11 @@
 #pragma once
 
+#include "Core/CArray.h"
 #include "Core/CTarget.h"
 #include "Core/CTargetListened.h"
 #include "Core/CTimer.h"
 #include "Platform/CGdiSurface.h"
+#include "Platform/CVisibleWindows.h"
 #include "Platform/CWindowSystem.h"
 #include "UI/CEditorWindowTarget.h"
 #include "UI/CWindowEventTarget.h"
@@ -17,6 +19,7 @@ class CApplicationData;
 class CLinearBitmap;
 class CObjectEventBridge;
 class CSectorMap;
+struct CRectD;
 class CView;
 class CWindowSharedData;
 
@@ -86,6 +89,10 @@ public:
     CError* updateLayout();
     void collectSectorViews(int index);
     void renderSector(int index);
+    // The sector drawn from scratch into a tile-sized bitmap, every view of it
+    // as it was last prepared and none of the caches used or touched: what
+    // the tile holds after a pass when the caches work.
+    void paintSectorUncached(int index, CLinearBitmap& into);
     CError* applyWindowBounds(bool moveNow);
     CError* publishWindowPosition() override;
     CError* alignWindow();
@@ -180,7 +187,7 @@ private:
     CError* applyOpenerRules(const CString& alignment);
     CError* setPosition(double x, double y, bool setX, bool setY, bool immediate);
     void invalidatePendingSectors();
-    void paintRange(int firstColumn, int lastColumn, int firstRow, int lastRow);
+    void paintRange(const CRectD& rect);
 
     WindowHandle m_topLevelWindow = nullptr;
     DeviceContext m_paintContext = nullptr;
@@ -203,6 +210,8 @@ private:
     bool m_isWindowPositionStoredGlobally = false;
     bool m_positionStorePending = false;
     int32_t m_renderPassCount = 0;
+    // The rectangles a pass tells the window, kept for the next pass's.
+    CArray<WindowRect> m_invalidRects;
     CTimer* m_renderTimer = nullptr;
     CView* m_rootView = nullptr;
     CSectorMap* m_sectorMap = nullptr;

@@ -37,6 +37,18 @@ CRectI dirtyPartOfSector(const CRectD& dirty, int column, int row)
     return {l, t, clampToSector(right - x0) - l, clampToSector(bottom - y0) - t};
 }
 
+// The smallest rectangle holding both; an empty one adds nothing.
+CRectI unitedRect(const CRectI& a, const CRectI& b)
+{
+    if (a.width <= 0 || a.height <= 0)
+        return b;
+    if (b.width <= 0 || b.height <= 0)
+        return a;
+    const int32_t left = std::min(a.x, b.x), top = std::min(a.y, b.y);
+    const int32_t right = std::max(a.x + a.width, b.x + b.width), bottom = std::max(a.y + a.height, b.y + b.height);
+    return {left, top, right - left, bottom - top};
+}
+
 void clearRect(CLinearBitmap& tile, const CRectI& r)
 {
     for (int32_t y = r.y; y < r.y + r.height; ++y)
@@ -112,7 +124,7 @@ CError* CWindowRenderer::updateLayout()
         view->isWholeInvalid = false;
         view->pendingRects.clear();
     }
-    delete list;
+    m_rootView->area->store().returnRedraw(list);
     return nullptr;
 }
 
@@ -122,16 +134,26 @@ void CWindowRenderer::collectSectorViews(int index)
         return;
     CSectorMap::Sector& sector = *m_sectorMap->sectorAt(index);
     sector.drawList.clear();
+    sector.firstAboveBackground = -1;
     for (CView* view : sector.views) {
-        if (view->isShownInWindow() && view->prepareDrawOnce(m_renderPassCount))
+        if (!view->isShownInWindow())
+            continue;
+        if (view->isDynamic && sector.firstAboveBackground < 0)
+            sector.firstAboveBackground = sector.drawList.count();
+        if (view->prepareDrawOnce(m_renderPassCount))
             sector.drawList.add(view);
     }
+    if (sector.firstAboveBackground < 0)
+        sector.firstAboveBackground = sector.drawList.count();
 }
 
 // Below the first dynamic view the sector is static: while its cache is
 // valid, a change restores the dirty part from the cache and draws only the
-// dynamic views and what lies above them. A sector that nothing draws in
-// any more is cleared, so no pixels of a view that left stay behind.
+// dynamic views and what lies above them. The cache ends where the first
+// dynamic view stands even in a pass it draws nothing in, so that what lies
+// above it is never in the cache and drawn over it again. A sector that
+// nothing draws in any more is cleared, so no pixels of a view that left
+// stay behind.
 void CWindowRenderer::renderSector(int index)
 {
     if (index < 0 || index >= m_sectorMap->columns() * m_sectorMap->rows())
@@ -148,8 +170,8 @@ void CWindowRenderer::renderSector(int index)
     } else if (sector.drawList.isEmpty()) {
         clearRect(tile, clip);
     }
-    for (CView* view : sector.drawList) {
-        if (view->isDynamic) {
+    for (int32_t i = 0; i < sector.drawList.count(); ++i) {
+        if (i == sector.firstAboveBackground) {
             if (!sector.isBackgroundValid) {
                 sector.backgroundCache.copyFrom(tile);
                 sector.isBackgroundValid = true;
@@ -158,7 +180,7 @@ void CWindowRenderer::renderSector(int index)
         } else if (partial) {
             continue;
         }
-        view->drawSector(tile, index, clip);
+        sector.drawList[i]->drawSector(tile, index, clip);
     }
     if (!sector.isBackgroundValid) {
         sector.backgroundCache.copyFrom(tile);
@@ -166,19 +188,52 @@ void CWindowRenderer::renderSector(int index)
     }
     sector.dirtyRect = CRectD();
     sector.drawList.clear();
+    sector.drawnPart = unitedRect(sector.drawnPart, clip);
     m_sectorMap->pendingInvalidation.add(index);
 }
 
+void CWindowRenderer::paintSectorUncached(int index, CLinearBitmap& into)
+{
+    if (index < 0 || index >= m_sectorMap->columns() * m_sectorMap->rows())
+        return;
+    const CRectI whole{0, 0, kSector, kSector};
+    clearRect(into, whole);
+    for (CView* view : m_sectorMap->sectorAt(index)->views) {
+        if (view->isShownInWindow() && view->preparedResult)
+            view->drawSector(into, index, whole);
+    }
+}
+
+// The drawn parts of a column's sectors that meet across sector edges go as
+// one rectangle (a few pixels more, all of them current), and all of them
+// in one call: under some systems each call is a round trip to a server.
 void CWindowRenderer::invalidatePendingSectors()
 {
-    const int columns = m_sectorMap->columns();
-    for (int32_t index : m_sectorMap->pendingInvalidation) {
-        const int32_t x = (index % columns) * kSector, y = (index / columns) * kSector;
-        const WindowRect rect{x, y, x + kSector, y + kSector};
-        if (m_window)
-            CVisibleWindows::invalidate(m_window, &rect);
+    const int columns = m_sectorMap->columns(), rows = m_sectorMap->rows();
+    m_invalidRects.clear();
+    for (int column = 0; column < columns && !m_sectorMap->pendingInvalidation.isEmpty(); ++column) {
+        bool open = false;
+        for (int row = 0; row < rows; ++row) {
+            CSectorMap::Sector& sector = *m_sectorMap->sector(column, row);
+            const CRectI part = sector.drawnPart;
+            sector.drawnPart = CRectI();
+            if (part.width <= 0 || part.height <= 0) {
+                open = false;
+                continue;
+            }
+            const int32_t x = column * kSector, y = row * kSector;
+            const WindowRect rect{x + part.x, y + part.y, x + part.x + part.width, y + part.y + part.height};
+            WindowRect* run = open ? &m_invalidRects[m_invalidRects.count() - 1] : nullptr;
+            if (run && run->bottom == rect.top) {
+                *run = {std::min(run->left, rect.left), run->top, std::max(run->right, rect.right), rect.bottom};
+                continue;
+            }
+            open = m_invalidRects.add(rect);
+        }
     }
     m_sectorMap->pendingInvalidation.clear();
+    if (m_window && !m_invalidRects.isEmpty())
+        CVisibleWindows::invalidateRects(m_window, m_invalidRects.data(), m_invalidRects.count());
 }
 
 CError* CWindowRenderer::onPaint(CAttrMap& attrs)
@@ -190,19 +245,29 @@ CError* CWindowRenderer::onPaint(CAttrMap& attrs)
     attrs.findOrInsert("y")->readDouble(rect.y);
     attrs.findOrInsert("width")->readDouble(rect.width);
     attrs.findOrInsert("height")->readDouble(rect.height);
-    const CSectorMap::Range range = m_sectorMap->sectorRange(rect);
-    paintRange(range.firstColumn, range.lastColumn, range.firstRow, range.lastRow);
+    paintRange(rect);
     return nullptr;
 }
 
-void CWindowRenderer::paintRange(int firstColumn, int lastColumn, int firstRow, int lastRow)
+// Each tile copies only its part of the rectangle the window asks for.
+void CWindowRenderer::paintRange(const CRectD& rect)
 {
-    for (int column = firstColumn; column <= lastColumn; ++column) {
-        for (int row = firstRow; row <= lastRow; ++row) {
+    if (!m_paintContext)
+        return;
+    const CSectorMap::Range range = m_sectorMap->sectorRange(rect);
+    for (int column = range.firstColumn; column <= range.lastColumn; ++column) {
+        for (int row = range.firstRow; row <= range.lastRow; ++row) {
             const CSectorMap::Sector* sector = m_sectorMap->sector(column, row);
             const auto* tile = sector ? dynamic_cast<const CLinearBitmapDC*>(sector->tile) : nullptr;
-            if (tile && tile->context() && m_paintContext)
-                tile->blit(m_paintContext, column * kSector, row * kSector);
+            if (!tile || !tile->context())
+                continue;
+            // The update region holds the parts the passes drew, its
+            // bounding box much more: a tile outside the region is not
+            // copied at all.
+            const CRectI part = dirtyPartOfSector(rect, column, row);
+            const int32_t x = column * kSector, y = row * kSector;
+            if (CGdiSurface::isRectVisible(m_paintContext, x + part.x, y + part.y, part.width, part.height))
+                tile->blitPart(m_paintContext, x, y, part);
         }
     }
 }

@@ -172,6 +172,24 @@ TEST_F(TRVEKContextTest, AnArmedNotificationFiresOnceWhenTheNextJobOnTheSlotFini
     EXPECT_EQ(a + b, 0);
 }
 
+// Jobs skip the notification checks while no slot is armed: disarming a slot
+// that is not armed, or arming one twice, must not hide a later arming.
+TEST_F(TRVEKContextTest, AnArmedSlotFiresWhateverWasDisarmedOrArmedBefore)
+{
+    const int32_t first = ctx->allocSlot(64), second = ctx->allocSlot(64), other = ctx->allocSlot(64);
+    uint8_t a = 0, b = 0, c = 0, d = 0;
+    ctx->disarmReleaseNotification(first);
+    ctx->armReleaseNotification(first, &a, &b);
+    ctx->armReleaseNotification(first, &a, &b);
+    ctx->runKernel2(kProbe2, 1, 0.0, other, first);
+    EXPECT_EQ(a + b, 2);
+    ctx->disarmReleaseNotification(first);
+    ctx->armReleaseNotification(second, &c, &d);
+    ctx->runKernel2(kProbe2, 1, 0.0, other, second);
+    EXPECT_EQ(c, 1);
+    EXPECT_EQ(d, 1);
+}
+
 TEST_F(TRVEKContextTest, WithNoSlotLeftAllocationFailsCleanlyAndJobsOnItAreDropped)
 {
     std::set<int32_t> taken;

@@ -87,14 +87,14 @@ TEST_F(ImageSetSource, eachScaleIsRenderedFromTheVectorIntoWholePixels)
     ASSERT_TRUE(source.build(m_folder, set, message)) << message;
     const CImageLayer& layer = *set.image(0)->layers[0];
     EXPECT_EQ(layer.bytesPerPixel, 2);
-    const int sizes[] = {8, 10, 13};
+    const int sizes[] = {8, 10, 13, 15, 20};
     int i = 0;
     for (auto variant = layer.variants.begin(); variant; ++variant, ++i) {
         EXPECT_EQ(variant.key(), CImageSetSource::kScales[i]);
         EXPECT_EQ(variant.value().geometry.fullWidth, sizes[i]);
         EXPECT_EQ(variant.value().geometry.codedHeight, sizes[i]);
     }
-    EXPECT_EQ(i, 3);
+    EXPECT_EQ(i, 5);
 }
 
 // The built-in skin's knob strip, rendered twice: the same bytes.

@@ -58,6 +58,37 @@ TEST_F(TextClipboard, PastingSplitsAtLineFeedsDropsCarriageReturnsAndEmptyPieces
     EXPECT_EQ(texts(), (std::vector<std::string>{"<a", "b>"}));
 }
 
+// Lines pasted inside a text: the caret's paragraph ends with the first,
+// the text after the caret follows the last, the paragraphs behind stay,
+// and each line takes only the room its paragraph leaves.
+TEST_F(TextClipboard, LinesPastedInsideATextCarryTheRestAndFitTheirParagraphs)
+{
+    const struct {
+        const char* name;
+        int32_t maxLength;
+        std::vector<std::string> before;
+        int paragraph, index;
+        const char* pasted;
+        std::vector<std::string> after;
+        const char* caret;
+    } cases[] = {
+        {"three lines", 0, {"ab", "zz"}, 0, 1, "x\ny\nw", {"ax", "y", "wb", "zz"}, "2:1"},
+        {"into a later paragraph", 0, {"ab", "cd", "ef"}, 1, 2, "x\ny", {"ab", "cdx", "y", "ef"}, "2:1"},
+        {"limited", 3, {"ab"}, 0, 1, "xyz\nuvw", {"ax", "uvb"}, "1:2"},
+        {"no room", 2, {"ab", "cd"}, 0, 2, "x\ny", {"ab", "y", "cd"}, "1:1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        wrapper->maxParagraphLength = c.maxLength;
+        setTexts(c.before);
+        caretAt(c.paragraph, c.index);
+        setClipboardText(CString(c.pasted));
+        key(K::kPaste);
+        EXPECT_EQ(texts(), c.after);
+        EXPECT_EQ(caretText(), c.caret);
+    }
+}
+
 TEST_F(TextClipboard, ACopyInsideOneParagraphPastesBackAsOneParagraph)
 {
     setTexts({"ab\ncd"});

@@ -163,7 +163,7 @@ TEST_F(TextEditing, TheCaretFromAnXStopsAtTheNearerEdgeOfAGlyph)
     }
     CTextPosition position;
     wrapper->placeCaretAtX(10, nullptr, position, false, false);
-    EXPECT_EQ(position.lineTop, -1);
+    EXPECT_FALSE(position.hasLineTop());
 }
 
 TEST_F(TextEditing, SelectionRectanglesCoverOneLineOrTheLinesBetween)
@@ -316,7 +316,7 @@ TEST_F(TextEditing, ReadOnlyTextsAndTextsWithoutACaretTakeNoKeys)
     EXPECT_EQ(texts()[0], "ab");
     wrapper->isReadOnly = 0;
     wrapper->hideCaret();
-    EXPECT_EQ(wrapper->caret.lineTop, -1);
+    EXPECT_FALSE(wrapper->caret.hasLineTop());
     key('x');
     EXPECT_EQ(texts()[0], "ab");
 }

@@ -18,6 +18,37 @@ protected:
             result.push_back(each->width);
         return result;
     }
+    // Every line's place, size, chain links and item indexes.
+    static std::string shape(CTextWrapper& w)
+    {
+        std::string out;
+        for (int p = 0; p < w.paragraphCount(); ++p)
+            for (const CTextLine* each : w.getParagraph(p).lines) {
+                out += std::to_string(p) + "@" + test::number(each->top) + " x" + test::number(each->x) + " w" +
+                       test::number(each->width) + " n" + std::to_string(each->items.count()) + " p" +
+                       std::to_string(each->paragraph) + (each->prev ? "" : " first") + (each->next ? "" : " last") +
+                       ";";
+                for (const CTextItem& item : each->items)
+                    out += std::to_string(item.charIndex) + ",";
+            }
+        return out;
+    }
+    // The shape of the wrapper's texts laid out at once by a new wrapper of
+    // its settings and mark.
+    std::string fullShape()
+    {
+        test::RecordingOwner otherOwner;
+        CTextWrapper full(&otherOwner);
+        full.setFonts(fonts.slots, 1.0);
+        full.setWidth(wrapper->width);
+        full.setWrapped(wrapper->isWrapped);
+        full.setAlignment(wrapper->alignment);
+        full.markerText = wrapper->markerText;
+        full.markedParagraph = wrapper->markedParagraph;
+        for (const std::string& text : texts())
+            full.addParagraph(CString(text.c_str()));
+        return shape(full);
+    }
 };
 
 // Items of one paragraph: the character and its font slot (0 bold, 1
@@ -264,32 +295,34 @@ TEST_F(TextLayout, IncrementalLayoutEqualsAFullOne)
     EXPECT_TRUE(wrapper->updateParagraphText(3, CString("six")));
     EXPECT_FALSE(wrapper->updateParagraphText(3, CString("six")));
     EXPECT_FALSE(wrapper->updateParagraphText(9, CString("x")));
-
-    test::RecordingOwner otherOwner;
-    CTextWrapper full(&otherOwner);
-    full.setFonts(fonts.slots, 1.0);
-    full.setWidth(60);
-    full.setWrapped(true);
-    full.setAlignment(CTextWrapper::kAlignLeft);
-    full.markerText = CString("* ");
-    full.markedParagraph = 2;
-    for (const std::string& text : texts())
-        full.addParagraph(CString(text.c_str()));
-    const auto shape = [](CTextWrapper& w) {
-        std::string out;
-        for (int p = 0; p < w.paragraphCount(); ++p)
-            for (const CTextLine* each : w.getParagraph(p).lines) {
-                out += std::to_string(p) + "@" + test::number(each->top) + " x" + test::number(each->x) + " w" +
-                       test::number(each->width) + " n" + std::to_string(each->items.count()) + " p" +
-                       std::to_string(each->paragraph) + (each->prev ? "" : " first") + (each->next ? "" : " last") +
-                       ";";
-                for (const CTextItem& item : each->items)
-                    out += std::to_string(item.charIndex) + ",";
-            }
-        return out;
-    };
-    EXPECT_EQ(shape(*wrapper), shape(full));
+    EXPECT_EQ(shape(*wrapper), fullShape());
     EXPECT_EQ(texts(), (std::vector<std::string>{"zero zero zero", "one two", "[I]3[/I] and four", "six"}));
+}
+
+// The mark keeps its index while paragraphs come and go at or before it,
+// and the marker goes with the mark, not with the paragraph that had it.
+TEST_F(TextLayout, TheMarkerStaysWithTheMarkWhenParagraphsComeAndGoBeforeIt)
+{
+    const struct {
+        const char* name;
+        int mark;
+        void (*edit)(CTextWrapper&);
+    } cases[] = {
+        {"inserted before", 1, [](CTextWrapper& w) { w.insertParagraph(0, CString("new")); }},
+        {"inserted at", 1, [](CTextWrapper& w) { w.insertParagraph(1, CString("new")); }},
+        {"removed before", 2, [](CTextWrapper& w) { w.removeParagraph(0); }},
+        {"removed at", 1, [](CTextWrapper& w) { w.removeParagraph(1); }},
+        {"removed after", 0, [](CTextWrapper& w) { w.removeParagraph(1); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setTexts({"ab", "cd", "ef", "gh"});
+        wrapper->setMarkerText(CString("> "));
+        wrapper->setMarkedParagraph(c.mark);
+        wrapper->updateLayout();
+        c.edit(*wrapper);
+        EXPECT_EQ(shape(*wrapper), fullShape());
+    }
 }
 
 TEST_F(TextLayout, ParagraphRectanglesAndSelectionOfParagraphs)

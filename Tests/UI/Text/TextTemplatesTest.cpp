@@ -7,6 +7,7 @@
 
 #include "Core/CCompiledTreeBuilder.h"
 #include "Core/CResourceIndex.h"
+#include "Core/CSystem.h"
 #include "UI/Controls/Buttons/ButtonsCreators.h"
 #include "UI/Controls/ControlsCreators.h"
 #include "textTestResources.h"
@@ -151,6 +152,21 @@ TEST_F(TextTemplates, APresetNameIsTypedOverItsItemAndHandedBackOnEnter)
     ASSERT_EQ(key(*readout, KeyCode::kEnter), "");
     EXPECT_EQ(paragraphs(*list), (std::vector<std::string>{"Alpha", "Bass B]liftx}", "Gamma"}));
     EXPECT_TRUE(list->editBoxPath.isEmpty());
+}
+
+// "paste" replaces the name in the box's one centred line, every time.
+TEST_F(TextTemplates, APasteReplacesTheNameInThePresetListsEditBox)
+{
+    CTextView* list = make("ui:editbox-preset-list", {{"text-source", "ui.names"}});
+    ASSERT_NE(list, nullptr);
+    CTextView* readout = openBox(*list, 1);
+    ASSERT_NE(readout, nullptr);
+    for (const char* pasted : {"Delta", "Echo"}) {
+        SCOPED_TRACE(pasted);
+        setClipboardText(CString(pasted));
+        ASSERT_EQ(send(*readout, "paste"), "");
+        EXPECT_EQ(paragraphs(*readout), std::vector<std::string>{pasted});
+    }
 }
 
 TEST_F(TextTemplates, ListsAndReadoutsTakeTheirCharactersAndLengths)

@@ -82,6 +82,91 @@ TEST_F(TextViewInput, EscapeRestoresEveryParagraph)
     EXPECT_EQ(renderer().messages.back(), "focus-lost");
 }
 
+// Edits of many lines against edits of two, through the keys: the number
+// of times the text's lines are stacked (each time every line of the text)
+// must not grow with the line count, or the edit costs its square.
+class TextViewEditCost : public TextViewInputTest {
+protected:
+    struct Edit {
+        std::vector<std::string> paragraphs;
+        std::string clipboard;
+        std::vector<int32_t> keys;
+    };
+    // The stackings of the last key, in a view of the paragraphs focused by
+    // a click, after the keys before it.
+    uint32_t stackings(const Edit& edit)
+    {
+        TearDown();
+        SetUp();
+        CTextView* view = buildView({{"is-focusable", "1"}}, edit.paragraphs);
+        EXPECT_EQ(focusByClick(*view), "");
+        setClipboardText(CString(edit.clipboard.c_str()));
+        for (size_t i = 0; i + 1 < edit.keys.size(); ++i)
+            EXPECT_EQ(key(*view, edit.keys[i]), "");
+        const uint32_t before = view->wrapper->positionsPasses;
+        EXPECT_EQ(key(*view, edit.keys.back()), "");
+        result = paragraphs(*view);
+        return view->wrapper->positionsPasses - before;
+    }
+    static std::vector<std::string> numbered(int count)
+    {
+        std::vector<std::string> lines;
+        for (int i = 0; i < count; ++i)
+            lines.push_back("line " + std::to_string(i));
+        return lines;
+    }
+    std::vector<std::string> result;
+};
+
+TEST_F(TextViewEditCost, APasteOfManyLinesStacksTheLinesAsOftenAsAPasteOfTwo)
+{
+    std::vector<uint32_t> counts;
+    for (int lines : {2, 2000}) {
+        SCOPED_TRACE(lines);
+        std::string pasted;
+        for (const std::string& line : numbered(lines))
+            pasted += line + "\n";
+        counts.push_back(stackings({{"start"}, pasted, {KeyCode::kPaste}}));
+        ASSERT_EQ(result.size(), size_t(lines));
+        EXPECT_EQ(result.front(), "startline 0");
+        EXPECT_EQ(result.back(), "line " + std::to_string(lines - 1));
+    }
+    EXPECT_EQ(counts[1], counts[0]);
+}
+
+TEST_F(TextViewEditCost, DeletingManyParagraphsStacksTheLinesAsOftenAsDeletingTwo)
+{
+    std::vector<uint32_t> counts;
+    for (int lines : {2, 2000}) {
+        SCOPED_TRACE(lines);
+        counts.push_back(stackings({numbered(lines), "", {KeyCode::kSelectAll, KeyCode::kDelete}}));
+        EXPECT_EQ(result, std::vector<std::string>{""});
+    }
+    EXPECT_EQ(counts[1], counts[0]);
+}
+
+// Centred text taller than its view begins above the view's top: the lines
+// there still take the caret and the selection.
+TEST_F(TextViewInput, CentredTextTallerThanItsViewEditsFromItsFirstLine)
+{
+    const Attrs centred{{"is-focusable", "1"}, {"height", "20"}, {"text-alignment-v", "center"}};
+    CTextView* view = buildView(centred, {"one", "two", "three"});
+    ASSERT_NE(view, nullptr);
+    std::vector<double> tops;
+    for (int p = 0; p < 3; ++p)
+        tops.push_back(view->wrapper->getParagraph(p).lines[0]->top);
+    ASSERT_EQ(tops, (std::vector<double>{-14, 2, 18}));
+    ASSERT_EQ(firstLine(view->requestKeyFocus(view->fullName(), false)), "");
+    ASSERT_EQ(click(*view, paragraphY(*view, 1)), "");
+    ASSERT_EQ(key(*view, KeyCode::kUp), "");
+    ASSERT_EQ(typeText(*view, "x"), "");
+    EXPECT_EQ(paragraphs(*view), (std::vector<std::string>{"oxne", "two", "three"}));
+    ASSERT_EQ(click(*view, paragraphY(*view, 1)), "");
+    ASSERT_EQ(key(*view, KeyCode::kSelectAll), "");
+    ASSERT_EQ(key(*view, KeyCode::kDelete), "");
+    EXPECT_EQ(paragraphs(*view), std::vector<std::string>{""});
+}
+
 class TextViewTab : public TextViewInputTest {
 protected:
     // Members a, b, c of group "g" with the extra attributes of each, and a

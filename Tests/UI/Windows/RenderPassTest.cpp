@@ -12,6 +12,9 @@
 
 #ifndef _WIN32
 #include "Platform/Posix/CStandInTimerDriver.h"
+#include "Platform/Posix/CStandInWindows.h"
+
+#include <mutex>
 
 namespace zul::windows_test {
 namespace {
@@ -97,6 +100,37 @@ TEST_F(RenderPass, ADirtyRectangleRestoresEveryPixelItTouches)
             }
         m_map->invalidateRect({128, 0, 128, 128}, rootOf());
         ASSERT_EQ(linesOf(m_renderer->render()), std::vector<std::string>{});
+    }
+}
+
+// The window is told to show only what the pass drew: the part of the
+// meter's sector the dirty rectangle touches, not the whole tile.
+TEST_F(RenderPass, APassInvalidatesOnlyThePartOfTheTileItDrew)
+{
+    struct Row {
+        CRectD dirty;
+        WindowRect shown; // client pixels
+    };
+    const Row rows[] = {
+        {{130.5, 10, 20, 5}, {130, 10, 151, 16}},
+        {{200, 100, 10, 10}, {200, 100, 211, 111}},
+    };
+    buildScene();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.dirty.x);
+        {
+            std::lock_guard<std::mutex> locked(CStandInWindows::instance().lock);
+            CStandInWindows::instance().windows[m_renderer->window()].updatePending = false;
+        }
+        m_map->invalidateRect(row.dirty, view("ui.w.meter"));
+        ASSERT_EQ(linesOf(m_renderer->render()), std::vector<std::string>{});
+        std::lock_guard<std::mutex> locked(CStandInWindows::instance().lock);
+        const CStandInWindows::Window& window = CStandInWindows::instance().windows[m_renderer->window()];
+        ASSERT_TRUE(window.updatePending);
+        EXPECT_EQ(window.update.left, row.shown.left);
+        EXPECT_EQ(window.update.top, row.shown.top);
+        EXPECT_EQ(window.update.right, row.shown.right);
+        EXPECT_EQ(window.update.bottom, row.shown.bottom);
     }
 }
 

@@ -48,40 +48,67 @@ double CControlSurfaceBase::convertAxisValue(uint8_t axis, int32_t index, double
     const CSLayer* layer = layerAt(index);
     if (!layer)
         return value;
-    CUIParam* param = layer->param(CSLayer::kXY);
-    int32_t component = axis == 1 ? 1 : 0;
-    if (!param) {
-        param = layer->param(axis == 1 ? CSLayer::kY : CSLayer::kX);
-        component = 0;
-    }
+    int32_t component = 0;
+    CUIParam* param = axisParam(*layer, axis, component);
     const CMinMax* range = axis == 1 ? layer->minMaxY : layer->minMaxX;
     if (!param || !range)
         return value;
-    const double lo = param->getDisplayNumber(0.0, component);
-    const double hi = param->getDisplayNumber(1.0, component);
-    const double min = range->minimum();
-    const double max = range->maximum();
-    // A range without "scale-power" publishes 0: no exponent, like 1 (an
-    // exponent of 0 would send every position to one end).
-    double power = range->scalePower();
-    if (std::fabs(power - 1.0) <= kEpsilon || !(power > 0) || !std::isfinite(power))
-        power = 1.0;
-    if (toParam) {
-        if (power != 1.0)
-            value = std::pow(value, 1.0 / power);
-        if (!range->isLog())
-            return finiteOrZero((min + value * (max - min) - lo) / (hi - lo));
-        if (std::fabs(lo) <= kEpsilon || !isLogSafe(lo, hi) || !isLogSafe(min, max))
-            return 0.0;
-        const double display = std::exp(std::log(min) + value * std::log(max / min));
-        return finiteOrZero((std::log(display) - std::log(lo)) / std::log(hi / lo));
+    const AxisSpan span{param->getDisplayNumber(0.0, component), param->getDisplayNumber(1.0, component)};
+    return toParam ? axisToParam(value, span, *range) : paramToAxis(value, span, *range);
+}
+
+// The parameter an axis shows: the x/y parameter's component, or the axis's
+// own parameter.
+CUIParam* CControlSurfaceBase::axisParam(const CSLayer& layer, uint8_t axis, int32_t& component)
+{
+    CUIParam* param = layer.param(CSLayer::kXY);
+    component = axis == 1 ? 1 : 0;
+    if (!param) {
+        param = layer.param(axis == 1 ? CSLayer::kY : CSLayer::kX);
+        component = 0;
     }
+    return param;
+}
+
+// A range without "scale-power" publishes 0: no exponent, like 1 (an
+// exponent of 0 would send every position to one end).
+double CControlSurfaceBase::axisPower(const CMinMax& range)
+{
+    const double power = range.scalePower();
+    if (std::fabs(power - 1.0) <= kEpsilon || !(power > 0) || !std::isfinite(power))
+        return 1.0;
+    return power;
+}
+
+// An axis position (0..1 of the range's display) as the parameter's
+// normalized value, through the display value both share.
+double CControlSurfaceBase::axisToParam(double value, const AxisSpan& span, const CMinMax& range)
+{
+    const double power = axisPower(range);
+    const double min = range.minimum();
+    const double max = range.maximum();
+    if (power != 1.0)
+        value = std::pow(value, 1.0 / power);
+    if (!range.isLog())
+        return finiteOrZero((min + value * (max - min) - span.lo) / (span.hi - span.lo));
+    if (std::fabs(span.lo) <= kEpsilon || !isLogSafe(span.lo, span.hi) || !isLogSafe(min, max))
+        return 0.0;
+    const double display = std::exp(std::log(min) + value * std::log(max / min));
+    return finiteOrZero((std::log(display) - std::log(span.lo)) / std::log(span.hi / span.lo));
+}
+
+// A parameter's normalized value as an axis position.
+double CControlSurfaceBase::paramToAxis(double value, const AxisSpan& span, const CMinMax& range)
+{
+    const double power = axisPower(range);
+    const double min = range.minimum();
+    const double max = range.maximum();
     double t = 0.0;
-    if (!range->isLog()) {
-        const double display = lo + value * (hi - lo);
+    if (!range.isLog()) {
+        const double display = span.lo + value * (span.hi - span.lo);
         t = (display - min) / (max - min);
-    } else if (std::fabs(min) > kEpsilon && isLogSafe(lo, hi) && isLogSafe(min, max)) {
-        const double display = std::exp(std::log(lo) + value * std::log(hi / lo));
+    } else if (std::fabs(min) > kEpsilon && isLogSafe(span.lo, span.hi) && isLogSafe(min, max)) {
+        const double display = std::exp(std::log(span.lo) + value * std::log(span.hi / span.lo));
         t = (std::log(display) - std::log(min)) / std::log(max / min);
     }
     t = finiteOrZero(t);

@@ -58,6 +58,7 @@ public:
     void deactivateLayer(int32_t layer);
     CError* getPointCount(int32_t layer, int32_t group, int32_t& count, int32_t& maximum);
     CError* setPointCount(int32_t layer, int32_t count);
+    CError* deselectBandBeyondCount(int32_t layer);
     CError* updateFromParam(int32_t layer, CUIParam* param, int32_t first, int32_t count);
     void refreshLayer(int32_t layer);
     void rebuildPointOrder(int32_t layer);
@@ -239,6 +240,15 @@ protected:
     CError* createTimer(const char* name, CAttrMap& attrs, CObject*& timer);
 
 private:
+    // A parameter's display values at normalized 0 and 1.
+    struct AxisSpan {
+        double lo;
+        double hi;
+    };
+    static CUIParam* axisParam(const CSLayer& layer, uint8_t axis, int32_t& component);
+    static double axisPower(const CMinMax& range);
+    static double axisToParam(double value, const AxisSpan& span, const CMinMax& range);
+    static double paramToAxis(double value, const AxisSpan& span, const CMinMax& range);
     CError* readRulers();
     CError* updateReadoutAlignment(const CArray<double>& heights);
     // The parts of updateCursorReadout.

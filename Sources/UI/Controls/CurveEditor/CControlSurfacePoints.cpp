@@ -69,7 +69,25 @@ CError* CControlSurfaceBase::setPointCount(int32_t index, int32_t count)
     }
     rebuildPointOrder(index);
     requestLayoutUpdate();
+    if (layer->pointCount < had)
+        return ZUL_ERROR_PASS(deselectBandBeyondCount(index), fullName());
     return nullptr;
+}
+
+// A count that shrinks below the selected band (a preset of fewer bands, the
+// last band removed) leaves no band selected, so that the band panel and the
+// single-band curve do not go on showing a band that is gone.
+CError* CControlSurfaceBase::deselectBandBeyondCount(int32_t index)
+{
+    CSLayer* layer = layerAt(index);
+    CUIParam* selection = layer ? layer->param(CSLayer::kSelection) : nullptr;
+    if (!selection || roundToInt32(selection->getValue(0, -1)[0]) <= layer->pointCount)
+        return nullptr;
+    selection->setValue(0, firstComponentValue(0.0), -1);
+    if (currentPoint.layer == index && currentPoint.point >= layer->pointCount)
+        if (CError* error = setCurrentPoint(CSPointRef{index, -1}))
+            return error;
+    return publishCurrentGraphPoint(false);
 }
 
 CError* CControlSurfaceBase::updateFromParam(int32_t index, CUIParam* param, int32_t first, int32_t count)
@@ -137,7 +155,10 @@ CError* CControlSurfaceBase::followSelection(int32_t index, CUIParam& param)
         pendingCurrentPoint = CSPointRef{index, selected - 1};
         return nullptr;
     }
-    return setCurrentPoint(CSPointRef{index, -1});
+    if (CError* error = setCurrentPoint(CSPointRef{index, -1}))
+        return error;
+    // No band selected: the graph's single-band curve goes with it.
+    return publishCurrentGraphPoint(false);
 }
 
 // The elements a change names: its run where the layer holds it, every

@@ -98,13 +98,7 @@ void CControlSurfaceVisual::addPointVisual(CSLayer& layer, int32_t layerIndex, i
     const int32_t base = isSliderMode ? (vertical ? 100 : 200) : 10 * point.kind;
     isSlidersVertical = vertical;
     double w = 0, h = 0;
-    getImageSize(base, true, w, h);
-    if (isSliderMode) {
-        if (vertical)
-            w *= 0.65;
-        else
-            h *= 0.65;
-    }
+    markerImageSize(base, vertical, w, h);
     CSPointMarker* marker = appendMarker();
     if (!marker)
         return;
@@ -114,58 +108,84 @@ void CControlSurfaceVisual::addPointVisual(CSLayer& layer, int32_t layerIndex, i
     marker->isAnchor = point.kind == CSPoint::kKindAnchor;
     if (marker->isAnchor && point.isFixedY)
         cy = plotRect.y + plotRect.height - kAnchorLift * CApplication::uiScale();
+    marker->colorName = markerColorName(layer, point, p);
+    cx = tenth(cx);
+    cy = tenth(cy);
+    placeMarkerImage(*marker, base, cx, cy);
+    if (isSliderMode && layer.isEditable && sliderCount < kMaxSliders)
+        addSlider(layer, layerIndex, p, *marker, base);
+    marker->point = CSPointRef{layerIndex, p};
+    marker->hitRect = CRectD{cx - w / 2, cy - h / 2, w, h};
+    if (layer.isDragSegments && next >= 0 && isValidRef(CSPointRef{layerIndex, next}))
+        addSegmentVisual(layer, layerIndex, point, next, marker->point);
+}
 
+// A marker's image size; sliders take a narrower hit area across their track.
+void CControlSurfaceVisual::markerImageSize(int32_t base, bool vertical, double& w, double& h)
+{
+    getImageSize(base, true, w, h);
+    if (!isSliderMode)
+        return;
+    if (vertical)
+        w *= 0.65;
+    else
+        h *= 0.65;
+}
+
+// The point's colour in the layer's swatch; a band that is off takes colour 0.
+CString CControlSurfaceVisual::markerColorName(CSLayer& layer, const CSPoint& point, int32_t p)
+{
     CColorSwatch* swatch = layer.colorSwatch ? layer.colorSwatch : colorSwatch.resolve();
     int32_t colorIndex = point.color;
     if (CUIParam* mode = layer.param(CSLayer::kFilterMode))
         if (std::fabs(mode->getValue(p, -1)[0]) <= kEpsilon)
             colorIndex = 0;
-    marker->colorName = swatch ? swatch->getColorName(colorIndex) : CString();
+    return swatch ? swatch->getColorName(colorIndex) : CString();
+}
 
-    cx = tenth(cx);
-    cy = tenth(cy);
-    marker->centreX = cx;
-    marker->centreY = cy;
-    marker->imageX = roundPixel(lastTotal.x + cx);
-    marker->imageY = roundPixel(lastTotal.y + cy);
-    marker->image = base;
-    if (!isSliderMode) {
-        // Half-pixel variants stand in for sub-pixel placement.
-        const double d = marker->imageX - cx - lastTotal.x;
-        if (d > 0.25) {
-            marker->image += 1;
-            marker->imageX -= 1;
-        } else if (d < -0.25) {
-            marker->image += 1;
-        }
-        const double e = marker->imageY - cy - lastTotal.y;
-        if (e > 0.25) {
-            marker->image += 2;
-            marker->imageY -= 1;
-        } else if (e < -0.25) {
-            marker->image += 2;
-        }
+// The marker's image at whole pixels around its centre; outside the slider
+// mode half-pixel variants stand in for sub-pixel placement.
+void CControlSurfaceVisual::placeMarkerImage(CSPointMarker& marker, int32_t base, double cx, double cy)
+{
+    marker.centreX = cx;
+    marker.centreY = cy;
+    marker.imageX = roundPixel(lastTotal.x + cx);
+    marker.imageY = roundPixel(lastTotal.y + cy);
+    marker.image = base;
+    if (isSliderMode)
+        return;
+    const double d = marker.imageX - cx - lastTotal.x;
+    if (d > 0.25) {
+        marker.image += 1;
+        marker.imageX -= 1;
+    } else if (d < -0.25) {
+        marker.image += 1;
     }
-    if (isSliderMode && layer.isEditable && sliderCount < kMaxSliders)
-        addSlider(layer, layerIndex, p, *marker, base);
-    marker->point = CSPointRef{layerIndex, p};
-    marker->hitRect = CRectD{cx - w / 2, cy - h / 2, w, h};
+    const double e = marker.imageY - cy - lastTotal.y;
+    if (e > 0.25) {
+        marker.image += 2;
+        marker.imageY -= 1;
+    } else if (e < -0.25) {
+        marker.image += 2;
+    }
+}
 
-    const CSPointRef to{layerIndex, next};
-    if (layer.isDragSegments && next >= 0 && isValidRef(to)) {
-        CSSegment* segment = appendSegment();
-        if (!segment)
-            return;
-        const CSPoint& end = layer.getPoint(next);
-        segment->color = colorSlotTable ? colorSlotTable->getSlotColor(layer.isEditable ? 2 : 3) : nullptr;
-        segment->from = marker->point;
-        segment->to = to;
-        const double left = lastTotal.x + plotRect.x;
-        const double top = lastTotal.y + plotRect.y;
-        segment->polyline[0] = CPointD{left + (plotRect.width - 1) * point.x, top + (1 - point.y) * plotRect.height};
-        segment->polyline[1] = CPointD{left + (plotRect.width - 1) * end.x, top + (1 - end.y) * plotRect.height};
-        segment->polylineCount = 2;
-    }
+// The draggable segment from a point to the next one of its layer.
+void CControlSurfaceVisual::addSegmentVisual(CSLayer& layer, int32_t layerIndex, const CSPoint& point, int32_t next,
+                                             const CSPointRef& from)
+{
+    CSSegment* segment = appendSegment();
+    if (!segment)
+        return;
+    const CSPoint& end = layer.getPoint(next);
+    segment->color = colorSlotTable ? colorSlotTable->getSlotColor(layer.isEditable ? 2 : 3) : nullptr;
+    segment->from = from;
+    segment->to = CSPointRef{layerIndex, next};
+    const double left = lastTotal.x + plotRect.x;
+    const double top = lastTotal.y + plotRect.y;
+    segment->polyline[0] = CPointD{left + (plotRect.width - 1) * point.x, top + (1 - point.y) * plotRect.height};
+    segment->polyline[1] = CPointD{left + (plotRect.width - 1) * end.x, top + (1 - end.y) * plotRect.height};
+    segment->polylineCount = 2;
 }
 
 void CControlSurfaceVisual::addSlider(CSLayer& layer, int32_t layerIndex, int32_t p, const CSPointMarker& marker,

@@ -10,6 +10,9 @@
 #include "UI/Params/CUIParam.h"
 #include "UI/Views/CColorSlotTable.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace zul {
 
 CLevelMeter::CLevelMeter() = default;
@@ -43,6 +46,11 @@ CError* CLevelMeter::init()
 {
     if (CError* error = CLevelMeterBase::init())
         return ZUL_ERROR_PASS(error, fullName());
+    // The lamps change with every level: the sector's cached background
+    // ends below the meter, so a change repaints from that cache. Set after
+    // the placement's init, which has given the view its place in the
+    // z-order.
+    isDynamic = true;
     if (CError* error = findObjectByAttr(channelRuler, CString("ruler-channels"), false))
         return ZUL_ERROR_PASS(error, fullName());
     if (CError* error = findObjectByAttr(corrFreqsRuler, CString("ruler-corr-freqs"), false))
@@ -169,24 +177,92 @@ CError* CLevelMeter::onScaleRulerUpdate()
 CError* CLevelMeter::updateLevels()
 {
     CError* error = CLevelMeterBase::updateLevels();
-    if (drawsOtherItems())
-        invalidate();
+    invalidateChangedItems();
     return error;
 }
 
-bool CLevelMeter::drawsOtherItems()
+// Only the lamps whose items changed are drawn again; a list of another
+// length, or an item whose pixels cannot be bounded, redraws the meter.
+void CLevelMeter::invalidateChangedItems()
 {
     // A pending layout or an unusable one is for the next draw to sort out.
-    if (layoutChanged || !minMax || !rangeValid || extraPixel.isEmpty() || lampWidth == 0 || lampHeight == 0)
-        return true;
+    if (layoutChanged || !minMax || !rangeValid || extraPixel.isEmpty() || lampWidth == 0 || lampHeight == 0) {
+        invalidate();
+        return;
+    }
     drawnItems = drawItems;
     buildDrawList();
-    if (drawnItems.count() != drawItems.count())
+    if (drawnItems.count() != drawItems.count()) {
+        invalidate();
+        return;
+    }
+    for (int32_t i = 0; i < drawItems.count(); ++i) {
+        if (!(drawItems[i] == drawnItems[i]) && !invalidateItemChange(drawnItems[i], drawItems[i])) {
+            invalidate();
+            return;
+        }
+    }
+}
+
+namespace {
+
+// A pixel each way for the rounding of clip edges.
+constexpr double kItemMargin = 1.0;
+
+CRectD grown(double x, double y, double width, double height)
+{
+    return CRectD{x - kItemMargin, y - kItemMargin, width + 2 * kItemMargin, height + 2 * kItemMargin};
+}
+
+bool sameButRect(const CLevelMeterDrawItem& a, const CLevelMeterDrawItem& b)
+{
+    return a.opacity == b.opacity && a.color == b.color && a.x == b.x && a.y == b.y && a.image == b.image &&
+           a.ownClip == b.ownClip;
+}
+
+} // namespace
+
+// The pixels an item draws, relative to the view; false when they are not
+// bounded by the item (a fill of the main clip).
+bool CLevelMeter::itemBounds(const CLevelMeterDrawItem& item, CRectD& bounds) const
+{
+    if (item.ownClip) {
+        bounds = grown(item.rect.x, item.rect.y, item.rect.width, item.rect.height);
         return true;
-    for (int32_t i = 0; i < drawItems.count(); ++i)
-        if (!(drawItems[i] == drawnItems[i]))
+    }
+    if (!item.image || !area)
+        return false;
+    const CRectD& total = area->total();
+    bounds = grown(item.x - total.x, item.y - total.y, item.image->geometry.fullWidth, item.image->geometry.fullHeight);
+    return true;
+}
+
+// A run of lamps that only grew or shrank along its bar changes only the
+// lamps between its old and new ends; anything else changes both places.
+bool CLevelMeter::invalidateItemChange(const CLevelMeterDrawItem& before, const CLevelMeterDrawItem& after)
+{
+    const CRectD& a = before.rect;
+    const CRectD& b = after.rect;
+    if (before.ownClip && sameButRect(before, after)) {
+        if (a.x == b.x && a.width == b.width) {
+            invalidateRect(grown(a.x, std::min(a.y, b.y), a.width, std::fabs(a.y - b.y)));
+            invalidateRect(grown(a.x, std::min(a.y + a.height, b.y + b.height), a.width,
+                                 std::fabs(a.y + a.height - b.y - b.height)));
             return true;
-    return false;
+        }
+        if (a.y == b.y && a.height == b.height) {
+            invalidateRect(grown(std::min(a.x, b.x), a.y, std::fabs(a.x - b.x), a.height));
+            invalidateRect(
+                grown(std::min(a.x + a.width, b.x + b.width), a.y, std::fabs(a.x + a.width - b.x - b.width), a.height));
+            return true;
+        }
+    }
+    CRectD old, now;
+    if (!itemBounds(before, old) || !itemBounds(after, now))
+        return false;
+    invalidateRect(old);
+    invalidateRect(now);
+    return true;
 }
 
 // ---- UI parameters

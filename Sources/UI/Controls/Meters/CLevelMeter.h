@@ -87,6 +87,7 @@ public:
 
     // ---- lamps and colours (CLevelMeterLamps.cpp)
     CError* makeLampImage(int32_t thickness, int32_t lampSize, int32_t which);
+    bool encodeLampImage(CImageLayer& layer, int32_t width, int32_t height);
     CError* renderStrip(int32_t which);
     CError* updateZoneColors();
     const CColor* getZoneColor(double position);
@@ -103,8 +104,11 @@ public:
     // The lamp coordinates of two levels, lower first.
     void sortedCoordinates(double a, double b, double& lo, double& hi) const;
     void buildDrawList();
-    // Whether the levels just taken draw other items than the list drawn last.
-    bool drawsOtherItems();
+    // The parts of the meter where the levels just taken draw other items
+    // than the list drawn last, queued for redraw.
+    void invalidateChangedItems();
+    bool invalidateItemChange(const CLevelMeterDrawItem& before, const CLevelMeterDrawItem& after);
+    bool itemBounds(const CLevelMeterDrawItem& item, CRectD& bounds) const;
     void addLampRun(int32_t bar, int32_t first, int32_t last, double intensity);
     void addPeakMark(int32_t bar, double level);
     void addThresholdMark(int32_t bar);

@@ -70,31 +70,10 @@ CError* CLevelMeter::makeLampImage(int32_t thickness, int32_t lampSize, int32_t 
     CImageLayer* layer = lampImages[which];
     if (!layer)
         return nullptr;
-    if (width <= 0 || height <= 0) {
+    if (width <= 0 || height <= 0)
         layer->clear();
-    } else {
-        std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
-        for (size_t i = 0; i < pixels.size(); i += 4)
-            setGrey(&pixels[i], kLampEdgeGrey);
-        // The edge left grey faces the lower-numbered neighbour lamp.
-        if (vertical) {
-            const int32_t rows = height - 1 > 1 ? height - 1 : 1;
-            const int32_t top = inverted && !zeroBase ? 1 : 0;
-            const std::vector<uint8_t> shades = lampShades(height, rows);
-            for (int32_t k = 0; k < rows && top + k < height; ++k)
-                for (int32_t x = 1; x <= width - 2; ++x)
-                    setGrey(&pixels[(static_cast<size_t>(top + k) * width + x) * 4], shades[static_cast<size_t>(k)]);
-        } else {
-            const int32_t columns = width - 1 > 1 ? width - 1 : 1;
-            const int32_t left = !inverted && !zeroBase ? 1 : 0;
-            const std::vector<uint8_t> shades = lampShades(width, columns);
-            for (int32_t k = 0; k < columns && left + k < width; ++k)
-                for (int32_t y = 1; y <= height - 2; ++y)
-                    setGrey(&pixels[(static_cast<size_t>(y) * width + left + k) * 4], shades[static_cast<size_t>(k)]);
-        }
-        if (!encodeLayer(*layer, pixels.data(), width, height, 2))
-            return ZUL_ERROR(fullName(), "@zulstr_CLevelMeter_makeLampImage_NoMemory Out of memory.");
-    }
+    else if (!encodeLampImage(*layer, width, height))
+        return ZUL_ERROR(fullName(), "@zulstr_CLevelMeter_makeLampImage_NoMemory Out of memory.");
     if (which != 0)
         return nullptr;
     lampWidth = width;
@@ -104,6 +83,31 @@ CError* CLevelMeter::makeLampImage(int32_t thickness, int32_t lampSize, int32_t 
     CError* error = renderStrip(0);
     invalidate();
     return error;
+}
+
+// A lamp: a grey edge round shades across the bar; the edge left grey
+// faces the lower-numbered neighbour lamp.
+bool CLevelMeter::encodeLampImage(CImageLayer& layer, int32_t width, int32_t height)
+{
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        setGrey(&pixels[i], kLampEdgeGrey);
+    if (vertical) {
+        const int32_t rows = height - 1 > 1 ? height - 1 : 1;
+        const int32_t top = inverted && !zeroBase ? 1 : 0;
+        const std::vector<uint8_t> shades = lampShades(height, rows);
+        for (int32_t k = 0; k < rows && top + k < height; ++k)
+            for (int32_t x = 1; x <= width - 2; ++x)
+                setGrey(&pixels[(static_cast<size_t>(top + k) * width + x) * 4], shades[static_cast<size_t>(k)]);
+    } else {
+        const int32_t columns = width - 1 > 1 ? width - 1 : 1;
+        const int32_t left = !inverted && !zeroBase ? 1 : 0;
+        const std::vector<uint8_t> shades = lampShades(width, columns);
+        for (int32_t k = 0; k < columns && left + k < width; ++k)
+            for (int32_t y = 1; y <= height - 2; ++y)
+                setGrey(&pixels[(static_cast<size_t>(y) * width + left + k) * 4], shades[static_cast<size_t>(k)]);
+    }
+    return encodeLayer(layer, pixels.data(), width, height, 2);
 }
 
 int32_t CLevelMeter::mirroredColorIndex(int32_t lamp, int32_t zeroLamp)

@@ -164,7 +164,10 @@ CError* CGraph::attrCurrentAltGroup(CAttrValue& value)
 
 CError* CGraph::attrCurrentGraph(CAttrValue& value)
 {
-    const int32_t band = graphIntOf(value);
+    // A value that names no band (an empty text: the reference that feeds
+    // it has not resolved yet) shows none, not the first band.
+    int32_t read = -1;
+    const int32_t band = value.readInt(read) ? read : -1;
     if (band == currentGraph)
         return nullptr;
     previousGraph = currentGraph;

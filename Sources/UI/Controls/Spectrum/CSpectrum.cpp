@@ -17,7 +17,9 @@
 #include "UI/Resources/CColorSwatch.h"
 #include "UI/Views/CColorSlotTable.h"
 #include "UI/Views/CRenderClock.h"
+#include "UI/Views/CViewClip.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zul {
@@ -28,6 +30,8 @@ constexpr double kEpsilon = 2.220446049250313e-16;
 // Below this a timeout makes no timer and spectra never age.
 constexpr double kShortestTimeout = 0.01;
 constexpr double kFillOpacity = 0.45;
+// Past the bottom edge by more than a stroke's reach nothing shows.
+constexpr double kStrokeReach = 2.0;
 // Own channels are matched by the letters the channel lists give them.
 constexpr int32_t kLetteredChannels = 52;
 
@@ -218,7 +222,13 @@ void CSpectrum::draw()
     const CPointList points{m_curve.data(), m_curve.count()};
     if (m_isFilled)
         drawCurve(points, *m_color, 255, kFillOpacity, true, true);
-    drawCurve(points, *m_color, 255, 1.0, true, false);
+    // The line is stroked with the view's brush, as the response curves are,
+    // so that it reads over the grid at every UI scale; without a brush set
+    // it stays a one-pixel polyline.
+    if (brush)
+        strokeCurve(points, 1.0, *m_color, 255, true);
+    else
+        drawCurve(points, *m_color, 255, 1.0, true, false);
 }
 
 void CSpectrum::markChanged()
@@ -254,13 +264,37 @@ CError* CSpectrum::onRenderPass()
     }
     zul::computeCurve(curveInput(), m_work, m_nextCurve);
     ++m_curveComputations;
-    // Past the bottom edge by more than a stroke's reach nothing shows.
-    constexpr double kStrokeReach = 2.0;
     const bool same = drawsSameCurve(m_curve, m_nextCurve, lastTotal.y + lastTotal.height + kStrokeReach);
-    m_curve = m_nextCurve;
     if (!same)
-        invalidate();
+        invalidateCurveChange(m_curve, m_nextCurve);
+    m_curve = m_nextCurve;
     return nullptr;
+}
+
+// Only the sector columns the old and the new curve reach, and there only
+// the rows between their highest and lowest pixels (down to the clip's
+// bottom when filled), are drawn again.
+void CSpectrum::invalidateCurveChange(const CSpectrumCurvePoints& before, const CSpectrumCurvePoints& after)
+{
+    // A pixel more than the stroke reaches, for the rounding of tile edges.
+    constexpr double kReach = kStrokeReach + 1.0;
+    m_dirtyColumns.clear();
+    if (!m_dirtyColumns.add(before.data(), before.count(), kReach) ||
+        !m_dirtyColumns.add(after.data(), after.count(), kReach)) {
+        invalidate();
+        return;
+    }
+    const double clipBottom = lastClip.y + lastClip.height;
+    const double side = CViewClip::kSectorSize;
+    for (int32_t column = 0; column < CCurveDirtyColumns::kColumns; ++column) {
+        double top = 0.0, bottom = 0.0;
+        if (!m_dirtyColumns.extent(column, top, bottom))
+            continue;
+        if (m_isFilled)
+            bottom = std::max(bottom, clipBottom);
+        const double left = CCurveDirtyColumns::columnLeft(column);
+        invalidateRect(CRectD{left - lastTotal.x, top - lastTotal.y, side, bottom - top});
+    }
 }
 
 // The renderer's "render" is also what the view's own animations follow,

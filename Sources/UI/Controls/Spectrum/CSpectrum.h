@@ -6,6 +6,7 @@
 #include "Core/CString.h"
 #include "Core/CTarget.h"
 #include "Core/CTargetListened.h"
+#include "UI/Controls/Spectrum/CCurveDirtyColumns.h"
 #include "UI/Controls/Spectrum/SpectrumCurve.h"
 #include "UI/Params/CMinMax.h"
 #include "UI/Params/CParamGroupSelector.h"
@@ -133,6 +134,7 @@ private:
     // animates or has no window; whether it is subscribed.
     bool hookRenderPass();
     bool isRenderPassHooked();
+    void invalidateCurveChange(const CSpectrumCurvePoints& before, const CSpectrumCurvePoints& after);
     void releaseFreezeButton();
     CSpectrumCurveInput curveInput();
     // The snapshot image of a held or combined spectrum.
@@ -156,6 +158,7 @@ private:
     CSpectrumCurvePoints m_curve;
     // The curve of the newest spectrum, before it is known to draw differently.
     CSpectrumCurvePoints m_nextCurve;
+    CCurveDirtyColumns m_dirtyColumns;
     bool m_isClearPending = false;
     bool m_isFilled = false;
     bool m_isFrozen = false;

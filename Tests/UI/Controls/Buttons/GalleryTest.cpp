@@ -1,12 +1,13 @@
 #include "ButtonsTestSupport.h"
 
+#include "Core/CResourceIndex.h"
 #include "Graphics/CImageSet.h"
 #include "Graphics/EmbeddedDataSet.h"
-#include "Core/CResourceIndex.h"
 #include "Support/PngWriter.h"
 #include "UI/Controls/Buttons/CButtonAB.h"
 #include "UI/Resources/CImageSetObject.h"
 #include "UI/Resources/SkinTree.h"
+#include "UI/Text/TextCreators.h"
 #include "skinResources.h"
 
 #include <cmath>
@@ -18,8 +19,9 @@ namespace {
 
 // The built-in skin's frames, shadows, pictures and buttons in each of
 // their states, at UI scales 1 and 1.5, saved as
-// controls-gallery-<scale>.png for a person to look at. Labels are text
-// views' work and are left out.
+// controls-gallery-<scale>.png for a person to look at, each button with
+// its title as the editor's buttons carry it: a caption text view over the
+// face.
 class Gallery : public ControlsViewTest {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(CResourceIndex::addTable(skinResources)); }
@@ -28,6 +30,7 @@ protected:
     {
         views_test::ViewsTest::SetUp();
         registerControlClasses();
+        registerOnce(kTextCreators);
         addRecorder();
         ASSERT_NE(views_test::addObject(*m_ui, "test:plugin-control", "plugin-control"), nullptr);
     }
@@ -50,12 +53,10 @@ protected:
     static CodeNode at(const char* tag, const char* name, int x, int y, int width, int height, Attrs attrs,
                        std::vector<CodeNode> children = {})
     {
-        Attrs placed{{"placement", "overlay"},
-                     {"alignment-h", "left"},
-                     {"alignment-v", "top"},
-                     {"outer-border", "L" + std::to_string(x) + " T" + std::to_string(y)},
-                     {"width", std::to_string(width)},
-                     {"height", std::to_string(height)}};
+        Attrs placed{
+            {"placement", "overlay"},         {"alignment-h", "left"},
+            {"alignment-v", "top"},           {"outer-border", "L" + std::to_string(x) + " T" + std::to_string(y)},
+            {"width", std::to_string(width)}, {"height", std::to_string(height)}};
         placed.insert(placed.end(), attrs.begin(), attrs.end());
         return node(tag, name, placed, std::move(children));
     }
@@ -70,19 +71,45 @@ protected:
                                   {{"state-name", state}, {"color-state", look}, {"duration", "0"}}));
         return states;
     }
-    static CodeNode button(const char* name, int x, int y, Attrs attrs = {})
+    // A click-through caption over the whole face, as the editor's
+    // "ui:button" lays its title.
+    static CodeNode caption(const char* name, const std::string& title, const char* color, Attrs place = {})
+    {
+        Attrs attrs{{"placement", "full"},
+                    {"width", "100%"},
+                    {"height", "100%"},
+                    {"title", title},
+                    {"font-name", "shared::font.small"},
+                    {"text-color", color},
+                    {"text-alignment", "center"},
+                    {"text-alignment-v", "center"},
+                    {"is-read-only", "1"},
+                    {"is-click-through", "1"}};
+        for (const auto& attr : place)
+            for (auto& given : attrs)
+                if (given.first == attr.first)
+                    given.second = attr.second;
+        return node("ui:textview", name, attrs);
+    }
+    static CodeNode button(const char* name, int x, int y, const char* title, Attrs attrs = {})
     {
         attrs.insert(attrs.begin(), {{"image-set", "shared::is.button"}, {"has-borders", "1"}, {"color", "Button"}});
-        return at("ui:button-base", name, x, y, 70, 24, attrs, buttonStates());
+        std::vector<CodeNode> children = buttonStates();
+        children.push_back(caption("caption", title, "/ButtonText"));
+        return at("ui:button-base", name, x, y, 70, 24, attrs, children);
     }
     static CodeNode abButton(const char* name, int x, int y)
     {
         std::vector<CodeNode> children = buttonStates();
-        children.push_back(node("ui:view", "labels", {{"placement", "overlay"}},
-                                {node("ui:view", "a", {{"placement", "overlay"}}),
-                                 node("ui:view", "b", {{"placement", "overlay"}})}));
+        children.push_back(
+            node("ui:view", "labels",
+                 {{"placement", "full"}, {"width", "100%"}, {"height", "100%"}, {"is-click-through", "1"}},
+                 {caption("a", "[B]A[/B]", "/ButtonABText", {{"placement", "left"}, {"width", "50%"}}),
+                  caption("b", "B", "/ButtonABText", {{"placement", "left"}, {"width", "50%"}})}));
         return at("ui:button-ab", name, x, y, 48, 24,
-                  {{"image-set", "shared::is.buttonab"}, {"has-borders", "1"}, {"color", "ButtonAB"},
+                  {{"image-set", "shared::is.buttonab"},
+                   {"has-borders", "1"},
+                   {"color", "ButtonAB"},
                    {"copy-button-path", std::string("^") + name + "-copy"}},
                   children);
     }
@@ -94,24 +121,29 @@ protected:
         std::vector<CodeNode> views{
             at("ui:frame", "frame", 10, 10, 120, 60, {{"image-set", "shared::is.frame"}, {"has-borders", "1"}}),
             at("ui:shadow", "shadow", 150, 10, 120, 60,
-               {{"image-set", "shared::is.shadow"}, {"has-borders", "1"}, {"color", "Shadow"},
-                {"draw-opacity", "0.6"}, {"spread", "6"}}),
+               {{"image-set", "shared::is.shadow"},
+                {"has-borders", "1"},
+                {"color", "Shadow"},
+                {"draw-opacity", "0.6"},
+                {"spread", "6"}}),
             at("ui:frame", "panel", 150, 10, 120, 60,
                {{"image-set", "shared::is.frame"}, {"has-borders", "1"}, {"color", "TitleFrame"}}),
             at("ui:picture", "texture", 290, 10, 120, 60,
-               {{"image-set", "shared::is.texture"}, {"is-tiling-x", "1"}, {"is-tiling-y", "1"},
+               {{"image-set", "shared::is.texture"},
+                {"is-tiling-x", "1"},
+                {"is-tiling-y", "1"},
                 {"color", "PanelTexture"}}),
             at("ui:picture", "check", 430, 10, 40, 40, {{"image-set", "shared::is.checkbox"}}),
-            button("normal", 10, 100),
-            button("hover", 90, 100),
-            button("pushed", 170, 100),
-            button("active", 250, 100, {{"is-active", "1"}}),
-            button("disabled", 330, 100, {{"is-disabled", "1"}}),
-            button("checkbox", 410, 100, {{"is-checkbox", "1"}, {"is-active", "1"}}),
+            button("normal", 10, 100, "Normal"),
+            button("hover", 90, 100, "Hover"),
+            button("pushed", 170, 100, "Pushed"),
+            button("active", 250, 100, "Active", {{"is-active", "1"}}),
+            button("disabled", 330, 100, "Disabled", {{"is-disabled", "1"}}),
+            button("checkbox", 410, 100, "Check", {{"is-checkbox", "1"}, {"is-active", "1"}}),
             abButton("ab-a", 10, 150),
-            button("ab-a-copy", 64, 150),
+            button("ab-a-copy", 64, 150, "A[IMG=is.button#ArrowRight:Action]B"),
             abButton("ab-b", 170, 150),
-            button("ab-b-copy", 224, 150),
+            button("ab-b-copy", 224, 150, "B[IMG=is.button#ArrowRight:Action]A"),
         };
         // The scale comes first: sizes are scaled as they are set.
         ASSERT_EQ(build(views_test::rootNode({{"palette", "Default"}, {"color", "Panel"}})), "");

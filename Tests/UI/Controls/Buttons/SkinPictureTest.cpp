@@ -24,6 +24,7 @@
 #include "UI/UICreators.h"
 #include "skinResources.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -77,6 +78,7 @@ protected:
                                              {"height", "24"},
                                              {"title", label},
                                              {"font-name", "shared::font.base"},
+                                             {"text-color", "/ButtonText"},
                                              {"text-alignment-v", "center"}})};
         if (*clickMessage)
             children.push_back(
@@ -93,6 +95,16 @@ protected:
                      {"has-borders", "1"},
                      {"color", "Button"}},
                     std::move(children));
+    }
+    // The largest red byte in a rectangle of the window: the brightest
+    // text pixel over a darker face.
+    int brightest(int x, int y, int width, int height) const
+    {
+        int most = 0;
+        for (int row = y; row < y + height; ++row)
+            for (int value : reds(x, row, width))
+                most = std::max(most, value);
+        return most;
     }
     // Message 30's body as the connector hands it to the client.
     static void sendHistory(CAudioInterfaceClient& client, int32_t position, const std::vector<const char*>& texts)
@@ -195,8 +207,10 @@ TEST_F(SkinPicture, theButtonsAtTheEndOfTheHistory)
     EXPECT_TRUE(dynamic_cast<CView*>(history->redoButton)->isDisabled());
     render();
     EXPECT_TRUE(test::PngWriter::write(window, "history.png"));
-    // The disabled redo button is drawn in other colours than undo.
-    EXPECT_NE(reds(20, 20, 40), reds(100, 20, 40));
+    // The disabled redo button reads dimmer than undo: its brightest text
+    // pixel, and its face, are darker.
+    EXPECT_LT(brightest(90, 8, 70, 24), brightest(10, 8, 70, 24));
+    EXPECT_LT(red(150, 12), red(70, 12));
 }
 
 } // namespace zul::buttons_test

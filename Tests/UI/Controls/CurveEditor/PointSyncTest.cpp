@@ -91,6 +91,49 @@ TEST_F(PointSyncTest, BandSelectionBecomesCurrentAtTheNextPreparation)
     EXPECT_EQ(surface->getAttrInt(CString("curpos-band-sel"), 99), -1);
 }
 
+// The graph's single-band curve follows the selection: it goes when no band
+// is selected.
+TEST_F(PointSyncTest, NoBandSelectedTakesTheSingleBandCurveAway)
+{
+    EqBridges bridges = addEqBridges(4);
+    ASSERT_EQ(buildEditor({}, {eqLayer()}), "");
+    CControlSurface* surface = editor();
+    bridges.sel->setValues(0, {3.0});
+    ASSERT_EQ(bridges.sel->notify(0, 0, 1), nullptr);
+    surface->prepareDraw();
+    EXPECT_EQ(surface->getAttrInt(CString("current-graph-point"), 99), 2);
+    bridges.sel->setValues(0, {0.0});
+    ASSERT_EQ(bridges.sel->notify(0, 0, 1), nullptr);
+    EXPECT_EQ(surface->getAttrInt(CString("current-graph-point"), 99), -1);
+}
+
+// Fewer bands than the selected one (a preset of fewer bands): no band is
+// selected any more, rather than one that is gone; a count that keeps the
+// selected band keeps the selection.
+TEST_F(PointSyncTest, ACountBelowTheSelectedBandLeavesNoBandSelected)
+{
+    EqBridges bridges = addEqBridges(8);
+    ASSERT_EQ(buildEditor({}, {eqLayer()}), "");
+    CControlSurface* surface = editor();
+    bridges.sel->setValues(0, {7.0});
+    ASSERT_EQ(bridges.sel->notify(0, 0, 1), nullptr);
+    surface->prepareDraw();
+    ASSERT_EQ(surface->currentPoint, (CSPointRef{0, 6}));
+    // Counts in falling order: the selection holds while band 7 exists.
+    struct Case {
+        double count;
+        double selectionAfter;
+        int graphPointAfter;
+    };
+    for (const Case& c : {Case{7, 7, 6}, Case{4, 0, -1}}) {
+        bridges.count->setValues(0, {c.count});
+        ASSERT_EQ(bridges.count->notify(0, 0, 1), nullptr);
+        EXPECT_EQ(bridges.sel->plain(0, 0), c.selectionAfter) << c.count;
+        EXPECT_EQ(surface->getAttrInt(CString("current-graph-point"), 99), c.graphPointAfter) << c.count;
+    }
+    EXPECT_EQ(surface->currentPoint, CSPointRef());
+}
+
 TEST_F(PointSyncTest, ModeChangesAreAnnouncedPerBand)
 {
     EqBridges bridges = addEqBridges(4);

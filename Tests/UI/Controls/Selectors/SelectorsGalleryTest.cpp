@@ -7,6 +7,7 @@
 #include "UI/Controls/Selectors/CSelectorPalette.h"
 #include "UI/Layout/CViewArea.h"
 #include "Support/UI/SkinTestSupport.h"
+#include "UI/Text/TextCreators.h"
 #include "skinResources.h"
 
 #include <memory>
@@ -31,12 +32,27 @@ protected:
         rootPalette = "Default";
         registerControlClasses();
         registerSelectorClasses();
+        buttons_test::registerOnce(kTextCreators);
         addRecorder();
         ASSERT_EQ(linesOf(test::buildSkinAt(*m_shared, 1.0)), std::vector<std::string>{});
         const std::vector<CodeNode> looks = buttonLooks();
-        addCodeTemplate(
-            *m_ui, "ui:button", "ui:button-base",
-            node("", "", {{"image-set", "shared::is.button"}, {"has-borders", "1"}, {"color", "Button"}}, looks));
+        // The buttons carry their titles as the editor's do: a caption that
+        // follows the button's own "title".
+        std::vector<CodeNode> buttonChildren = looks;
+        buttonChildren.push_back(node("ui:textview", "caption",
+                                      {{"placement", "full"},
+                                       {"width", "100%"},
+                                       {"height", "100%"},
+                                       {"is-click-through", "1"},
+                                       {"is-read-only", "1"},
+                                       {"title", "{*/^ title}"},
+                                       {"text-color", "/ButtonText"},
+                                       {"font-name", "shared::font.small"},
+                                       {"text-alignment", "center"},
+                                       {"text-alignment-v", "center"}}));
+        addCodeTemplate(*m_ui, "ui:button", "ui:button-base",
+                        node("", "", {{"image-set", "shared::is.button"}, {"has-borders", "1"}, {"color", "Button"}},
+                             buttonChildren));
         addCodeTemplate(*m_ui, "ui:selector-palette-button", "ui:button-base",
                         node("", "",
                              {{"image-set", "shared::is.palicon"},

@@ -165,4 +165,38 @@ TEST_F(ConverterMinMax, aSingleNamedChildLeavesTheRangeToTheAttributes)
     EXPECT_EQ((std::vector<double>{range->minimum(), range->maximum()}), (std::vector<double>{1.0, 2.0}));
 }
 
+// Offset and scale narrow the published range to the window a scroller
+// shows, in the logarithm on a log range and from the top when the offset
+// counts from the maximum; the whole range stays known.
+TEST_F(ConverterMinMax, offsetAndScaleNarrowTheRangeToTheScrolledWindow)
+{
+    struct Case {
+        Attrs attrs;
+        double offset, scale;
+        double low, high;
+    };
+    const Case cases[] = {
+        {{{"min", "-30"}, {"max", "30"}}, 0.25, 0.5, -15.0, 15.0},
+        {{{"min", "-30"}, {"max", "30"}, {"is-offset-from-max", "true"}}, 0.0, 0.25, 15.0, 30.0},
+        {{{"min", "20"}, {"max", "20000"}, {"is-log", "true"}}, 1.0 / 3, 1.0 / 3, 200.0, 2000.0},
+        // A window past the end is held at it; no scale is the whole range.
+        {{{"min", "0"}, {"max", "10"}}, 0.9, 0.5, 5.0, 10.0},
+        {{{"min", "0"}, {"max", "10"}}, 0.5, 0.0, 0.0, 10.0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string index = std::to_string(n++);
+        auto* offset = built<CTextBridge>(ui, "test:text-bridge", ("offset" + index).c_str());
+        auto* scale = built<CTextBridge>(ui, "test:text-bridge", ("scale" + index).c_str());
+        offset->normalized = c.offset;
+        scale->normalized = c.scale;
+        auto* range = built<CMinMax>(ui, "ui:min-max", ("range" + index).c_str(), c.attrs);
+        built<CUIParam>(range, "ui:ui-param", "ui-param-offset", {{"bridge", "ui.offset" + index}});
+        built<CUIParam>(range, "ui:ui-param", "ui-param-scale", {{"bridge", "ui.scale" + index}});
+        EXPECT_NEAR(range->minimum(), c.low, 1e-9) << index;
+        EXPECT_NEAR(range->maximum(), c.high, 1e-9) << index;
+        EXPECT_EQ(range->fullMinimum(), std::stod(c.attrs[0].second)) << index;
+    }
+}
+
 } // namespace zul::uiparams_test

@@ -1,0 +1,218 @@
+// The product's editor drawn through its caches, frame after frame, is the
+// editor drawn from scratch: after every render pass of a session with
+// audio playing, band edits, hovers, a palette change, a resize and a scale
+// change, each tile the window shows holds exactly the pixels that drawing
+// every view of its sector anew gives.
+#ifndef _WIN32
+
+#include "EqFrameEditorSupport.h"
+
+#include "Core/CApplicationHolder.h"
+#include "Core/CLocalData.h"
+#include "Core/TestText.h"
+#include "Support/PngWriter.h"
+#include "UI/Controls/Selectors/CSelector.h"
+#include "UI/Layout/CViewArea.h"
+#include "UI/Views/CSectorMap.h"
+#include "UI/Views/CView.h"
+#include "UI/Views/CViewClip.h"
+#include "UI/Windows/CWindowRenderer.h"
+
+#include <cmath>
+#include <cstring>
+#include <sstream>
+#include <vector>
+
+namespace zul::vst_test {
+namespace {
+
+const char* const kLook = "c.top-bar.controls.look";
+const char* const kBypass = "c.top-bar.controls.bypass-row.bypass";
+
+class EditorCacheEquivalence : public EqFrameEditor {
+protected:
+    void SetUp() override
+    {
+        EqFrameEditor::SetUp();
+        ASSERT_TRUE(open());
+        resume();
+    }
+    void TearDown() override
+    {
+        EqFrameEditor::TearDown();
+        CApplicationHolder::applyUIScale(CString("1.0"));
+    }
+    void resume()
+    {
+        effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+        effect->dispatcher(effect, effSetBlockSize, 0, 512, nullptr, 0.0f);
+        effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+    }
+
+    // Music-like audio for a render tick: noise swelling and a bass tone,
+    // so that the spectrum and the meters move every frame.
+    void playTick()
+    {
+        std::vector<float> in[2], out[2];
+        for (int c = 0; c < 2; ++c) {
+            in[c].resize(512);
+            out[c].assign(512, 0.0f);
+        }
+        for (int block = 0; block < 2; ++block) {
+            for (int t = 0; t < 512; ++t, ++m_frame) {
+                m_seed = m_seed * 1664525u + 1013904223u;
+                const double white = double(m_seed >> 8) / double(1u << 24) * 2.0 - 1.0;
+                m_low = 0.95 * m_low + 0.05 * white;
+                const double time = double(m_frame) / 44100.0;
+                const double gain = 0.05 + 0.25 * (0.5 + 0.5 * std::sin(3.14159265358979 * 1.7 * time));
+                const double tone = 0.3 * std::sin(2.0 * 3.14159265358979 * 55.0 * time);
+                in[0][size_t(t)] = float(gain * (4.0 * m_low + 0.3 * white + tone));
+                in[1][size_t(t)] = float(gain * (3.0 * m_low + 0.3 * white + tone));
+            }
+            float* ins[2] = {in[0].data(), in[1].data()};
+            float* outs[2] = {out[0].data(), out[1].data()};
+            effect->processReplacing(effect, ins, outs, 512);
+        }
+        ASSERT_EQ(firstLine(find("ui.viz-exchange")->runEvent(CString("on-timer"))), "");
+    }
+
+    // Render passes with audio between them, each checked against the
+    // drawing from scratch.
+    void frames(const char* step, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            playTick();
+            CWindowSystem::pumpMessages();
+            ASSERT_EQ(firstLine(renderer()->render()), "");
+            expectSameAsUncached(step, i);
+        }
+    }
+
+    void expectSameAsUncached(const char* step, int frame)
+    {
+        CWindowRenderer& window = *renderer();
+        CSectorMap& map = *window.sectorMap();
+        const CRectD& total = window.rootView()->area->total();
+        const int width = int(std::lround(total.width)), height = int(std::lround(total.height));
+        const int side = CViewClip::kSectorSize;
+        CLinearBitmap fresh;
+        ASSERT_EQ(firstLine(fresh.resize(side, side)), "");
+        int differing = 0;
+        std::ostringstream first;
+        for (int row = 0; row < map.rows(); ++row) {
+            for (int column = 0; column < map.columns(); ++column) {
+                const CLinearBitmap* tile = map.sector(column, row)->tile;
+                ASSERT_NE(tile, nullptr);
+                window.paintSectorUncached(column + row * map.columns(), fresh);
+                for (int y = 0; y < side && row * side + y < height; ++y) {
+                    for (int x = 0; x < side && column * side + x < width; ++x) {
+                        if (std::memcmp(tile->pixelAt(x, y), fresh.pixelAt(x, y), 4) == 0)
+                            continue;
+                        if (differing++ == 0) {
+                            first << " first at " << column * side + x << ", " << row * side + y;
+                            if (CView* at = map.getViewAt(column * side + x, row * side + y, false))
+                                first << " in " << narrowOf(at->fullName());
+                        }
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(differing, 0) << step << ", frame " << frame << ":" << first.str();
+        if (differing > 0 && !m_saved) {
+            m_saved = true;
+            CLinearBitmap shot;
+            if (capture(shot))
+                test::PngWriter::write(shot, "editor-cache-mismatch.png");
+        }
+    }
+
+    CView* view(const std::string& path) const { return dynamic_cast<CView*>(mainObject(path)); }
+    void centreOf(const std::string& path, int& x, int& y) const
+    {
+        const CRectD& total = view(path)->area->total();
+        x = int(total.x + total.width / 2);
+        y = int(total.y + total.height / 2);
+    }
+    void clickSelector(const char* selector, int index)
+    {
+        auto* row = dynamic_cast<CSelector*>(mainObject(std::string(kLook) + "." + selector));
+        ASSERT_NE(row, nullptr) << selector;
+        ASSERT_LT(index, row->buttons.count());
+        auto* button = dynamic_cast<CView*>(row->buttons[index]);
+        ASSERT_NE(button, nullptr);
+        const CRectD& total = button->area->total();
+        const int x = int(total.x + total.width / 2), y = int(total.y + total.height / 2);
+        move(x, y);
+        press(x, y);
+        release(x, y);
+    }
+    // Adds a band at the fractions of the curve editor and drags it, with
+    // audio playing between the gestures.
+    void editBand(double fx, double fy)
+    {
+        int left = 0, top = 0, width = 0, height = 0;
+        curveRect(left, top, width, height);
+        const int x = left + int(fx * width), y = top + int(fy * height);
+        const double bands = bandValue("band-count", 0);
+        doubleClick(x, y);
+        frames("band added", 4);
+        EXPECT_EQ(bandValue("band-count", 0), bands + 1);
+        press(x, y);
+        for (int step = 1; step <= 4; ++step) {
+            move(x + 12 * step, y - 8 * step, true);
+            frames("band dragged", 1);
+        }
+        release(x + 48, y - 32);
+        frames("band released", 3);
+        // Hovers: over the band's marker, off it, over a button.
+        move(x + 48, y - 32);
+        frames("marker hovered", 2);
+        move(x + 48, y + 40);
+        frames("marker left", 2);
+        int bx = 0, by = 0;
+        centreOf(kBypass, bx, by);
+        move(bx, by);
+        frames("button hovered", 2);
+        move(x, y + 40);
+        frames("button left", 2);
+    }
+
+    double rootWidth() const { return renderer()->rootView()->area->total().width; }
+
+    bool m_saved = false;
+    uint32_t m_seed = 22222;
+    double m_low = 0;
+    int64_t m_frame = 0;
+};
+
+TEST_F(EditorCacheEquivalence, CachedFramesAreTheFramesDrawnFromScratch)
+{
+    frames("audio", 12);
+    editBand(0.3, 0.4);
+    editBand(0.7, 0.6);
+    // The schemes in the skin's order: Military, Default, Red, Blue, Green.
+    clickSelector("palette-selector", 3);
+    frames("palette", 6);
+    const double widthBefore = rootWidth();
+    dragResizeGrip(60, 40);
+    frames("resized", 6);
+    EXPECT_GT(rootWidth(), widthBefore + 30);
+    editBand(0.5, 0.3);
+    // The scale the next editor opens with.
+    clickSelector("scale-selector", 2);
+    frames("scale chosen", 2);
+    closeEditor();
+    // As the next load of the library reads it.
+    CApplicationHolder::applyUIScale(CLocalData::instance().readStringItem(CString("ui-scale"), CString("1.0")));
+    ASSERT_TRUE(open());
+    frames("reopened", 12);
+    EXPECT_GT(rootWidth(), 1.2 * widthBefore);
+    editBand(0.2, 0.7);
+    clickSelector("palette-selector", 1);
+    frames("palette again", 6);
+}
+
+} // namespace
+} // namespace zul::vst_test
+
+#endif

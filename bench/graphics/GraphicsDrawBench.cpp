@@ -8,7 +8,7 @@
 //   turn) per pixel form and opacity path (1.0 full, 0.5 weighted), in
 //   Mpixel/s, against a loop copying the same number of pixels.
 #include "BatchTimer.h"
-#include "Support/HeapCallCounter.h"
+#include "HeapCallCounter.h"
 
 #include "Core/CError.h"
 #include "Core/CResourceIndex.h"

@@ -8,7 +8,7 @@
 // the heap, so a warm load costs few). The image sets are also timed against
 // an earlier skin's, when one is named.
 #include "BatchTimer.h"
-#include "Support/HeapCallCounter.h"
+#include "HeapCallCounter.h"
 
 #include "Core/CError.h"
 #include "Core/CResourceIndex.h"

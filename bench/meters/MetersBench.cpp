@@ -16,7 +16,7 @@
 #include "UI/Params/CVizExchange.h"
 
 #include "BatchTimer.h"
-#include "Support/HeapCallCounter.h"
+#include "HeapCallCounter.h"
 #include "MetersBenchSetup.h"
 #include "RatioReporter.h"
 #include "WindowBench.h"

@@ -10,7 +10,7 @@
 #include "Core/CError.h"
 #include "Core/CObject.h"
 #include "Core/CTimerClass.h"
-#include "Support/HeapCallCounter.h"
+#include "HeapCallCounter.h"
 #include "RendererBench.h"
 #include "UI/CWindowClass.h"
 #include "UI/Layout/CViewArea.h"

@@ -16,7 +16,7 @@
 #include "Core/CSystem.h"
 #include "Graphics/CFont.h"
 #include "Graphics/CImage.h"
-#include "Support/HeapCallCounter.h"
+#include "HeapCallCounter.h"
 #include "RunTimeReporter.h"
 #include "UI/KeyCodes.h"
 #include "UI/Text/CTextWrapper.h"

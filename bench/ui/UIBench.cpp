@@ -17,7 +17,7 @@
 // unhold, against collecting the same changes in a vector, sorting it and
 // cutting the runs.
 #include "RunTimeReporter.h"
-#include "Support/HeapCallCounter.h"
+#include "HeapCallCounter.h"
 
 #include "Audio/InterfaceClient/CAudioInterfaceClient.h"
 #include "Audio/InterfaceClient/CAudioInterfaceClientConnector.h"

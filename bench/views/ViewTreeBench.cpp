@@ -8,7 +8,7 @@
 #include "Core/CError.h"
 #include "Core/CNotifyServer.h"
 #include "Core/CObject.h"
-#include "Support/HeapCallCounter.h"
+#include "HeapCallCounter.h"
 #include "UI/Views/ViewsCreators.h"
 #include "ViewsBench.h"
 

@@ -48,17 +48,28 @@ function(zul_add_units root)
   endforeach()
 endfunction()
 
-# zul_library(NAME name [DIRS subdir...] [DEPS target...])
+# zul_library(NAME name [DIRS subdir...] [LAYER_DIRS subdir...] [DEPS target...])
 # A static library of the .cpp files of this folder (not recursive) and of
-# the listed subfolders.
+# the listed subfolders. LAYER_DIRS: subfolders this build does not compile
+# (another platform's) whose files the library still owns for the layering
+# check.
 function(zul_library)
-  cmake_parse_arguments(ARG "" "NAME" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME" "DIRS;LAYER_DIRS;DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(sub ${ARG_DIRS})
     file(GLOB more CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
     list(APPEND sources ${more})
   endforeach()
   add_library(${ARG_NAME} STATIC ${sources})
+  set(owned_dirs ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(sub ${ARG_DIRS} ${ARG_LAYER_DIRS})
+    list(APPEND owned_dirs ${CMAKE_CURRENT_SOURCE_DIR}/${sub})
+  endforeach()
+  # The product's libraries are the layering check's; test support libraries are not.
+  string(FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "${ZUL_SOURCE_ROOT}/" in_sources)
+  if(in_sources EQUAL 0)
+    zul_record_library(NAME ${ARG_NAME} DIRS ${owned_dirs} DEPS ${ARG_DEPS})
+  endif()
   target_include_directories(${ARG_NAME} PUBLIC ${ZUL_SOURCE_ROOT} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS})
   zul_target_options(${ARG_NAME})
@@ -125,15 +136,24 @@ function(zul_test)
   endif()
 endfunction()
 
-# zul_bench(NAME name [LIBS target...]): a Google Benchmark executable (native).
+# zul_bench(NAME name [HEAP_COUNTER] [LIBS target...]): a Google Benchmark
+# executable (native). Every benchmark sees bench/support, which holds what
+# they share (the ratio reporter and table printer, the batch timer, the run
+# times, the window benchmarks' tree); HEAP_COUNTER: the program counts the C
+# heap calls it makes (bench/support/HeapCallCounter.cpp stands in for glibc's
+# entry points).
 function(zul_bench)
-  cmake_parse_arguments(ARG "" "NAME" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "HEAP_COUNTER" "NAME" "LIBS" ${ARGN})
   if(WIN32)
     return()
   endif()
   find_package(benchmark REQUIRED)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(ARG_HEAP_COUNTER)
+    list(APPEND sources ${CMAKE_SOURCE_DIR}/bench/support/HeapCallCounter.cpp)
+  endif()
   add_executable(${ARG_NAME} ${sources})
+  target_include_directories(${ARG_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/bench/support)
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} benchmark::benchmark)
   zul_target_options(${ARG_NAME})
 endfunction()

@@ -1,6 +1,6 @@
 #include "Graphics/CPalette.h"
 #include "GraphicsTestSupport.h"
-#include "LogLines.h"
+#include "Support/LogLines.h"
 
 namespace zul {
 namespace {

@@ -6,7 +6,7 @@
 #include "Core/CDataBlock.h"
 #include "Core/CDataSet.h"
 #include "Core/CMemoryReader.h"
-#include "Streams/StreamTestSupport.h"
+#include "Core/Streams/StreamTestSupport.h"
 
 #include <cmath>
 #include <cstring>

@@ -8,7 +8,7 @@
 #include "Graphics/CRunLengthCode.h"
 #include "Graphics/EmbeddedDataSet.h"
 #include "GraphicsTestSupport.h"
-#include "LogLines.h"
+#include "Support/LogLines.h"
 
 #include "skinResources.h"
 

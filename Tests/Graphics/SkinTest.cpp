@@ -5,7 +5,7 @@
 #include "Graphics/CPalette.h"
 #include "Graphics/EmbeddedDataSet.h"
 #include "GraphicsTestSupport.h"
-#include "LogLines.h"
+#include "Support/LogLines.h"
 
 #include "skinResources.h"
 

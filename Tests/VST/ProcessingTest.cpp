@@ -7,7 +7,7 @@
 #include "Audio/Processes/CAudioProcessQueueList.h"
 #include "Audio/Wrapper/CAudioExtParam.h"
 #include "Audio/Wrapper/CAudioExtParamList.h"
-#include "HeapCallCounter.h"
+#include "Support/HeapCallCounter.h"
 #include "VSTTestSupport.h"
 
 #include <algorithm>

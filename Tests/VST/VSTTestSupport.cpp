@@ -1,5 +1,5 @@
 #include "VSTTestSupport.h"
-#include "ProductApplication.h"
+#include "Support/ProductApplication.h"
 
 #include "Core/CApplication.h"
 #include "Core/CCreatorRegistry.h"

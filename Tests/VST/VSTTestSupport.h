@@ -4,13 +4,13 @@
 // product's shared tree, application data in a temporary folder), and a
 // host whose answers each test chooses.
 
-#include "AppDataFolder.h"
+#include "Support/AppDataFolder.h"
 #include "Core/CApplicationHolder.h"
 #include "Core/CSystem.h"
 #include "VST/CAudioWrapperVST.h"
 #include "VST/VSTOpcodes.h"
 
-#include "LogLines.h"
+#include "Support/LogLines.h"
 
 #include <gtest/gtest.h>
 

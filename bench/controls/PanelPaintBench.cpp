@@ -4,6 +4,7 @@
 // positions and cut to the same pieces straight into one bitmap, with the
 // same centre fills. The closing line prints the time per tile of each and
 // their ratio.
+#include "RunTimeReporter.h"
 #include "Core/CCoreCreators.h"
 #include "Core/CCreatorRegistry.h"
 #include "Core/CError.h"
@@ -22,7 +23,7 @@
 #include "UI/Resources/CImageSetObject.h"
 #include "UI/Resources/CPaletteObject.h"
 #include "UI/Resources/ResourcesCreators.h"
-#include "UI/Support/CHeadlessRenderer.h"
+#include "Support/UI/CHeadlessRenderer.h"
 #include "UI/Views/CDynamicPalette.h"
 #include "UI/Views/CWindowSharedData.h"
 #include "UI/Views/ViewsCreators.h"
@@ -226,22 +227,12 @@ void BM_PiecesStraight(benchmark::State& state)
 BENCHMARK(BM_PanelRepaint)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PiecesStraight)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            times()[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RunTimeReporter reporter(nullptr, &times());
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double panel = times()["BM_PanelRepaint"];
     const double straight = times()["BM_PiecesStraight"];

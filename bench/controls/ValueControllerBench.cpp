@@ -20,10 +20,10 @@
 #include "UI/Params/CUIParamUpdateHandler.h"
 #include "UI/Params/CValueList.h"
 #include "UI/Params/UIParamsCreators.h"
-#include "UI/Support/CHeadlessRenderer.h"
+#include "Support/UI/CHeadlessRenderer.h"
 #include "UI/Views/CWindowSharedData.h"
 #include "UI/Views/ViewsCreators.h"
-#include "UIParams/TestBridges.h"
+#include "UI/Params/Base/TestBridges.h"
 
 #include <benchmark/benchmark.h>
 

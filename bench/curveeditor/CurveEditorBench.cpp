@@ -7,6 +7,7 @@
 // moves at an update rate of 30 per second, is timed beside the same moves
 // applied to the point records alone, and counts its parameter writes. The
 // closing lines print the ratios.
+#include "RunTimeReporter.h"
 #include "Core/CCoreCreators.h"
 #include "Core/CCreatorRegistry.h"
 #include "Core/CError.h"
@@ -31,7 +32,7 @@
 #include "UI/Resources/CImageSetObject.h"
 #include "UI/Resources/CPaletteObject.h"
 #include "UI/Resources/ResourcesCreators.h"
-#include "UI/Support/CHeadlessRenderer.h"
+#include "Support/UI/CHeadlessRenderer.h"
 #include "UI/Views/CViewClip.h"
 #include "UI/Views/CWindowSharedData.h"
 #include "UI/Views/ViewsCreators.h"
@@ -479,16 +480,6 @@ BENCHMARK(BM_EditorRepaint)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RebuildVisuals)->Arg(32)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StrokeAndBlits)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            times()[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 void printLog(const CString& line, void*)
@@ -500,7 +491,7 @@ int main(int argc, char** argv)
 {
     CLog::setObserver(&printLog, nullptr);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RunTimeReporter reporter(nullptr, &times());
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double reference = times()["BM_StrokeAndBlits"];
     if (reference > 0) {

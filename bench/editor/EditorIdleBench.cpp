@@ -12,7 +12,7 @@
 // each next to one copy of a back buffer of the window's size in the same
 // run. The closing tables give the times and their ratios.
 
-#include "../fft/RatioReporter.h"
+#include "RatioReporter.h"
 
 #include "Core/CApplication.h"
 #include "Core/CApplicationHolder.h"
@@ -23,7 +23,7 @@
 #include "Platform/CVisibleWindows.h"
 #include "Platform/CWindowSystem.h"
 #include "Platform/Posix/CStandInTimerDriver.h"
-#include "ProductApplication.h"
+#include "Support/ProductApplication.h"
 #include "UI/CWindowClass.h"
 #include "UI/Windows/CWindowRenderer.h"
 #include "VST/CAudioWrapperVST.h"

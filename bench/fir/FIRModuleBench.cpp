@@ -9,8 +9,8 @@
 // The module's part is its job code per block: the hand-over of a pending
 // convolver, a new output buffer and the convolver's partitions; the
 // terminal's framing around it is the same for every module.
-#include "../fft/BatchTimer.h"
-#include "../fft/RatioReporter.h"
+#include "BatchTimer.h"
+#include "RatioReporter.h"
 #include "Audio/FFT/CFIRConvolver.h"
 #include "Audio/FFT/CTRVEKConvolverSegment.h"
 #include "Audio/FFT/CTRVEKImpulseSource.h"

@@ -5,8 +5,8 @@
 // channel, timed alternately in the same run. Every job writes a fresh buffer
 // and the band's input is released after it, as the module's chain does.
 
-#include "../fft/BatchTimer.h"
-#include "../fft/RatioReporter.h"
+#include "BatchTimer.h"
+#include "RatioReporter.h"
 
 #include "Audio/FFT/Primitives/CSignalRunners.h"
 #include "Audio/Filters/CAudioFilterHaldenGen.h"

@@ -14,8 +14,8 @@
 #include "ThreadTime.h"
 #include "UI/Params/CValueListAudio.h"
 #include "UI/Params/UIParamsCreators.h"
-#include "UIParams/CTagTemplate.h"
-#include "UIParams/TestBridges.h"
+#include "UI/Params/Base/CTagTemplate.h"
+#include "UI/Params/Base/TestBridges.h"
 
 #include <map>
 #include <string>

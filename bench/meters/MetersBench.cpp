@@ -173,12 +173,12 @@ void BM_MeterTick(benchmark::State& state)
     // Warm: every slot, band and text exists before counting.
     for (int i = 0; i < 3; ++i)
         meterTick();
-    const long before = test::g_allocations.load();
-    test::g_counting = true;
+    const long before = g_heapCalls.load();
+    g_countHeapCalls = true;
     for (int i = 0; i < 10; ++i)
         meterTick();
-    test::g_counting = false;
-    const double heapPerItem = double(test::g_allocations.load() - before) / (10.0 * double(items.size()));
+    g_countHeapCalls = false;
+    const double heapPerItem = double(g_heapCalls.load() - before) / (10.0 * double(items.size()));
     BatchTimer timer;
     timer.add(meterTick, double(items.size()));
     timer.add(plainTick, double(items.size()));

@@ -136,12 +136,12 @@ void BM_AnimationStep(benchmark::State& state)
     Editor editor(1.0);
     long heapCalls = 0, passes = 0;
     for (auto _ : state) {
-        zul::test::g_allocations = 0;
-        zul::test::g_counting = true;
+        g_heapCalls = 0;
+        g_countHeapCalls = true;
         editor.meter->invalidate();
         CError::logAndDelete(editor.renderer->render());
-        zul::test::g_counting = false;
-        heapCalls += zul::test::g_allocations;
+        g_countHeapCalls = false;
+        heapCalls += g_heapCalls;
         ++passes;
     }
     g_animationHeapCalls = heapCalls;

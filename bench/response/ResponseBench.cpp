@@ -18,7 +18,7 @@
 #include "UI/Controls/Response/ResponseCreators.h"
 #include "UI/Params/CUIParam.h"
 #include "UI/Params/UIParamsCreators.h"
-#include "UIParams/TestBridges.h"
+#include "UI/Params/Base/TestBridges.h"
 
 #include "BatchTimer.h"
 #include "RatioReporter.h"

@@ -18,7 +18,7 @@
 #include "UI/Params/UIParamsCreators.h"
 #include "UI/Resources/ResourcesCreators.h"
 #include "UI/Resources/SkinTree.h"
-#include "UI/Support/CHeadlessRenderer.h"
+#include "Support/UI/CHeadlessRenderer.h"
 #include "UI/Text/TextCreators.h"
 #include "UI/Views/CWindowSharedData.h"
 #include "UI/Views/ViewsCreators.h"

@@ -17,6 +17,7 @@
 #include "Graphics/CFont.h"
 #include "Graphics/CImage.h"
 #include "HeapCallCounter.h"
+#include "RunTimeReporter.h"
 #include "UI/KeyCodes.h"
 #include "UI/Text/CTextWrapper.h"
 
@@ -147,11 +148,11 @@ void BM_Layout(benchmark::State& state)
     long heapCalls = 0, glyphs = 0;
     for (auto _ : state) {
         wrapper.setParagraphText(0, text);
-        zul::test::g_allocations = 0;
-        zul::test::g_counting = true;
+        g_heapCalls = 0;
+        g_countHeapCalls = true;
         wrapper.updateLayout();
-        zul::test::g_counting = false;
-        heapCalls += zul::test::g_allocations;
+        g_countHeapCalls = false;
+        heapCalls += g_heapCalls;
         for (const zul::CTextLine* line : wrapper.getParagraph(0).lines)
             glyphs += line->items.count();
     }
@@ -189,11 +190,11 @@ void BM_ListWidthChange(benchmark::State& state)
     for (auto _ : state) {
         width = width == kWidth ? kWidth + 1 : kWidth;
         wrapper.setWidth(width);
-        zul::test::g_allocations = 0;
-        zul::test::g_counting = true;
+        g_heapCalls = 0;
+        g_countHeapCalls = true;
         wrapper.updateLayout();
-        zul::test::g_counting = false;
-        heapCalls += zul::test::g_allocations;
+        g_countHeapCalls = false;
+        heapCalls += g_heapCalls;
     }
     double glyphs = 0;
     for (int p = 0; p < wrapper.paragraphCount(); ++p)
@@ -415,15 +416,9 @@ BENCHMARK(BM_HoverMoves)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HoverMovesReference)->Unit(benchmark::kMicrosecond);
 
 // Prints each case against its reference of the same run.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public RunTimeReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
+    RatioReporter() : RunTimeReporter(&m_times, nullptr) {}
     void Finalize() override
     {
         ConsoleReporter::Finalize();

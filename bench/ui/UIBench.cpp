@@ -16,6 +16,9 @@
 // times; and 10,000 held element indices (2,000 changes of 5) sent as runs at
 // unhold, against collecting the same changes in a vector, sorting it and
 // cutting the runs.
+#include "RunTimeReporter.h"
+#include "HeapCallCounter.h"
+
 #include "Audio/InterfaceClient/CAudioInterfaceClient.h"
 #include "Audio/InterfaceClient/CAudioInterfaceClientConnector.h"
 #include "Audio/Params/AudioCreators.h"
@@ -51,43 +54,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-// Heap calls of the whole process while counting is on, through glibc's own
-// entry points.
-extern "C" void* __libc_malloc(size_t size);
-extern "C" void* __libc_calloc(size_t count, size_t size);
-extern "C" void* __libc_realloc(void* block, size_t size);
-extern "C" void __libc_free(void* block);
-
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_heapCalls{0};
-void countHeapCall()
-{
-    if (g_counting.load(std::memory_order_relaxed))
-        g_heapCalls.fetch_add(1, std::memory_order_relaxed);
-}
-} // namespace
-
-extern "C" void* malloc(size_t size)
-{
-    countHeapCall();
-    return __libc_malloc(size);
-}
-extern "C" void* calloc(size_t count, size_t size)
-{
-    countHeapCall();
-    return __libc_calloc(count, size);
-}
-extern "C" void* realloc(void* block, size_t size)
-{
-    countHeapCall();
-    return __libc_realloc(block, size);
-}
-extern "C" void free(void* block)
-{
-    __libc_free(block);
-}
 
 namespace {
 
@@ -173,7 +139,7 @@ void BM_ReadIntoVector(benchmark::State& state)
     g_heapCalls = 0;
     for (auto _ : state) {
         const std::vector<uint8_t>& bytes = answers()[size_t(answersRun % kAnswers)];
-        g_counting = true;
+        g_countHeapCalls = true;
         CMemoryReader reader(bytes.data(), int32_t(bytes.size()));
         double now = 0.0;
         reader.readDouble(now);
@@ -190,7 +156,7 @@ void BM_ReadIntoVector(benchmark::State& state)
         for (CAudioVizData* item : items)
             item->release();
         items.clear();
-        g_counting = false;
+        g_countHeapCalls = false;
         ++answersRun;
     }
     report(state, "read", g_heapCalls, answersRun);
@@ -215,10 +181,10 @@ void BM_ProcessVizData(benchmark::State& state)
             state.ResumeTiming();
         }
         const std::vector<uint8_t>& bytes = answers()[size_t(answersRun % kAnswers)];
-        g_counting = true;
+        g_countHeapCalls = true;
         CMemoryReader reader(bytes.data(), int32_t(bytes.size()));
         CError* error = exchange.processVizData(reader);
-        g_counting = false;
+        g_countHeapCalls = false;
         if (error)
             state.SkipWithError("processVizData failed");
         delete error;
@@ -546,23 +512,12 @@ BENCHMARK(BM_SortedVector10k);
 
 // Keeps each benchmark's processor time per iteration for the closing
 // table (the machine may be shared: wall time would count other work).
-class CRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred)
-                g_nsPerAnswer[run.benchmark_name()] = run.GetAdjustedCPUTime();
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    CRatioReporter reporter;
+    RunTimeReporter reporter(nullptr, &g_nsPerAnswer);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double read = g_nsPerAnswer["BM_ReadIntoVector"];
     const double exchange = g_nsPerAnswer["BM_ProcessVizData"];

@@ -2,6 +2,7 @@
 // registration) against the same tree of plain objects with the same
 // attribute texts, in the same run; the closing table prints the ratio and
 // the heap calls per view of each.
+#include "RunTimeReporter.h"
 #include "Core/CCoreCreators.h"
 #include "Core/CCreatorRegistry.h"
 #include "Core/CError.h"
@@ -129,13 +130,13 @@ void runBuild(benchmark::State& state, const char* label, const char* tag, bool 
             finish(buildNode(*ui, CString("ui:window-shared-data"), CString("window-shared-data"), {}));
             finish(buildNode(*ui, CString("ui:dynamic-palette"), CString("palette"), {}));
         }
-        zul::test::g_allocations = 0;
-        zul::test::g_counting = true;
+        g_heapCalls = 0;
+        g_countHeapCalls = true;
         state.ResumeTiming();
         objects += buildWindow(*ui, CString(tag), isView);
         state.PauseTiming();
-        zul::test::g_counting = false;
-        heapCalls += zul::test::g_allocations;
+        g_countHeapCalls = false;
+        heapCalls += g_heapCalls;
         delete editor;
         state.ResumeTiming();
     }
@@ -156,18 +157,6 @@ void BM_BuildPlainObjects(benchmark::State& state)
 BENCHMARK(BM_BuildViews)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildPlainObjects)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            zul::views_bench::runTimes().real[run.benchmark_name()] = run.GetAdjustedRealTime();
-            zul::views_bench::runTimes().cpu[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 zul::views_bench::RunTimes& zul::views_bench::runTimes()
@@ -179,7 +168,7 @@ zul::views_bench::RunTimes& zul::views_bench::runTimes()
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RunTimeReporter reporter(&zul::views_bench::runTimes().real, &zul::views_bench::runTimes().cpu);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     double views = zul::views_bench::runTimes().real["BM_BuildViews"];
     double plain = zul::views_bench::runTimes().real["BM_BuildPlainObjects"];

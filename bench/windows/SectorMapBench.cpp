@@ -2,6 +2,7 @@
 // same views, timed in the same run: moving 1,000 views by fractions of a
 // pixel (the layout pass's registration), and the hit test over 500 views
 // (every pointer event). The closing lines print the ratios.
+#include "RunTimeReporter.h"
 #include "Core/CCoreCreators.h"
 #include "Core/CCreatorRegistry.h"
 #include "Core/CError.h"
@@ -173,25 +174,12 @@ BENCHMARK(BM_HitTestZOrderedScan)->Unit(benchmark::kMicrosecond);
 
 // Keeps each benchmark's processor time (the median with repetitions): the
 // machine is shared, and the wall clock counts the others' work too.
-class TimeKeeper : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            const bool isMedian = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_type == Run::RT_Iteration || isMedian)
-                g_seconds[run.run_name.str()] = run.GetAdjustedCPUTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    TimeKeeper reporter;
+    RunTimeReporter reporter(nullptr, &g_seconds);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double moveMap = g_seconds["BM_MoveWithSectorMap"];
     const double moveScan = g_seconds["BM_MoveWithZOrderedScan"];

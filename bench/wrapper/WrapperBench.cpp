@@ -12,8 +12,8 @@
 // Ours and the peer run in alternating batches (BatchTimer), so ratios are
 // of the same moments of a shared machine.
 
-#include "../fft/BatchTimer.h"
-#include "../fft/RatioReporter.h"
+#include "BatchTimer.h"
+#include "RatioReporter.h"
 #include "BenchRunners.h"
 #include "CBenchVSTHost.h"
 #include "EqualizerSettings.h"

@@ -72,45 +72,75 @@ bool CAudioParamEvent::setValues(CBuffer<double, 16>& values, int32_t first, int
 
 bool CAudioParamEvent::merge(const CAudioParamValueChange& next)
 {
-    if (next.elementSize != change.elementSize || next.dataType != change.dataType ||
-        next.revision != change.revision || next.first < 0 || next.count < 0 || (next.count > 0 && !next.values))
+    if (!canMerge(next))
         return false;
+    if (next.first > change.first)
+        return mergeStartingInside(next);
+    if (next.replace)
+        return mergeReplacingAll(next);
+    return mergeStartingBefore(next);
+}
+
+bool CAudioParamEvent::canMerge(const CAudioParamValueChange& next) const
+{
+    return next.elementSize == change.elementSize && next.dataType == change.dataType &&
+           next.revision == change.revision && next.first >= 0 && next.count >= 0 && (next.count == 0 || next.values);
+}
+
+// The change starts inside the event (or just past its end): the event's
+// values before it, its values, and, unless it replaces, the event's values
+// beyond it.
+bool CAudioParamEvent::mergeStartingInside(const CAudioParamValueChange& next)
+{
+    const int64_t es = change.elementSize;
+    const int64_t f = change.count;
+    const int64_t n = next.count;
+    const int64_t offset = int64_t(next.first) - change.first;
+    if (offset > f)
+        return false;
+    const double* old = m_values.data();
+    CBuffer<double, 16> merged;
+    const int64_t count = next.replace ? offset + n : (offset + n > f ? offset + n : f);
+    double* values = merged.allocate(int32_t(count * es));
+    if (count > 0 && !values)
+        return false;
+    std::memcpy(values, old, size_t(offset * es) * sizeof(double));
+    copyValues(values + offset * es, next);
+    const int64_t overwrittenEnd = next.replace ? f : (offset + n < f ? offset + n : f);
+    removeItems(old + offset * es, (overwrittenEnd - offset) * es);
+    if (!next.replace && offset + n < f)
+        std::memcpy(values + (offset + n) * es, old + (offset + n) * es,
+                    size_t((f - offset - n) * es) * sizeof(double));
+    return setValues(merged, change.first, int32_t(count), change.replace || next.replace);
+}
+
+// A replacing change that starts at or before the event takes its place.
+bool CAudioParamEvent::mergeReplacingAll(const CAudioParamValueChange& next)
+{
+    const int64_t es = change.elementSize;
+    const int64_t n = next.count;
+    CBuffer<double, 16> merged;
+    double* values = merged.allocate(int32_t(n * es));
+    if (n > 0 && !values)
+        return false;
+    copyValues(values, next);
+    removeItems(m_values.data(), change.count * es);
+    return setValues(merged, next.first, next.count, true);
+}
+
+// The change starts at or before the event: its values, then the event's
+// values that lie beyond it.
+bool CAudioParamEvent::mergeStartingBefore(const CAudioParamValueChange& next)
+{
     const int64_t es = change.elementSize;
     const int64_t b = change.first;
     const int64_t f = change.count;
     const int64_t w = next.first;
     const int64_t n = next.count;
-    const double* old = m_values.data();
-    CBuffer<double, 16> merged;
-    if (w > b) {
-        if (w > b + f)
-            return false;
-        const int64_t offset = w - b;
-        const int64_t count = next.replace ? offset + n : (offset + n > f ? offset + n : f);
-        double* values = merged.allocate(int32_t(count * es));
-        if (count > 0 && !values)
-            return false;
-        std::memcpy(values, old, size_t(offset * es) * sizeof(double));
-        copyValues(values + offset * es, next);
-        const int64_t overwrittenEnd = next.replace ? f : (offset + n < f ? offset + n : f);
-        removeItems(old + offset * es, (overwrittenEnd - offset) * es);
-        if (!next.replace && offset + n < f)
-            std::memcpy(values + (offset + n) * es, old + (offset + n) * es,
-                        size_t((f - offset - n) * es) * sizeof(double));
-        return setValues(merged, change.first, int32_t(count), change.replace || next.replace);
-    }
-    if (next.replace) {
-        double* values = merged.allocate(int32_t(n * es));
-        if (n > 0 && !values)
-            return false;
-        copyValues(values, next);
-        removeItems(old, f * es);
-        return setValues(merged, next.first, next.count, true);
-    }
     if (w + n < b)
         return false;
-    // The change starts at or before the event: its values, then the event's
-    // values that lie beyond it.
+    const double* old = m_values.data();
+    CBuffer<double, 16> merged;
     const int64_t keptFrom = w + n - b; // first of the event's own elements that stays
     const int64_t count = n > b + f - w ? n : b + f - w;
     double* values = merged.allocate(int32_t(count * es));

@@ -51,6 +51,10 @@ private:
     // items are cloned into the event's set.
     void copyValues(double* target, const CAudioParamValueChange& source);
     void removeItems(const double* values, int64_t count);
+    bool canMerge(const CAudioParamValueChange& next) const;
+    bool mergeStartingInside(const CAudioParamValueChange& next);
+    bool mergeReplacingAll(const CAudioParamValueChange& next);
+    bool mergeStartingBefore(const CAudioParamValueChange& next);
     bool setValues(CBuffer<double, 16>& values, int32_t first, int32_t count, bool replace);
 
     CBuffer<double, 16> m_values;

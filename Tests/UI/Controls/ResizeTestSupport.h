@@ -7,7 +7,7 @@
 #include "RendererTestSupport.h"
 #include "UI/Controls/CWinResizeHandle.h"
 #include "UI/Controls/CWindowResizer.h"
-#include "UIParams/TestBridges.h"
+#include "UI/Params/Base/TestBridges.h"
 
 #include <utility>
 #include <vector>

@@ -12,7 +12,7 @@
 #include "UI/Controls/Scrollers/ScrollersCreators.h"
 #include "UI/Layout/CViewArea.h"
 #include "UI/Resources/ResourcesCreators.h"
-#include "UI/Support/SkinTestSupport.h"
+#include "Support/UI/SkinTestSupport.h"
 #include "XdotoolInput.h"
 #include "skinResources.h"
 

@@ -2,7 +2,7 @@
 // xdotool clicks a button through the X server, and the choice reaches the
 // application data.
 #if defined(_WIN32) && defined(ZUL_CONTROLS_WITH_SELECTORS)
-#include "AppDataFolder.h"
+#include "Support/AppDataFolder.h"
 #include "ControlsTestSupport.h"
 #include "Core/CLocalData.h"
 #include "Core/CResourceIndex.h"
@@ -16,7 +16,7 @@
 #include "UI/Params/CValueList.h"
 #include "UI/Params/UIParamsCreators.h"
 #include "UI/Resources/ResourcesCreators.h"
-#include "UI/Support/SkinTestSupport.h"
+#include "Support/UI/SkinTestSupport.h"
 #include "XdotoolInput.h"
 #include "skinResources.h"
 

@@ -1,5 +1,5 @@
-#include "AppDataFolder.h"
-#include "Events/EventsTestSupport.h"
+#include "Support/AppDataFolder.h"
+#include "Core/Events/EventsTestSupport.h"
 #include "Platform/CFileDialogRunner.h"
 #include "UI/CFileDialog.h"
 

@@ -1,4 +1,4 @@
-#include "Events/EventsTestSupport.h"
+#include "Core/Events/EventsTestSupport.h"
 #include "UI/CURLOpener.h"
 #include "UI/UICreators.h"
 

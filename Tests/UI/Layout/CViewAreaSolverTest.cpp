@@ -1,7 +1,7 @@
 #include "UI/Layout/CViewAreaSolver.h"
 
 #include "Core/CError.h"
-#include "LogLines.h"
+#include "Support/LogLines.h"
 #include "UI/Layout/CViewAreaProgram.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "UI/Layout/CViewAreaUpdateHandler.h"
 
-#include "LogLines.h"
+#include "Support/LogLines.h"
 #include "UI/Layout/Fixtures/LayoutTree.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "UI/Layout/CViewArea.h"
 
-#include "LogLines.h"
+#include "Support/LogLines.h"
 #include "UI/Layout/CViewAreaSolver.h"
 #include "UI/Layout/Fixtures/LayoutTree.h"
 

@@ -1,7 +1,7 @@
 #include "UI/Layout/CViewArea.h"
 
 #include "Core/CError.h"
-#include "LogLines.h"
+#include "Support/LogLines.h"
 #include "UI/Layout/CViewAreaSolver.h"
 #include "UI/Layout/Fixtures/LayoutTree.h"
 

@@ -5,7 +5,7 @@
 #include "Core/CMemoryWriteBuffer.h"
 #include "Platform/CWindowSystem.h"
 #include "UI/Presets/CPluginControl.h"
-#include "UIParams/UIParamsTestSupport.h"
+#include "UI/Params/Base/UIParamsTestSupport.h"
 
 namespace zul::presets_test {
 namespace {

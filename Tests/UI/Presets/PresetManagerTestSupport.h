@@ -8,7 +8,7 @@
 #include "Core/CStringList.h"
 #include "UI/Presets/CPresetListView.h"
 #include "UI/Presets/CPresetManager.h"
-#include "UIParams/ControlArrayTestSupport.h"
+#include "UI/Params/Base/ControlArrayTestSupport.h"
 
 #include <filesystem>
 #include <string>

@@ -2,7 +2,7 @@
 #include "Core/CCreatorRegistry.h"
 #include "PresetManagerTestSupport.h"
 #include "UI/Presets/CQuickPresetSelector.h"
-#include "UIParams/TestBridges.h"
+#include "UI/Params/Base/TestBridges.h"
 
 #include <cstring>
 

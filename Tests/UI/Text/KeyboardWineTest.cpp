@@ -17,7 +17,7 @@
 #include "UI/Params/UIParamsCreators.h"
 #include "UI/Resources/ResourcesCreators.h"
 #include "UI/Resources/SkinTree.h"
-#include "UI/Support/CSwatchView.h"
+#include "Support/UI/CSwatchView.h"
 #include "UI/Text/CTextView.h"
 #include "UI/Text/CTextWrapper.h"
 #include "UI/Text/TextCreators.h"

@@ -14,7 +14,7 @@
 #include "UI/Layout/CViewArea.h"
 #include "UI/Params/CDynListObject.h"
 #include "UI/Params/UIParamsCreators.h"
-#include "UI/Support/CSwatchView.h"
+#include "Support/UI/CSwatchView.h"
 #include "UI/Text/CTextView.h"
 #include "UI/Text/CTextWrapper.h"
 #include "UI/Text/TextCreators.h"

@@ -4,7 +4,7 @@
 #include "Graphics/CColor.h"
 #include "Graphics/CLinearBitmap.h"
 #include "UI/Resources/ResourcesCreators.h"
-#include "UI/Support/CSwatchView.h"
+#include "Support/UI/CSwatchView.h"
 #include "UI/Views/CRenderClock.h"
 #include "UI/Views/ViewsCreators.h"
 

@@ -5,7 +5,7 @@
 // in code: a root view whose first child is its renderer "window" with the
 // timers the UI description gives every renderer.
 
-#include "Object/ObjectTestSupport.h"
+#include "Core/Object/ObjectTestSupport.h"
 #include "UI/Views/CView.h"
 #include "UI/Views/CWindowSharedData.h"
 #include "UI/Windows/CWindowRenderer.h"

@@ -1,6 +1,6 @@
 // Stored window positions: the item's name and text, where a window reopens,
 // when a move is written, and what happens without the ids the name needs.
-#include "AppDataFolder.h"
+#include "Support/AppDataFolder.h"
 #include "Core/CBridge.h"
 #include "Core/CGlobalData.h"
 #include "Core/CLocalData.h"

@@ -251,6 +251,16 @@ private:
     static double paramToAxis(double value, const AxisSpan& span, const CMinMax& range);
     CError* readRulers();
     CError* updateReadoutAlignment(const CArray<double>& heights);
+    // The parts of updateCursorReadout.
+    struct CursorReadout;
+    void locateCursorReadout(CursorReadout& readout);
+    void findReadoutPoint(CursorReadout& readout);
+    CError* exportReadoutFrequency(CursorReadout& readout);
+    CError* exportReadoutGain(CursorReadout& readout);
+    CString gainReadoutText(CSLayer* layer, double v);
+    CString alternativeGainText(const CursorReadout& readout);
+    CError* exportReadoutBandwidth(const CursorReadout& readout);
+    CError* exportReadoutVisibility(bool outside);
     CError* setUnitTitles(const CString& x, const CString& y, bool save);
     void readFlags();
     CError* setReadoutDefaults();
@@ -260,6 +270,12 @@ private:
     CError* findScrollerBaseViews();
     CError* createAutoScrollTimer();
     void readElements(int32_t layer, CUIParam* param, int32_t first, int32_t last);
+    void noteSelectionKey(CSLayer& layer);
+    CError* followPointCount(int32_t index);
+    CError* followSelection(int32_t index, CUIParam& param);
+    void changedElements(const CSLayer& layer, CUIParam& param, int32_t first, int32_t count, int32_t& firstElement,
+                         int32_t& lastElement);
+    CError* announceBandModes(int32_t firstElement, int32_t lastElement);
     void showDefaultPoints(int32_t layer);
     void rebuildSliderTrackers();
     void invalidateSlider(const CSPointRef& ref);

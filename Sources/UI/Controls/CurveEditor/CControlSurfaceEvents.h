@@ -72,6 +72,10 @@ private:
     CError* runBandwidthGesture(CAttrMap& attrs, double x, double y, bool fine, bool& ran);
     void updateRubberBand(double x, double y);
     bool moveSelectedPoint(int index, double ox, double oy, bool moveLinked);
+    bool isPointMovableInX(const CSPointRef& ref, const CSPoint& point) const;
+    double draggedX(const CSPointRef& ref, double x);
+    double draggedY(const CSPointRef& ref, double y);
+    void queueLinkedMove(const CSLayer& layer, int32_t pointIndex, const CSPoint& point, double dx, double dy);
     double limitByNeighbours(const CSLayer& layer, int32_t point, double value, bool alongY) const;
     // ---- messages
     CArray<CUIParam*> groupParamsOf(const CSLayer& layer) const;

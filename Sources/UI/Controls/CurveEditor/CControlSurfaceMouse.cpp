@@ -322,52 +322,77 @@ bool CControlSurfaceEvents::moveSelectedPoint(int index, double ox, double oy, b
     const CSPositionD* start = index < dragStartPositions.count() ? &dragStartPositions[index] : nullptr;
     const double oldX = point->x;
     const double oldY = point->y;
-    bool isXMovable = !point->isFixedX;
-    if (isSimpleXYMode && ref.layer != sweep.point.layer && (ref.point == 0 || ref.point == layer.pointCount - 1))
-        isXMovable = false;
-    if (isXMovable) {
-        double x = start ? start->x + ox / plotRect.width : point->x;
-        if (isSimpleXYMode && !sweep.isRunning() && layer.pointCount > 0) {
-            const CSPoint* first = getPointRecord(CSPointRef{ref.layer, 0});
-            const CSPoint* last = getPointRecord(CSPointRef{ref.layer, layer.pointCount - 1});
-            if (first && last)
-                x = std::min(std::max(x, first->x + 0.001), last->x - 0.001);
-        }
-        if (!layer.isVertical)
-            x = limitByNeighbours(layer, ref.point, x, false);
-        x = clampToUnit(x);
-        x = std::min(std::max(x, convertAxisValue(0, ref.layer, 0, false)), convertAxisValue(0, ref.layer, 1, false));
-        point->x = x;
+    if (isPointMovableInX(ref, *point)) {
+        point->x = draggedX(ref, start ? start->x + ox / plotRect.width : point->x);
         markPointForWrite(ref);
     }
     if (!point->isFixedY) {
-        double y = start ? start->y - oy / plotRect.height : point->y;
-        if (layer.isVertical)
-            y = limitByNeighbours(layer, ref.point, y, true);
-        y = clampToUnit(y);
-        y = std::min(std::max(y, convertAxisValue(1, ref.layer, 0, false)), convertAxisValue(1, ref.layer, 1, false));
-        point->y = y;
+        point->y = draggedY(ref, start ? start->y - oy / plotRect.height : point->y);
         markPointForWrite(ref);
     }
-    if (moveLinked) {
-        const int32_t linked = findLayerByName(layer.linkedLayer);
-        CSPendingMove* move = nullptr;
-        for (CSPendingMove& pending : pendingMoves)
-            if (pending.layer == linked && pending.point == ref.point)
-                move = &pending;
-        if (!move && (move = appendPendingMove())) {
-            move->layer = linked;
-            move->point = ref.point;
-        }
-        if (move) {
-            move->moveX = move->moveX || !point->isFixedX;
-            move->moveY = move->moveY || !point->isFixedY;
-            // Mirrored in x, the same way in y.
-            move->dx -= point->x - oldX;
-            move->dy += point->y - oldY;
-        }
-    }
+    if (moveLinked)
+        queueLinkedMove(layer, ref.point, *point, point->x - oldX, point->y - oldY);
     return true;
+}
+
+// In the simple x/y mode the ends of a layer stay where they are (but for
+// the sweep's own layer).
+bool CControlSurfaceEvents::isPointMovableInX(const CSPointRef& ref, const CSPoint& point) const
+{
+    if (point.isFixedX)
+        return false;
+    const CSLayer& layer = *layers[ref.layer];
+    return !(isSimpleXYMode && ref.layer != sweep.point.layer && (ref.point == 0 || ref.point == layer.pointCount - 1));
+}
+
+// A dragged x within the layer's ends (simple x/y mode), its neighbours,
+// the unit range and the axis's range.
+double CControlSurfaceEvents::draggedX(const CSPointRef& ref, double x)
+{
+    const CSLayer& layer = *layers[ref.layer];
+    if (isSimpleXYMode && !sweep.isRunning() && layer.pointCount > 0) {
+        const CSPoint* first = getPointRecord(CSPointRef{ref.layer, 0});
+        const CSPoint* last = getPointRecord(CSPointRef{ref.layer, layer.pointCount - 1});
+        if (first && last)
+            x = std::min(std::max(x, first->x + 0.001), last->x - 0.001);
+    }
+    if (!layer.isVertical)
+        x = limitByNeighbours(layer, ref.point, x, false);
+    x = clampToUnit(x);
+    return std::min(std::max(x, convertAxisValue(0, ref.layer, 0, false)), convertAxisValue(0, ref.layer, 1, false));
+}
+
+// A dragged y within its neighbours (vertical layers), the unit range and
+// the axis's range.
+double CControlSurfaceEvents::draggedY(const CSPointRef& ref, double y)
+{
+    const CSLayer& layer = *layers[ref.layer];
+    if (layer.isVertical)
+        y = limitByNeighbours(layer, ref.point, y, true);
+    y = clampToUnit(y);
+    return std::min(std::max(y, convertAxisValue(1, ref.layer, 0, false)), convertAxisValue(1, ref.layer, 1, false));
+}
+
+// The linked layer's point of the same index follows: mirrored in x, the
+// same way in y; moves of one point in one drag step add up.
+void CControlSurfaceEvents::queueLinkedMove(const CSLayer& layer, int32_t pointIndex, const CSPoint& point,
+                                            double dx, double dy)
+{
+    const int32_t linked = findLayerByName(layer.linkedLayer);
+    CSPendingMove* move = nullptr;
+    for (CSPendingMove& pending : pendingMoves)
+        if (pending.layer == linked && pending.point == pointIndex)
+            move = &pending;
+    if (!move && (move = appendPendingMove())) {
+        move->layer = linked;
+        move->point = pointIndex;
+    }
+    if (!move)
+        return;
+    move->moveX = move->moveX || !point.isFixedX;
+    move->moveY = move->moveY || !point.isFixedY;
+    move->dx -= dx;
+    move->dy += dy;
 }
 
 // Keeps a point minDistance away from its neighbours in the layer's order.

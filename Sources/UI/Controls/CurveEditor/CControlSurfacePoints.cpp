@@ -95,53 +95,21 @@ CError* CControlSurfaceBase::updateFromParam(int32_t index, CUIParam* param, int
     CSLayer* layer = layerAt(index);
     if (!layer || !param)
         return nullptr;
-    if (layer->isEditable && index == activeLayer) {
-        CUIParam* keyParam = layer->param(isSimpleXYMode ? CSLayer::kXY : CSLayer::kX);
-        if (keyParam && keyParam->bridge())
-            selectionKey = CString("Group=")
-                               .append(CString::fromInt(keyParam->currentGroup()))
-                               .append(",Bridge=")
-                               .append(keyParam->bridge()->fullName());
-    }
+    if (layer->isEditable && index == activeLayer)
+        noteSelectionKey(*layer);
     if (param == layer->param(CSLayer::kCount))
         return ZUL_ERROR_PASS(setPointCount(index, roundToInt32(param->getValue(0, -1)[0])), fullName());
-    if (isSimpleXYMode) {
-        int32_t points = 0;
-        int32_t maximum = 0;
-        if (CError* error = getPointCount(index, -1, points, maximum))
+    if (isSimpleXYMode)
+        if (CError* error = followPointCount(index))
             return ZUL_ERROR_PASS(error, fullName());
-        if (CError* error = setPointCount(index, points))
-            return ZUL_ERROR_PASS(error, fullName());
-    }
-    if (param == layer->param(CSLayer::kSelection)) {
-        const int32_t selected = roundToInt32(param->getValue(0, -1)[0]);
-        if (selected != 0) {
-            pendingCurrentPoint = CSPointRef{index, selected - 1};
-            return nullptr;
-        }
-        if (CError* error = setCurrentPoint(CSPointRef{index, -1}))
-            return ZUL_ERROR_PASS(error, fullName());
-        // No band selected: the graph's single-band curve goes with it.
-        return ZUL_ERROR_PASS(publishCurrentGraphPoint(false), fullName());
-    }
+    if (param == layer->param(CSLayer::kSelection))
+        return ZUL_ERROR_PASS(followSelection(index, *param), fullName());
     int32_t firstElement = 0;
-    int32_t lastElement = layer->pointCount - 1;
-    if (count < 1)
-        lastElement = std::max(layer->pointCount, param->getElementCount(-1)) - 1;
-    else if (first >= 0 && first + count <= layer->pointCount) {
-        firstElement = first;
-        lastElement = first + count - 1;
-    }
-    if (param == layer->param(CSLayer::kFilterMode)) {
-        if (CError* error = publishCurrentGraphPoint(false))
+    int32_t lastElement = 0;
+    changedElements(*layer, *param, first, count, firstElement, lastElement);
+    if (param == layer->param(CSLayer::kFilterMode))
+        if (CError* error = announceBandModes(firstElement, lastElement))
             return ZUL_ERROR_PASS(error, fullName());
-        for (int32_t element = firstElement; element <= lastElement; ++element) {
-            CAttrMap attrs;
-            attrs.findOrInsert("index")->setInt(element);
-            if (CError* error = sendEvent(CString("band-mode-changed"), attrs, false))
-                return ZUL_ERROR_PASS(error, fullName());
-        }
-    }
     if (isSimpleXYMode && lastElement < firstElement && param == layer->param(CSLayer::kXY) && param->bridge()) {
         showDefaultPoints(index);
         return nullptr;
@@ -153,6 +121,74 @@ CError* CControlSurfaceBase::updateFromParam(int32_t index, CUIParam* param, int
     rebuildPointOrder(index);
     requestMarkerRebuild();
     syncScrollOffsets();
+    return nullptr;
+}
+
+// The selection belongs to the active layer's key parameter in its group:
+// another group or bridge starts with a selection of its own.
+void CControlSurfaceBase::noteSelectionKey(CSLayer& layer)
+{
+    CUIParam* keyParam = layer.param(isSimpleXYMode ? CSLayer::kXY : CSLayer::kX);
+    if (keyParam && keyParam->bridge())
+        selectionKey = CString("Group=")
+                           .append(CString::fromInt(keyParam->currentGroup()))
+                           .append(",Bridge=")
+                           .append(keyParam->bridge()->fullName());
+}
+
+// In the simple x/y mode the layer has as many points as its parameters hold.
+CError* CControlSurfaceBase::followPointCount(int32_t index)
+{
+    int32_t points = 0;
+    int32_t maximum = 0;
+    if (CError* error = getPointCount(index, -1, points, maximum))
+        return error;
+    return setPointCount(index, points);
+}
+
+// A selection parameter names the current point from 1 (0: none); the point
+// is taken up once the layer has it.
+CError* CControlSurfaceBase::followSelection(int32_t index, CUIParam& param)
+{
+    const int32_t selected = roundToInt32(param.getValue(0, -1)[0]);
+    if (selected != 0) {
+        pendingCurrentPoint = CSPointRef{index, selected - 1};
+        return nullptr;
+    }
+    if (CError* error = setCurrentPoint(CSPointRef{index, -1}))
+        return error;
+    // No band selected: the graph's single-band curve goes with it.
+    return publishCurrentGraphPoint(false);
+}
+
+// The elements a change names: its run where the layer holds it, every
+// element the layer or the parameter has for a change of everything, and
+// else the layer's points.
+void CControlSurfaceBase::changedElements(const CSLayer& layer, CUIParam& param, int32_t first, int32_t count,
+                                          int32_t& firstElement, int32_t& lastElement)
+{
+    firstElement = 0;
+    lastElement = layer.pointCount - 1;
+    if (count < 1)
+        lastElement = std::max(layer.pointCount, param.getElementCount(-1)) - 1;
+    else if (first >= 0 && first + count <= layer.pointCount) {
+        firstElement = first;
+        lastElement = first + count - 1;
+    }
+}
+
+// A band's filter type changed: the graph's current point is published again
+// and each band says so, for the views that show its type.
+CError* CControlSurfaceBase::announceBandModes(int32_t firstElement, int32_t lastElement)
+{
+    if (CError* error = publishCurrentGraphPoint(false))
+        return error;
+    for (int32_t element = firstElement; element <= lastElement; ++element) {
+        CAttrMap attrs;
+        attrs.findOrInsert("index")->setInt(element);
+        if (CError* error = sendEvent(CString("band-mode-changed"), attrs, false))
+            return error;
+    }
     return nullptr;
 }
 

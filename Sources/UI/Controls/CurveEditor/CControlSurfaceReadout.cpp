@@ -56,13 +56,6 @@ CString valueText(CUIParam& param, double normalized, int component)
     return text;
 }
 
-struct ReadoutPosition {
-    double x = 0;
-    double y = 0;
-    double w = 0;
-    double h = 0;
-    bool outside = true;
-};
 
 } // namespace
 
@@ -128,36 +121,85 @@ bool CControlSurfaceBase::getActivePointPosition(double& x, double& y)
     return true;
 }
 
+// What one update of the readout knows of the cursor: where it stands (in
+// the view, snapped to a hovered segment or the point in hand), which point
+// and layer it speaks of, and the crosshair it draws.
+struct CControlSurfaceBase::CursorReadout {
+    double x = 0;
+    double y = 0;
+    double w = 0;
+    double h = 0;
+    bool outside = true;
+    CSPoint* held = nullptr;
+    int32_t layerIndex = -1;
+    CSLayer* layer = nullptr;
+    CRectD horizontal;
+    CRectD vertical;
+    CArray<double> heights;
+};
+
 CError* CControlSurfaceBase::updateCursorReadout()
 {
-    ReadoutPosition at;
-    at.w = std::fmax(plotRect.width, 1.1) - 1;
-    at.h = std::fmax(plotRect.height, 1.1) - 1;
     if ((!isExportX && !isExportY && !isExportBandwidth) || layers.isEmpty()) {
         clearClipRect(crosshairClipH);
         clearClipRect(crosshairClipV);
         return nullptr;
     }
+    CursorReadout readout;
+    locateCursorReadout(readout);
+    findReadoutPoint(readout);
+    readout.horizontal = CRectD{0, -1, area ? area->total().width : 0, 1};
+    readout.vertical = CRectD{-1, 0, 1, area ? area->total().height : 0};
+    if (isExportX && !readout.outside)
+        if (CError* error = exportReadoutFrequency(readout))
+            return ZUL_ERROR_PASS(error, fullName());
+    if (isExportY && !readout.outside)
+        if (CError* error = exportReadoutGain(readout))
+            return ZUL_ERROR_PASS(error, fullName());
+    if (isExportBandwidth && !readout.outside)
+        if (CError* error = exportReadoutBandwidth(readout))
+            return ZUL_ERROR_PASS(error, fullName());
+    if (CError* error = updateReadoutAlignment(readout.heights))
+        return ZUL_ERROR_PASS(error, fullName());
+    if (CError* error = exportReadoutVisibility(readout.outside))
+        return ZUL_ERROR_PASS(error, fullName());
+    setClipRect(crosshairClipH, readout.horizontal);
+    setClipRect(crosshairClipV, readout.vertical);
+    return nullptr;
+}
+
+// The cursor in the view; with no segment in hand it snaps to the hovered
+// segment, or else to the point being dragged.
+void CControlSurfaceBase::locateCursorReadout(CursorReadout& readout)
+{
+    readout.w = std::fmax(plotRect.width, 1.1) - 1;
+    readout.h = std::fmax(plotRect.height, 1.1) - 1;
     double clipX = 0, clipY = 0;
-    at.outside = isMouseOutside || !getCursorPos(clipX, clipY, true);
-    getCursorPos(at.x, at.y, false);
-    if (grabbedSegment == -1) {
-        if (hoveredSegment >= 0 && hoveredSegment < segments.count()) {
-            double qx = 0, qy = 0;
-            projectOntoSegment(at.x, at.y, *segments[hoveredSegment], qx, qy);
-            at.x = qx;
-            at.y = qy;
-        } else {
-            double px = 0, py = 0;
-            if (getActivePointPosition(px, py)) {
-                at.x = px;
-                at.y = py;
-                at.h += 1;
-            }
-        }
+    readout.outside = isMouseOutside || !getCursorPos(clipX, clipY, true);
+    getCursorPos(readout.x, readout.y, false);
+    if (grabbedSegment != -1)
+        return;
+    if (hoveredSegment >= 0 && hoveredSegment < segments.count()) {
+        double qx = 0, qy = 0;
+        projectOntoSegment(readout.x, readout.y, *segments[hoveredSegment], qx, qy);
+        readout.x = qx;
+        readout.y = qy;
+        return;
     }
-    // The references are set by other operations; one that no longer names
-    // a point (a band removed meanwhile) counts as none.
+    double px = 0, py = 0;
+    if (getActivePointPosition(px, py)) {
+        readout.x = px;
+        readout.y = py;
+        readout.h += 1;
+    }
+}
+
+// The point the readout speaks of: the sweep's, the hovered one, or the one
+// being dragged. The references are set by other operations; one that no
+// longer names a point (a band removed meanwhile) counts as none, and the
+// readout then speaks of the active layer.
+void CControlSurfaceBase::findReadoutPoint(CursorReadout& readout)
+{
     CSPointRef inHand;
     if (sweep.isRunning())
         inHand = sweep.point;
@@ -165,111 +207,129 @@ CError* CControlSurfaceBase::updateCursorReadout()
         inHand = hoveredPoint;
     else if (currentPoint.layer != -1 && currentPoint.point != -1 && pointDrag.isActive)
         inHand = currentPoint;
-    CSPoint* held = getPointRecord(inHand);
-    const int32_t layerIndex = held ? inHand.layer : activeLayer;
-    CSLayer* layer = layerAt(layerIndex);
+    readout.held = getPointRecord(inHand);
+    readout.layerIndex = readout.held ? inHand.layer : activeLayer;
+    readout.layer = layerAt(readout.layerIndex);
+}
 
-    CRectD horizontal{0, -1, area ? area->total().width : 0, 1};
-    CRectD vertical{-1, 0, 1, area ? area->total().height : 0};
-    CArray<double> heights;
-    if (isExportX && !at.outside) {
-        const double t = held ? held->x : (at.x - plotRect.x) / at.w;
-        vertical.x = plotRect.x + t * at.w;
-        double v = convertAxisValue(0, layerIndex, t, true);
-        if (held)
-            v = clampToUnit(v);
-        CString text;
-        double frequency = 0;
-        CUIParam* xParam = layer ? layer->param(CSLayer::kXY) : nullptr;
-        if (!xParam || !xParam->bridge())
-            xParam = layer ? layer->param(CSLayer::kX) : nullptr;
-        if (xParam && xParam->bridge()) {
-            text = valueText(*xParam, v, 0);
-            frequency = xParam->getDisplayNumber(v, 0);
-        } else if (layer && layer->minMaxX) {
-            frequency = normToValue(*layer->minMaxX, v);
-            formatFrequency(text, frequency, 0);
-        }
-        CString note;
-        int32_t cents = 0;
-        formatNoteName(frequency, note, cents);
-        if (CError* error = setAttrString(CString("curpos-x"), text, true))
-            return ZUL_ERROR_PASS(error, fullName());
-        if (CError* error = setAttrString(CString("curpos-note"), note, true))
-            return ZUL_ERROR_PASS(error, fullName());
-        if (CError* error = setAttrString(CString("curpos-detone"), CString::fromInt(cents), true))
-            return ZUL_ERROR_PASS(error, fullName());
+// The frequency under the cursor (or of the point in hand), in the x
+// parameter's own text where it has one, with its note and detuning.
+CError* CControlSurfaceBase::exportReadoutFrequency(CursorReadout& readout)
+{
+    const double t = readout.held ? readout.held->x : (readout.x - plotRect.x) / readout.w;
+    readout.vertical.x = plotRect.x + t * readout.w;
+    double v = convertAxisValue(0, readout.layerIndex, t, true);
+    if (readout.held)
+        v = clampToUnit(v);
+    CString text;
+    double frequency = 0;
+    CSLayer* layer = readout.layer;
+    CUIParam* xParam = layer ? layer->param(CSLayer::kXY) : nullptr;
+    if (!xParam || !xParam->bridge())
+        xParam = layer ? layer->param(CSLayer::kX) : nullptr;
+    if (xParam && xParam->bridge()) {
+        text = valueText(*xParam, v, 0);
+        frequency = xParam->getDisplayNumber(v, 0);
+    } else if (layer && layer->minMaxX) {
+        frequency = normToValue(*layer->minMaxX, v);
+        formatFrequency(text, frequency, 0);
     }
-    if (isExportY && !at.outside) {
-        const double y = held ? held->y : 1 - (at.y - plotRect.y) / at.h;
-        heights.add(y);
-        horizontal.y = held && held->kind == CSPoint::kKindAnchor
-                           ? plotRect.y + at.h - kAnchorLift * CApplication::uiScale()
-                           : plotRect.y + at.h * (1 - y);
-        double v = convertAxisValue(1, layerIndex, y, true);
-        if (held)
-            v = clampToUnit(v);
-        CString text;
-        CUIParam* xy = layer ? layer->param(CSLayer::kXY) : nullptr;
-        CUIParam* yParam = layer ? layer->param(CSLayer::kY) : nullptr;
-        if (xy && xy->bridge())
-            text = valueText(*xy, v, 1);
-        else if (yParam && yParam->bridge())
-            text = valueText(*yParam, v, 0);
-        else if (layer && layer->minMaxY)
-            text = CString::fromDouble(normToValue(*layer->minMaxY, v), 1);
-        CString alternative;
-        if (layer && layer->minMaxYAlt && scrollerBaseViewYAlt && scrollerBaseViewYAlt->area && area) {
-            const CRectD& altTotal = scrollerBaseViewYAlt->area->total();
-            double px = 0, py = 0;
-            if (held)
-                py = plotRect.y + at.h * (1 - held->y) + (area->total().y - altTotal.y);
-            else
-                scrollerBaseViewYAlt->getCursorPos(px, py, false);
-            const double d = altTotal.height - 1;
-            const double ya = clampToUnit(std::fabs(d) > kEpsilon ? 1 - py / d : 0);
-            alternative = CString::fromDouble(normToValue(*layer->minMaxYAlt, ya), 1);
-        }
-        CWindowSharedData::PointerRecord* record = getWindowPointerRecord();
-        const bool shown = isGainShown || (record && record->isCtrl);
-        if (!shown)
-            text = CString();
-        if (CError* error = setAttrString(CString("curpos-y"), text, true))
-            return ZUL_ERROR_PASS(error, fullName());
-        if (CError* error = setAttrDouble(CString("curpos-y-opacity"), text.isEmpty() ? 0 : 1, true))
-            return ZUL_ERROR_PASS(error, fullName());
-        if (CError* error = setAttrString(CString("curpos-y-alt"), alternative, true))
-            return ZUL_ERROR_PASS(error, fullName());
-    }
-    if (isExportBandwidth && !at.outside) {
-        CString text;
-        CUIParam* bw = layer ? layer->param(CSLayer::kBandwidth) : nullptr;
-        if (held && bw && bw->bridge())
-            text = valueText(*bw, held->bandwidth, 0);
-        if (CError* error = setAttrString(CString("curpos-bw"), text, true))
-            return ZUL_ERROR_PASS(error, fullName());
-        if (CError* error = setAttrDouble(CString("curpos-bw-opacity"), text.isEmpty() ? 0 : 1, true))
-            return ZUL_ERROR_PASS(error, fullName());
-    }
-    if (CError* error = updateReadoutAlignment(heights))
-        return ZUL_ERROR_PASS(error, fullName());
+    CString note;
+    int32_t cents = 0;
+    formatNoteName(frequency, note, cents);
+    if (CError* error = setAttrString(CString("curpos-x"), text, true))
+        return error;
+    if (CError* error = setAttrString(CString("curpos-note"), note, true))
+        return error;
+    return setAttrString(CString("curpos-detone"), CString::fromInt(cents), true);
+}
+
+// The gain under the cursor (or of the point in hand), shown only while
+// gains are shown or Ctrl is down, and the spectrum's level beside it.
+CError* CControlSurfaceBase::exportReadoutGain(CursorReadout& readout)
+{
+    const CSPoint* held = readout.held;
+    const double y = held ? held->y : 1 - (readout.y - plotRect.y) / readout.h;
+    readout.heights.add(y);
+    readout.horizontal.y = held && held->kind == CSPoint::kKindAnchor
+                               ? plotRect.y + readout.h - kAnchorLift * CApplication::uiScale()
+                               : plotRect.y + readout.h * (1 - y);
+    double v = convertAxisValue(1, readout.layerIndex, y, true);
+    if (held)
+        v = clampToUnit(v);
+    CString text = gainReadoutText(readout.layer, v);
+    const CString alternative = alternativeGainText(readout);
+    CWindowSharedData::PointerRecord* record = getWindowPointerRecord();
+    const bool shown = isGainShown || (record && record->isCtrl);
+    if (!shown)
+        text = CString();
+    if (CError* error = setAttrString(CString("curpos-y"), text, true))
+        return error;
+    if (CError* error = setAttrDouble(CString("curpos-y-opacity"), text.isEmpty() ? 0 : 1, true))
+        return error;
+    return setAttrString(CString("curpos-y-alt"), alternative, true);
+}
+
+// A gain value's text in the layer's own parameter's words, or as a plain
+// number of its range.
+CString CControlSurfaceBase::gainReadoutText(CSLayer* layer, double v)
+{
+    CUIParam* xy = layer ? layer->param(CSLayer::kXY) : nullptr;
+    CUIParam* yParam = layer ? layer->param(CSLayer::kY) : nullptr;
+    if (xy && xy->bridge())
+        return valueText(*xy, v, 1);
+    if (yParam && yParam->bridge())
+        return valueText(*yParam, v, 0);
+    if (layer && layer->minMaxY)
+        return CString::fromDouble(normToValue(*layer->minMaxY, v), 1);
+    return CString();
+}
+
+// The second y axis's value at the same height (the spectrum's level),
+// where the layer has one and its scrolled view is there.
+CString CControlSurfaceBase::alternativeGainText(const CursorReadout& readout)
+{
+    CSLayer* layer = readout.layer;
+    if (!layer || !layer->minMaxYAlt || !scrollerBaseViewYAlt || !scrollerBaseViewYAlt->area || !area)
+        return CString();
+    const CRectD& altTotal = scrollerBaseViewYAlt->area->total();
+    double px = 0, py = 0;
+    if (readout.held)
+        py = plotRect.y + readout.h * (1 - readout.held->y) + (area->total().y - altTotal.y);
+    else
+        scrollerBaseViewYAlt->getCursorPos(px, py, false);
+    const double d = altTotal.height - 1;
+    const double ya = clampToUnit(std::fabs(d) > kEpsilon ? 1 - py / d : 0);
+    return CString::fromDouble(normToValue(*layer->minMaxYAlt, ya), 1);
+}
+
+// The bandwidth of the point in hand; none without one.
+CError* CControlSurfaceBase::exportReadoutBandwidth(const CursorReadout& readout)
+{
+    CString text;
+    CUIParam* bw = readout.layer ? readout.layer->param(CSLayer::kBandwidth) : nullptr;
+    if (readout.held && bw && bw->bridge())
+        text = valueText(*bw, readout.held->bandwidth, 0);
+    if (CError* error = setAttrString(CString("curpos-bw"), text, true))
+        return error;
+    return setAttrDouble(CString("curpos-bw-opacity"), text.isEmpty() ? 0 : 1, true);
+}
+
+// Which parts of the readout the skin shows: the labels while the cursor is
+// inside, the values on the active layer's current point, in its colour.
+CError* CControlSurfaceBase::exportReadoutVisibility(bool outside)
+{
     for (const char* name : {"curpos-hide-labels", "curpos-hide-spectrum"})
-        if (CError* error = setAttrInt(CString(name), at.outside ? 1 : 0, true))
-            return ZUL_ERROR_PASS(error, fullName());
+        if (CError* error = setAttrInt(CString(name), outside ? 1 : 0, true))
+            return error;
     const bool onActive = getPointRecord(currentPoint) && currentPoint.layer == activeLayer;
     if (CError* error = setAttrInt(CString("curpos-hide-values"), onActive ? 0 : 1, true))
-        return ZUL_ERROR_PASS(error, fullName());
-    if (onActive) {
-        for (const CSPointMarker* marker : markers) {
-            if (marker->point != currentPoint)
-                continue;
-            if (CError* error = setAttrString(CString("curpos-active-color"), marker->colorName, true))
-                return ZUL_ERROR_PASS(error, fullName());
-            break;
-        }
-    }
-    setClipRect(crosshairClipH, horizontal);
-    setClipRect(crosshairClipV, vertical);
+        return error;
+    if (!onActive)
+        return nullptr;
+    for (const CSPointMarker* marker : markers)
+        if (marker->point == currentPoint)
+            return setAttrString(CString("curpos-active-color"), marker->colorName, true);
     return nullptr;
 }
 

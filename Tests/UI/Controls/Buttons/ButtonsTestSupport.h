@@ -7,7 +7,7 @@
 // buttons run ("ui.recorder") and the mouse messages as the window sends
 // them.
 
-#include "Object/ObjectTestSupport.h"
+#include "Core/Object/ObjectTestSupport.h"
 #include "UI/Params/CDynListObject.h"
 #include "ViewsTestSupport.h"
 

@@ -6,9 +6,7 @@
 // value, and a log of every write. Writes are applied at once; their change
 // notices wait until deliver(), as the audio side answers later.
 
-#include "Audio/Params/CAudioParamInfo.h"
-#include "Core/CDataBlock.h"
-#include "UI/Params/CParamBridge.h"
+#include "Support/CFakeParamBridge.h"
 
 #include <array>
 #include <map>
@@ -17,7 +15,7 @@
 
 namespace zul::curve_test {
 
-class CCurveTestBridge : public CParamBridge {
+class CCurveTestBridge : public test::CFakeParamBridge {
 public:
     using Element = std::array<double, 4>;
 
@@ -50,27 +48,21 @@ public:
     void getNormalizedValues(int group, int element, double* out) override;
     double getDefaultNormalized(int element, int component) override;
     double getDefaultValue(int element, int component) override;
-    int getDefaultTextStyle() override { return 0; }
     CString& getDefaultText(CString& out, int element, int component, int style) override;
     int getElementCount(int group) override;
     int getComponentCount() override { return int(m_ranges.size()); }
     bool isChanged() override { return m_changed; }
     double getMaxValue(int component) override { return range(component).max; }
     double getMinValue(int component) override { return range(component).min; }
-    const CAudioParamInfo& getParamInfo() override { return info; }
     void getValues(int group, int element, double* out) override;
     void getValueText(int group, int element, int component, CString& out, int style) override;
-    const CDataBlock& getDataItem(int, int, int) override { return m_empty; }
     bool isActive() override { return active; }
-    bool isDiscrete() override { return false; }
     bool isSingleGroup() override { return singleGroup; }
     void reset(int group, int element, int transactionId, bool createUndo, bool useFirstElement) override;
     void setNormalizedValue(int group, int element, CUIParamValue normalized) override;
     void setNormalizedValues(int group, int firstElement, int count, const CUIParamValue* values,
                              bool replace) override;
     void setValue(int group, int element, CUIParamValue value) override;
-    void setValueText(int, int, int, const CString&) override {}
-    void setDataItem(int, int, int, const CDataBlock&) override {}
     void attachTransaction(int transactionId) override;
     void beginChange(int group, bool mergeable, int mergeKey, const CArray<int>* groups) override;
 
@@ -84,7 +76,6 @@ public:
     // Notices go out inside the write, as a re-entrant audio side would
     // answer.
     bool echoAtOnce = false;
-    CAudioParamInfo info;
     bool active = true;
     // A single-group parameter's undo texts name no group.
     bool singleGroup = true;
@@ -101,7 +92,6 @@ private:
     std::vector<double> m_defaults;
     std::vector<std::array<int, 3>> m_pending;
     bool m_changed = false;
-    CDataBlock m_empty{};
 };
 
 } // namespace zul::curve_test

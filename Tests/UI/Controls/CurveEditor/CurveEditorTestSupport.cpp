@@ -7,8 +7,8 @@
 #include "Core/CTimerClass.h"
 #include "Graphics/CImage.h"
 #include "Graphics/CImageLayer.h"
-#include "InterfaceClient/InterfaceClientTestSupport.h"
-#include "UI/Controls/Support/StandInInput.h"
+#include "Audio/InterfaceClient/InterfaceClientTestSupport.h"
+#include "Support/Controls/StandInInput.h"
 #include "UI/Controls/CurveEditor/CurveEditorCreators.h"
 #include "UI/Params/UIParamsCreators.h"
 

@@ -8,7 +8,7 @@
 #include "Graphics/CImageSet.h"
 #include "Graphics/CLinearBitmap.h"
 #include "Support/PngWriter.h"
-#include "Object/ObjectTestSupport.h"
+#include "Core/Object/ObjectTestSupport.h"
 #include "UI/Resources/CBrushSetObject.h"
 #include "UI/Resources/CImageSetObject.h"
 #include "UI/Views/CDynamicPalette.h"

@@ -1,6 +1,6 @@
 #include "UI/Controls/CurveEditor/CurveEditorTestSupport.h"
 
-#include "Object/ObjectTestSupport.h"
+#include "Core/Object/ObjectTestSupport.h"
 #include "UI/Views/CViewClip.h"
 
 #include <cmath>

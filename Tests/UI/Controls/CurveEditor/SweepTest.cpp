@@ -1,7 +1,7 @@
 #include "UI/Controls/CurveEditor/CurveEditorTestSupport.h"
 
 #include "Core/CStringList.h"
-#include "Object/ObjectTestSupport.h"
+#include "Core/Object/ObjectTestSupport.h"
 #include "UI/Params/CUIParam.h"
 #include "UI/Params/CValueList.h"
 

@@ -2,7 +2,7 @@
 // instance's own undo, and the view's buttons and picks move it.
 #include "HistoryTestSupport.h"
 
-#include "UIParams/EditorOnInstance.h"
+#include "UI/Params/Base/EditorOnInstance.h"
 
 namespace zul::history_test {
 namespace {

@@ -1,4 +1,4 @@
-#include "UIParams/UIParamsTestSupport.h"
+#include "UI/Params/Base/UIParamsTestSupport.h"
 
 #include "historyTestResources.h"
 

@@ -7,7 +7,7 @@
 
 #include "UI/Controls/History/CHistory.h"
 #include "UI/Params/CValueList.h"
-#include "UIParams/ControlArrayTestSupport.h"
+#include "UI/Params/Base/ControlArrayTestSupport.h"
 
 #include <string>
 #include <vector>

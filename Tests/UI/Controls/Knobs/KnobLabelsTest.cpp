@@ -3,7 +3,7 @@
 #include "KnobTestSupport.h"
 
 #include "Core/CApplicationHolder.h"
-#include "LogLines.h"
+#include "Support/LogLines.h"
 #include "Core/CStringList.h"
 #include "UI/Controls/Knobs/CKnobLabels.h"
 #include "UI/Layout/CViewArea.h"

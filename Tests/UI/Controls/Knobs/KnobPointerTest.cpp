@@ -3,7 +3,7 @@
 #include "KnobTestSupport.h"
 
 #include "Core/CStringList.h"
-#include "LogLines.h"
+#include "Support/LogLines.h"
 #include "Platform/CSystemPointer.h"
 #include "Support/PngWriter.h"
 #include "UI/Controls/Values/CUIParamController.h"

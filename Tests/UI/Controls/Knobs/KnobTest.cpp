@@ -3,7 +3,7 @@
 #include "KnobTestSupport.h"
 
 #include "Core/CApplication.h"
-#include "LogLines.h"
+#include "Support/LogLines.h"
 #include "Support/PngWriter.h"
 #include "UI/Controls/Knobs/CKnobLabels.h"
 #include "UI/Layout/CViewArea.h"

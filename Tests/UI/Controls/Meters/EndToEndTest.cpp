@@ -2,8 +2,8 @@
 
 #include "UI/Controls/Meters/CLevelMeter.h"
 #include "UI/Params/CValueList.h"
-#include "UI/Support/CHeadlessRenderer.h"
-#include "UIParams/EditorOnInstance.h"
+#include "Support/UI/CHeadlessRenderer.h"
+#include "UI/Params/Base/EditorOnInstance.h"
 
 #include <cmath>
 

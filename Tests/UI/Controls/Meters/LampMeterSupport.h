@@ -9,7 +9,7 @@
 #include "Graphics/CLinearBitmap.h"
 #include "MetersTestSupport.h"
 #include "UI/Controls/Meters/CLevelMeter.h"
-#include "UI/Support/CHeadlessRenderer.h"
+#include "Support/UI/CHeadlessRenderer.h"
 
 #include <string>
 

@@ -3,10 +3,10 @@
 #include "Audio/Viz/CAudioVizDataMeter.h"
 #include "Core/CClassInfo.h"
 #include "UI/Params/CValueList.h"
-#include "UI/Support/CHeadlessRenderer.h"
+#include "Support/UI/CHeadlessRenderer.h"
 #include "UI/Views/CRenderClock.h"
 #include "UI/Views/CWindowSharedData.h"
-#include "UIParams/EditorOnInstance.h"
+#include "UI/Params/Base/EditorOnInstance.h"
 
 namespace zul::meters_test {
 

@@ -6,13 +6,13 @@
 // stands for the filter response (raw band gains), and the UI clock set by
 // hand.
 
-#include "Object/ObjectTestSupport.h"
+#include "Core/Object/ObjectTestSupport.h"
 #include "UI/Controls/Meters/CLevelMeterBase.h"
 #include "UI/Controls/Meters/CLevelMeterListener.h"
 #include "UI/Controls/Meters/CLevelMeterListenerOwner.h"
 #include "UI/Params/CVizExchange.h"
-#include "UIParams/TestBridges.h"
-#include "UIParams/UIParamsTestSupport.h"
+#include "UI/Params/Base/TestBridges.h"
+#include "UI/Params/Base/UIParamsTestSupport.h"
 
 #include <map>
 

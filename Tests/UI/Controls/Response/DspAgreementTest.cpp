@@ -6,9 +6,9 @@
 #include "UI/Controls/Meters/CSampleRateMonitor.h"
 #include "UI/Controls/Response/CFilterResponse.h"
 #include "UI/Controls/Response/CGraph.h"
-#include "UI/Support/CHeadlessRenderer.h"
+#include "Support/UI/CHeadlessRenderer.h"
 #include "UI/Views/CRenderClock.h"
-#include "UIParams/EditorOnInstance.h"
+#include "UI/Params/Base/EditorOnInstance.h"
 
 #include <algorithm>
 #include <cmath>

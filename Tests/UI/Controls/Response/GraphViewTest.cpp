@@ -12,7 +12,7 @@
 #include "UI/Controls/Response/CGraphSampleRate.h"
 #include "UI/Layout/CViewArea.h"
 #include "UI/Params/CMinMax.h"
-#include "UI/Support/CHeadlessRenderer.h"
+#include "Support/UI/CHeadlessRenderer.h"
 #include "UI/Views/CRenderClock.h"
 
 #include <cmath>

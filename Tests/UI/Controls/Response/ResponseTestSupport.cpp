@@ -6,7 +6,7 @@
 #include "Graphics/CBrushSet.h"
 #include "Graphics/CColor.h"
 #include "UI/Resources/CBrushSetObject.h"
-#include "UI/Support/CSwatchView.h"
+#include "Support/UI/CSwatchView.h"
 #include "UI/Views/CDynamicPalette.h"
 
 #include <algorithm>

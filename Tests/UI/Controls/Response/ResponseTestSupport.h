@@ -4,7 +4,7 @@
 // to one grid value, written out independently of the response's own, and
 // the response graph on a window without a window.
 
-#include "Object/ObjectTestSupport.h"
+#include "Core/Object/ObjectTestSupport.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "Object/ObjectTestSupport.h"
+#include "Core/Object/ObjectTestSupport.h"
 #include "UI/Controls/Rulers/CRulerScale.h"
 
 #include <gtest/gtest.h>

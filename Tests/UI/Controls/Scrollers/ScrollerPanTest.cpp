@@ -6,7 +6,7 @@
 #include "Core/CAttrMap.h"
 #include "Core/CCreatorRegistry.h"
 #include "Core/CError.h"
-#include "LogLines.h"
+#include "Support/LogLines.h"
 #include "Platform/CSystemPointer.h"
 #include "Platform/Posix/CStandInPointer.h"
 #include "UI/Controls/Scrollers/CScrollerPan.h"

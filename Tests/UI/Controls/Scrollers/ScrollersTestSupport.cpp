@@ -2,7 +2,7 @@
 
 #include "Core/CAttrMap.h"
 #include "Core/CCreatorRegistry.h"
-#include "Object/ObjectTestSupport.h"
+#include "Core/Object/ObjectTestSupport.h"
 #include "Core/CTimer.h"
 #include "Core/CTimerClass.h"
 #ifndef _WIN32

@@ -1,6 +1,6 @@
 #include "SelectorsTestSupport.h"
 
-#include "AppDataFolder.h"
+#include "Support/AppDataFolder.h"
 #include "Core/CLocalData.h"
 #include "UI/Controls/Selectors/CSelectorScale.h"
 

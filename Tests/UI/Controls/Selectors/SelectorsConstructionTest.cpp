@@ -1,6 +1,6 @@
 #include "Core/CAttrMap.h"
 #include "Core/CError.h"
-#include "Object/ObjectTestSupport.h"
+#include "Core/Object/ObjectTestSupport.h"
 #include "UI/Controls/Buttons/CButton.h"
 #include "UI/Controls/Scrollers/CScrollerPan.h"
 #include "UI/Controls/Selectors/CSelectorGroup.h"

@@ -1,4 +1,4 @@
-#include "HeapCallCounter.h"
+#include "Support/HeapCallCounter.h"
 #include "SpectrumViewSupport.h"
 
 #include <cmath>

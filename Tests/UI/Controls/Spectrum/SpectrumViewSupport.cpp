@@ -9,7 +9,7 @@ namespace zul::spectrum_test {
 const CDataBlock& CDataBridge::getDataItem(int, int element, int)
 {
     const auto found = items.find(element);
-    return found == items.end() ? empty : found->second;
+    return found == items.end() ? CListBridge::getDataItem(0, element, 0) : found->second;
 }
 
 void CDataBridge::setDataItem(int, int element, int, const CDataBlock& data)

@@ -11,7 +11,7 @@
 #include "Audio/Viz/CAudioVizDataSpectrum.h"
 #include "UI/Controls/Spectrum/CSpectrum.h"
 #include "UI/Params/CVizExchange.h"
-#include "UIParams/TestBridges.h"
+#include "UI/Params/Base/TestBridges.h"
 #include "ViewsTestSupport.h"
 
 #include <map>

@@ -2,7 +2,7 @@
 #include "ValueGestureSupport.h"
 
 #include "Core/CStringList.h"
-#include "LogLines.h"
+#include "Support/LogLines.h"
 #include "UI/Controls/Values/CGroupLabel.h"
 #include "UI/Params/CValueList.h"
 

@@ -3,7 +3,7 @@
 #include "ValueGestureSupport.h"
 
 #include "Core/CAttrMap.h"
-#include "LogLines.h"
+#include "Support/LogLines.h"
 #include "UI/Controls/Values/CReadOut.h"
 #include "UI/Controls/Values/CUIParamController.h"
 #include "UI/Text/CTextParagraph.h"

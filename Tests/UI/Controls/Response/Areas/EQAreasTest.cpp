@@ -1,4 +1,4 @@
-#include "UIParams/TestBridges.h"
+#include "UI/Params/Base/TestBridges.h"
 #include "ViewsTestSupport.h"
 
 #include "UI/Controls/Response/CEQAreas.h"

@@ -1,0 +1,3 @@
+#pragma once
+#include "Low/CLow.h"
+#include "Middle/CMiddle.h"

@@ -50,5 +50,5 @@ private:
 // The report expression is evaluated once, so it may be the failing call itself.
 #define ZUL_ERROR_PASS(error, context)                                                                                 \
     ([&](::zul::CError* zulPassed) {                                                                                   \
-        return zulPassed ? ::zul::CError::append(zulPassed, __FILE__, __LINE__, context, ::zul::CString()) : nullptr; \
+        return zulPassed ? ::zul::CError::append(zulPassed, __FILE__, __LINE__, context, ::zul::CString()) : nullptr;  \
     }(error))

@@ -32,28 +32,18 @@
 
 namespace zul {
 
-const CCreatorRecord* const kProductCreatorTables[] = {kCoreCreators, kAudioCreators, kTRVEKCreators, kProcessCreators,
-                                                       kModuleCreators, kVizCollectorCreators, kWrapperCreators,
-                                                       // The editors' interface.
-                                                       kInterfaceCreators, kInterfaceClientCreators,
-                                                       // The editor's resources, views and parameter layer.
-                                                       kResourcesCreators, kViewsCreators, kUIParamsCreators,
-                                                       kStateSwitchCreators, kControlsCreators,
-                                                       // The text views, the controls (a table per family) and the preset views.
-                                                       kButtonsCreators,
-                                                       kCurveEditorCreators,
-                                                       kHistoryCreators,
-                                                       kKnobsCreators,
-                                                       kMetersCreators,
-                                                       kPresetsCreators,
-                                                       kResponseCreators,
-                                                       kRulersCreators,
-                                                       kScrollersCreators,
-                                                       kSelectorsCreators,
-                                                       kSpectrumCreators,
-                                                       kTextCreators,
-                                                       kValuesCreators,
-                                                       // The window layer and the editor's windows.
-                                                       kUICreators, kWindowsCreators, nullptr};
+const CCreatorRecord* const kProductCreatorTables[] = {
+    kCoreCreators, kAudioCreators, kTRVEKCreators, kProcessCreators, kModuleCreators, kVizCollectorCreators,
+    kWrapperCreators,
+    // The editors' interface.
+    kInterfaceCreators, kInterfaceClientCreators,
+    // The editor's resources, views and parameter layer.
+    kResourcesCreators, kViewsCreators, kUIParamsCreators, kStateSwitchCreators, kControlsCreators,
+    // The text views, the controls (a table per family) and the preset views.
+    kButtonsCreators, kCurveEditorCreators, kHistoryCreators, kKnobsCreators, kMetersCreators, kPresetsCreators,
+    kResponseCreators, kRulersCreators, kScrollersCreators, kSelectorsCreators, kSpectrumCreators, kTextCreators,
+    kValuesCreators,
+    // The window layer and the editor's windows.
+    kUICreators, kWindowsCreators, nullptr};
 
 } // namespace zul

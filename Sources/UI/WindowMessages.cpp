@@ -30,9 +30,9 @@ constexpr struct {
     uint32_t virtualKey;
     int32_t code;
 } kKeyCodes[] = {
-    {0x2D, KeyCode::kInsert}, {0x2E, KeyCode::kDelete},   {0x24, KeyCode::kHome},    {0x23, KeyCode::kEnd},
-    {0x21, KeyCode::kPageUp}, {0x22, KeyCode::kPageDown}, {0x25, KeyCode::kLeft},    {0x27, KeyCode::kRight},
-    {0x26, KeyCode::kUp},     {0x28, KeyCode::kDown},     {0x12, KeyCode::kAlt},     {0x11, KeyCode::kControl},
+    {0x2D, KeyCode::kInsert}, {0x2E, KeyCode::kDelete},   {0x24, KeyCode::kHome}, {0x23, KeyCode::kEnd},
+    {0x21, KeyCode::kPageUp}, {0x22, KeyCode::kPageDown}, {0x25, KeyCode::kLeft}, {0x27, KeyCode::kRight},
+    {0x26, KeyCode::kUp},     {0x28, KeyCode::kDown},     {0x12, KeyCode::kAlt},  {0x11, KeyCode::kControl},
     {0x10, KeyCode::kShift},
 };
 

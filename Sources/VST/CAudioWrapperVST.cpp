@@ -1,9 +1,6 @@
 #include "VST/CAudioWrapperVST.h"
 
 #include "Audio/Params/CAudioParamRegistry.h"
-#include "VST/CAudioWrapperVSTEditor.h"
-#include "VST/VSTOpcodes.h"
-#include "VST/VSTSpeakers.h"
 #include "Audio/Wrapper/CAudioExtParamList.h"
 #include "Core/Allocator.h"
 #include "Core/CError.h"
@@ -12,6 +9,9 @@
 #include "Platform/CCriticalSection.h"
 #include "Platform/CFloatingPointGuard.h"
 #include "UI/FocusOnClick.h"
+#include "VST/CAudioWrapperVSTEditor.h"
+#include "VST/VSTOpcodes.h"
+#include "VST/VSTSpeakers.h"
 
 namespace zul {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "VST/CVSTEffectBase.h"
 #include "Audio/Wrapper/CAudioWrapper.h"
 #include "Core/CDataBlock.h"
 #include "Core/CString.h"
+#include "VST/CVSTEffectBase.h"
 
 namespace zul {
 

@@ -1,9 +1,9 @@
 #include "Audio/Params/CAudioEnv.h"
+#include "Platform/CCriticalSection.h"
 #include "VST/CAudioWrapperVST.h"
 #include "VST/VSTOpcodes.h"
 #include "VST/VSTSpeakers.h"
 #include "VST/VSTTimeInfo.h"
-#include "Platform/CCriticalSection.h"
 
 namespace zul {
 

@@ -1,11 +1,11 @@
 #include "VST/CVSTEffectBase.h"
 
+#include "Core/CString.h"
+#include "Platform/CFloatingPointGuard.h"
 #include "VST/CVSTEditorBase.h"
 #include "VST/VSTEditorRect.h"
 #include "VST/VSTOpcodes.h"
 #include "VST/VSTSpeakers.h"
-#include "Core/CString.h"
-#include "Platform/CFloatingPointGuard.h"
 
 #include <cstring>
 

@@ -154,8 +154,8 @@ TEST(Font, advancesAreBoundedWhenTheFontLoads)
         double stored;
         double loaded;
     };
-    for (const Case& c : {Case{2e9, CFont::kMaxAdvance}, Case{-2e9, -CFont::kMaxAdvance}, Case{1e300, CFont::kMaxAdvance},
-                          Case{std::nan(""), 0.0}, Case{12.0, 12.0}}) {
+    for (const Case& c : {Case{2e9, CFont::kMaxAdvance}, Case{-2e9, -CFont::kMaxAdvance},
+                          Case{1e300, CFont::kMaxAdvance}, Case{std::nan(""), 0.0}, Case{12.0, 12.0}}) {
         CFont font(1.0);
         auto* image = new CImage;
         ASSERT_TRUE(font.setImage(65, image));

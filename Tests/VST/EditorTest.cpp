@@ -1,9 +1,9 @@
-#include "VST/CAudioWrapperVSTEditor.h"
 #include "Core/CCreatorRegistry.h"
 #include "Core/CError.h"
 #include "Core/CObject.h"
 #include "Core/CResourceIndex.h"
 #include "UI/CEditorWindowTarget.h"
+#include "VST/CAudioWrapperVSTEditor.h"
 #include "VSTTestSupport.h"
 #include "vstTestResources.h"
 

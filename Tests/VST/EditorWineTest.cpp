@@ -2,12 +2,12 @@
 // paints the whole larger window.
 #ifdef _WIN32
 
-#include "VST/CAudioWrapperVSTEditor.h"
+#include "EditorWindowImage.h"
 #include "UI/CWindowClass.h"
 #include "UI/Controls/CWindowResizer.h"
 #include "UI/Views/CView.h"
 #include "UI/Windows/CWindowRenderer.h"
-#include "EditorWindowImage.h"
+#include "VST/CAudioWrapperVSTEditor.h"
 #include "VSTTestSupport.h"
 
 #include <windows.h>

@@ -2,12 +2,12 @@
 #include "Audio/Params/CAudioParamRegistry.h"
 #include "Audio/Processes/CAudioProcessBase.h"
 #include "Audio/Processes/CModOutput.h"
+#include "Platform/CCriticalSection.h"
+#include "UI/FocusOnClick.h"
 #include "VST/VSTEditorRect.h"
 #include "VST/VSTEvents.h"
 #include "VST/VSTSpeakers.h"
 #include "VST/VSTTimeInfo.h"
-#include "Platform/CCriticalSection.h"
-#include "UI/FocusOnClick.h"
 #include "VSTTestSupport.h"
 
 #include <cstring>
@@ -215,8 +215,8 @@ TEST_F(VSTTest, HostCallbacksWaitUntilTheInstanceIsReady)
     object->beginEdit(3);
     object->endEdit(3);
     object->updateDisplay();
-    EXPECT_EQ(fakeHost().requests(), (std::vector<VstInt32>{audioMasterAutomate, audioMasterBeginEdit, audioMasterEndEdit,
-                                                          audioMasterUpdateDisplay}));
+    EXPECT_EQ(fakeHost().requests(), (std::vector<VstInt32>{audioMasterAutomate, audioMasterBeginEdit,
+                                                            audioMasterEndEdit, audioMasterUpdateDisplay}));
     object->ready = false;
     fakeHost().clearRequests();
     object->automate(3, 0.5);

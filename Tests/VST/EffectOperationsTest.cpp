@@ -1,7 +1,7 @@
 #include "Audio/Params/CAudioParamConverter.h"
+#include "HostEffectSupport.h"
 #include "VST/VSTEvents.h"
 #include "VST/VSTSpeakers.h"
-#include "HostEffectSupport.h"
 
 #include <cstdio>
 #include <cstring>

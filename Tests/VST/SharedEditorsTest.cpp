@@ -5,9 +5,9 @@
 #include "Audio/Params/CAudioParam.h"
 #include "Audio/Params/CAudioParamCollector.h"
 #include "Audio/Params/CAudioParamGuard.h"
-#include "Audio/Params/CAudioPreset.h"
 #include "Audio/Params/CAudioParamStorage.h"
 #include "Audio/Params/CAudioParamValueChange.h"
+#include "Audio/Params/CAudioPreset.h"
 #include "Core/CGlobalData.h"
 #include "Core/CLocalData.h"
 #include "Core/CMemoryWriteBuffer.h"
@@ -171,8 +171,8 @@ TEST_F(SharedEditorsTest, ANewDefaultPresetBecomesEachInstancesResetState)
     ASSERT_NE(ab, nullptr);
     EXPECT_TRUE(pumpUntilShared([ab] { return ab->isActive(); }));
     ASSERT_EQ(gainOf(0), 1.0);
-    ASSERT_TRUE(CLocalData::instance().writeItem(CString("default-preset"), halfGainPreset(), nullptr,
-                                                 CAudioPreset::kFileId));
+    ASSERT_TRUE(
+        CLocalData::instance().writeItem(CString("default-preset"), halfGainPreset(), nullptr, CAudioPreset::kFileId));
     // Each plug-in control sends it to its instance as the new defaults,
     // from the notification posted on this thread, which the pump runs; the
     // current values stay.
@@ -189,12 +189,15 @@ TEST_F(SharedEditorsTest, ANewDefaultPresetBecomesEachInstancesResetState)
 
 // The seventeen settings of the window and their defaults.
 const std::pair<const char*, const char*> kGlobalSettingDefaults[] = {
-    {"builtin-refresh", "false"},      {"cs-crosshair", "true"},      {"drag-precision", "0.8"},
-    {"force-2ch", "false"},            {"mouse-wheel-precision", "0.5"}, {"oversampling-level", "1"},
-    {"radial-knob-mode", "false"},     {"shift-key-precision", "0.5"}, {"show-knob-labels", "true"},
-    {"show-virtual-keyboard", "true"}, {"tablet-mode", "false"},      {"ui-flat-panels", "false"},
-    {"ui-shadows", "true"},            {"ui-spotlight", "true"},      {"ui-textures", "true"},
-    {"vst-func-sync", "false"},        {"winpos-store", "true"},
+    {"builtin-refresh", "false"},     {"cs-crosshair", "true"},
+    {"drag-precision", "0.8"},        {"force-2ch", "false"},
+    {"mouse-wheel-precision", "0.5"}, {"oversampling-level", "1"},
+    {"radial-knob-mode", "false"},    {"shift-key-precision", "0.5"},
+    {"show-knob-labels", "true"},     {"show-virtual-keyboard", "true"},
+    {"tablet-mode", "false"},         {"ui-flat-panels", "false"},
+    {"ui-shadows", "true"},           {"ui-spotlight", "true"},
+    {"ui-textures", "true"},          {"vst-func-sync", "false"},
+    {"winpos-store", "true"},
 };
 
 TEST_F(SharedEditorsTest, TheSettingsWindowTogglesASettingAndResetsThemAll)

@@ -1,6 +1,6 @@
+#include "Audio/Params/CAudioParamRegistry.h"
 #include "Audio/Params/CAudioPreset.h"
 #include "Audio/Params/CAudioPresetBank.h"
-#include "Audio/Params/CAudioParamRegistry.h"
 #include "Audio/Params/Converters/CAudioParamConverterItemList.h"
 #include "Audio/Wrapper/CAudioStateChunk.h"
 #include "Core/CDataBlock.h"

@@ -4,9 +4,9 @@
 // product's shared tree, application data in a temporary folder), and a
 // host whose answers each test chooses.
 
-#include "Support/AppDataFolder.h"
 #include "Core/CApplicationHolder.h"
 #include "Core/CSystem.h"
+#include "Support/AppDataFolder.h"
 #include "VST/CAudioWrapperVST.h"
 #include "VST/VSTOpcodes.h"
 

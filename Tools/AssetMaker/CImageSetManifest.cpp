@@ -10,8 +10,8 @@ namespace {
 bool readStrip(std::istringstream& words, CImageSetManifest::Strip& strip)
 {
     std::string from, to;
-    if (!(words >> strip.first >> strip.last >> from >> strip.from >> to >> strip.to) || from != "from" ||
-        to != "to" || strip.last <= strip.first)
+    if (!(words >> strip.first >> strip.last >> from >> strip.from >> to >> strip.to) || from != "from" || to != "to" ||
+        strip.last <= strip.first)
         return false;
     std::string option;
     while (words >> option) {

@@ -207,8 +207,8 @@ CImageSetSource::Area CImageSetSource::area(int number, const Image& image, doub
     return area;
 }
 
-CSvgDocument::Placement CImageSetSource::placement(int number, const Image& image, const Layer& layer,
-                                                   const Area& area, bool moved) const
+CSvgDocument::Placement CImageSetSource::placement(int number, const Image& image, const Layer& layer, const Area& area,
+                                                   bool moved) const
 {
     CSvgDocument::Placement placement;
     placement.x = image.box.x;
@@ -222,8 +222,8 @@ CSvgDocument::Placement CImageSetSource::placement(int number, const Image& imag
     const CImageSetManifest::Strip* strip = moved ? m_manifest.stripOf(number) : nullptr;
     if (!strip)
         return placement;
-    const double angle =
-        strip->from + (strip->to - strip->from) * (number - strip->first) / static_cast<double>(strip->last - strip->first);
+    const double angle = strip->from + (strip->to - strip->from) * (number - strip->first) /
+                                           static_cast<double>(strip->last - strip->first);
     if (layer.slot == strip->rotateSlot)
         placement.turn = angle;
     if (layer.slot == strip->sweepSlot) {

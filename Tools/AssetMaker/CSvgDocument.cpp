@@ -104,7 +104,8 @@ bool CSvgDocument::render(const std::string& id, const Placement& placement, int
     if (placement.sweep) {
         const double reach = m_width + m_height;
         cairo_move_to(cairo, placement.cx, placement.cy);
-        cairo_arc(cairo, placement.cx, placement.cy, reach, radians(std::min(placement.sweepFrom, placement.sweepTo) - 90),
+        cairo_arc(cairo, placement.cx, placement.cy, reach,
+                  radians(std::min(placement.sweepFrom, placement.sweepTo) - 90),
                   radians(std::max(placement.sweepFrom, placement.sweepTo) - 90));
         cairo_close_path(cairo);
         cairo_clip(cairo);

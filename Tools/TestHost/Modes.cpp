@@ -1,8 +1,8 @@
 #include "Modes.h"
 
-#include "VST/VSTOpcodes.h"
 #include "Render.h"
 #include "Settings.h"
+#include "VST/VSTOpcodes.h"
 #include "WavCases.h"
 
 #include <algorithm>

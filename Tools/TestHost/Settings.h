@@ -8,8 +8,8 @@
 //   --set <name>=<text>   a host parameter, by its name or index, to the value
 //                         its text stands for, e.g. --set 1Gain1=6 (dB)
 
-#include "VST/VSTEffect.h"
 #include "Fxp.h"
+#include "VST/VSTEffect.h"
 
 #include <string>
 #include <utility>

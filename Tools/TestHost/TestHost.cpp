@@ -23,14 +23,14 @@
 //
 // The library's test builds write their log beside the library (TavelEQ.log).
 
-#include "VST/VSTEffect.h"
-#include "VST/VSTOpcodes.h"
 #include "EditorMode.h"
 #include "EditorResizeMode.h"
 #include "EditorShotsMode.h"
 #include "Modes.h"
 #include "ProcessFigures.h"
 #include "Render.h"
+#include "VST/VSTEffect.h"
+#include "VST/VSTOpcodes.h"
 
 #include <windows.h>
 

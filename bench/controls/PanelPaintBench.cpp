@@ -4,7 +4,6 @@
 // positions and cut to the same pieces straight into one bitmap, with the
 // same centre fills. The closing line prints the time per tile of each and
 // their ratio.
-#include "RunTimeReporter.h"
 #include "Core/CCoreCreators.h"
 #include "Core/CCreatorRegistry.h"
 #include "Core/CError.h"
@@ -15,6 +14,8 @@
 #include "Graphics/CImageSet.h"
 #include "Graphics/CLinearBitmap.h"
 #include "Graphics/CPalette.h"
+#include "RunTimeReporter.h"
+#include "Support/UI/CHeadlessRenderer.h"
 #include "UI/Controls/Buttons/ButtonsCreators.h"
 #include "UI/Controls/Buttons/CButton.h"
 #include "UI/Controls/ControlsCreators.h"
@@ -23,7 +24,6 @@
 #include "UI/Resources/CImageSetObject.h"
 #include "UI/Resources/CPaletteObject.h"
 #include "UI/Resources/ResourcesCreators.h"
-#include "Support/UI/CHeadlessRenderer.h"
 #include "UI/Views/CDynamicPalette.h"
 #include "UI/Views/CWindowSharedData.h"
 #include "UI/Views/ViewsCreators.h"
@@ -139,11 +139,11 @@ struct Panel {
         build(*ui, "ui:dynamic-palette", "palette", {});
         data->registerRenderer(renderer->fullName());
         rootView = dynamic_cast<CView*>(build(*ui, "ui:view", "root",
-                                               {{"is-root-view", "1"},
-                                                {"window", "ui.window"},
-                                                {"palette", "bench"},
-                                                {"width", std::to_string(kWidth)},
-                                                {"height", std::to_string(kHeight)}}));
+                                              {{"is-root-view", "1"},
+                                               {"window", "ui.window"},
+                                               {"palette", "bench"},
+                                               {"width", std::to_string(kWidth)},
+                                               {"height", std::to_string(kHeight)}}));
         renderer->setRootView(rootView);
         for (int i = 0; i < 40; ++i) {
             const bool isButton = i % 2 == 1;
@@ -203,8 +203,7 @@ void BM_PiecesStraight(benchmark::State& state)
             for (int c = 0; c < 3; ++c) {
                 for (int r = 0; r < 3; ++r) {
                     const CRectD& piece = frame->clip(frame->pieceClips[c][r])->rect;
-                    const CRectI part{int32_t(piece.x), int32_t(piece.y), int32_t(piece.width),
-                                      int32_t(piece.height)};
+                    const CRectI part{int32_t(piece.x), int32_t(piece.y), int32_t(piece.width), int32_t(piece.height)};
                     const int32_t image = CFrame::kPieceImages[c][r];
                     if (image < 0) {
                         target.fillRect(part, ramp, 150, 1.0);

@@ -15,15 +15,15 @@
 #include "Core/CObjectDefinition.h"
 #include "Core/CStringList.h"
 #include "Core/CTimerClass.h"
+#include "Support/UI/CHeadlessRenderer.h"
 #include "UI/Controls/Values/CUIParamController.h"
 #include "UI/Controls/Values/ValuesCreators.h"
+#include "UI/Params/Base/TestBridges.h"
 #include "UI/Params/CUIParamUpdateHandler.h"
 #include "UI/Params/CValueList.h"
 #include "UI/Params/UIParamsCreators.h"
-#include "Support/UI/CHeadlessRenderer.h"
 #include "UI/Views/CWindowSharedData.h"
 #include "UI/Views/ViewsCreators.h"
-#include "UI/Params/Base/TestBridges.h"
 
 #include <benchmark/benchmark.h>
 
@@ -128,12 +128,11 @@ struct Editor {
         renderer->setRootView(dynamic_cast<CView*>(view));
         CObject* holder = build(*view, "test:holder", "holder", {});
         build(*holder, "ui:ui-param", "ui-param", {{"bridge", "ui.bridge"}});
-        controller = dynamic_cast<CUIParamController*>(
-            build(*holder, "ui:ui-param-controller", "ui-param-controller",
-                  {{"ui-param", "^ui-param"},
-                   {"active-audio-groups", "ui.groups"},
-                   {"timer-tag", "core:timer"},
-                   {"update-fps", withTimer ? "10" : "0"}}));
+        controller = dynamic_cast<CUIParamController*>(build(*holder, "ui:ui-param-controller", "ui-param-controller",
+                                                             {{"ui-param", "^ui-param"},
+                                                              {"active-audio-groups", "ui.groups"},
+                                                              {"timer-tag", "core:timer"},
+                                                              {"update-fps", withTimer ? "10" : "0"}}));
         controller->setMultichange(true);
         controller->beginGesture(CUIParamController::kModeScale, -1, -1, nullptr);
     }
@@ -214,8 +213,7 @@ void BM_ScaleDragMove(benchmark::State& state)
     state.counters["plain_ns"] = timer.median(2);
     state.counters["direct_ratio"] = timer.medianRatio(0, 2);
     state.counters["timer_ratio"] = timer.medianRatio(1, 2);
-    state.counters["writes_per_move"] =
-        directMoves ? double(direct.bridge->writes) / double(directMoves) : 0.0;
+    state.counters["writes_per_move"] = directMoves ? double(direct.bridge->writes) / double(directMoves) : 0.0;
     state.counters["queued_writes_per_move"] = double(queued.bridge->writes) / double(directMoves ? directMoves : 1);
 }
 BENCHMARK(BM_ScaleDragMove);

@@ -7,7 +7,6 @@
 // moves at an update rate of 30 per second, is timed beside the same moves
 // applied to the point records alone, and counts its parameter writes. The
 // closing lines print the ratios.
-#include "RunTimeReporter.h"
 #include "Core/CCoreCreators.h"
 #include "Core/CCreatorRegistry.h"
 #include "Core/CError.h"
@@ -23,8 +22,10 @@
 #include "Graphics/CImageSet.h"
 #include "Graphics/CLinearBitmap.h"
 #include "Graphics/CPalette.h"
-#include "UI/Controls/CurveEditor/CCurveTestBridge.h"
+#include "RunTimeReporter.h"
+#include "Support/UI/CHeadlessRenderer.h"
 #include "UI/Controls/CurveEditor/CControlSurface.h"
+#include "UI/Controls/CurveEditor/CCurveTestBridge.h"
 #include "UI/Controls/CurveEditor/CurveEditorCreators.h"
 #include "UI/Layout/CViewArea.h"
 #include "UI/Params/UIParamsCreators.h"
@@ -32,7 +33,6 @@
 #include "UI/Resources/CImageSetObject.h"
 #include "UI/Resources/CPaletteObject.h"
 #include "UI/Resources/ResourcesCreators.h"
-#include "Support/UI/CHeadlessRenderer.h"
 #include "UI/Views/CViewClip.h"
 #include "UI/Views/CWindowSharedData.h"
 #include "UI/Views/ViewsCreators.h"
@@ -108,8 +108,8 @@ CColor flat(uint8_t red, uint8_t green, uint8_t blue)
     return color;
 }
 
-const int32_t kImageIndices[] = {0,  1,  2,  3,  10, 11, 12, 13, 20,  21,  22,  23,  30,  31,  32,  33,  40,
-                                 41, 42, 43, 100, 101, 102, 103, 104, 105, 200, 201, 202, 203, 204, 205};
+const int32_t kImageIndices[] = {0,  1,  2,  3,  10,  11,  12,  13,  20,  21,  22,  23,  30,  31,  32,  33,
+                                 40, 41, 42, 43, 100, 101, 102, 103, 104, 105, 200, 201, 202, 203, 204, 205};
 
 std::string colorSlotNames()
 {
@@ -185,8 +185,9 @@ struct Editor {
             palette->setColor(CString(name), flat(200, 120, 40));
         // Each image's layer is drawn in the colour slot of its own number; every
         // slot has a colour, so that no lookup is logged as missing.
-        for (const char* prefix : {"Default", "Panel", "CSPointOff", "CSPoint", "CSPointB", "CSPointC", "CSPointOff_Hover", "CSPoint_Hover",
-                                   "CSPointB_Hover", "CSPointC_Hover", "CSSelectLine", "CSSliderBarPit"})
+        for (const char* prefix :
+             {"Default", "Panel", "CSPointOff", "CSPoint", "CSPointB", "CSPointC", "CSPointOff_Hover", "CSPoint_Hover",
+              "CSPointB_Hover", "CSPointC_Hover", "CSSelectLine", "CSSliderBarPit"})
             for (int32_t i = 0; i <= 205; ++i)
                 palette->setColor(CString(prefix).append("I").append(CString::fromInt(i)), flat(90, uint8_t(i), 200));
         palette->updateDefaultColor();
@@ -194,8 +195,7 @@ struct Editor {
         auto images = std::make_unique<CImageSet>(1.0);
         for (int32_t i : kImageIndices)
             images->setImage(i, i >= 200 ? solid(i, 8, 10) : i >= 100 ? solid(i, 10, 8) : solid(i, 6, 6));
-        dynamic_cast<CImageSetObject*>(build(*shared, "imageset", "curve-images", {}))
-            ->adoptDataSet(std::move(images));
+        dynamic_cast<CImageSetObject*>(build(*shared, "imageset", "curve-images", {}))->adoptDataSet(std::move(images));
         auto brushes = std::make_unique<CBrushSet>();
         brushes->brushes.add(squareBrush(1.0, 1));
         brushes->brushes.add(squareBrush(3.2, 3));
@@ -216,11 +216,11 @@ struct Editor {
         build(*ui, "ui:dynamic-palette", "palette", {});
         data->registerRenderer(renderer->fullName());
         rootView = dynamic_cast<CView*>(build(*ui, "ui:view", "root",
-                                               {{"is-root-view", "1"},
-                                                {"window", "ui.window"},
-                                                {"palette", "bench"},
-                                                {"width", std::to_string(kWidth)},
-                                                {"height", std::to_string(kHeight)}}));
+                                              {{"is-root-view", "1"},
+                                               {"window", "ui.window"},
+                                               {"palette", "bench"},
+                                               {"width", std::to_string(kWidth)},
+                                               {"height", std::to_string(kHeight)}}));
         renderer->setRootView(rootView);
         CObject* swatch = build(*rootView, "ui:color-swatch", "swatch", {}, false);
         const char* names[] = {"CSPointOff", "CSPoint", "CSPointB", "CSPointC"};
@@ -228,10 +228,16 @@ struct Editor {
             build(*swatch, "core:object", "c" + std::to_string(i),
                   {{"is-color", "true"}, {"index", std::to_string(i)}, {"color", names[i]}});
         finish(swatch);
-        Attrs attrs{{"placement", "overlay"},       {"width", "full"},
-                    {"height", "full"},             {"image-set", "shared::curve-images"},
-                    {"brush-set", "shared::curve-brushes"}, {"color-swatch", "ui.root.swatch"},
-                    {"control-points-alpha", "1"},  {"temp-point-filter-mode", "-1"}, {"timer-tag", "timer"}, {"color-slots", colorSlotNames()}};
+        Attrs attrs{{"placement", "overlay"},
+                    {"width", "full"},
+                    {"height", "full"},
+                    {"image-set", "shared::curve-images"},
+                    {"brush-set", "shared::curve-brushes"},
+                    {"color-swatch", "ui.root.swatch"},
+                    {"control-points-alpha", "1"},
+                    {"temp-point-filter-mode", "-1"},
+                    {"timer-tag", "timer"},
+                    {"color-slots", colorSlotNames()}};
         if (sliders)
             attrs.push_back({"is-slider-mode", "1"});
         if (bound) {
@@ -246,7 +252,8 @@ struct Editor {
                 bridge->setValues(0, values);
                 bridges.push_back(bridge);
             }
-            if (auto* count = dynamic_cast<curve_test::CCurveTestBridge*>(build(*ui, "test:curve-bridge", "count", {}))) {
+            if (auto* count =
+                    dynamic_cast<curve_test::CCurveTestBridge*>(build(*ui, "test:curve-bridge", "count", {}))) {
                 count->setComponents({curve_test::CCurveTestBridge::Range{0, 64, false}});
                 count->setValues(0, {double(kDragBands)});
             }
@@ -254,8 +261,8 @@ struct Editor {
         editor = dynamic_cast<CControlSurface*>(build(*rootView, "ui:control-surface", "curve", attrs, false));
         if (editor) {
             finish(editor);
-            CObject* layer = build(*editor, "ui:control-surface-layer", "pts", {{"name", "pts"}, {"is-editable", "1"}},
-                                   !bound);
+            CObject* layer =
+                build(*editor, "ui:control-surface-layer", "pts", {{"name", "pts"}, {"is-editable", "1"}}, !bound);
             if (layer && bound) {
                 // The parameters register with a layer that is initialised,
                 // as when a description builds them as its children.
@@ -266,7 +273,8 @@ struct Editor {
                                           {"ui-param-bw", "ui.bw"}};
                 for (const auto& slot : slots)
                     if (!error)
-                        build(*layer, "ui:ui-param", slot[0], {{"name", slot[0]}, {"bridge", slot[1]}, {"element", "0"}});
+                        build(*layer, "ui:ui-param", slot[0],
+                              {{"name", slot[0]}, {"bridge", slot[1]}, {"element", "0"}});
                 if (!error)
                     error = layer->createChilds();
                 if (!error)
@@ -380,8 +388,8 @@ void BM_StrokeAndBlits(benchmark::State& state)
             for (int tx = 0; tx < kWidth; tx += kTile) {
                 tile.fillRect(clip, black, 0, 1.0);
                 if (brush)
-                    CError::logAndDelete(tile.strokePolyline(line.data(), int32_t(line.size()), -tx, -ty, *brush,
-                                                             clip, color, 255, 1.0));
+                    CError::logAndDelete(tile.strokePolyline(line.data(), int32_t(line.size()), -tx, -ty, *brush, clip,
+                                                             color, 255, 1.0));
                 for (const CSPointMarker* m : e.editor->markers)
                     tile.drawImageLayer(marker, m->imageX - tx, m->imageY - ty, clip, color, 1.0);
                 benchmark::DoNotOptimize(tile.pixels());
@@ -496,8 +504,8 @@ int main(int argc, char** argv)
     const double reference = times()["BM_StrokeAndBlits"];
     if (reference > 0) {
         std::printf("reference (one stroke + one blit per marker): %.2f us\n", reference);
-        for (const char* name : {"BM_EditorRepaint/0", "BM_EditorRepaint/1", "BM_RebuildVisuals/32",
-                                 "BM_RebuildVisuals/100"})
+        for (const char* name :
+             {"BM_EditorRepaint/0", "BM_EditorRepaint/1", "BM_RebuildVisuals/32", "BM_RebuildVisuals/100"})
             std::printf("%-24s %10.2f us  %6.2f x reference\n", name, times()[name], times()[name] / reference);
     }
     const double records = times()["BM_GroupDragRecords"];

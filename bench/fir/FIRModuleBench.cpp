@@ -9,8 +9,6 @@
 // The module's part is its job code per block: the hand-over of a pending
 // convolver, a new output buffer and the convolver's partitions; the
 // terminal's framing around it is the same for every module.
-#include "BatchTimer.h"
-#include "RatioReporter.h"
 #include "Audio/FFT/CFIRConvolver.h"
 #include "Audio/FFT/CTRVEKConvolverSegment.h"
 #include "Audio/FFT/CTRVEKImpulseSource.h"
@@ -19,7 +17,9 @@
 #include "Audio/Filters/CAudioFilterStageList.h"
 #include "Audio/Kernels/CTRVEKContext.h"
 #include "Audio/Modules/CFIRConvolverHolder.h"
+#include "BatchTimer.h"
 #include "Core/CError.h"
+#include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -12,10 +12,10 @@
 #include "Core/CNotifyServer.h"
 #include "ListsTables.h"
 #include "ThreadTime.h"
-#include "UI/Params/CValueListAudio.h"
-#include "UI/Params/UIParamsCreators.h"
 #include "UI/Params/Base/CTagTemplate.h"
 #include "UI/Params/Base/TestBridges.h"
+#include "UI/Params/CValueListAudio.h"
+#include "UI/Params/UIParamsCreators.h"
 
 #include <map>
 #include <string>

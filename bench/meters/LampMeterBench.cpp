@@ -57,22 +57,32 @@ struct LampEditor {
         CError::logAndDelete(ui.addChild(made, CString("ui:viz-exchange"), CString("viz-exchange"), false));
         exchange = dynamic_cast<CVizExchange*>(made);
         finish(add(ui, "ui:min-max", "range", {{"min", "-60"}, {"max", "6"}, {"scale-power", "1"}}));
-        rootView = dynamic_cast<CView*>(add(ui, "ui:view", "root", {{"is-root-view", "1"}, {"width", "400"},
-                                                                    {"height", "1200"}}));
+        rootView = dynamic_cast<CView*>(
+            add(ui, "ui:view", "root", {{"is-root-view", "1"}, {"width", "400"}, {"height", "1200"}}));
         if (!rootView)
             return;
         rootView->area->store().setUIScale(scale);
-        finish(add(*rootView, "ui:ruler", "scale",
-                   {{"placement", "left"}, {"ruled-view", "ui.root.meter"}, {"min-max", "ui.range"},
-                    {"ruler-size", "20"}}));
+        finish(add(
+            *rootView, "ui:ruler", "scale",
+            {{"placement", "left"}, {"ruled-view", "ui.root.meter"}, {"min-max", "ui.range"}, {"ruler-size", "20"}}));
         made = add(*rootView, "ui:level-meter", "meter",
-                            {{"placement", "overlay"}, {"alignment-h", "left"}, {"alignment-v", "top"},
-                             {"outer-border", "L100 T10"}, {"width", "24"}, {"height", std::to_string(height)},
-                             {"color", "LevelMeter"}, {"is-vertical", "true"}, {"lamp-size", "4"},
-                             {"zone-yellow", "-12"}, {"zone-red", "0"}, {"is-peak-shown", "true"},
-                             {"is-update-ruler-scale", "true"}, {"ruler-scale", "ui.root.scale"},
-                             {"min-max", "ui.range"}, {"combo-mode", "max"},
-                             {"is-density-mode", density ? "true" : "false"}});
+                   {{"placement", "overlay"},
+                    {"alignment-h", "left"},
+                    {"alignment-v", "top"},
+                    {"outer-border", "L100 T10"},
+                    {"width", "24"},
+                    {"height", std::to_string(height)},
+                    {"color", "LevelMeter"},
+                    {"is-vertical", "true"},
+                    {"lamp-size", "4"},
+                    {"zone-yellow", "-12"},
+                    {"zone-red", "0"},
+                    {"is-peak-shown", "true"},
+                    {"is-update-ruler-scale", "true"},
+                    {"ruler-scale", "ui.root.scale"},
+                    {"min-max", "ui.range"},
+                    {"combo-mode", "max"},
+                    {"is-density-mode", density ? "true" : "false"}});
         if (made)
             finish(add(*made, "ui:level-meter-listener", "listener", {{"viz-name", "meter"}}));
         finish(made);
@@ -257,10 +267,9 @@ void addLampMeterTables(::RatioReporter& reporter)
                        {"tiles", "tiles", "%8.0f"},
                        {"ratio", "ratio", "%8.2f"}},
                       true);
-    reporter.addTable("BM_LampMeterRebuild", "rebuildLayout against a lamp-by-lamp fill of one column (px)",
-                      {{"rebuild us", "rebuild_us", "%10.1f"},
-                       {"plain us", "plain_us", "%10.2f"},
-                       {"ratio", "ratio", "%8.1f"}});
+    reporter.addTable(
+        "BM_LampMeterRebuild", "rebuildLayout against a lamp-by-lamp fill of one column (px)",
+        {{"rebuild us", "rebuild_us", "%10.1f"}, {"plain us", "plain_us", "%10.2f"}, {"ratio", "ratio", "%8.1f"}});
 }
 
 } // namespace zul::bench

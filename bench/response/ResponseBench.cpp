@@ -16,9 +16,9 @@
 #include "UI/Controls/Meters/MetersCreators.h"
 #include "UI/Controls/Response/CFilterResponse.h"
 #include "UI/Controls/Response/ResponseCreators.h"
+#include "UI/Params/Base/TestBridges.h"
 #include "UI/Params/CUIParam.h"
 #include "UI/Params/UIParamsCreators.h"
-#include "UI/Params/Base/TestBridges.h"
 
 #include "BatchTimer.h"
 #include "RatioReporter.h"
@@ -53,8 +53,8 @@ void addGenerators(CObject& ui)
 {
     CObject* flt = bench::add(ui, "core:object", "flt", {});
     bench::finish(bench::add(*flt, "audio:fltgen-halden", "peak", {{"type", "1"}}));
-    bench::finish(bench::add(*flt, "audio:fltgen-rbj", "lp2", {{"type", "0"}, {"is-q", "false"},
-                                                               {"is-type2", "true"}, {"is-inverted", "false"}}));
+    bench::finish(bench::add(*flt, "audio:fltgen-rbj", "lp2",
+                             {{"type", "0"}, {"is-q", "false"}, {"is-type2", "true"}, {"is-inverted", "false"}}));
     CObject* lp4 = bench::add(*flt, "audio:fltgen-serial", "lp4", {});
     for (const char* item : {"item1", "item2"})
         bench::finish(bench::add(*lp4, "audio:fltgen-serial-item", item, {{"fltgen", "^^lp2"}, {"adjust", ""}}));
@@ -109,10 +109,9 @@ struct Editor {
                 bridges[size_t(p)]->values.push_back(bandParams.back()[size_t(p)]);
             bridges[3]->values.push_back(double(type));
         }
-        CObject* owner = bench::add(ui, "ui:filter-response", "response",
-                                    {{"sample-rate-monitor", "ui.monitor"},
-                                     {"gen-array", "ui.gens"},
-                                     {"filter-count", std::to_string(bands)}});
+        CObject* owner = bench::add(
+            ui, "ui:filter-response", "response",
+            {{"sample-rate-monitor", "ui.monitor"}, {"gen-array", "ui.gens"}, {"filter-count", std::to_string(bands)}});
         bench::finish(bench::add(*owner, "ui:ui-param", "filter-type-param", {{"bridge", "ui.type"}}));
         const char* params[] = {"freq", "gain", "bw"};
         for (int p = 0; p < 3; ++p)
@@ -294,9 +293,8 @@ int main(int argc, char** argv)
         CError::logAndDelete(CCreatorRegistry::registerTable(table));
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    const std::vector<RatioReporter::Column> columns = {{"response us", "response_us", "%12.1f"},
-                                                        {"direct us", "direct_us", "%12.1f"},
-                                                        {"ratio", "ratio", "%12.3f"}};
+    const std::vector<RatioReporter::Column> columns = {
+        {"response us", "response_us", "%12.1f"}, {"direct us", "direct_us", "%12.1f"}, {"ratio", "ratio", "%12.3f"}};
     reporter.addTable("BM_OneBand", "one band (points, sections): us per band", columns, true);
     reporter.addTable("BM_FullRefresh", "full refresh at 1000 points (bands): us per band", columns);
     reporter.addTable("BM_OneBandUpdate", "one band's update among (bands) at 1000 points: us per update", columns);

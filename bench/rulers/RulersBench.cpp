@@ -71,13 +71,22 @@ struct Editor {
             bench::add(ui, "ui:view", "root", {{"is-root-view", "1"}, {"width", "700"}, {"height", "400"}}));
         built(*root, "ui:min-max", "hz", {{"min", "20"}, {"max", "20000"}, {"is-log", "1"}, {"scale-power", "1"}});
         built(*root, "ui:view", "graph",
-              {{"placement", "overlay"}, {"alignment-h", "left"}, {"alignment-v", "top"}, {"outer-border", "L50 T20"},
-               {"width", "600"}, {"height", "300"}});
+              {{"placement", "overlay"},
+               {"alignment-h", "left"},
+               {"alignment-v", "top"},
+               {"outer-border", "L50 T20"},
+               {"width", "600"},
+               {"height", "300"}});
         ruler = dynamic_cast<CRuler*>(built(*root, "ui:ruler", "ruler",
-                                            {{"placement", "bottom"}, {"ruled-view", "^.graph"},
-                                             {"min-max", "^.hz"}, {"label-tag", "ruler-label"},
-                                             {"ruler-size", "20"}, {"label-size", "30"}, {"label-format", "%.0f"},
-                                             {"is-show-labels", "1"}, {"is-show-hairlines", "1"}}));
+                                            {{"placement", "bottom"},
+                                             {"ruled-view", "^.graph"},
+                                             {"min-max", "^.hz"},
+                                             {"label-tag", "ruler-label"},
+                                             {"ruler-size", "20"},
+                                             {"label-size", "30"},
+                                             {"label-format", "%.0f"},
+                                             {"is-show-labels", "1"},
+                                             {"is-show-hairlines", "1"}}));
         bench::finish(root);
         pass();
     }

@@ -2,11 +2,11 @@
 // same computation with a sine per sample, across bin counts, channel
 // counts, smoothing widths and view widths; and the snapshot codec of 32,769
 // bins against a plain logarithm and exponential per bin.
-#include "BatchTimer.h"
-#include "RatioReporter.h"
 #include "Audio/Viz/CAudioVizDataSpectrum.h"
+#include "BatchTimer.h"
 #include "Core/CDataBlock.h"
 #include "Core/CError.h"
+#include "RatioReporter.h"
 #include "UI/Controls/Spectrum/CSpectrumData.h"
 #include "UI/Controls/Spectrum/SpectrumCurve.h"
 

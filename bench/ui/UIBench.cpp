@@ -16,8 +16,8 @@
 // times; and 10,000 held element indices (2,000 changes of 5) sent as runs at
 // unhold, against collecting the same changes in a vector, sorting it and
 // cutting the runs.
-#include "RunTimeReporter.h"
 #include "HeapCallCounter.h"
+#include "RunTimeReporter.h"
 
 #include "Audio/InterfaceClient/CAudioInterfaceClient.h"
 #include "Audio/InterfaceClient/CAudioInterfaceClientConnector.h"

@@ -2,13 +2,13 @@
 // registration) against the same tree of plain objects with the same
 // attribute texts, in the same run; the closing table prints the ratio and
 // the heap calls per view of each.
-#include "RunTimeReporter.h"
 #include "Core/CCoreCreators.h"
 #include "Core/CCreatorRegistry.h"
 #include "Core/CError.h"
 #include "Core/CNotifyServer.h"
 #include "Core/CObject.h"
 #include "HeapCallCounter.h"
+#include "RunTimeReporter.h"
 #include "UI/Views/ViewsCreators.h"
 #include "ViewsBench.h"
 

@@ -2,12 +2,12 @@
 // same views, timed in the same run: moving 1,000 views by fractions of a
 // pixel (the layout pass's registration), and the hit test over 500 views
 // (every pointer event). The closing lines print the ratios.
-#include "RunTimeReporter.h"
 #include "Core/CCoreCreators.h"
 #include "Core/CCreatorRegistry.h"
 #include "Core/CError.h"
 #include "Core/CNotifyServer.h"
 #include "Core/CObject.h"
+#include "RunTimeReporter.h"
 #include "UI/Views/CSectorMap.h"
 #include "UI/Views/CView.h"
 #include "UI/Views/ViewsCreators.h"

@@ -13,15 +13,13 @@
 // of the same moments of a shared machine.
 
 #include "BatchTimer.h"
-#include "RatioReporter.h"
 #include "BenchRunners.h"
 #include "CBenchVSTHost.h"
 #include "EqualizerSettings.h"
 #include "PeerEqualizer.h"
+#include "RatioReporter.h"
 
 #include "Audio/Processes/CAudioProcess.h"
-#include "VST/CAudioWrapperVST.h"
-#include "VST/VSTOpcodes.h"
 #include "Core/CApplication.h"
 #include "Core/CApplicationHolder.h"
 #include "Core/CError.h"
@@ -29,6 +27,8 @@
 #include "Core/CLocalData.h"
 #include "Core/CString.h"
 #include "Product/ProductCreators.h"
+#include "VST/CAudioWrapperVST.h"
+#include "VST/VSTOpcodes.h"
 #include "benchResources.h"
 
 #include <benchmark/benchmark.h>

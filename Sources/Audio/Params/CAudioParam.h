@@ -117,10 +117,7 @@ public:
     void setPresetCreated(bool created) { m_presetCreated.store(created, std::memory_order_relaxed); }
     bool isPresetCreated() const { return m_presetCreated.load(std::memory_order_relaxed); }
     void setNamedByPreset(bool named) { m_namedByPreset.store(named, std::memory_order_relaxed); }
-    bool isCapturedInPresets() const
-    {
-        return !isPresetCreated() || m_namedByPreset.load(std::memory_order_relaxed);
-    }
+    bool isCapturedInPresets() const { return !isPresetCreated() || m_namedByPreset.load(std::memory_order_relaxed); }
 
 private:
     // The write every reset and load makes: a change in the current format.

@@ -86,8 +86,8 @@ CError* CPresetManager::onPresetLoad()
 
 CError* CPresetManager::onPresetSave()
 {
-    return openFileDialog(CFileDialogOptions::kSave, proposedFileName(m_presetList), "cpf",
-                          "Compressed preset files", "on-preset-save", "defpath-preset");
+    return openFileDialog(CFileDialogOptions::kSave, proposedFileName(m_presetList), "cpf", "Compressed preset files",
+                          "on-preset-save", "defpath-preset");
 }
 
 CError* CPresetManager::runErrorEvent(const char* eventName)

@@ -90,8 +90,9 @@ bool CTextLayoutPass::scanLine()
         ++m_position;
         if (c == ' ') {
             ++m_spaces;
-            m_break = {true,    m_position, m_lineHeight, m_shift, m_extent, m_items.count(), m_paragraph.actions.count(),
-                       m_spaces, m_rule,       m_styles};
+            m_break = {
+                true,     m_position, m_lineHeight, m_shift, m_extent, m_items.count(), m_paragraph.actions.count(),
+                m_spaces, m_rule,     m_styles};
         }
         if (c == '[') {
             const int32_t close = findClose(position);
@@ -171,11 +172,11 @@ bool CTextLayoutPass::applyStyleTag(int32_t open, int32_t close)
         bool Styles::*flag;
         bool on;
     } kStyleTags[] = {
-        {"B", &Styles::bold, true},           {"/B", &Styles::bold, false},
-        {"I", &Styles::italic, true},         {"/I", &Styles::italic, false},
-        {"C1", &Styles::colour1, true},       {"/C1", &Styles::colour1, false},
-        {"C2", &Styles::colour2, true},       {"/C2", &Styles::colour2, false},
-        {"SUP", &Styles::superscript, true},  {"/SUP", &Styles::superscript, false},
+        {"B", &Styles::bold, true},          {"/B", &Styles::bold, false},
+        {"I", &Styles::italic, true},        {"/I", &Styles::italic, false},
+        {"C1", &Styles::colour1, true},      {"/C1", &Styles::colour1, false},
+        {"C2", &Styles::colour2, true},      {"/C2", &Styles::colour2, false},
+        {"SUP", &Styles::superscript, true}, {"/SUP", &Styles::superscript, false},
     };
     for (const auto& tag : kStyleTags)
         if (tagIs(open, close, tag.name)) {

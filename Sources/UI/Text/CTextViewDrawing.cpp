@@ -61,10 +61,10 @@ void CTextView::draw()
     wrapper->updateLayout();
     const int32_t selected = wrapper->selectedParagraph;
     if (selected != -1 && !isDisabled() && isBandColor(kSelectSlot))
-        fillClip(selectedClip, *colorSlotTable->slotColors[colorSlotTable->currentState *
-                                                                   colorSlotTable->slotNames.count() +
-                                                               kSelectSlot],
-                 255);
+        fillClip(
+            selectedClip,
+            *colorSlotTable->slotColors[colorSlotTable->currentState * colorSlotTable->slotNames.count() + kSelectSlot],
+            255);
     if (isBandColor(kHoverSlot))
         fillClip(hoverClip,
                  *colorSlotTable->slotColors[colorSlotTable->currentState * colorSlotTable->slotNames.count()], 255);
@@ -131,12 +131,12 @@ const CColor* CTextView::itemColor(const CTextParagraph& paragraph, const CTextI
 
 void CTextView::drawArrow(const CTextLine& line)
 {
-    if (!textSourceList || !listArrowImage ||
-        textSourceList->getChildListId(textSourceListId, line.paragraph) == -1)
+    if (!textSourceList || !listArrowImage || textSourceList->getChildListId(textSourceListId, line.paragraph) == -1)
         return;
     const CRectD& total = area->total();
-    const CPointI at{nearest(total.x + total.width - listArrowImage->geometry.fullWidth),
-                     nearest(total.y + line.top + line.shiftY + (line.height - listArrowImage->geometry.fullHeight) * 0.5)};
+    const CPointI at{
+        nearest(total.x + total.width - listArrowImage->geometry.fullWidth),
+        nearest(total.y + line.top + line.shiftY + (line.height - listArrowImage->geometry.fullHeight) * 0.5)};
     if (const CColor* color = colorSlotTable->getSlotColor(kHoverSlot))
         drawImageLayer(*listArrowImage, at, textClip, *color, 1.0, true);
 }

@@ -337,8 +337,7 @@ CError* CTextView::onMouseRelease(CAttrMap& attrs)
     wrapper->releaseAt(x, y);
     const int32_t after = wrapper->selectedParagraph;
     const int32_t hovered = hoveredParagraph();
-    const bool sameClick =
-        after == before && after >= 0 && hovered >= 0 && !wrapper->getParagraph(hovered).isDisabled;
+    const bool sameClick = after == before && after >= 0 && hovered >= 0 && !wrapper->getParagraph(hovered).isDisabled;
     if (after != before) {
         if (CError* error = sendEvent(CString("selected-paragraph-changed"), false))
             return ZUL_ERROR_PASS(error, guard.context);

@@ -50,8 +50,8 @@ CError* CTextView::onVirtualKeyboardPress(CAttrMap& attrs)
     if (key.isEmpty())
         return nullptr;
     CObject* capsButton = findObject(attrs.textAt("caps-button"));
-    const bool caps = capsButton && capsButton->hasAttr(CString("is-active")) &&
-                      capsButton->getAttrBool(CString("is-active"), false);
+    const bool caps =
+        capsButton && capsButton->hasAttr(CString("is-active")) && capsButton->getAttrBool(CString("is-active"), false);
     int32_t code = -1;
     for (const NamedKey& named : kNamedKeys) {
         if (key == named.text)

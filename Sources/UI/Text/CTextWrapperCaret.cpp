@@ -98,8 +98,8 @@ void CTextWrapper::placeCaretAtX(double x, const CTextLine* line, CTextPosition&
             if (!pastItem || i == count)
                 break;
         }
-        position.index = count == 0 ? line->firstChar
-                                    : line->items[std::min(i, count - 1)].charIndex + (i == count ? 1 : 0);
+        position.index =
+            count == 0 ? line->firstChar : line->items[std::min(i, count - 1)].charIndex + (i == count ? 1 : 0);
         position.x = std::max(s, 0.0);
     }
     if (setGoal)
@@ -176,8 +176,9 @@ void CTextWrapper::updateSelectionRects()
     const CTextLine* endLine = lineOf(selectionEnd);
     if (!anchorLine || !endLine || isSelectionEmpty())
         return;
-    const bool anchorFirst = anchorLine->paragraph < endLine->paragraph ||
-                             (anchorLine->paragraph == endLine->paragraph && selectionAnchor.index <= selectionEnd.index);
+    const bool anchorFirst =
+        anchorLine->paragraph < endLine->paragraph ||
+        (anchorLine->paragraph == endLine->paragraph && selectionAnchor.index <= selectionEnd.index);
     const CTextPosition& start = anchorFirst ? selectionAnchor : selectionEnd;
     const CTextPosition& finish = anchorFirst ? selectionEnd : selectionAnchor;
     const CTextLine& startLine = anchorFirst ? *anchorLine : *endLine;

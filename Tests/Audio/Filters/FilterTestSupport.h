@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Audio/Params/Converters/AudioTestSupport.h"
 #include "Audio/Filters/CAudioFilterGen.h"
 #include "Audio/Filters/CAudioFilterStage.h"
 #include "Audio/Filters/CAudioFilterStageList.h"
 #include "Audio/Kernels/CTRVEKContext.h"
-#include "Core/CResourceIndex.h"
 #include "Audio/Modules/Base/SharedTreeClasses.h"
+#include "Audio/Params/Converters/AudioTestSupport.h"
+#include "Core/CResourceIndex.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "Audio/Filters/CAudioFilterHBFGen.h"
 #include "Audio/Filters/CAudioFilterKernelSet.h"
 #include "Audio/Kernels/CTRVEKHalfBandKernels.h"
-#include "FilterTestSupport.h"
 #include "Audio/Kernels/KernelRunner.h"
+#include "FilterTestSupport.h"
 
 #include <map>
 

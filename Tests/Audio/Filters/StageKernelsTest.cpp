@@ -2,8 +2,8 @@
 #include "Audio/Filters/CAudioFilterKernelSet.h"
 #include "Audio/Filters/CAudioFilterLPHP1Gen.h"
 #include "Audio/Filters/CAudioFilterRBJGen.h"
-#include "FilterTestSupport.h"
 #include "Audio/Kernels/KernelRunner.h"
+#include "FilterTestSupport.h"
 
 namespace zul {
 namespace {

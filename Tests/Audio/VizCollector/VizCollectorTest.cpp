@@ -1,7 +1,7 @@
+#include "Audio/VizCollector/VizCollectorTestSupport.h"
 #include "Core/CError.h"
 #include "Core/COutputStream.h"
 #include "Support/HeapCallCounter.h"
-#include "Audio/VizCollector/VizCollectorTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -3,16 +3,16 @@
 #include "Audio/Params/CAudioEnv.h"
 #include "Audio/Params/CAudioParam.h"
 #include "Audio/Params/CAudioParamCollector.h"
+#include "Audio/Params/Parameters/ParamsTestSupport.h"
 #include "Audio/Viz/CAudioVizData.h"
 #include "Audio/Viz/CAudioVizDataMeter.h"
 #include "Audio/Viz/CAudioVizDataSpectrum.h"
 #include "Audio/VizCollector/CAudioVizCollector.h"
 #include "Audio/VizCollector/CAudioVizSlotManager.h"
+#include "Audio/VizCollector/VizCollectorClasses.h"
 #include "Core/CDataBlock.h"
 #include "Core/CMemoryReader.h"
 #include "Core/CMemoryWriteBuffer.h"
-#include "Audio/Params/Parameters/ParamsTestSupport.h"
-#include "Audio/VizCollector/VizCollectorClasses.h"
 
 #include <memory>
 #include <string>

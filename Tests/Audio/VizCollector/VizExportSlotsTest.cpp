@@ -1,7 +1,7 @@
 #include "Audio/Interface/CAudioInterfaceMessage.h"
 #include "Audio/Interface/InterfaceMessageTypes.h"
-#include "Core/CBridge.h"
 #include "Audio/VizCollector/VizCollectorTestSupport.h"
+#include "Core/CBridge.h"
 
 #include <gtest/gtest.h>
 

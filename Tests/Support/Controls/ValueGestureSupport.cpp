@@ -88,9 +88,9 @@ std::string ValueControlsTest::buildController(const char* bridge, Attrs control
 {
     Attrs attrs{{"ui-param", "^ui-param"}, {"timer-tag", "timer"}, {"update-fps", "0"}};
     attrs.insert(attrs.end(), controllerAttrs.begin(), controllerAttrs.end());
-    return buildRoot({node("test:value-holder", name, {{"width", "40"}, {"height", "40"}},
-                           {paramNode("ui-param", bridge),
-                            node("ui:ui-param-controller", "ui-param-controller", std::move(attrs))})});
+    return buildRoot({node(
+        "test:value-holder", name, {{"width", "40"}, {"height", "40"}},
+        {paramNode("ui-param", bridge), node("ui:ui-param-controller", "ui-param-controller", std::move(attrs))})});
 }
 
 CUIParamController* ValueControlsTest::controller(const char* holder) const

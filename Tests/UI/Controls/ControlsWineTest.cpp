@@ -50,10 +50,7 @@ protected:
     static void sendInput(DWORD flags) { test::sendMouseInput(flags); }
     // The pointer to a screen point, pumping until the system has put it
     // there.
-    static void movePointerTo(int32_t x, int32_t y)
-    {
-        test::movePointerAndPump(x, y, &pumpOnce);
-    }
+    static void movePointerTo(int32_t x, int32_t y) { test::movePointerAndPump(x, y, &pumpOnce); }
     // Pumps until the window's left top corner is at x, y, or four seconds
     // went by.
     static bool pumpUntilAt(const CWindowRenderer& renderer, int32_t x, int32_t y)

@@ -8,11 +8,11 @@
 #include "Platform/CGdiSurface.h"
 #include "Platform/CVisibleWindows.h"
 #include "Support/PngWriter.h"
+#include "Support/UI/SkinTestSupport.h"
 #include "UI/Controls/Scrollers/CScrollerBar.h"
 #include "UI/Controls/Scrollers/ScrollersCreators.h"
 #include "UI/Layout/CViewArea.h"
 #include "UI/Resources/ResourcesCreators.h"
-#include "Support/UI/SkinTestSupport.h"
 #include "XdotoolInput.h"
 #include "skinResources.h"
 

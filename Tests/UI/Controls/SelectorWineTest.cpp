@@ -2,13 +2,14 @@
 // xdotool clicks a button through the X server, and the choice reaches the
 // application data.
 #if defined(_WIN32) && defined(ZUL_CONTROLS_WITH_SELECTORS)
-#include "Support/AppDataFolder.h"
 #include "ControlsTestSupport.h"
 #include "Core/CLocalData.h"
 #include "Core/CResourceIndex.h"
 #include "Platform/CGdiSurface.h"
 #include "Platform/CVisibleWindows.h"
+#include "Support/AppDataFolder.h"
 #include "Support/PngWriter.h"
+#include "Support/UI/SkinTestSupport.h"
 #include "UI/Controls/Buttons/ButtonsCreators.h"
 #include "UI/Controls/Selectors/CSelector.h"
 #include "UI/Controls/Selectors/SelectorsCreators.h"
@@ -16,7 +17,6 @@
 #include "UI/Params/CValueList.h"
 #include "UI/Params/UIParamsCreators.h"
 #include "UI/Resources/ResourcesCreators.h"
-#include "Support/UI/SkinTestSupport.h"
 #include "XdotoolInput.h"
 #include "skinResources.h"
 

@@ -1,6 +1,6 @@
-#include "Support/AppDataFolder.h"
 #include "Core/Events/EventsTestSupport.h"
 #include "Platform/CFileDialogRunner.h"
+#include "Support/AppDataFolder.h"
 #include "UI/CFileDialog.h"
 
 #ifndef _WIN32

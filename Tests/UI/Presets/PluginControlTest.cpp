@@ -4,8 +4,8 @@
 #include "Core/CLocalData.h"
 #include "Core/CMemoryWriteBuffer.h"
 #include "Platform/CWindowSystem.h"
-#include "UI/Presets/CPluginControl.h"
 #include "UI/Params/Base/UIParamsTestSupport.h"
+#include "UI/Presets/CPluginControl.h"
 
 namespace zul::presets_test {
 namespace {

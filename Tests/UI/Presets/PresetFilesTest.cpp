@@ -1,8 +1,8 @@
+#include "UI/Presets/PresetFiles.h"
 #include "Audio/Interface/InterfaceMessageTypes.h"
 #include "Core/CAttrMap.h"
 #include "Core/CLocalData.h"
 #include "Core/CMemoryWriteBuffer.h"
-#include "UI/Presets/PresetFiles.h"
 #include "UI/Presets/PresetManagerTestSupport.h"
 
 #include <fstream>
@@ -46,13 +46,13 @@ protected:
         ASSERT_NE(manager, nullptr);
         for (const auto& [event, recorder] : recorders) {
             CObject* command = nullptr;
-            ASSERT_EQ(firstLine(buildCodeNode(*manager,
-                                              codeNode("ui:view-command", "view-command-error",
-                                                       {{"on-event", event},
-                                                        {"run-event", "record"},
-                                                        {"run-event-target", "/ui." + event}}),
-                                              &command)),
-                      "");
+            ASSERT_EQ(
+                firstLine(buildCodeNode(
+                    *manager,
+                    codeNode("ui:view-command", "view-command-error",
+                             {{"on-event", event}, {"run-event", "record"}, {"run-event-target", "/ui." + event}}),
+                    &command)),
+                "");
         }
         sendRegistryStates(*manager);
         banks = banksOf(*manager);
@@ -161,9 +161,12 @@ TEST_F(PresetFiles, foreignUnreadableOrMistypedFilesAreRefusedAndChangeNothing)
         const char* error;
     };
     const Case cases[] = {
-        {"on-bank-load", "Warm.cpf", "error-bank-load"},     {"on-bank-load", "Mixed.cbf", "error-bank-load"},
-        {"on-bank-load", "Half.cbf", "error-bank-load"},     {"on-bank-load", "Missing.cbf", "error-bank-load"},
-        {"on-preset-load", "Loaded.cbf", "error-preset-load"}, {"on-preset-load", "Foreign.cpf", "error-preset-load"},
+        {"on-bank-load", "Warm.cpf", "error-bank-load"},
+        {"on-bank-load", "Mixed.cbf", "error-bank-load"},
+        {"on-bank-load", "Half.cbf", "error-bank-load"},
+        {"on-bank-load", "Missing.cbf", "error-bank-load"},
+        {"on-preset-load", "Loaded.cbf", "error-preset-load"},
+        {"on-preset-load", "Foreign.cpf", "error-preset-load"},
         // An embedded resource of that name is no file of the user's.
         {"on-preset-load", "../Embedded-only.cpf", "error-preset-load"},
     };

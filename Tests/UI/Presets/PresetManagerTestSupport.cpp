@@ -151,9 +151,9 @@ void PresetManagerTest::SetUp()
     rootView2 = rootView;
     rootView = rootView1;
     windowUi = ui;
-    m_tempDir = std::filesystem::temp_directory_path() /
-                ("presets-" + std::to_string(std::random_device()()) + "-" +
-                 std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    m_tempDir =
+        std::filesystem::temp_directory_path() / ("presets-" + std::to_string(std::random_device()()) + "-" +
+                                                  std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     std::filesystem::create_directories(m_tempDir);
 }
 
@@ -202,17 +202,17 @@ CPresetManager* PresetManagerTest::makeManager(const ManagerSetup& setup, int ed
                  buttons({"add", "delete", "replace", "load", "save", "activate", "set-default"})),
     };
     if (setup.bankList) {
-        children.push_back(codeNode("test:preset-list", "banks",
-                                    {{"editbox-can-rename-event", "bank-can-rename"},
-                                     {"editbox-can-rename-target", "^"}}));
+        children.push_back(
+            codeNode("test:preset-list", "banks",
+                     {{"editbox-can-rename-event", "bank-can-rename"}, {"editbox-can-rename-target", "^"}}));
         children.push_back(codeNode("ui:view", "bank-buttons", {{"width", "0"}, {"height", "0"}},
                                     buttons({"add", "delete", "load", "save"})));
     }
     CObject* built = nullptr;
     CView* parent = editor == 0 ? rootView1 : rootView2;
-    EXPECT_EQ(firstLine(buildCodeNode(*parent, codeNode("ui:preset-manager", setup.name.c_str(), attrs, children),
-                                      &built)),
-              "");
+    EXPECT_EQ(
+        firstLine(buildCodeNode(*parent, codeNode("ui:preset-manager", setup.name.c_str(), attrs, children), &built)),
+        "");
     return dynamic_cast<CPresetManager*>(built);
 }
 

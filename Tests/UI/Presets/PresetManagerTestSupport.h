@@ -6,9 +6,9 @@
 // process, fixtures from the embedded resources and temporary files.
 
 #include "Core/CStringList.h"
+#include "UI/Params/Base/ControlArrayTestSupport.h"
 #include "UI/Presets/CPresetListView.h"
 #include "UI/Presets/CPresetManager.h"
-#include "UI/Params/Base/ControlArrayTestSupport.h"
 
 #include <filesystem>
 #include <string>

@@ -1,8 +1,8 @@
 #include "Audio/Interface/InterfaceMessageTypes.h"
 #include "Core/CCreatorRegistry.h"
 #include "PresetManagerTestSupport.h"
-#include "UI/Presets/CQuickPresetSelector.h"
 #include "UI/Params/Base/TestBridges.h"
+#include "UI/Presets/CQuickPresetSelector.h"
 
 #include <cstring>
 
@@ -72,12 +72,12 @@ protected:
         attrs.insert(attrs.end(), extra.begin(), extra.end());
         std::vector<CodeNode> children;
         if (withTitle)
-            children.push_back(codeNode("ui:ui-param", "ui-param-title",
-                                        {{"bridge", "ui.modename-bridge"}, {"element", "0"}}));
+            children.push_back(
+                codeNode("ui:ui-param", "ui-param-title", {{"bridge", "ui.modename-bridge"}, {"element", "0"}}));
         CObject* made = nullptr;
-        EXPECT_EQ(firstLine(buildCodeNode(*rootView1, codeNode("ui:quick-preset-selector", "quick", attrs, children),
-                                          &made)),
-                  "");
+        EXPECT_EQ(
+            firstLine(buildCodeNode(*rootView1, codeNode("ui:quick-preset-selector", "quick", attrs, children), &made)),
+            "");
         return dynamic_cast<CQuickPresetSelector*>(made);
     }
     static Strings itemsOf(CQuickPresetSelector& selector)
@@ -139,7 +139,9 @@ TEST_F(QuickPresetSelectorTest, TheListOffersTheFirstBanksOfBothStores)
          {"B:Mine"},
          {"One", "Two", CQuickPresetSelector::kSeparatorItem, "Mine"},
          {"preset-list 0", "preset-list 1", "preset-list-user -1", "preset-list-user 0"}},
-        {{}, {"B:Mine", "Plain"}, {CQuickPresetSelector::kSeparatorItem, "Mine", "Plain"},
+        {{},
+         {"B:Mine", "Plain"},
+         {CQuickPresetSelector::kSeparatorItem, "Mine", "Plain"},
          {"preset-list-user -1", "preset-list-user 0", "preset-list-user 1"}},
     };
     for (const Case& c : cases) {
@@ -208,7 +210,8 @@ TEST_F(QuickPresetSelectorTest, TheTitleIsTheModeNameUnlessTheFilterMatches)
         {"Defaults 2", "Presets"},
         {"default", "default"},
         // A name from a preset shows as written: no reference, no markup.
-        {"{ui.interface-client name} [IMG=is.button#HR:Action]", "{ui.interface-client name} (IMG=is.button#HR:Action)"},
+        {"{ui.interface-client name} [IMG=is.button#HR:Action]",
+         "{ui.interface-client name} (IMG=is.button#HR:Action)"},
     };
     for (const auto& [modeText, shown] : cases) {
         modeName->texts = {modeText};

@@ -87,8 +87,7 @@ TEST(SharedBankList, theItemHoldsACountAndTheBankRecordsInUtf8)
 
 TEST_F(PresetManagerTest, theToolsSharedBankItemReadsBackByteForByte)
 {
-    const Bytes written = inflatedFileBytes(fixture("SharedBanks.alst"),
-                                                               CSharedBankList::kTypeTag);
+    const Bytes written = inflatedFileBytes(fixture("SharedBanks.alst"), CSharedBankList::kTypeTag);
     CSharedBankList list;
     ASSERT_EQ(firstLine(list.parse(blockOf(written))), "");
     ASSERT_EQ(list.count(), 2);

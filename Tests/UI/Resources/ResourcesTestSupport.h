@@ -7,8 +7,8 @@
 #include "Core/CCreatorRegistry.h"
 #include "Core/CObject.h"
 #include "Core/CResourceIndex.h"
-#include "Support/LogLines.h"
 #include "Core/Streams/StreamTestSupport.h"
+#include "Support/LogLines.h"
 #include "UI/Layout/CRectD.h"
 #include "UI/Resources/ResourcesCreators.h"
 

@@ -69,12 +69,27 @@ TEST_F(TextEditing, KeysEditAndMoveAcrossParagraphs)
         {"Page Down stops at the last line", {"a", "b", "c"}, 0, 0, {{K::kPageDown}}, {"a", "b", "c"}, "2:0"},
         {"Page Down on the last line", {"ab", "cd"}, 1, 0, {{K::kPageDown}}, {"ab", "cd"}, "1:2"},
         {"Page Up on the first line", {"ab", "cd"}, 0, 2, {{K::kPageUp}}, {"ab", "cd"}, "0:0"},
-        {"Down passes a rule", {"ab", CTextWrapper::kRuleParagraph, "cd"}, 0, 1, {{K::kDown}},
-         {"ab", CTextWrapper::kRuleParagraph, "cd"}, "2:1"},
-        {"Delete a selection", {"abcd"}, 0, 0, {{K::kRight, false, true}, {K::kRight, false, true}, {K::kDelete}},
-         {"cd"}, "0:0"},
-        {"Backspace a selection across paragraphs", {"ab", "cd"}, 1, 1,
-         {{K::kLeft, false, true}, {K::kLeft, false, true}, {K::kBackspace}}, {"abd"}, "0:2"},
+        {"Down passes a rule",
+         {"ab", CTextWrapper::kRuleParagraph, "cd"},
+         0,
+         1,
+         {{K::kDown}},
+         {"ab", CTextWrapper::kRuleParagraph, "cd"},
+         "2:1"},
+        {"Delete a selection",
+         {"abcd"},
+         0,
+         0,
+         {{K::kRight, false, true}, {K::kRight, false, true}, {K::kDelete}},
+         {"cd"},
+         "0:0"},
+        {"Backspace a selection across paragraphs",
+         {"ab", "cd"},
+         1,
+         1,
+         {{K::kLeft, false, true}, {K::kLeft, false, true}, {K::kBackspace}},
+         {"abd"},
+         "0:2"},
         {"typing replaces a selection", {"abc"}, 0, 1, {{K::kEnd, false, true}, {'x'}}, {"ax"}, "0:2"},
         {"Escape", {"ab"}, 0, 1, {{K::kEscape}}, {"ab"}, "0:1"},
         {"a code no key gives", {"ab"}, 0, 1, {{K::kReservedFirst}, {K::kShift}}, {"ab"}, "0:1"},
@@ -153,7 +168,8 @@ TEST_F(TextEditing, TheCaretFromAnXStopsAtTheNearerEdgeOfAGlyph)
         double x;
         int index;
         double caretX;
-    } cases[] = {{-5, 0, 0}, {4.9, 0, 0}, {5, 1, 10}, {22, 2, 20}, {29, 3, 30}, {39.5, 3, 39.5}, {44.5, 4, 49.5}, {999, 8, 99}};
+    } cases[] = {{-5, 0, 0},  {4.9, 0, 0},     {5, 1, 10},      {22, 2, 20},
+                 {29, 3, 30}, {39.5, 3, 39.5}, {44.5, 4, 49.5}, {999, 8, 99}};
     for (const auto& c : cases) {
         CTextPosition position;
         wrapper->placeCaretAtX(c.x, first, position, false, true);

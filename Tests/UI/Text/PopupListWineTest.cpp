@@ -9,12 +9,12 @@
 
 #include "Platform/CGdiSurface.h"
 #include "Support/PngWriter.h"
+#include "Support/UI/CSwatchView.h"
 #include "TextTestSupport.h"
 #include "UI/CWindowClass.h"
 #include "UI/Layout/CViewArea.h"
 #include "UI/Params/CDynListObject.h"
 #include "UI/Params/UIParamsCreators.h"
-#include "Support/UI/CSwatchView.h"
 #include "UI/Text/CTextView.h"
 #include "UI/Text/CTextWrapper.h"
 #include "UI/Text/TextCreators.h"

@@ -32,9 +32,8 @@ const char* const kParagraphs[] = {
     CTextWrapper::kRuleParagraph,
     "Wrapped text breaks at spaces, and the breaking space is drawn at neither end of the lines.",
 };
-const char* const kJustified =
-    "Justified lines spread their spaces so that every wrapped line ends at the edge; "
-    "Donaudampfschifffahrtsgesellschaft, longer than a line, stays whole.";
+const char* const kJustified = "Justified lines spread their spaces so that every wrapped line ends at the edge; "
+                               "Donaudampfschifffahrtsgesellschaft, longer than a line, stays whole.";
 
 CColor rampColor(int red, int green, int blue)
 {
@@ -67,7 +66,8 @@ protected:
             auto set = std::make_unique<CImageSet>(scale);
             const std::string file = std::string("../../../Gfx/Imagesets/") + name + ".is";
             ASSERT_OK(loadEmbeddedDataSet(*set, CString(file.c_str())));
-            auto* object = dynamic_cast<CImageSetObject*>(group->findObject(CString((std::string(".") + name).c_str())));
+            auto* object =
+                dynamic_cast<CImageSetObject*>(group->findObject(CString((std::string(".") + name).c_str())));
             ASSERT_NE(object, nullptr);
             object->adoptDataSet(std::move(set));
         }

@@ -190,19 +190,20 @@ TEST_F(TextViewDrawing, MissingSlotTracesAndFallsBack)
 // paragraph, invisible at opacity 0.
 TEST_F(TextViewDrawing, SubListArrowsOnEveryLineAndDisabledItems)
 {
-    ASSERT_EQ(buildRoot({textNode("test:dyn-list", "list", {{"items", "aaaa bbbb cccc;dd"}, {"opens", "0"}, {"na", "1"}}),
-                         textNode("ui:textview", "text",
-                                  {{"placement", "overlay"},
-                                   {"alignment-h", "left"},
-                                   {"alignment-v", "top"},
-                                   {"width", "60"},
-                                   {"height", "100"},
-                                   {"is-text-wrapped", "1"},
-                                   {"text-alignment", "left"},
-                                   {"text-color", "/Text"},
-                                   {"paragraph-hover-color", "/Hover"},
-                                   {"text-source", "ui.root.list"}})}),
-              "");
+    ASSERT_EQ(
+        buildRoot({textNode("test:dyn-list", "list", {{"items", "aaaa bbbb cccc;dd"}, {"opens", "0"}, {"na", "1"}}),
+                   textNode("ui:textview", "text",
+                            {{"placement", "overlay"},
+                             {"alignment-h", "left"},
+                             {"alignment-v", "top"},
+                             {"width", "60"},
+                             {"height", "100"},
+                             {"is-text-wrapped", "1"},
+                             {"text-alignment", "left"},
+                             {"text-color", "/Text"},
+                             {"paragraph-hover-color", "/Hover"},
+                             {"text-source", "ui.root.list"}})}),
+        "");
     view = text();
     useSolidFonts(*view);
     ASSERT_EQ(view->wrapper->paragraphCount(), 2);
@@ -240,7 +241,10 @@ TEST_F(TextViewDrawing, InlineImageLayersTakeTheActionColours)
     delete small;
     second->colorSlot = 2;
     image->layers.add(second);
-    ASSERT_EQ(buildText({{"width", "100"}, {"height", "40"}, {"text-alignment", "left"}, {"text-color", "/Text"},
+    ASSERT_EQ(buildText({{"width", "100"},
+                         {"height", "40"},
+                         {"text-alignment", "left"},
+                         {"text-color", "/Text"},
                          {"title", "[IMG=is.two#Sw:A]"}}),
               "");
     view = text();

@@ -31,7 +31,9 @@ protected:
     }
     CTextView* buildOwner(Attrs extra, std::vector<std::string> texts = {"Alpha", "Beta", "Gamma"}, double scale = 1.0)
     {
-        Attrs attrs{{"is-read-only", "1"}, {"is-paragraph-selectable", "1"}, {"editbox-popup-tag", "editbox"},
+        Attrs attrs{{"is-read-only", "1"},
+                    {"is-paragraph-selectable", "1"},
+                    {"editbox-popup-tag", "editbox"},
                     {"timer-tag", "timer"}};
         attrs.insert(attrs.end(), extra.begin(), extra.end());
         CTextView* view = buildView(attrs, texts, "ui:textview", scale);
@@ -106,8 +108,10 @@ TEST_F(TextViewEditBox, OverOneParagraphTheBorderIsInUnscaledUnits)
         SCOPED_TRACE(scale);
         TearDown();
         SetUp();
-        CTextView* owner = buildOwner({{"is-editbox-full", "0"}, {"inner-border", "L6"},
-                                       {"editbox-inner-border", "LR2"}, {"text-alignment", "right"}},
+        CTextView* owner = buildOwner({{"is-editbox-full", "0"},
+                                       {"inner-border", "L6"},
+                                       {"editbox-inner-border", "LR2"},
+                                       {"text-alignment", "right"}},
                                       {"Alpha", "Beta", "Gamma"}, scale);
         ASSERT_EQ(owner->area->value(CViewArea::kInnerLeft), float(6 * scale));
         const double top = owner->wrapper->getParagraph(2).top;
@@ -133,7 +137,11 @@ TEST_F(TextViewEditBox, TheHandBack)
         std::vector<std::string> heard;
     } rows[] = {
         {"trimmed", {}, " \t New name \r\n", false, "New name", {"text-changed", "paragraph-text-changed"}},
-        {"empty value", {{"editbox-empty-value", "  Untitled "}}, "   ", false, "Untitled",
+        {"empty value",
+         {{"editbox-empty-value", "  Untitled "}},
+         "   ",
+         false,
+         "Untitled",
          {"text-changed", "paragraph-text-changed"}},
         {"unchanged", {}, " Gamma ", false, "Gamma", {}},
         {"escape", {}, "Other", true, "Gamma", {}},
@@ -187,8 +195,7 @@ TEST_F(TextViewEditBox, ANewRequestHandsTheOpenBoxBackFirst)
 TEST_F(TextViewEditBox, ADoubleClickEditsTheParagraphUnderIt)
 {
     CTextView* owner = buildOwner({{"is-editbox-on-dblclick", "1"}});
-    ASSERT_EQ(send(*owner, "mouse-press", {{"x", "5"}, {"y", number(paragraphY(*owner, 2))},
-                                           {"is-double-click", "1"}}),
+    ASSERT_EQ(send(*owner, "mouse-press", {{"x", "5"}, {"y", number(paragraphY(*owner, 2))}, {"is-double-click", "1"}}),
               "");
     ASSERT_EQ(firstLine(owner->area->update()), "");
     EXPECT_EQ(owner->editedParagraph, 2);
@@ -199,8 +206,7 @@ TEST_F(TextViewEditBox, ADoubleClickEditsTheParagraphUnderIt)
 TEST_F(TextViewEditBox, TheRenameEventAsksFirst)
 {
     auto* probe = dynamic_cast<CSelectionProbe*>(addObject(*m_ui, "test:selection-probe", "probe"));
-    CTextView* owner =
-        buildOwner({{"editbox-can-rename-event", "seen"}, {"editbox-can-rename-target", "ui.probe"}});
+    CTextView* owner = buildOwner({{"editbox-can-rename-event", "seen"}, {"editbox-can-rename-target", "ui.probe"}});
     ASSERT_EQ(open(*owner, 2), "");
     EXPECT_EQ(probe->seen.size(), 1u);
     EXPECT_EQ(box(), nullptr);

@@ -90,8 +90,7 @@ CError* CInputRenderer::moveFocus(const CString& name, bool isTab)
 
 CError* CInputRenderer::onChangeKeyFocus(CAttrMap& attrs)
 {
-    messages.push_back("change-key-focus " + text(attrs.textAt("key-focus-view")) + " " +
-                       text(attrs.textAt("is-tab")));
+    messages.push_back("change-key-focus " + text(attrs.textAt("key-focus-view")) + " " + text(attrs.textAt("is-tab")));
     return moveFocus(attrs.textAt("key-focus-view"), attrs.boolAt("is-tab"));
 }
 
@@ -171,9 +170,12 @@ void TextViewInputTest::SetUp()
     if (!registered) {
         registered = true;
         static const CCreatorRecord creators[] = {
-            ZUL_CREATOR("test:input-renderer", CInputRenderer), ZUL_CREATOR("test:probe-textview", CProbeTextView),
-            ZUL_CREATOR("test:result-probe", CResultProbe),     ZUL_CREATOR("test:wheel-bar", CWheelBar),
-            ZUL_CREATOR("test:event-noter", CEventNoter),       ZUL_CREATOR("test:view-destroyer", CViewDestroyer),
+            ZUL_CREATOR("test:input-renderer", CInputRenderer),
+            ZUL_CREATOR("test:probe-textview", CProbeTextView),
+            ZUL_CREATOR("test:result-probe", CResultProbe),
+            ZUL_CREATOR("test:wheel-bar", CWheelBar),
+            ZUL_CREATOR("test:event-noter", CEventNoter),
+            ZUL_CREATOR("test:view-destroyer", CViewDestroyer),
             ZUL_CREATOR_TABLE_END,
         };
         EXPECT_EQ(CCreatorRegistry::registerTable(creators), nullptr);
@@ -186,17 +188,17 @@ void TextViewInputTest::SetUp()
 
 CTextView* TextViewInputTest::buildView(Attrs attrs, std::vector<std::string> texts, const char* tag, double scale)
 {
-    Attrs all{{"placement", "overlay"}, {"alignment-h", "left"}, {"alignment-v", "top"}, {"width", "200"},
-              {"height", "200"}, {"text-alignment", "left"}, {"text-alignment-v", "top"}};
+    Attrs all{{"placement", "overlay"}, {"alignment-h", "left"},    {"alignment-v", "top"},     {"width", "200"},
+              {"height", "200"},        {"text-alignment", "left"}, {"text-alignment-v", "top"}};
     all.insert(all.end(), attrs.begin(), attrs.end());
     std::vector<CodeNode> children;
     for (const std::string& t : texts)
         children.push_back(textNode("ui:textview-p", "p", {{"content", t}}));
     addCodeTemplate(*m_ui, "timer", "core:timer", textNode("core:timer", "", {}));
-    const std::string built = buildRoot({textNode("core:object", "window-renderer",
-                                                  {}, {textNode("core:timer", "cursor-timer", {{"fps", "3"}})}),
-                                         textNode(tag, "text", all, std::move(children))},
-                                        256, 256, scale);
+    const std::string built = buildRoot(
+        {textNode("core:object", "window-renderer", {}, {textNode("core:timer", "cursor-timer", {{"fps", "3"}})}),
+         textNode(tag, "text", all, std::move(children))},
+        256, 256, scale);
     EXPECT_EQ(built, "");
     CTextView* view = text();
     if (view)

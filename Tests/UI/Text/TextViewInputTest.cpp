@@ -177,18 +177,15 @@ protected:
         std::vector<CodeNode> nodes;
         const char* names[] = {"a", "b", "c"};
         for (int i = 0; i < 3; ++i) {
-            Attrs attrs{{"tab-group", "g"}, {"value-list-manual-tag", "tab-list"}, {"is-focusable", "1"},
-                        {"title", names[i]}};
+            Attrs attrs{
+                {"tab-group", "g"}, {"value-list-manual-tag", "tab-list"}, {"is-focusable", "1"}, {"title", names[i]}};
             attrs.insert(attrs.end(), extra[i].begin(), extra[i].end());
             nodes.push_back(textNode("ui:textview", names[i], attrs));
         }
         nodes.push_back(textNode("ui:textview", "lone", {{"is-focusable", "1"}, {"title", "lone"}}));
         ASSERT_EQ(buildRoot(nodes), "");
     }
-    CTextView& member(const char* name)
-    {
-        return *text((std::string("ui.root.") + name).c_str());
-    }
+    CTextView& member(const char* name) { return *text((std::string("ui.root.") + name).c_str()); }
     std::string focused() const { return test::text(renderer().focusView); }
 };
 
@@ -284,7 +281,9 @@ class TextViewClicks : public TextViewInputTest {
 protected:
     CTextView* buildList(Attrs extra)
     {
-        Attrs attrs{{"is-read-only", "1"}, {"is-paragraph-selectable", "1"}, {"is-paragraph-hoverable", "1"},
+        Attrs attrs{{"is-read-only", "1"},
+                    {"is-paragraph-selectable", "1"},
+                    {"is-paragraph-hoverable", "1"},
                     {"timer-tag", "timer"}};
         attrs.insert(attrs.end(), extra.begin(), extra.end());
         CTextView* view = buildView(attrs, {"ab", "[N/A]cd", "ef"});
@@ -363,9 +362,10 @@ TEST_F(TextViewClicks, PressesThatEditInPlace)
         TearDown();
         SetUp();
         CTextView* view = buildList(row.attrs);
-        ASSERT_EQ(send(*view, "mouse-press", {{"x", "5"}, {"y", number(paragraphY(*view, 0))},
-                                              {"is-double-click", row.isDouble ? "1" : "0"}}),
-                  "");
+        ASSERT_EQ(
+            send(*view, "mouse-press",
+                 {{"x", "5"}, {"y", number(paragraphY(*view, 0))}, {"is-double-click", row.isDouble ? "1" : "0"}}),
+            "");
         EXPECT_EQ(view->isEditRequested, row.requested);
     }
 }
@@ -418,12 +418,11 @@ TEST_F(TextViewClicks, WheelScrollsAndTheHoverFollows)
         many.push_back("p" + std::to_string(i));
     Attrs attrs{{"is-paragraph-hoverable", "1"}, {"is-scrollable", "1"}, {"height", "60"}};
     addCodeTemplate(*m_ui, "timer", "core:timer", textNode("core:timer", "", {}));
-    std::vector<CodeNode> children{
-        textNode("ui:view", "scroller-v", {}, {textNode("test:wheel-bar", "bar", {})})};
+    std::vector<CodeNode> children{textNode("ui:view", "scroller-v", {}, {textNode("test:wheel-bar", "bar", {})})};
     for (const std::string& t : many)
         children.push_back(textNode("ui:textview-p", "p", {{"content", t}}));
-    Attrs all{{"placement", "overlay"}, {"alignment-h", "left"}, {"alignment-v", "top"}, {"width", "100"},
-              {"text-alignment", "left"}, {"text-alignment-v", "top"}};
+    Attrs all{{"placement", "overlay"}, {"alignment-h", "left"},    {"alignment-v", "top"},
+              {"width", "100"},         {"text-alignment", "left"}, {"text-alignment-v", "top"}};
     all.insert(all.end(), attrs.begin(), attrs.end());
     ASSERT_EQ(buildRoot({textNode("ui:textview", "text", all, children)}), "");
     CTextView& view = *text();

@@ -16,8 +16,10 @@ protected:
         EXPECT_EQ(firstLine(m_root->findObject(CString("ui.global-settings"))
                                 ->setAttrString(CString("show-virtual-keyboard"), CString(shown ? "1" : "0"), true)),
                   "");
-        Attrs attrs{{"is-focusable", "1"}, {"is-virtual-keyboard-allowed", "1"},
-                    {"virtual-keyboard-tag", "ui:virtual-keyboard"}, {"title", "ab"}};
+        Attrs attrs{{"is-focusable", "1"},
+                    {"is-virtual-keyboard-allowed", "1"},
+                    {"virtual-keyboard-tag", "ui:virtual-keyboard"},
+                    {"title", "ab"}};
         attrs.insert(attrs.end(), extra.begin(), extra.end());
         return dynamic_cast<CProbeTextView*>(buildView(attrs, {}, "test:probe-textview"));
     }
@@ -25,7 +27,10 @@ protected:
     {
         return send(view, "virtual-keyboard-press", {{"key", key}, {"caps-button", caps}});
     }
-    std::string lastKeyboard() const { return test::text(m_renderer->getAttrStringCopy(CString("last-virtual-keyboard"))); }
+    std::string lastKeyboard() const
+    {
+        return test::text(m_renderer->getAttrStringCopy(CString("last-virtual-keyboard")));
+    }
 };
 
 TEST_F(TextViewKeyboard, KeysBecomeKeyCodes)
@@ -38,9 +43,16 @@ TEST_F(TextViewKeyboard, KeysBecomeKeyCodes)
         bool caps;
         int32_t code;
     } rows[] = {
-        {"a", false, 97}, {"A", false, 97}, {"A", true, 65}, {"7", false, 55}, {"7", true, 55},
-        {"OK", false, KeyCode::kEnter}, {"Cancel", false, KeyCode::kEscape},
-        {"Bkspace", false, KeyCode::kBackspace}, {"Tab", true, KeyCode::kTab}, {"Zoom", false, 'z'},
+        {"a", false, 97},
+        {"A", false, 97},
+        {"A", true, 65},
+        {"7", false, 55},
+        {"7", true, 55},
+        {"OK", false, KeyCode::kEnter},
+        {"Cancel", false, KeyCode::kEscape},
+        {"Bkspace", false, KeyCode::kBackspace},
+        {"Tab", true, KeyCode::kTab},
+        {"Zoom", false, 'z'},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.key) + (row.caps ? " caps" : ""));

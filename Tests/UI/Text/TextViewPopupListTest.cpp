@@ -138,8 +138,8 @@ TEST_F(TextViewPopupList, SubListsOpenOneAtATime)
         return "open " + common + std::to_string(index) + rest + top + " window-alignment=right";
     };
     ASSERT_EQ(view->wrapper->getParagraph(2).top, 32);
-    EXPECT_EQ(view->toggles,
-              (std::vector<std::string>{open(2, "32.0000"), "close sub-list-1", open(4, "64.0000"), "close sub-list-2"}));
+    EXPECT_EQ(view->toggles, (std::vector<std::string>{open(2, "32.0000"), "close sub-list-1", open(4, "64.0000"),
+                                                       "close sub-list-2"}));
     EXPECT_EQ(m_receiver->results, std::vector<std::string>{"index=0 kind=k0 list-id=0 text=a"});
 }
 
@@ -170,9 +170,7 @@ TEST_F(TextViewPopupList, AutoClickOpensTheSubListOnly)
 TEST_F(TextViewPopupList, TheCancelClick)
 {
     CProbeTextView* view = buildCascade({{"is-selected-paragraph-click-cancels", "1"}});
-    auto closes = [&]() {
-        return std::count(renderer().messages.begin(), renderer().messages.end(), "close-window");
-    };
+    auto closes = [&]() { return std::count(renderer().messages.begin(), renderer().messages.end(), "close-window"); };
     ASSERT_EQ(click(*view, paragraphY(*view, 1)), "");
     EXPECT_EQ(closes(), 0);
     ASSERT_EQ(click(*view, paragraphY(*view, 1)), "");
@@ -205,8 +203,7 @@ TEST_F(TextViewPopupList, ASingleValueViewReportsTheShownItem)
         items.add(CString(item));
     ASSERT_EQ(firstLine(values->setItems(items)), "");
     CProbeTextView* view = buildList(
-        {{"text-source", "ui.values"}, {"text-source-single-value", "2"}, {"result-target-index-attr", "chosen"}},
-        {});
+        {{"text-source", "ui.values"}, {"text-source-single-value", "2"}, {"result-target-index-attr", "chosen"}}, {});
     ASSERT_EQ(paragraphs(*view), std::vector<std::string>{"high"});
     ASSERT_EQ(click(*view, paragraphY(*view, 0)), "");
     EXPECT_EQ(m_receiver->results, std::vector<std::string>{"index=2 list-id=-1 text=high"});

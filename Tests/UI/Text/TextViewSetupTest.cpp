@@ -71,10 +71,9 @@ TEST_F(TextViewSetup, FontNameErrors)
 
 TEST_F(TextViewSetup, DoubleClickSwitchTurnsOffTheOthers)
 {
-    ASSERT_EQ(buildText({{"is-editbox-on-dblclick", "1"},
-                         {"is-editbox-on-singleclick", "1"},
-                         {"is-editbox-on-click", "1"}}),
-              "");
+    ASSERT_EQ(
+        buildText({{"is-editbox-on-dblclick", "1"}, {"is-editbox-on-singleclick", "1"}, {"is-editbox-on-click", "1"}}),
+        "");
     EXPECT_EQ(text()->isEditboxOnDblclick, 1);
     EXPECT_EQ(text()->isEditboxOnSingleclick, 0);
     EXPECT_EQ(text()->isEditboxOnClick, 0);
@@ -83,9 +82,10 @@ TEST_F(TextViewSetup, DoubleClickSwitchTurnsOffTheOthers)
 TEST_F(TextViewSetup, TabGroupListCreatedExtendedAndCleaned)
 {
     addCodeTemplate(*m_ui, "tab-list", "ui:value-list-manual", textNode("ui:value-list-manual", "", {}));
-    ASSERT_EQ(buildRoot({textNode("ui:textview", "a", {{"tab-group", "main.page"}, {"value-list-manual-tag", "tab-list"}}),
-                         textNode("ui:textview", "b", {{"tab-group", "main.page"}})}),
-              "");
+    ASSERT_EQ(
+        buildRoot({textNode("ui:textview", "a", {{"tab-group", "main.page"}, {"value-list-manual-tag", "tab-list"}}),
+                   textNode("ui:textview", "b", {{"tab-group", "main.page"}})}),
+        "");
     auto* list = dynamic_cast<CValueList*>(m_root->findObject(CString("ui.root.tab-group-value-list-main--page")));
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->texts().count(), 2);
@@ -152,10 +152,11 @@ TEST_F(TextViewSetup, EmptySourceShowsNoItemsWhenAllowed)
         SCOPED_TRACE(allowed);
         TearDown();
         SetUp();
-        ASSERT_EQ(buildRoot({textNode("ui:value-list-manual", "list", {}),
-                             textNode("ui:textview", "text",
-                                      {{"text-source", "ui.root.list"}, {"allow-no-paragraphs", allowed ? "1" : "0"}})}),
-                  "");
+        ASSERT_EQ(
+            buildRoot({textNode("ui:value-list-manual", "list", {}),
+                       textNode("ui:textview", "text",
+                                {{"text-source", "ui.root.list"}, {"allow-no-paragraphs", allowed ? "1" : "0"}})}),
+            "");
         CTextView& view = *text();
         EXPECT_EQ(paragraphs(view), std::vector<std::string>{allowed ? "<no items>" : ""});
         EXPECT_EQ(view.getAttrInt(CString("is-disabled"), -1), allowed ? 1 : 0);
@@ -166,8 +167,8 @@ TEST_F(TextViewSetup, EmptySourceShowsNoItemsWhenAllowed)
 TEST_F(TextViewSetup, ClampSelectedParagraph)
 {
     ASSERT_EQ(buildText({{"is-paragraph-selectable", "1"}}, {textNode("ui:textview-p", "p", {{"content", "a"}}),
-                             textNode("ui:textview-p", "p", {{"content", "b"}}),
-                             textNode("ui:textview-p", "p", {{"content", "c"}})}),
+                                                             textNode("ui:textview-p", "p", {{"content", "b"}}),
+                                                             textNode("ui:textview-p", "p", {{"content", "c"}})}),
               "");
     CTextView& view = *text();
     EXPECT_EQ(paragraphs(view), (std::vector<std::string>{"a", "b", "c"}));

@@ -28,8 +28,7 @@ TEST_F(TextViewSizing, HeightFollowsTheTextUpToTheLimit)
             ASSERT_EQ(buildText({{"max-text-height", "40"}, {"title", "x"}}, {}, scale), "");
             CTextView& view = *text();
             view.wrapper->setFonts(fonts.slots, scale);
-            view.wrapper->setLineHeightModifier(row.textHeight * scale - view.wrapper->ascent -
-                                                view.wrapper->descent);
+            view.wrapper->setLineHeightModifier(row.textHeight * scale - view.wrapper->ascent - view.wrapper->descent);
             double w = 0, h = 0;
             view.wrapper->getTextSize(w, h);
             ASSERT_DOUBLE_EQ(h, row.textHeight * scale);
@@ -86,9 +85,13 @@ TEST_F(TextViewSizing, ScrollRatiosAndOffsets)
         SCOPED_TRACE(row.clipHeight);
         TearDown();
         SetUp();
-        ASSERT_EQ(buildText({{"is-scrollable", "1"}, {"height", number(row.clipHeight)}, {"width", "100"},
-},
-                            children),
+        ASSERT_EQ(buildText(
+                      {
+                          {"is-scrollable", "1"},
+                          {"height", number(row.clipHeight)},
+                          {"width", "100"},
+                      },
+                      children),
                   "");
         CTextView& view = *text();
         view.wrapper->setFonts(fonts.slots, 1.0);

@@ -10,16 +10,16 @@
 #include "Core/CAttrMap.h"
 #include "Core/CCoreCreators.h"
 #include "Core/CLog.h"
+#include "Core/Object/ObjectTestSupport.h"
 #include "Graphics/CColor.h"
 #include "Graphics/CLinearBitmap.h"
-#include "Core/Object/ObjectTestSupport.h"
+#include "Support/UI/CHeadlessRenderer.h"
+#include "Support/UI/CSwatchView.h"
 #include "TextTestSupport.h"
 #include "UI/Layout/CViewArea.h"
 #include "UI/Layout/CViewAreaSolver.h"
 #include "UI/Params/CDynListObject.h"
 #include "UI/Params/UIParamsCreators.h"
-#include "Support/UI/CHeadlessRenderer.h"
-#include "Support/UI/CSwatchView.h"
 #include "UI/Text/CTextView.h"
 #include "UI/Text/TextCreators.h"
 #include "UI/Views/CDynamicPalette.h"
@@ -46,9 +46,9 @@ struct PaletteEntry {
 };
 
 const PaletteEntry kPaletteEntries[] = {
-    {"Text", 200, 200, 200}, {"Hover", 40, 40, 120}, {"Select", 30, 110, 60},   {"SelectText", 250, 250, 0},
-    {"C1", 220, 30, 30},     {"C2", 30, 30, 220},    {"A", 10, 200, 200},       {"A[2]", 200, 10, 200},
-    {"Dim", 90, 90, 90},
+    {"Text", 200, 200, 200},     {"Hover", 40, 40, 120}, {"Select", 30, 110, 60},
+    {"SelectText", 250, 250, 0}, {"C1", 220, 30, 30},    {"C2", 30, 30, 220},
+    {"A", 10, 200, 200},         {"A[2]", 200, 10, 200}, {"Dim", 90, 90, 90},
 };
 
 // Tag test:dyn-list: one list of the texts in "items" (separated by ';');
@@ -57,7 +57,8 @@ class CTestDynList : public CDynListObject {
 public:
     int32_t getChildListId(int32_t listId, int32_t position) override
     {
-        return listId == 0 && position == getAttrInt(CString("opens"), -1) ? 1 : CDynList::getChildListId(listId, position);
+        return listId == 0 && position == getAttrInt(CString("opens"), -1) ? 1
+                                                                           : CDynList::getChildListId(listId, position);
     }
     CError* getListItems(int32_t listId, CStringList& out) override
     {
@@ -153,16 +154,13 @@ protected:
 
     // A root view of width x height at the UI scale, then the children
     // under it; the first error line ("" on success). The layout runs once.
-    std::string buildRoot(std::vector<CodeNode> children, double width = 256, double height = 256,
-                          double scale = 1.0)
+    std::string buildRoot(std::vector<CodeNode> children, double width = 256, double height = 256, double scale = 1.0)
     {
-        CodeNode root{"ui:view",
-                      "root",
-                      {{"is-root-view", "1"},
-                       {"window", "ui.window"},
-                       {"width", number(width)},
-                       {"height", number(height)}},
-                      {}};
+        CodeNode root{
+            "ui:view",
+            "root",
+            {{"is-root-view", "1"}, {"window", "ui.window"}, {"width", number(width)}, {"height", number(height)}},
+            {}};
         CObject* built = nullptr;
         CError* error = buildCodeNode(*m_ui, root, &built);
         auto* view = dynamic_cast<CView*>(built);

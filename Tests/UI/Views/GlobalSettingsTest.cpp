@@ -55,8 +55,8 @@ TEST_F(GlobalSettingsTest, SwitchesReadTextAndWhatDoesNotConvertIsOff)
     EXPECT_FALSE(m_settings->isShowKnobLabels());
     EXPECT_FALSE(m_settings->isShowVirtualKeyboard());
     EXPECT_FALSE(m_settings->isTabletMode());
-    const char* const switches[] = {"builtin-refresh", "radial-knob-mode", "show-knob-labels",
-                                    "show-virtual-keyboard", "tablet-mode"};
+    const char* const switches[] = {"builtin-refresh", "radial-knob-mode", "show-knob-labels", "show-virtual-keyboard",
+                                    "tablet-mode"};
     const auto all = [&] {
         return std::vector<bool>{m_settings->isBuiltinRefresh(), m_settings->isRadialKnobMode(),
                                  m_settings->isShowKnobLabels(), m_settings->isShowVirtualKeyboard(),

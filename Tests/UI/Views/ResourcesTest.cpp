@@ -254,8 +254,8 @@ TEST_F(ResourcesTest, AColourSlotIndexBeyondTheLastSlotIsRefused)
     ASSERT_EQ(buildWindow({{"palette", "test"}}), "");
     CColorSlotTable* table = view("ui.root.v")->colorSlotTable;
     const int last = CColorSlotTable::kMaxSlots - 1;
-    ASSERT_EQ(buildUnder("ui.root.v", node("ui:view-color-slot", "last", {{"slot-index", std::to_string(last)},
-                                                                         {"color", "c"}})),
+    ASSERT_EQ(buildUnder("ui.root.v",
+                         node("ui:view-color-slot", "last", {{"slot-index", std::to_string(last)}, {"color", "c"}})),
               "");
     EXPECT_EQ(table->layerSlotNames.count(), CColorSlotTable::kMaxSlots);
     for (const char* index : {"256", "2000000000", "2147483647"}) {

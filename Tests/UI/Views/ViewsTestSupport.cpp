@@ -3,8 +3,8 @@
 #include "Core/CAttrMap.h"
 #include "Graphics/CColor.h"
 #include "Graphics/CLinearBitmap.h"
-#include "UI/Resources/ResourcesCreators.h"
 #include "Support/UI/CSwatchView.h"
+#include "UI/Resources/ResourcesCreators.h"
 #include "UI/Views/CRenderClock.h"
 #include "UI/Views/ViewsCreators.h"
 

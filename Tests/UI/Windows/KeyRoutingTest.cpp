@@ -66,7 +66,7 @@ private:
         char code[16];
         std::snprintf(code, sizeof code, "%x", attrs.findOrInsert("keycode")->intForm());
         keysHeard().push_back(std::string(what) + " " + shortName() + " " + code + " a" + flag(attrs, "is-alt") + " c" +
-                          flag(attrs, "is-ctrl") + " s" + flag(attrs, "is-shift"));
+                              flag(attrs, "is-ctrl") + " s" + flag(attrs, "is-shift"));
         return nullptr;
     }
 };
@@ -215,8 +215,8 @@ TEST_F(KeyRouting, ChangeKeyFocusMovesTheFocusAndTheHook)
     ASSERT_EQ(changeFocus("ui.w", "ui.w.nothing-here"), std::vector<std::string>{});
     ASSERT_EQ(changeFocus("ui.w", "ui.w.field"), std::vector<std::string>{});
     ASSERT_EQ(changeFocus("ui.w", "ui.window-shared-data"), std::vector<std::string>{}); // not a view
-    EXPECT_EQ(keysHeard(), Heard({"focus field tab", "blur field", "focus field", "blur field", "focus field", "blur field",
-                              "focus field", "blur field"}));
+    EXPECT_EQ(keysHeard(), Heard({"focus field tab", "blur field", "focus field", "blur field", "focus field",
+                                  "blur field", "focus field", "blur field"}));
     EXPECT_EQ(m_sharedData->keyFocusView(), nullptr);
 }
 
@@ -290,7 +290,7 @@ TEST_F(KeyRoad, WithoutFocusOnClickOnlyAFocusedWindowTakesTheKeys)
     EXPECT_EQ(CKeyboardHook::target(), renderer("ui.w")->window());
     type('I', u"i");
     EXPECT_EQ(keysHeard(), Heard({"focus field", "blur field", "focus field", "press field 69 a0 c0 s0",
-                              "release field 69 a0 c0 s0"}));
+                                  "release field 69 a0 c0 s0"}));
     CVisibleWindows::setFocus(nullptr);
 }
 

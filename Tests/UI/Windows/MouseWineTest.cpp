@@ -50,10 +50,7 @@ protected:
         }
         return false;
     }
-    static void send(DWORD flags, LONG x = 0, LONG y = 0, DWORD data = 0)
-    {
-        test::sendMouseInput(flags, x, y, data);
-    }
+    static void send(DWORD flags, LONG x = 0, LONG y = 0, DWORD data = 0) { test::sendMouseInput(flags, x, y, data); }
     // The pointer to a screen point, as a device moving it there would.
     static void moveTo(int32_t x, int32_t y)
     {

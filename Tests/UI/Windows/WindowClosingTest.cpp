@@ -149,7 +149,8 @@ TEST_F(WindowClosing, CloseWindowAsksEveryWindowInsideAndThenCloses)
     ASSERT_EQ(window("other", {{"is-modal-window", "false"}}, {{"is-main-window", "true"}}), "");
     const WindowHandle mainWindow = renderer("ui.main")->window();
     EXPECT_EQ(run("ui.main", "close-window"), "");
-    EXPECT_EQ(closingsHeard(), (std::vector<std::string>{"asked ui.main.dialog", "asked ui.main.inner", "asked ui.main"}));
+    EXPECT_EQ(closingsHeard(),
+              (std::vector<std::string>{"asked ui.main.dialog", "asked ui.main.inner", "asked ui.main"}));
     EXPECT_FALSE(renderer("ui.main")->isWindowCreated());
     EXPECT_FALSE(exists(mainWindow));
     CWindowSystem::pumpMessages();

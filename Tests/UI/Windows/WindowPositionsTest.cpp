@@ -1,11 +1,11 @@
 // Stored window positions: the item's name and text, where a window reopens,
 // when a move is written, and what happens without the ids the name needs.
-#include "Support/AppDataFolder.h"
 #include "Core/CBridge.h"
 #include "Core/CGlobalData.h"
 #include "Core/CLocalData.h"
 #include "Platform/CVisibleWindows.h"
 #include "RendererTestSupport.h"
+#include "Support/AppDataFolder.h"
 #include "UI/CWindowClass.h"
 #include "UI/Layout/CViewArea.h"
 #include "UI/Layout/CViewAreaSolver.h"

@@ -53,8 +53,8 @@ CError* CButton::init()
     checkbox = getAttrBool(CString("is-checkbox"), false);
     rightClickAllowed = getAttrBool(CString("is-right-click-allowed"), false);
     undoDisabled = getAttrBool(CString("is-undo-disabled"), false);
-    if (CError* error = CDynListValueList::resolveList(*this, itemList, CString("item-list"),
-                                                       CString("item-list-updated")))
+    if (CError* error =
+            CDynListValueList::resolveList(*this, itemList, CString("item-list"), CString("item-list-updated")))
         return ZUL_ERROR_PASS(error, fullName());
     return ZUL_ERROR_PASS(updateItemListFlags(), fullName());
 }
@@ -167,8 +167,7 @@ void CButton::writeActivity(bool isActive)
 
 CError* CButton::updateShadowHidden(bool pushedLook)
 {
-    const bool hidden =
-        getAttrBool(CString("ui-style-shadow-hidden"), false) || pushedLook || (active && !checkbox);
+    const bool hidden = getAttrBool(CString("ui-style-shadow-hidden"), false) || pushedLook || (active && !checkbox);
     return ZUL_ERROR_PASS(setAttrInt(CString("is-shadow-hidden"), hidden ? 1 : 0, true), fullName());
 }
 

@@ -7,8 +7,8 @@
 
 #include "Core/CError.h"
 #include "Core/ParamRounding.h"
-#include "UI/Params/CMinMax.h"
 #include "UI/Layout/CViewArea.h"
+#include "UI/Params/CMinMax.h"
 #include "UI/Params/CUIParam.h"
 #include "UI/Params/CValueList.h"
 
@@ -33,9 +33,8 @@ double finiteOrZero(double value)
 }
 
 // The parameters a gesture holds, and that a slider reset resets.
-const CSLayer::Slot kHeldSlots[] = {CSLayer::kXY,         CSLayer::kX,
-                                    CSLayer::kY,          CSLayer::kBandwidth,
-                                    CSLayer::kFilterMode, CSLayer::kPrevFilterMode};
+const CSLayer::Slot kHeldSlots[] = {CSLayer::kXY,        CSLayer::kX,          CSLayer::kY,
+                                    CSLayer::kBandwidth, CSLayer::kFilterMode, CSLayer::kPrevFilterMode};
 
 constexpr double kUnholdSeconds = 0.2;
 
@@ -218,10 +217,12 @@ void CControlSurfaceBase::writeNewBand(int32_t index, int32_t element, double nx
             param->setValue(0, firstComponentValue(param->getValue(0, group)[0] + 1.0), group);
             break;
         case CSLayer::kX:
-            param->setNormalizedValue(element, firstComponentValue(clampToUnit(convertAxisValue(0, index, nx, true))), group);
+            param->setNormalizedValue(element, firstComponentValue(clampToUnit(convertAxisValue(0, index, nx, true))),
+                                      group);
             break;
         case CSLayer::kY:
-            param->setNormalizedValue(element, firstComponentValue(clampToUnit(convertAxisValue(1, index, ny, true))), group);
+            param->setNormalizedValue(element, firstComponentValue(clampToUnit(convertAxisValue(1, index, ny, true))),
+                                      group);
             break;
         case CSLayer::kFilterMode:
             if (layer->param(CSLayer::kX)) {
@@ -231,7 +232,8 @@ void CControlSurfaceBase::writeNewBand(int32_t index, int32_t element, double nx
                 param->setValue(element, firstComponentValue(type), group);
                 break;
             }
-            param->setNormalizedValue(element, firstComponentValue(param->getNormalizedValue(element, group)[0]), group);
+            param->setNormalizedValue(element, firstComponentValue(param->getNormalizedValue(element, group)[0]),
+                                      group);
             break;
         case CSLayer::kBandwidth:
             // The default bandwidth is part of the add, so that undo and redo
@@ -242,7 +244,8 @@ void CControlSurfaceBase::writeNewBand(int32_t index, int32_t element, double nx
                 param->setNormalizedValue(element, firstComponentValue(param->getDefaultNormalized(element, 0)), group);
             break;
         default:
-            param->setNormalizedValue(element, firstComponentValue(param->getNormalizedValue(element, group)[0]), group);
+            param->setNormalizedValue(element, firstComponentValue(param->getNormalizedValue(element, group)[0]),
+                                      group);
             break;
         }
     }
@@ -265,10 +268,10 @@ void CControlSurfaceBase::toggleFilter(const CSPointRef& ref, bool keepOn)
         previous->setValue(ref.point, firstComponentValue(mode->getValue(ref.point, -1)[0]), -1);
         mode->setValue(ref.point, firstComponentValue(0.0), -1);
     } else {
-        const double type = before != 0
-                                ? previous->getValue(ref.point, -1)[0]
-                                : getAutoFilterType(ref.layer, convertAxisValue(0, ref.layer,
-                                                                                layer->getPoint(ref.point).x, true));
+        const double type =
+            before != 0
+                ? previous->getValue(ref.point, -1)[0]
+                : getAutoFilterType(ref.layer, convertAxisValue(0, ref.layer, layer->getPoint(ref.point).x, true));
         mode->setValue(ref.point, firstComponentValue(type), -1);
         CError::logAndDelete(publishCurrentGraphPoint(true));
     }

@@ -134,9 +134,9 @@ void CControlSurfaceVisual::drawSelectionOverlay()
         if (sweep.isRunning() && marker->point == sweep.point)
             continue;
         const CSLayer* layer = layerAt(marker->point.layer);
-        const bool selected = holds(selectionList, marker->point) ||
-                              (isSelectionRectMode && layer && layer->isEditable &&
-                               isInSelectionRect(marker->centreX, marker->centreY));
+        const bool selected =
+            holds(selectionList, marker->point) ||
+            (isSelectionRectMode && layer && layer->isEditable && isInSelectionRect(marker->centreX, marker->centreY));
         const CPointI at{marker->imageX, marker->imageY};
         if (marker->point == currentPoint) {
             const int32_t offset = marker->image >= 0 && marker->image <= 9 ? 20 : 10;

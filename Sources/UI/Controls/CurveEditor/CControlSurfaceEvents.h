@@ -97,7 +97,6 @@ private:
     double visibleRatio(CView* base, bool vertical) const;
     double scrollAxis(CView* base, bool vertical, double position, double offset) const;
     CError* applyAxisScroll(CView* base, const char* attr, double target, bool vertical, bool& changed);
-
 };
 
 } // namespace zul

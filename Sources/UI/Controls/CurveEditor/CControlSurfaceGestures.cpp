@@ -343,8 +343,8 @@ CError* CControlSurfaceEvents::onPopupResult(CAttrMap& attrs)
     for (int i = 0; i < selectionList.count(); ++i) {
         const CSPointRef ref = selectionList[i];
         const CSLayer* layer = layerAt(ref.layer);
-        auto* list = layer && getPointRecord(ref) ? dynamic_cast<CValueList*>(findObject(layer->filterModeValueList))
-                                                  : nullptr;
+        auto* list =
+            layer && getPointRecord(ref) ? dynamic_cast<CValueList*>(findObject(layer->filterModeValueList)) : nullptr;
         if (!list)
             continue;
         const int32_t k = index - list->manualCount();

@@ -375,8 +375,8 @@ double CControlSurfaceEvents::draggedY(const CSPointRef& ref, double y)
 
 // The linked layer's point of the same index follows: mirrored in x, the
 // same way in y; moves of one point in one drag step add up.
-void CControlSurfaceEvents::queueLinkedMove(const CSLayer& layer, int32_t pointIndex, const CSPoint& point,
-                                            double dx, double dy)
+void CControlSurfaceEvents::queueLinkedMove(const CSLayer& layer, int32_t pointIndex, const CSPoint& point, double dx,
+                                            double dy)
 {
     const int32_t linked = findLayerByName(layer.linkedLayer);
     CSPendingMove* move = nullptr;
@@ -435,8 +435,8 @@ CError* CControlSurfaceEvents::onMouseRelease(CAttrMap& attrs)
     if (afterSweep)
         if (CError* error = commitSweep())
             return ZUL_ERROR_PASS(error, fullName());
-    const bool isClick = !isShiftAtPress && std::hypot(pointDrag.offsetX, pointDrag.offsetY) < 1 &&
-                         !isBandwidthDragActive;
+    const bool isClick =
+        !isShiftAtPress && std::hypot(pointDrag.offsetX, pointDrag.offsetY) < 1 && !isBandwidthDragActive;
     if (isClick)
         if (CError* error = selectAtClick(x, y))
             return ZUL_ERROR_PASS(error, fullName());

@@ -56,7 +56,6 @@ CString valueText(CUIParam& param, double normalized, int component)
     return text;
 }
 
-
 } // namespace
 
 void CControlSurfaceBase::formatNoteName(double frequency, CString& name, int32_t& cents)

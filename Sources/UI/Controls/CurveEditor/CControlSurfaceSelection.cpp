@@ -214,8 +214,7 @@ CError* CControlSurfaceBase::selectNeighbourPoint(int32_t step)
         std::vector<size_t> byPosition(order.size());
         for (size_t i = 0; i < byPosition.size(); ++i)
             byPosition[i] = i;
-        std::stable_sort(byPosition.begin(), byPosition.end(),
-                         [&](size_t a, size_t b) { return keys[a] < keys[b]; });
+        std::stable_sort(byPosition.begin(), byPosition.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
         const int n = int(order.size());
         int position = -1;
         for (int i = 0; i < n; ++i)

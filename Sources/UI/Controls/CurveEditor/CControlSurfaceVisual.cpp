@@ -114,8 +114,7 @@ CError* CControlSurfaceVisual::updateHairlines()
     for (int32_t k = 0; k < sliderCount && k < sliderHairlines.count(); ++k) {
         auto* hairlines = dynamic_cast<CView*>(sliderHairlines[k]);
         if (hairlines && hairlines->area)
-            hairlines->area->setOuterBorderLeft(sliders[k].knob.x - 0.5 - lastTotal.x -
-                                                sliders[k].trackRect.width / 2);
+            hairlines->area->setOuterBorderLeft(sliders[k].knob.x - 0.5 - lastTotal.x - sliders[k].trackRect.width / 2);
     }
     return nullptr;
 }

@@ -36,7 +36,8 @@ private:
     void markerImageSize(int32_t base, bool vertical, double& w, double& h);
     CString markerColorName(CSLayer& layer, const CSPoint& point, int32_t p);
     void placeMarkerImage(CSPointMarker& marker, int32_t base, double cx, double cy);
-    void addSegmentVisual(CSLayer& layer, int32_t layerIndex, const CSPoint& point, int32_t next, const CSPointRef& from);
+    void addSegmentVisual(CSLayer& layer, int32_t layerIndex, const CSPoint& point, int32_t next,
+                          const CSPointRef& from);
     void addSlider(CSLayer& layer, int32_t layerIndex, int32_t point, const CSPointMarker& marker, int32_t base);
     CError* updatePointNumbers();
     CError* createHairlines(int32_t from, int32_t to);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Core/CArray.h"
-#include "Core/CTarget.h"
 #include "Core/CStringList.h"
+#include "Core/CTarget.h"
 #include "UI/Params/CUIParamUpdateHandler.h"
 #include "UI/Resources/CColorSwatch.h"
 #include "UI/Views/CGlobalSettings.h"

@@ -262,8 +262,8 @@ void CKnob::placePopup()
     if (!area || !popupView->area || !rootView || !rootView->area)
         return;
     const double x = area->total().x;
-    popupView->area->setOuterBorderLeft(popupOffsetX(x, area->total().width, popupView->area->total().width,
-                                                     rootView->area->total().width));
+    popupView->area->setOuterBorderLeft(
+        popupOffsetX(x, area->total().width, popupView->area->total().width, rootView->area->total().width));
     popupView->area->setOuterBorderTop((isShowKnobLabels() ? -62.0 : -50.0) * uiScale());
 }
 

@@ -95,8 +95,7 @@ void CLevelMeter::addLampRun(int32_t bar, int32_t first, int32_t last, double in
         rect.height = double(lampHeight) * lamps;
     else
         rect.width = double(lampWidth) * lamps;
-    if (densityMode && lampShortfall > 0 && rect.width >= CRectD::kEmptyBelow &&
-        rect.height >= CRectD::kEmptyBelow) {
+    if (densityMode && lampShortfall > 0 && rect.width >= CRectD::kEmptyBelow && rect.height >= CRectD::kEmptyBelow) {
         // The partly visible last lamp shows no density.
         const double t = lampShortfall;
         CRectD allowed{0.0, 0.0, total.width, total.height};

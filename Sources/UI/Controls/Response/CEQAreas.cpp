@@ -25,8 +25,8 @@ constexpr int32_t kAreaShade = 200;
 
 enum Field { kColor, kEnable, kHeight, kHighFreq, kLowFreq, kTitle, kVertPos };
 
-const char* const kFieldNames[] = {"ui-param-color",   "ui-param-enable",  "ui-param-height", "ui-param-highfreq",
-                                   "ui-param-lowfreq", "ui-param-title",   "ui-param-vertpos"};
+const char* const kFieldNames[] = {"ui-param-color",   "ui-param-enable", "ui-param-height", "ui-param-highfreq",
+                                   "ui-param-lowfreq", "ui-param-title",  "ui-param-vertpos"};
 
 // A value in steps of the parameter's range plus one: heights and
 // positions 0..11 are twelfths of the view height.

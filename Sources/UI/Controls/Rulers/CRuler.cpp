@@ -67,7 +67,7 @@ CError* CRuler::init()
     isHairlineInward = getAttrBool(CString("is-hairline-inward"), false);
     // Skins spell it both ways.
     isShowHairlines = hasAttr(CString("is-show-hairline")) ? getAttrBool(CString("is-show-hairline"), false)
-                                                            : getAttrBool(CString("is-show-hairlines"), false);
+                                                           : getAttrBool(CString("is-show-hairlines"), false);
     isShowLabels = getAttrBool(CString("is-show-labels"), false);
     isVertical = true;
     labelFontHeight = getAttrDouble(CString("label-font-height"), 0.0);
@@ -425,8 +425,8 @@ bool CRuler::prepareDraw()
 void CRuler::draw()
 {
     const int placement = area ? area->placement() : CViewArea::kNone;
-    const int32_t side = placement == CViewArea::kBottom ? 1
-                         : placement == CViewArea::kLeft ? 2
+    const int32_t side = placement == CViewArea::kBottom  ? 1
+                         : placement == CViewArea::kLeft  ? 2
                          : placement == CViewArea::kRight ? 3
                                                           : 0;
     for (const auto& [level, points] : hairlines) {

@@ -200,8 +200,8 @@ void CRulerScale::processCandidate(Pass pass, bool vertical, double v, double& l
     const double position = off + lowPosition;
     if (std::fabs(lastLine - off) > 2.0 && std::fabs(offZero - off) > 3.0 && std::fabs(offMin - off) > 3.0 &&
         std::fabs(offMax - off) > 3.0) {
-        const bool blocked = (pass == kMinorPass && blockedByMajorLine(position)) ||
-                             (vertical && position > maxPosition + span);
+        const bool blocked =
+            (pass == kMinorPass && blockedByMajorLine(position)) || (vertical && position > maxPosition + span);
         if (!blocked) {
             lastLine = off;
             std::vector<double>& level = getLevel(isLog || pass == kMinorPass ? 0 : 1);

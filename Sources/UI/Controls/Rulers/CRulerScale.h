@@ -68,8 +68,8 @@ public:
     // The label text of value: an item of titles when given, else value by
     // format with a "k" suffix above 999.9 when thousands is set; "-0" reads
     // "0".
-    static CString formatValue(double value, bool thousands, const CValueFormat& format, CValueList* titles,
-                               double min, double max);
+    static CString formatValue(double value, bool thousands, const CValueFormat& format, CValueList* titles, double min,
+                               double max);
 
     // Takes a new label format (an unusable one is logged once under what).
     void setLabelFormat(const CString& format, const CString& what);
@@ -121,7 +121,6 @@ private:
     bool isInsideRange(double v) const;
     CString textOf(double value);
     CString lineCountText(double fraction) const;
-
 
     CValueFormat m_labelFormatter;
     // The titles list resolved for the current generation.

@@ -137,8 +137,7 @@ CError* CSpectrumContainer::updateColors()
                 return ZUL_ERROR(fullName(), "@zulstr_CSpectrumContainer_updateParamState_NoUnderlayGroup Unable to "
                                              "find underlay group UI parameter.");
             const int32_t group = roundToInt32(containerElementValue(*m_underlayGroupParam, 0));
-            m_underlayEntry.colorIndex =
-                group - 1 < 0 ? 0 : roundToInt32(containerElementValue(*colors, 0, group - 1));
+            m_underlayEntry.colorIndex = group - 1 < 0 ? 0 : roundToInt32(containerElementValue(*colors, 0, group - 1));
         } else {
             growImports(k - 1);
             m_importEntries[k - 2]->colorIndex = color;

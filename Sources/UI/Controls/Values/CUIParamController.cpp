@@ -324,8 +324,8 @@ void CUIParamController::dragMove(bool shiftPrecision, bool invert, bool limitAt
     const double offset = invert ? -drag.offsetY : drag.offsetY;
     for (int32_t slot = 0; slot < startValues.count(); ++slot) {
         const double start = startValues[slot];
-        double value = mode == kModeRelative ? start - offset * dragFactor
-                                             : pivot + (1.0 - offset * dragFactor) * (start - pivot);
+        double value =
+            mode == kModeRelative ? start - offset * dragFactor : pivot + (1.0 - offset * dragFactor) * (start - pivot);
         if (limitAtEnds && (value < -0.0001 || value > 1.0001))
             drag.limitAtCurrentOffset();
         value = clampUnit(value);

@@ -11,9 +11,9 @@
 #include "Audio/Params/CAudioParamValueBuffer.h"
 #include "Audio/Params/CAudioParamValueChange.h"
 #include "Audio/Params/Converters/StreamBytes.h"
+#include "Audio/Params/Registry/RegistryTestSupport.h"
 #include "Audio/Viz/CAudioVizNamedItem.h"
 #include "Core/CBridgeBase.h"
-#include "Audio/Params/Registry/RegistryTestSupport.h"
 
 #include <cstring>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "Audio/Kernels/CTRVEKContext.h"
+#include "Audio/Kernels/KernelRunner.h"
 #include "Audio/Modules/CModGain.h"
 #include "Audio/Params/CAudioEnv.h"
-#include "Audio/Kernels/KernelRunner.h"
 #include "ModuleTestSupport.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
+#include "Audio/Kernels/KernelRunner.h"
 #include "Audio/Modules/CModBypass.h"
 #include "Audio/Modules/CModMute.h"
 #include "Audio/Params/CAudioEnv.h"
-#include "Audio/Kernels/KernelRunner.h"
 #include "ModuleTestSupport.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "Support/AlternatingEvents.h"
 #include "Audio/Params/CAudioParam.h"
-#include "Support/HeapCallCounter.h"
 #include "ModuleTestSupport.h"
+#include "Support/AlternatingEvents.h"
+#include "Support/HeapCallCounter.h"
 
 #include <vector>
 

@@ -1,17 +1,17 @@
 #pragma once
 
 #include "Audio/Kernels/CTRVEKContext.h"
+#include "Audio/Modules/Base/SharedTreeClasses.h"
 #include "Audio/Params/CAudioParam.h"
 #include "Audio/Params/CAudioParamCollector.h"
+#include "Audio/Params/Parameters/ParamTreeSupport.h"
+#include "Audio/Params/Parameters/ParamsTestSupport.h"
+#include "Audio/Processes/Base/ProcessTestGraph.h"
 #include "Audio/Processes/CAudioProcessDefBase.h"
 #include "Audio/Processes/CAudioProcessEnvironment.h"
 #include "Audio/Processes/CAudioProcessTerminalBase.h"
 #include "Core/CCompiledTreeBuilder.h"
 #include "Core/CResourceIndex.h"
-#include "Audio/Modules/Base/SharedTreeClasses.h"
-#include "Audio/Params/Parameters/ParamTreeSupport.h"
-#include "Audio/Params/Parameters/ParamsTestSupport.h"
-#include "Audio/Processes/Base/ProcessTestGraph.h"
 #include "dynamicsTestResources.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
+#include "Audio/Modules/Dynamics/DynamicsTestSupport.h"
 #include "Support/AlternatingEvents.h"
 #include "Support/HeapCallCounter.h"
-#include "Audio/Modules/Dynamics/DynamicsTestSupport.h"
 
 #include <vector>
 

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "Audio/Kernels/CTRVEKContext.h"
+#include "Audio/Modules/Base/SharedTreeClasses.h"
+#include "Audio/Params/Parameters/ParamTreeSupport.h"
+#include "Audio/Processes/Base/ProcessTestGraph.h"
 #include "Audio/Processes/CAudioProcessDefBase.h"
 #include "Audio/Processes/CAudioProcessEnvironment.h"
 #include "Core/CCompiledTreeBuilder.h"
 #include "Core/CResourceIndex.h"
-#include "Audio/Modules/Base/SharedTreeClasses.h"
-#include "Audio/Params/Parameters/ParamTreeSupport.h"
-#include "Audio/Processes/Base/ProcessTestGraph.h"
 #include "firModulesTestResources.h"
 
 #include <functional>

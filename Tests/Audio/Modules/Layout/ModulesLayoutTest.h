@@ -1,17 +1,17 @@
 #pragma once
 
-#include "Audio/Params/CAudioParamCollector.h"
-#include "Audio/Processes/CAudioProcess.h"
-#include "Audio/Processes/CAudioProcessDefBase.h"
-#include "Audio/Processes/CAudioProcessEnvironment.h"
-#include "Core/CCompiledTreeBuilder.h"
-#include "Core/CResourceIndex.h"
 #include "Audio/Modules/Base/SharedTreeClasses.h"
+#include "Audio/Params/CAudioParamCollector.h"
 #include "Audio/Params/Parameters/ParamTreeSupport.h"
-#include "Audio/Processes/Defs/ProcessDefsTestSupport.h"
 #include "Audio/Processes/Base/LayoutHarness.h"
 #include "Audio/Processes/Base/ProcessSlot.h"
 #include "Audio/Processes/Base/ProcessTestGraph.h"
+#include "Audio/Processes/CAudioProcess.h"
+#include "Audio/Processes/CAudioProcessDefBase.h"
+#include "Audio/Processes/CAudioProcessEnvironment.h"
+#include "Audio/Processes/Defs/ProcessDefsTestSupport.h"
+#include "Core/CCompiledTreeBuilder.h"
+#include "Core/CResourceIndex.h"
 #include "modulesLayoutTestResources.h"
 
 #include <string>

@@ -1,6 +1,6 @@
-#include "Support/HeapCallCounter.h"
-#include "ModulesLayoutTest.h"
 #include "Audio/Processes/Base/ProcessTestGraph.h"
+#include "ModulesLayoutTest.h"
+#include "Support/HeapCallCounter.h"
 
 namespace zul::test {
 namespace {

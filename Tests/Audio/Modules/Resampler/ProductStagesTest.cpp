@@ -2,10 +2,10 @@
 
 #include "Audio/Kernels/CTRVEKHalfBandKernels.h"
 #include "Audio/Kernels/CTRVEKResamplerChain.h"
+#include "Audio/Kernels/SignalRunnerCases.h"
 #include "Audio/Modules/CModFilterFIR.h"
 #include "Audio/Modules/CModFilterIIR.h"
 #include "Audio/Processes/CModProcessSwitch.h"
-#include "Audio/Kernels/SignalRunnerCases.h"
 
 #include <algorithm>
 #include <cmath>

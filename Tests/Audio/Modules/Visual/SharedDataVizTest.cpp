@@ -1,8 +1,8 @@
 #include "Audio/Modules/CModMeterDef.h"
 #include "Audio/Modules/CModSpectrumDef.h"
+#include "Audio/Modules/Visual/VizModulesTest.h"
 #include "Audio/Params/CAudioParamAllocDef.h"
 #include "Audio/Params/CAudioParamDef.h"
-#include "Audio/Modules/Visual/VizModulesTest.h"
 
 #include <string>
 

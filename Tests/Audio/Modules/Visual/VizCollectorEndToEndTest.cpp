@@ -1,15 +1,15 @@
 #include "Audio/Interface/CAudioInterfaceMessage.h"
 #include "Audio/Interface/InterfaceMessageTypes.h"
+#include "Audio/Modules/Visual/VizModulesTest.h"
 #include "Audio/Processes/CAudioProcess.h"
 #include "Audio/Viz/CAudioVizDataMeter.h"
 #include "Audio/Viz/CAudioVizDataSpectrum.h"
 #include "Audio/Viz/CAudioVizValuePool.h"
 #include "Audio/VizCollector/CAudioVizCollector.h"
+#include "Audio/VizCollector/VizCollectorClasses.h"
 #include "Core/CDataBlock.h"
 #include "Core/CMemoryReader.h"
 #include "Core/CMemoryWriteBuffer.h"
-#include "Audio/Modules/Visual/VizModulesTest.h"
-#include "Audio/VizCollector/VizCollectorClasses.h"
 
 #define ZUL_HEAP_COUNTER_SHARED
 #include "Support/HeapCallCounter.h"

@@ -1,11 +1,11 @@
 #include "Audio/Modules/Visual/VizModulesTest.h"
+#include "Audio/Kernels/KernelRunner.h"
 #include "Audio/Modules/CModMeter.h"
 #include "Audio/Modules/CModSpectrum.h"
 #include "Audio/Processes/CAudioModuleSlot.h"
 #include "Audio/Processes/CAudioProcess.h"
 #include "Audio/Viz/CAudioVizDataMeter.h"
 #include "Audio/Viz/CAudioVizDataSpectrum.h"
-#include "Audio/Kernels/KernelRunner.h"
 
 #include <cmath>
 

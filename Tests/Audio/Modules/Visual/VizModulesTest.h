@@ -2,17 +2,17 @@
 
 #include "Audio/Kernels/CTRVEKContext.h"
 #include "Audio/Modules/ModuleCreators.h"
+#include "Audio/Modules/Visual/CTestVizSink.h"
 #include "Audio/Params/CAudioEnv.h"
 #include "Audio/Params/CAudioParamCollector.h"
-#include "Audio/Processes/CAudioProcessDefBase.h"
-#include "Audio/Processes/CAudioProcessEnvironment.h"
-#include "Core/CCompiledTreeBuilder.h"
-#include "Core/CResourceIndex.h"
-#include "Audio/Modules/Visual/CTestVizSink.h"
 #include "Audio/Params/Parameters/ParamTreeSupport.h"
-#include "Audio/Processes/Defs/ProcessDefsTestSupport.h"
 #include "Audio/Processes/Base/ProcessSlot.h"
 #include "Audio/Processes/Base/ProcessTestGraph.h"
+#include "Audio/Processes/CAudioProcessDefBase.h"
+#include "Audio/Processes/CAudioProcessEnvironment.h"
+#include "Audio/Processes/Defs/ProcessDefsTestSupport.h"
+#include "Core/CCompiledTreeBuilder.h"
+#include "Core/CResourceIndex.h"
 #include "modulesVisualTestResources.h"
 
 #include <deque>

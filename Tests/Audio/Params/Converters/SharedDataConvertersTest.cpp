@@ -1,3 +1,4 @@
+#include "Audio/Modules/Base/SharedTreeClasses.h"
 #include "Audio/Params/CAudioParamDef.h"
 #include "Audio/Params/Converters/CAudioParamConverterBW.h"
 #include "Audio/Params/Converters/CAudioParamConverterEnum.h"
@@ -12,7 +13,6 @@
 #include "AudioTestSupport.h"
 #include "Core/CCompiledTreeBuilder.h"
 #include "Core/CResourceIndex.h"
-#include "Audio/Modules/Base/SharedTreeClasses.h"
 #include "StoredListFolder.h"
 #include "audioTestResources.h"
 

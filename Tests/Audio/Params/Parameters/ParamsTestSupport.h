@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Audio/Params/Converters/AudioTestSupport.h"
 #include "Audio/Params/CAudioParamInfo.h"
 #include "Audio/Params/CAudioParamStorage.h"
 #include "Audio/Params/CAudioParamValueChange.h"
+#include "Audio/Params/Converters/AudioTestSupport.h"
 #include "Audio/Params/Converters/StreamBytes.h"
 
 #include <string>

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Audio/Params/Converters/AudioTestSupport.h"
 #include "Audio/Params/CAudioParam.h"
 #include "Audio/Params/CAudioParamChangeContext.h"
 #include "Audio/Params/CAudioParamCollector.h"
@@ -14,6 +13,7 @@
 #include "Audio/Params/CAudioParamValueChange.h"
 #include "Audio/Params/CAudioPreset.h"
 #include "Audio/Params/CAudioPresetBank.h"
+#include "Audio/Params/Converters/AudioTestSupport.h"
 #include "Core/CBridge.h"
 #include "Core/CBridgeRecord.h"
 #include "Core/CCompiledTreeBuilder.h"

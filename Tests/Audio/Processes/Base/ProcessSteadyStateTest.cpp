@@ -2,8 +2,8 @@
 #include "Audio/Params/CAudioParamEvent.h"
 #include "Audio/Processes/CModNode.h"
 
-#include "Support/HeapCallCounter.h"
 #include "Audio/Processes/Base/ProcessTestGraph.h"
+#include "Support/HeapCallCounter.h"
 
 #include <memory>
 

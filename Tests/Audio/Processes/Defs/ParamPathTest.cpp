@@ -1,7 +1,7 @@
 #include "Audio/Params/CAudioParam.h"
 #include "Audio/Params/CAudioParamCollector.h"
-#include "Audio/Processes/CAudioProcessDef.h"
 #include "Audio/Params/Parameters/ParamTreeSupport.h"
+#include "Audio/Processes/CAudioProcessDef.h"
 #include "ProcessDefsTestSupport.h"
 
 namespace zul {

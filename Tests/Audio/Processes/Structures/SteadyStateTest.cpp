@@ -1,6 +1,6 @@
 #include "Audio/Processes/CModNode.h"
-#include "Support/HeapCallCounter.h"
 #include "StructureTest.h"
+#include "Support/HeapCallCounter.h"
 
 namespace zul::test {
 namespace {

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "Audio/Params/CAudioParamCollector.h"
-#include "Audio/Processes/CAudioProcessDefBase.h"
-#include "Audio/Processes/CAudioProcessEnvironment.h"
-#include "Core/CCompiledTreeBuilder.h"
-#include "Core/CResourceIndex.h"
 #include "Audio/Params/Parameters/ParamTreeSupport.h"
-#include "Audio/Processes/Defs/ProcessDefsTestSupport.h"
 #include "Audio/Processes/Base/ProcessSlot.h"
 #include "Audio/Processes/Base/ProcessTestGraph.h"
+#include "Audio/Processes/CAudioProcessDefBase.h"
+#include "Audio/Processes/CAudioProcessEnvironment.h"
+#include "Audio/Processes/Defs/ProcessDefsTestSupport.h"
+#include "Core/CCompiledTreeBuilder.h"
+#include "Core/CResourceIndex.h"
 #include "TestGain.h"
 
 // Another test program that shares this fixture names its own embedded tree

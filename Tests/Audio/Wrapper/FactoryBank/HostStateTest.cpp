@@ -1,4 +1,3 @@
-#include "Support/AppDataFolder.h"
 #include "Audio/Interface/CAudioInterfaceBase.h"
 #include "Audio/Params/CAudioParamRegistry.h"
 #include "Audio/Params/CAudioPreset.h"
@@ -11,6 +10,7 @@
 #include "Core/CFourCC.h"
 #include "Core/CMemoryWriteBuffer.h"
 #include "Core/CStringList.h"
+#include "Support/AppDataFolder.h"
 #include "Support/LogLines.h"
 #include "Support/ProductApplication.h"
 #include "factoryBankTestResources.h"

@@ -5,9 +5,9 @@
 // in a temporary folder), an instance wrapper initialised and started, and
 // audio run through plugin.modMain in host blocks.
 
-#include "Support/AppDataFolder.h"
 #include "Audio/Wrapper/CAudioWrapper.h"
 #include "Core/CApplicationHolder.h"
+#include "Support/AppDataFolder.h"
 
 #include <gtest/gtest.h>
 

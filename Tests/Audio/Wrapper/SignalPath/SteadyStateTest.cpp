@@ -1,5 +1,5 @@
-#include "Support/HeapCallCounter.h"
 #include "SignalPathTest.h"
+#include "Support/HeapCallCounter.h"
 
 namespace zul::signal_path {
 

@@ -15,7 +15,8 @@ protected:
     void SetUp() override
     {
         ControlsViewTest::SetUp();
-        control = dynamic_cast<CTestPluginControl*>(views_test::addObject(*m_ui, "test:plugin-control", "plugin-control"));
+        control =
+            dynamic_cast<CTestPluginControl*>(views_test::addObject(*m_ui, "test:plugin-control", "plugin-control"));
         ASSERT_NE(control, nullptr);
     }
     static CodeNode abNode(bool withParam = true)

@@ -7,7 +7,7 @@ namespace zul::buttons_test {
 
 namespace {
 
-const char* const kMouseEvents[] = {"mouse-press",   "mouse-release",   "mouse-cancel", "mouse-press-r",
+const char* const kMouseEvents[] = {"mouse-press",     "mouse-release",  "mouse-cancel", "mouse-press-r",
                                     "mouse-release-r", "mouse-cancel-r", "mouse-enter",  "mouse-exit"};
 
 class ButtonTest : public ControlsViewTest {
@@ -16,8 +16,8 @@ protected:
     // its name.
     CButton* buildButton(Attrs more = {}, std::vector<CodeNode> children = {})
     {
-        Attrs attrs{{"placement", "overlay"}, {"alignment-h", "left"}, {"alignment-v", "top"},
-                    {"outer-border", "L10 T10"}, {"width", "40"},      {"height", "20"},
+        Attrs attrs{{"placement", "overlay"},      {"alignment-h", "left"}, {"alignment-v", "top"},
+                    {"outer-border", "L10 T10"},   {"width", "40"},         {"height", "20"},
                     {"image-set", "shared::nine"}, {"has-borders", "1"}};
         attrs.insert(attrs.end(), more.begin(), more.end());
         for (const char* event : kMouseEvents)
@@ -74,8 +74,14 @@ TEST_F(ButtonTest, MouseMessagesRunTheirCommandsAndMoveTheLooks)
          false,
          true,
          true},
-        {"leave while pressed", {}, {}, {"mouse-enter", "mouse-press", "mouse-exit"},
-         {"mouse-enter", "mouse-press", "mouse-exit"}, false, false, true},
+        {"leave while pressed",
+         {},
+         {},
+         {"mouse-enter", "mouse-press", "mouse-exit"},
+         {"mouse-enter", "mouse-press", "mouse-exit"},
+         false,
+         false,
+         true},
         {"leave and come back",
          {},
          {},

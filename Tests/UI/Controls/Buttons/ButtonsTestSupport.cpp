@@ -120,7 +120,8 @@ void ControlsViewTest::SetUp()
 
 void ControlsViewTest::addRecorder()
 {
-    recorder = dynamic_cast<views_test::CEventRecorder*>(views_test::addObject(*m_ui, "test:event-recorder", "recorder"));
+    recorder =
+        dynamic_cast<views_test::CEventRecorder*>(views_test::addObject(*m_ui, "test:event-recorder", "recorder"));
     ASSERT_NE(recorder, nullptr);
 }
 

@@ -9,8 +9,8 @@ namespace {
 // A frame at (10, 10) of w x h in the root view.
 CodeNode frameNode(const char* width, const char* height, Attrs more = {})
 {
-    Attrs attrs{{"placement", "overlay"}, {"alignment-h", "left"}, {"alignment-v", "top"},
-                {"outer-border", "L10 T10"}, {"width", width},      {"height", height},
+    Attrs attrs{{"placement", "overlay"},      {"alignment-h", "left"}, {"alignment-v", "top"},
+                {"outer-border", "L10 T10"},   {"width", width},        {"height", height},
                 {"image-set", "shared::nine"}, {"has-borders", "1"}};
     attrs.insert(attrs.end(), more.begin(), more.end());
     return node("ui:frame", "frame", attrs);
@@ -103,9 +103,9 @@ TEST_F(FrameTest, EachPieceShowsItsImageAndTheCentreTheFillOfImageFive)
     render();
     struct Probe {
         int x, y, image;
-    } probes[] = {{0, 0, 6},   {9, 7, 6},   {36, 0, 7}, {39, 7, 7},  {0, 24, 4},  {39, 29, 5},
-                  {10, 0, 3},  {35, 7, 3},  {10, 24, 0}, {35, 29, 0}, {0, 8, 1},   {9, 23, 1},
-                  {36, 8, 2},  {39, 23, 2}, {20, 15, 5}, {10, 8, 5}, {35, 23, 5}};
+    } probes[] = {{0, 0, 6},  {9, 7, 6},   {36, 0, 7},  {39, 7, 7},  {0, 24, 4}, {39, 29, 5},
+                  {10, 0, 3}, {35, 7, 3},  {10, 24, 0}, {35, 29, 0}, {0, 8, 1},  {9, 23, 1},
+                  {36, 8, 2}, {39, 23, 2}, {20, 15, 5}, {10, 8, 5},  {35, 23, 5}};
     for (const Probe& p : probes)
         EXPECT_EQ(red(10 + p.x, 10 + p.y), nineShade(p.image)) << p.x << ", " << p.y;
     EXPECT_EQ(red(9, 10), 0);

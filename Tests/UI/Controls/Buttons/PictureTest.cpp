@@ -15,11 +15,10 @@ protected:
         ControlsViewTest::SetUp();
         // 0: 10 x 4 with a marked first column; 1: 11 x 4; 2: 25 x 16;
         // the range "wide" starts at 2.
-        addImageSet("pictures",
-                    {{0, 10, 4, 200, [](int32_t x, int32_t) { return x == 0 ? 201 : 200; }},
-                     {1, 11, 4, 210},
-                     {2, 25, 16, 220}},
-                    {{"narrow", 1}, {"wide", 2}});
+        addImageSet(
+            "pictures",
+            {{0, 10, 4, 200, [](int32_t x, int32_t) { return x == 0 ? 201 : 200; }}, {1, 11, 4, 210}, {2, 25, 16, 220}},
+            {{"narrow", 1}, {"wide", 2}});
     }
     CPicture* buildPicture(const char* x, const char* width, Attrs more = {})
     {

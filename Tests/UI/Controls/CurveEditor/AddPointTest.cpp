@@ -65,8 +65,8 @@ TEST_F(AddPointTest, ANewBandIsOneUndoStepWithTheCountLast)
     bridges.bw->setValues(0, {1, 1, 1, 1, 1, 3.5});
     ASSERT_EQ(editor()->addPoint(0, 400 * normOfHz(80), 100 - 200 * 6.0 / 48, false, -1), nullptr);
     EXPECT_EQ(takeUndoTexts(), (std::vector<std::string>{"Control point add"}));
-    EXPECT_EQ(m_journal, (std::vector<std::string>{"freq 0:5=80", "gain 0:5=6", "bw 0:5=2.5",
-                                                   "mode 0:5=3", "prevmode 0:5=0", "count 0:0=6", "sel 0:0=6"}));
+    EXPECT_EQ(m_journal, (std::vector<std::string>{"freq 0:5=80", "gain 0:5=6", "bw 0:5=2.5", "mode 0:5=3",
+                                                   "prevmode 0:5=0", "count 0:0=6", "sel 0:0=6"}));
     EXPECT_EQ(editor()->lastAddedPoint, (CSPointRef{0, 5}));
     // Nothing resets the bandwidth outside the step.
     for (const std::string& write : bridges.bw->writes)
@@ -128,7 +128,7 @@ TEST_F(AddPointTest, PopupToggleNamesTheListAndThePreselectedType)
     std::snprintf(shiftX, sizeof shiftX, "%g", 50 + left);
     std::snprintf(shiftY, sizeof shiftY, "%g", 50 + top);
     std::map<std::string, std::string> expected = {
-        {"popup-tag", "popup-list"},  {"is-manual-coords", "1"},       {"is-popup-toggle-always-create", "1"},
+        {"popup-tag", "popup-list"},   {"is-manual-coords", "1"},         {"is-popup-toggle-always-create", "1"},
         {"popup-inner-border", "LR6"}, {"popup-text-source", "ui.modes"}, {"selected-item", "8"},
     };
     std::map<std::string, std::string> seen = surface->toggles[0];
@@ -172,8 +172,9 @@ TEST_F(AddPointTest, AxisConversionsRoundTrip)
 
 TEST_F(AddPointTest, ScalePowerBendsTheAxis)
 {
-    ASSERT_EQ(build(node("ui:min-max", "bent", {{"min", "20"}, {"max", "20000"}, {"is-log", "1"}, {"scale-power", "2"}})),
-              "");
+    ASSERT_EQ(
+        build(node("ui:min-max", "bent", {{"min", "20"}, {"max", "20000"}, {"is-log", "1"}, {"scale-power", "2"}})),
+        "");
     bridges = addEqBridges(2);
     ASSERT_EQ(buildEditor({}, {eqLayer({{"min-max-x", "ui.bent"}})}), "");
     EXPECT_NEAR(editor()->convertAxisValue(0, 0, 0.25, true), 0.5, 1e-12);

@@ -128,8 +128,9 @@ TEST_F(ControlSurfaceInitTest, WithoutTimerTagInitFailsAtItsLastStep)
 {
     Attrs attrs = defaultsWithout("timer-tag");
     attrs.push_back({"scroller-base-view-x", "ui.root.scroller"});
-    ASSERT_EQ(build(views_test::rootNode({}, {node("ui:view", "scroller", {}), node("ui:control-surface", "curve", attrs)})),
-              "Run-time template '' does not exist.");
+    ASSERT_EQ(
+        build(views_test::rootNode({}, {node("ui:view", "scroller", {}), node("ui:control-surface", "curve", attrs)})),
+        "Run-time template '' does not exist.");
     ASSERT_NE(editor(), nullptr);
     EXPECT_EQ(editor()->scrollerBaseViewX, view("ui.root.scroller"));
     EXPECT_EQ(editor()->autoScrollTimer, nullptr);
@@ -150,7 +151,8 @@ TEST_F(ControlSurfaceInitTest, ScrollerBaseViewsMustBeViews)
 // groups.
 TEST_F(ControlSurfaceInitTest, SweepNeedsItsGroupsList)
 {
-    EXPECT_EQ(build(views_test::rootNode({}, {node("ui:control-surface", "curve", defaultsWithout("temp-point-filter-mode"))})),
+    EXPECT_EQ(build(views_test::rootNode(
+                  {}, {node("ui:control-surface", "curve", defaultsWithout("temp-point-filter-mode"))})),
               "Object name attribute 'temp-point-audio-groups' cannot be empty.");
     view("ui.root")->destroyTree();
     ASSERT_EQ(build(node("ui:value-list-manual", "groups", {})), "");

@@ -24,11 +24,24 @@ protected:
 
 TEST_F(ControlSurfaceLayerTest, NineParametersBindByName)
 {
-    const char* names[] = {"ui-param-count", "ui-param-xy", "ui-param-x", "ui-param-y", "ui-param-bw",
-                           "ui-param-filter-mode", "ui-param-prev-filter-mode", "ui-param-sel", "ui-param-reset"};
-    const CSLayer::Slot slots[] = {CSLayer::kCount,      CSLayer::kXY,             CSLayer::kX,
-                                   CSLayer::kY,          CSLayer::kBandwidth,      CSLayer::kFilterMode,
-                                   CSLayer::kPrevFilterMode, CSLayer::kSelection, CSLayer::kReset};
+    const char* names[] = {"ui-param-count",
+                           "ui-param-xy",
+                           "ui-param-x",
+                           "ui-param-y",
+                           "ui-param-bw",
+                           "ui-param-filter-mode",
+                           "ui-param-prev-filter-mode",
+                           "ui-param-sel",
+                           "ui-param-reset"};
+    const CSLayer::Slot slots[] = {CSLayer::kCount,
+                                   CSLayer::kXY,
+                                   CSLayer::kX,
+                                   CSLayer::kY,
+                                   CSLayer::kBandwidth,
+                                   CSLayer::kFilterMode,
+                                   CSLayer::kPrevFilterMode,
+                                   CSLayer::kSelection,
+                                   CSLayer::kReset};
     std::vector<CodeNode> params;
     for (const char* name : names) {
         addBridge(name)->setValues(0, {0.0});
@@ -74,10 +87,11 @@ TEST_F(ControlSurfaceLayerTest, PointCountSpreadsThePoints)
 
 TEST_F(ControlSurfaceLayerTest, PointChildrenGiveThePoints)
 {
-    ASSERT_EQ(buildEditor({}, {layer("eq", {{"color", "4"}, {"base-point-num", "A"}, {"is-balanced", "1"}},
-                                     {csPoint({{"color", "-1"}}), csPoint({{"color", "2"}, {"x", "0.3"}, {"kind", "anchor"}}),
-                                      csPoint({{"is-eraseable", "0"}, {"is-fixed-y", "1"}})})}),
-              "");
+    ASSERT_EQ(
+        buildEditor({}, {layer("eq", {{"color", "4"}, {"base-point-num", "A"}, {"is-balanced", "1"}},
+                               {csPoint({{"color", "-1"}}), csPoint({{"color", "2"}, {"x", "0.3"}, {"kind", "anchor"}}),
+                                csPoint({{"is-eraseable", "0"}, {"is-fixed-y", "1"}})})}),
+        "");
     CSLayer* layer = record(0);
     ASSERT_EQ(layer->pointCount, 3);
     const CSPoint* points = layer->points.data();

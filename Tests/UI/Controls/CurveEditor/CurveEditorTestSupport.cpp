@@ -2,16 +2,15 @@
 
 #include "Audio/Interface/InterfaceMessageTypes.h"
 #include "Audio/InterfaceClient/InterfaceClientCreators.h"
+#include "Audio/InterfaceClient/InterfaceClientTestSupport.h"
 #include "Core/CCreatorRegistry.h"
 #include "Core/CMemoryReader.h"
 #include "Core/CTimerClass.h"
 #include "Graphics/CImage.h"
 #include "Graphics/CImageLayer.h"
-#include "Audio/InterfaceClient/InterfaceClientTestSupport.h"
 #include "Support/Controls/StandInInput.h"
 #include "UI/Controls/CurveEditor/CurveEditorCreators.h"
 #include "UI/Params/UIParamsCreators.h"
-
 
 #include <chrono>
 #include <set>

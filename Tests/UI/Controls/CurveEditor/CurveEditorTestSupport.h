@@ -6,9 +6,9 @@
 // timer template on the stand-in's virtual clock, band parameters on test
 // bridges, and editors built from descriptions written in code.
 
-#include "UI/Controls/CurveEditor/CCurveTestBridge.h"
 #include "UI/Controls/CurveEditor/CControlSurface.h"
 #include "UI/Controls/CurveEditor/CControlSurfaceLayer.h"
+#include "UI/Controls/CurveEditor/CCurveTestBridge.h"
 #include "UI/Params/CParamGroupSource.h"
 #include "Views/ViewsTestSupport.h"
 

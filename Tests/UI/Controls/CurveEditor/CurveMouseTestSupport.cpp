@@ -37,10 +37,9 @@ void CurveMouseTest::TearDown()
 std::string CurveMouseTest::buildEq(int bands, Attrs attrs, Attrs layerAttrs, std::vector<CodeNode> siblings)
 {
     bridges = addEqBridges(bands);
-    attrs.insert(attrs.end(), {{"image-set", "shared::mouse-images"},
-                               {"placement", "overlay"},
-                               {"width", "full"},
-                               {"height", "full"}});
+    attrs.insert(
+        attrs.end(),
+        {{"image-set", "shared::mouse-images"}, {"placement", "overlay"}, {"width", "full"}, {"height", "full"}});
     std::string built = buildEditor(attrs, {eqLayer(layerAttrs)}, std::move(siblings));
     if (!built.empty())
         return built;

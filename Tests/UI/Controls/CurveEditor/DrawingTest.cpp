@@ -1,6 +1,7 @@
 #include "UI/Controls/CurveEditor/CurveEditorTestSupport.h"
 
 #include "Core/CApplication.h"
+#include "Core/Object/ObjectTestSupport.h"
 #include "Graphics/CBrush.h"
 #include "Graphics/CBrushSet.h"
 #include "Graphics/CImage.h"
@@ -8,7 +9,6 @@
 #include "Graphics/CImageSet.h"
 #include "Graphics/CLinearBitmap.h"
 #include "Support/PngWriter.h"
-#include "Core/Object/ObjectTestSupport.h"
 #include "UI/Resources/CBrushSetObject.h"
 #include "UI/Resources/CImageSetObject.h"
 #include "UI/Views/CDynamicPalette.h"
@@ -31,11 +31,11 @@ struct ImageSize {
 // in the colour slot of the same number, so that the colour of a pixel
 // tells which image covers it.
 const ImageSize kImages[] = {
-    {0, 6, 6},    {1, 6, 6},    {2, 6, 6},    {3, 6, 6},    {10, 6, 6},   {11, 6, 6},   {12, 6, 6},
-    {13, 6, 6},   {20, 6, 6},   {21, 6, 6},   {22, 6, 6},   {23, 6, 6},   {30, 6, 6},   {31, 6, 6},
-    {32, 6, 6},   {33, 6, 6},   {40, 6, 6},   {41, 6, 6},   {42, 6, 6},   {43, 6, 6},   {50, 4, 1},
-    {60, 1, 4},   {100, 10, 8}, {101, 10, 8}, {102, 4, 2},  {103, 4, 4},  {104, 4, 2},  {105, 10, 8},
-    {200, 8, 10}, {201, 8, 10}, {202, 2, 4},  {203, 4, 4},  {204, 2, 4},  {205, 8, 10},
+    {0, 6, 6},    {1, 6, 6},    {2, 6, 6},    {3, 6, 6},   {10, 6, 6},  {11, 6, 6},   {12, 6, 6},
+    {13, 6, 6},   {20, 6, 6},   {21, 6, 6},   {22, 6, 6},  {23, 6, 6},  {30, 6, 6},   {31, 6, 6},
+    {32, 6, 6},   {33, 6, 6},   {40, 6, 6},   {41, 6, 6},  {42, 6, 6},  {43, 6, 6},   {50, 4, 1},
+    {60, 1, 4},   {100, 10, 8}, {101, 10, 8}, {102, 4, 2}, {103, 4, 4}, {104, 4, 2},  {105, 10, 8},
+    {200, 8, 10}, {201, 8, 10}, {202, 2, 4},  {203, 4, 4}, {204, 2, 4}, {205, 8, 10},
 };
 
 // The colour prefixes the editor draws with, each its own green byte.
@@ -86,9 +86,9 @@ protected:
                                               prefixColor(p, size.index)),
                           nullptr);
         const std::pair<const char*, CColor> slots[] = {
-            {"CSSelectBG", solidColor(250, 1, 1)},    {"CSSegment", solidColor(250, 2, 2)},
-            {"CSSegmentUnderlay", solidColor(250, 3, 3)},
-            {"CrosshairLine", solidColor(250, 4, 4)}, {"GraphCurrentLines", solidColor(250, 5, 5)},
+            {"CSSelectBG", solidColor(250, 1, 1)},        {"CSSegment", solidColor(250, 2, 2)},
+            {"CSSegmentUnderlay", solidColor(250, 3, 3)}, {"CrosshairLine", solidColor(250, 4, 4)},
+            {"GraphCurrentLines", solidColor(250, 5, 5)},
         };
         for (const auto& [name, color] : slots)
             ASSERT_EQ(m_palette->setColor(CString(name), color), nullptr);
@@ -150,10 +150,7 @@ protected:
         return point;
     }
 
-    bool picture(CLinearBitmap& image)
-    {
-        return m_renderer->windowImage(image);
-    }
+    bool picture(CLinearBitmap& image) { return m_renderer->windowImage(image); }
 
     // The colour of a window pixel as {red, green, blue}.
     std::vector<int> pixel(const CLinearBitmap& image, int x, int y) const
@@ -211,9 +208,8 @@ TEST_F(DrawingTest, MarkersLandOnTheirPixelsWithTheirHalfPixelVariant)
         int32_t imageX, imageY, image;
     };
     const Row rows[] = {
-        {399, 200, 399, 200, 0},        {100.3, 50, 100, 50, 1},  {100.7, 50, 100, 50, 1},
-        {100.2, 50, 100, 50, 0},        {100.8, 50, 101, 50, 0},  {100, 50.3, 100, 50, 2},
-        {100, 50.7, 100, 50, 2},        {100.7, 50.7, 100, 50, 3},
+        {399, 200, 399, 200, 0}, {100.3, 50, 100, 50, 1}, {100.7, 50, 100, 50, 1}, {100.2, 50, 100, 50, 0},
+        {100.8, 50, 101, 50, 0}, {100, 50.3, 100, 50, 2}, {100, 50.7, 100, 50, 2}, {100.7, 50.7, 100, 50, 3},
     };
     for (const Row& row : rows) {
         setPoints(0, {at(row.cx / 399, 1 - row.cy / 200)});
@@ -368,8 +364,9 @@ protected:
     void SetUp() override
     {
         DrawingTest::SetUp();
-        addCodeTemplate(*m_ui, "hairlines", "ui:view",
-                        node("ui:view", "hairlines", {}, {node("ui:ruler", "ruler1", {}), node("ui:ruler", "ruler2", {})}));
+        addCodeTemplate(
+            *m_ui, "hairlines", "ui:view",
+            node("ui:view", "hairlines", {}, {node("ui:ruler", "ruler1", {}), node("ui:ruler", "ruler2", {})}));
         ASSERT_EQ(buildDrawn({{"is-slider-mode", "1"}, {"hairlines-tag", "hairlines"}, {"min-max", "ui.range"}}), "");
     }
 
@@ -457,7 +454,8 @@ TEST_F(DrawingTest, AFrameDrawnAcrossTilesEqualsTheFrameDrawnInOne)
     int differing = 0;
     for (int y = 0; y < int(first.height); ++y)
         for (int x = 0; x < int(first.width); ++x)
-            differing += pixel(one, int(first.x) + x, int(first.y) + y) != pixel(four, x + dx + int(first.x), y + dy + int(first.y));
+            differing += pixel(one, int(first.x) + x, int(first.y) + y) !=
+                         pixel(four, x + dx + int(first.x), y + dy + int(first.y));
     EXPECT_EQ(differing, 0);
     test::PngWriter::write(one, "curve-one-tile.png");
     test::PngWriter::write(four, "curve-four-tiles.png");

@@ -88,7 +88,10 @@ TEST_F(EditorMessagesTest, AutoScrollFollowsADraggedPointInSteps)
 {
     ASSERT_EQ(buildEq(4, {{"scroller-base-view-x", "ui.root.box"}}, {},
                       {node("ui:view", "box",
-                            {{"placement", "top"}, {"width", "full"}, {"height", "50"}, {"is-scrollable", "1"},
+                            {{"placement", "top"},
+                             {"width", "full"},
+                             {"height", "50"},
+                             {"is-scrollable", "1"},
                              {"ratio-x", "0.5"}})}),
               "");
     CView* box = view("ui.root.box");

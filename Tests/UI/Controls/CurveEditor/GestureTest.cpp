@@ -158,11 +158,8 @@ TEST_F(GestureTest, TheWheelStepsTheBandwidthOfTheBandUnderThePointer)
         double after;
     };
     const Case cases[] = {
-        {0.5, 1, {}, 0.7},
-        {0.5, -1, {}, 0.3},
-        {0.5, 1, {{"is-shift", "1"}}, 0.5 + 0.2 / 1.5},
-        {0.95, 1, {}, 1.0},
-        {0.1, -1, {}, 0.0},
+        {0.5, 1, {}, 0.7},  {0.5, -1, {}, 0.3}, {0.5, 1, {{"is-shift", "1"}}, 0.5 + 0.2 / 1.5},
+        {0.95, 1, {}, 1.0}, {0.1, -1, {}, 0.0},
     };
     const CPointD at = centreOf(1);
     for (const Case& c : cases) {

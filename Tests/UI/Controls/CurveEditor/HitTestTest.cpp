@@ -61,11 +61,17 @@ TEST_F(HitTestTest, SegmentsArePickedWithinSixPixelsAwayFromTheirEnds)
         int32_t found;
     };
     const Case cases[] = {
-        {150, 105.9, 0}, {150, 94.1, 0}, {150, 106.0, -1}, {150, 94.0, -1},
+        {150, 105.9, 0},
+        {150, 94.1, 0},
+        {150, 106.0, -1},
+        {150, 94.0, -1},
         // On the line but within 12 pixels of an end.
-        {111.9, 100, -1}, {188.1, 100, -1}, {112.1, 100, 0},
+        {111.9, 100, -1},
+        {188.1, 100, -1},
+        {112.1, 100, 0},
         // Beyond the ends.
-        {90, 100, -1}, {215, 100, -1},
+        {90, 100, -1},
+        {215, 100, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(surface->findSegmentAt(c.x, c.y, true), c.found) << c.x << "," << c.y;
@@ -89,10 +95,9 @@ TEST_F(HitTestTest, NearestMarkerWinsAndTiesGoToTheEarlierOne)
         int32_t found;
     };
     const Case cases[] = {
-        {101, 100, true, 0},  {103, 100, true, 1},  {102, 100, true, 0}, // tie: 0 before 1
-        {102, 102, true, 0},  {103, 101, true, 1},  {103, 101, false, 1}, // tie with 3
-        {102, 102, false, 3}, {200, 200, false, -1},
-        {95, 95, true, 0},    {94.9, 100, true, -1},
+        {101, 100, true, 0},  {103, 100, true, 1},   {102, 100, true, 0},  // tie: 0 before 1
+        {102, 102, true, 0},  {103, 101, true, 1},   {103, 101, false, 1}, // tie with 3
+        {102, 102, false, 3}, {200, 200, false, -1}, {95, 95, true, 0},    {94.9, 100, true, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(surface->findPointAt(c.x, c.y, c.pickableOnly), c.found) << c.x << "," << c.y;
@@ -106,9 +111,9 @@ TEST_F(HitTestTest, RubberBandIsGrownBySevenPixels)
         bool inside;
     };
     const Case cases[] = {
-        {CRectD{10, 10, 1, 1}, 4, 4, true},   {CRectD{10, 10, 1, 1}, 2, 2, false},
+        {CRectD{10, 10, 1, 1}, 4, 4, true},       {CRectD{10, 10, 1, 1}, 2, 2, false},
         {CRectD{10, 10, 1, 1}, 17.9, 17.9, true}, {CRectD{10, 10, 1, 1}, 18, 18, false},
-        {CRectD{10, 10, 0, 0}, 10, 10, false}, {CRectD{10, 10, 0, 5}, 9, 12, false},
+        {CRectD{10, 10, 0, 0}, 10, 10, false},    {CRectD{10, 10, 0, 5}, 9, 12, false},
     };
     for (const Case& c : cases) {
         surface->selectionRect = c.rect;

@@ -92,10 +92,8 @@ TEST_F(MouseEditingTest, AxisLocksEngageAndReleaseWithoutAJump)
         double dx, dy;
     };
     const Step steps[] = {
-        {10, {}, 10, 10},
-        {20, {{"is-ctrl", "1"}}, 10, 20},
-        {30, {}, 20, 30},
-        {40, {{"is-ctrl", "1"}, {"is-alt", "1"}}, 30, 30},
+        {10, {}, 10, 10}, {20, {{"is-ctrl", "1"}}, 10, 20},
+        {30, {}, 20, 30}, {40, {{"is-ctrl", "1"}, {"is-alt", "1"}}, 30, 30},
         {50, {}, 40, 40},
     };
     for (const Step& step : steps) {

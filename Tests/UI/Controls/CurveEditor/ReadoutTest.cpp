@@ -81,9 +81,9 @@ TEST(NoteNameTest, NotesAndCentsFollowTheMidiNumbering)
         const char* note;
         int cents;
     };
-    const Row rows[] = {{440, "A4", 0},    {466.16, "A#4", 0}, {452, "A4", 47},     {455, "A#4", -42},
-                        {20, "D#0", 49},   {261.63, "C4", 0},  {415.3, "G#4", 0},   {27.5, "A0", 0},
-                        {16.35, "C0", 0},  {20000, "D#10", 8}, {439.99, "A4", 0},   {3.0, "G-3", -36}};
+    const Row rows[] = {{440, "A4", 0},   {466.16, "A#4", 0}, {452, "A4", 47},   {455, "A#4", -42},
+                        {20, "D#0", 49},  {261.63, "C4", 0},  {415.3, "G#4", 0}, {27.5, "A0", 0},
+                        {16.35, "C0", 0}, {20000, "D#10", 8}, {439.99, "A4", 0}, {3.0, "G-3", -36}};
     for (const Row& row : rows) {
         int32_t cents = 99;
         EXPECT_EQ(noteOf(row.frequency, cents), row.note) << row.frequency;
@@ -169,7 +169,7 @@ TEST_F(ReadoutTest, TheLabelsChangeSidesOnlyPastTheLimits)
         double y;
         const char* alignment;
     };
-    const Row rows[] = {{100, "bottom"}, {165, "bottom"}, {175, "top"}, {100, "top"},
+    const Row rows[] = {{100, "bottom"}, {165, "bottom"}, {175, "top"},   {100, "top"},
                         {35, "top"},     {10, "bottom"},  {100, "bottom"}};
     for (const Row& row : rows) {
         readAt(200, row.y);

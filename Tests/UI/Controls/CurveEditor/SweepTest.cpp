@@ -27,14 +27,15 @@ protected:
                     values.push_back(bridge->plain(0, e));
                 bridge->setValues(group, values);
             }
-        ASSERT_EQ(buildEditor({{"temp-point-filter-mode", "5"},
-                               {"temp-point-audio-groups", "ui.root.groups"},
-                               {"label-units-x", "ui.root.units-x"},
-                               {"label-units-y", "ui.root.units-y"}},
-                              {eqLayer()},
-                              {node("ui:value-list-manual", "groups", {}), node("ui:view", "units-x", {{"title", "Freq"}}),
-                               node("ui:view", "units-y", {{"title", "Gain"}})}),
-                  "");
+        ASSERT_EQ(
+            buildEditor({{"temp-point-filter-mode", "5"},
+                         {"temp-point-audio-groups", "ui.root.groups"},
+                         {"label-units-x", "ui.root.units-x"},
+                         {"label-units-y", "ui.root.units-y"}},
+                        {eqLayer()},
+                        {node("ui:value-list-manual", "groups", {}), node("ui:view", "units-x", {{"title", "Freq"}}),
+                         node("ui:view", "units-y", {{"title", "Gain"}})}),
+            "");
         surface = editor();
         m_journal.clear();
     }

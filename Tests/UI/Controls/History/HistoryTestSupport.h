@@ -6,8 +6,8 @@
 // send.
 
 #include "UI/Controls/History/CHistory.h"
-#include "UI/Params/CValueList.h"
 #include "UI/Params/Base/ControlArrayTestSupport.h"
+#include "UI/Params/CValueList.h"
 
 #include <string>
 #include <vector>

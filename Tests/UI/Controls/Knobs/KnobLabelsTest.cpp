@@ -3,8 +3,8 @@
 #include "KnobTestSupport.h"
 
 #include "Core/CApplicationHolder.h"
-#include "Support/LogLines.h"
 #include "Core/CStringList.h"
+#include "Support/LogLines.h"
 #include "UI/Controls/Knobs/CKnobLabels.h"
 #include "UI/Layout/CViewArea.h"
 #include "UI/Params/CValueList.h"
@@ -33,11 +33,12 @@ protected:
     // Labels of 100 x 80 over the texts.
     CKnobLabels* make(const std::vector<const char*>& texts)
     {
-        EXPECT_EQ(buildKnobs({node("ui:knob-labels", "l",
-                                   {{"knob-labels-label-tag", "label"}, {"width", "100"}, {"height", "80"},
-                                    {"placement", "overlay"}},
-                                   {node("ui:value-list-manual", "scale", {})})}),
-                  "");
+        EXPECT_EQ(
+            buildKnobs({node(
+                "ui:knob-labels", "l",
+                {{"knob-labels-label-tag", "label"}, {"width", "100"}, {"height", "80"}, {"placement", "overlay"}},
+                {node("ui:value-list-manual", "scale", {})})}),
+            "");
         auto* made = dynamic_cast<CKnobLabels*>(m_root->findObject(CString("ui.root.l")));
         if (made) {
             CStringList items;

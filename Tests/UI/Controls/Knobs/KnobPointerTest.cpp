@@ -3,8 +3,8 @@
 #include "KnobTestSupport.h"
 
 #include "Core/CStringList.h"
-#include "Support/LogLines.h"
 #include "Platform/CSystemPointer.h"
+#include "Support/LogLines.h"
 #include "Support/PngWriter.h"
 #include "UI/Controls/Values/CUIParamController.h"
 #include "UI/Params/CValueList.h"
@@ -19,7 +19,7 @@ using Lines = std::vector<std::string>;
 
 // 40 x 40, centre (20, 20), inner radius 10, outer radius 20, zones 0.9 and
 // 0.6.
-const Attrs kRound = {{"center-x", "0.5"},    {"center-y", "0.5"},   {"inner-radius", "0.25"},
+const Attrs kRound = {{"center-x", "0.5"},     {"center-y", "0.5"},   {"inner-radius", "0.25"},
                       {"outer-radius", "0.5"}, {"zone-start", "0.9"}, {"zone-end", "0.6"}};
 
 Attrs round(Attrs more = {})
@@ -87,7 +87,7 @@ TEST_F(KnobPointer, RadialValuesFollowTheZones)
     const struct {
         double turn, start, end, expected;
     } cases[] = {
-        {0.25, 0.9, 0.6, 0.5}, {0.0, 0.9, 0.6, 1.0 / 7.0}, {0.7, 0.9, 0.6, 1.0}, {0.8, 0.9, 0.6, 0.0},
+        {0.25, 0.9, 0.6, 0.5}, {0.0, 0.9, 0.6, 1.0 / 7.0}, {0.7, 0.9, 0.6, 1.0},         {0.8, 0.9, 0.6, 0.0},
         {0.75, 0.9, 0.6, 1.0}, {0.3, 0.0, 0.0, 0.3},       {0.95, 0.9, 0.6, 0.05 / 0.7},
     };
     for (const auto& c : cases)

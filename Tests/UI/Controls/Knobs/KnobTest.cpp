@@ -31,8 +31,12 @@ protected:
 
 TEST_F(Knobs, RadiiAreFractionsOfTheWidth)
 {
-    CKnob* made = single({{"width", "70"}, {"height", "74"}, {"center-x", "0.5"}, {"center-y", "0.45"},
-                          {"inner-radius", "0.27"}, {"outer-radius", "0.44"}});
+    CKnob* made = single({{"width", "70"},
+                          {"height", "74"},
+                          {"center-x", "0.5"},
+                          {"center-y", "0.45"},
+                          {"inner-radius", "0.27"},
+                          {"outer-radius", "0.44"}});
     ASSERT_NE(made, nullptr);
     EXPECT_DOUBLE_EQ(made->centerX, 35.0);
     EXPECT_NEAR(made->centerY, 33.3, 1e-12);

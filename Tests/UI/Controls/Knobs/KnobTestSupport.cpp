@@ -83,14 +83,20 @@ void KnobTest::SetUp()
 
 CodeNode KnobTest::knobNode(const char* name, const char* bridge, Attrs attrs, std::vector<CodeNode> children)
 {
-    Attrs all{{"color-swatch", "ui.root.swatch"}, {"image-set", "shared::strip"}, {"image-set-range", "Knob"},
-              {"color", "Knob"}, {"color-index", "3"}, {"width", "40"}, {"height", "40"}};
+    Attrs all{{"color-swatch", "ui.root.swatch"},
+              {"image-set", "shared::strip"},
+              {"image-set-range", "Knob"},
+              {"color", "Knob"},
+              {"color-index", "3"},
+              {"width", "40"},
+              {"height", "40"}};
     all.insert(all.end(), attrs.begin(), attrs.end());
     children.insert(children.begin(),
-                    {paramNode("ui-param", bridge),
-                     node("ui:ui-param-controller", "ui-param-controller",
-                          {{"ui-param", "^ui-param"}, {"timer-tag", "timer"}, {"update-fps", "0"},
-                           {"active-audio-groups", "ui.root.groups"}})});
+                    {paramNode("ui-param", bridge), node("ui:ui-param-controller", "ui-param-controller",
+                                                         {{"ui-param", "^ui-param"},
+                                                          {"timer-tag", "timer"},
+                                                          {"update-fps", "0"},
+                                                          {"active-audio-groups", "ui.root.groups"}})});
     return node("ui:knob", name, std::move(all), std::move(children));
 }
 

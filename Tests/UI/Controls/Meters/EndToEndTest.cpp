@@ -1,9 +1,9 @@
 #include "MetersTestSupport.h"
 
-#include "UI/Controls/Meters/CLevelMeter.h"
-#include "UI/Params/CValueList.h"
 #include "Support/UI/CHeadlessRenderer.h"
+#include "UI/Controls/Meters/CLevelMeter.h"
 #include "UI/Params/Base/EditorOnInstance.h"
+#include "UI/Params/CValueList.h"
 
 #include <cmath>
 
@@ -79,8 +79,8 @@ protected:
     // instance editor's headless renderer.
     CLevelMeter* lampMeter()
     {
-        EXPECT_EQ(firstLine(buildCodeNode(*instance.ui, node("ui:min-max", "range",
-                                                             {{"min", "-60"}, {"max", "6"}, {"scale-power", "1"}}))),
+        EXPECT_EQ(firstLine(buildCodeNode(
+                      *instance.ui, node("ui:min-max", "range", {{"min", "-60"}, {"max", "6"}, {"scale-power", "1"}}))),
                   "");
         EXPECT_EQ(firstLine(buildCodeNode(*root, node("ui:ruler", "scale",
                                                       {{"placement", "left"},
@@ -92,13 +92,23 @@ protected:
         EXPECT_EQ(firstLine(buildCodeNode(
                       *root,
                       node("ui:level-meter", "lamps",
-                           {{"placement", "overlay"}, {"alignment-h", "left"}, {"alignment-v", "top"},
-                            {"outer-border", "L40 T10"}, {"width", "24"}, {"height", "100"}, {"color", "LevelMeter"},
-                            {"is-vertical", "true"}, {"lamp-size", "4"}, {"zone-yellow", "-12"}, {"zone-red", "0"},
-                            {"is-peak-shown", "true"}, {"is-update-ruler-scale", "true"},
-                            {"ruler-scale", "ui.root.scale"}, {"min-max", "ui.range"}, {"combo-mode", "max"}},
-                           {node("ui:level-meter-listener", "listener",
-                                 {{"viz-name", "plugin.modMain.modMeterOut"}})}),
+                           {{"placement", "overlay"},
+                            {"alignment-h", "left"},
+                            {"alignment-v", "top"},
+                            {"outer-border", "L40 T10"},
+                            {"width", "24"},
+                            {"height", "100"},
+                            {"color", "LevelMeter"},
+                            {"is-vertical", "true"},
+                            {"lamp-size", "4"},
+                            {"zone-yellow", "-12"},
+                            {"zone-red", "0"},
+                            {"is-peak-shown", "true"},
+                            {"is-update-ruler-scale", "true"},
+                            {"ruler-scale", "ui.root.scale"},
+                            {"min-max", "ui.range"},
+                            {"combo-mode", "max"}},
+                           {node("ui:level-meter-listener", "listener", {{"viz-name", "plugin.modMain.modMeterOut"}})}),
                       &made)),
                   "");
         return dynamic_cast<CLevelMeter*>(made);
@@ -109,8 +119,7 @@ protected:
     {
         std::vector<double> lit(2, 0.0);
         for (const CLevelMeterDrawItem& item : lamps.drawItems) {
-            if (item.ownClip && item.image && item.opacity == 1.0)
-            {
+            if (item.ownClip && item.image && item.opacity == 1.0) {
                 // Only the part inside the view's 100 pixels.
                 const double top = std::fmax(item.rect.y, 0.0);
                 const double bottom = std::fmin(item.rect.y + item.rect.height, 100.0);

@@ -2,9 +2,9 @@
 
 #include "Graphics/CColor.h"
 #include "Graphics/CPalette.h"
-#include "UI/Resources/CPaletteObject.h"
 #include "UI/Layout/CViewArea.h"
 #include "UI/Layout/CViewAreaSolver.h"
+#include "UI/Resources/CPaletteObject.h"
 
 #include <cmath>
 #include <memory>
@@ -31,7 +31,8 @@ std::unique_ptr<CPalette> lampPalette()
     for (int k = 0; k < 64; ++k) {
         uint8_t rgb[3];
         zoneStepRgb(k, rgb);
-        palette->setColor(CString("LevelMeterZoneGradient|").append(CString::fromInt(k)), rampOf(rgb[0], rgb[1], rgb[2]));
+        palette->setColor(CString("LevelMeterZoneGradient|").append(CString::fromInt(k)),
+                          rampOf(rgb[0], rgb[1], rgb[2]));
     }
     palette->setSequence(CString("LevelMeterZoneGradient"), 64);
     palette->setColor(CString("LevelMeterPeak"), rampOf(255, 255, 0));
@@ -89,7 +90,9 @@ void LampMeterTest::TearDown()
 
 CLevelMeter* LampMeterTest::build(Attrs extra, int w, int h, int x, int y, const char* min, const char* max)
 {
-    EXPECT_EQ(firstLine(buildCodeNode(*ui, node("ui:min-max", "range", {{"min", min}, {"max", max}, {"scale-power", "1"}}))), "");
+    EXPECT_EQ(
+        firstLine(buildCodeNode(*ui, node("ui:min-max", "range", {{"min", min}, {"max", max}, {"scale-power", "1"}}))),
+        "");
     EXPECT_EQ(firstLine(buildCodeNode(*rootView, node("ui:ruler", "scale",
                                                       {{"placement", "left"},
                                                        {"ruled-view", "ui.root.meter"},

@@ -8,8 +8,8 @@
 
 #include "Graphics/CLinearBitmap.h"
 #include "MetersTestSupport.h"
-#include "UI/Controls/Meters/CLevelMeter.h"
 #include "Support/UI/CHeadlessRenderer.h"
+#include "UI/Controls/Meters/CLevelMeter.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
+#include "Graphics/CColor.h"
 #include "LampMeterSupport.h"
 #include "UI/Controls/Rulers/CRuler.h"
 #include "UI/Params/CMinMax.h"
 #include "UI/Views/CDynamicPalette.h"
-#include "Graphics/CColor.h"
 
 #include <cmath>
 
@@ -29,11 +29,8 @@ TEST_F(LevelMeterLayout, lampsAndScaleRangeFollowTheLength)
         double end;
     };
     const Case cases[] = {
-        {"4", 100, 25, 0, 0, 99},
-        {"4", 102, 26, 2, 2, 101},
-        {"10", 97, 10, 0, 0, 96},
-        {"10", 96, 10, 6, 6, 95},
-        {"10", 6, 1, 0, 0, 5},
+        {"4", 100, 25, 0, 0, 99}, {"4", 102, 26, 2, 2, 101}, {"10", 97, 10, 0, 0, 96},
+        {"10", 96, 10, 6, 6, 95}, {"10", 6, 1, 0, 0, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.length) + " px, lamp size " + c.lampSize);
@@ -154,10 +151,9 @@ TEST_F(LevelMeterLayout, mirroredZonesAreSymmetric)
 TEST_F(LevelMeterLayout, rulersGetRangeAndLabelSize)
 {
     setScale(1.25);
-    ASSERT_EQ(firstLine(buildCodeNode(*rootView, node("ui:ruler", "freqs",
-                                                      {{"placement", "bottom"},
-                                                       {"ruled-view", "ui.root.meter"},
-                                                       {"ruler-size", "20"}}))),
+    ASSERT_EQ(firstLine(buildCodeNode(
+                  *rootView, node("ui:ruler", "freqs",
+                                  {{"placement", "bottom"}, {"ruled-view", "ui.root.meter"}, {"ruler-size", "20"}}))),
               "");
     ASSERT_NE(build({{"ruler-corr-freqs", "ui.root.freqs"}}, 20, 100), nullptr);
     level(0, -20, -10);

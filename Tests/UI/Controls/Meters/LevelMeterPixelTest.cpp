@@ -48,7 +48,8 @@ bool savePng(const std::vector<uint32_t>& pixels, const Cut& cut, const std::str
     if (bitmap.resize(cut.width, cut.height))
         return false;
     for (int y = 0; y < cut.height; ++y)
-        std::memcpy(bitmap.pixelAt(0, y), &pixels[static_cast<size_t>(y) * cut.width], 4 * static_cast<size_t>(cut.width));
+        std::memcpy(bitmap.pixelAt(0, y), &pixels[static_cast<size_t>(y) * cut.width],
+                    4 * static_cast<size_t>(cut.width));
     return test::PngWriter::write(bitmap, path);
 }
 
@@ -84,8 +85,7 @@ protected:
 
     static uint32_t rgbOf(const CColor& color, int shade)
     {
-        return (uint32_t(color.red[shade]) << 16) | (uint32_t(color.green[shade]) << 8) |
-               uint32_t(color.blue[shade]);
+        return (uint32_t(color.red[shade]) << 16) | (uint32_t(color.green[shade]) << 8) | uint32_t(color.blue[shade]);
     }
 
     Cut cut;

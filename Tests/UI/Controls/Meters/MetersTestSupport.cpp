@@ -2,11 +2,11 @@
 
 #include "Audio/Viz/CAudioVizDataMeter.h"
 #include "Core/CClassInfo.h"
-#include "UI/Params/CValueList.h"
 #include "Support/UI/CHeadlessRenderer.h"
+#include "UI/Params/Base/EditorOnInstance.h"
+#include "UI/Params/CValueList.h"
 #include "UI/Views/CRenderClock.h"
 #include "UI/Views/CWindowSharedData.h"
-#include "UI/Params/Base/EditorOnInstance.h"
 
 namespace zul::meters_test {
 

@@ -10,9 +10,9 @@
 #include "UI/Controls/Meters/CLevelMeterBase.h"
 #include "UI/Controls/Meters/CLevelMeterListener.h"
 #include "UI/Controls/Meters/CLevelMeterListenerOwner.h"
-#include "UI/Params/CVizExchange.h"
 #include "UI/Params/Base/TestBridges.h"
 #include "UI/Params/Base/UIParamsTestSupport.h"
+#include "UI/Params/CVizExchange.h"
 
 #include <map>
 

@@ -3,12 +3,12 @@
 
 #include "Graphics/CLinearBitmap.h"
 #include "Support/PngWriter.h"
+#include "Support/UI/CHeadlessRenderer.h"
 #include "UI/Controls/Meters/CSampleRateMonitor.h"
 #include "UI/Controls/Response/CFilterResponse.h"
 #include "UI/Controls/Response/CGraph.h"
-#include "Support/UI/CHeadlessRenderer.h"
-#include "UI/Views/CRenderClock.h"
 #include "UI/Params/Base/EditorOnInstance.h"
+#include "UI/Views/CRenderClock.h"
 
 #include <algorithm>
 #include <cmath>

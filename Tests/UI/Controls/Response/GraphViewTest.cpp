@@ -5,6 +5,7 @@
 #include "Graphics/CColor.h"
 #include "Graphics/CLinearBitmap.h"
 #include "Support/PngWriter.h"
+#include "Support/UI/CHeadlessRenderer.h"
 #include "UI/Controls/Meters/CSampleRateMonitor.h"
 #include "UI/Controls/Response/CFilterResponse.h"
 #include "UI/Controls/Response/CGraph.h"
@@ -12,7 +13,6 @@
 #include "UI/Controls/Response/CGraphSampleRate.h"
 #include "UI/Layout/CViewArea.h"
 #include "UI/Params/CMinMax.h"
-#include "Support/UI/CHeadlessRenderer.h"
 #include "UI/Views/CRenderClock.h"
 
 #include <cmath>
@@ -72,20 +72,20 @@ protected:
     CFilterResponse* makeResponse(const char* name, int bands)
     {
         CObject* made = nullptr;
-        EXPECT_EQ(firstLine(buildCodeNode(
-                      *ui,
-                      node("ui:filter-response", name,
-                           {{"sample-rate-monitor", "ui.monitor"},
-                            {"gen-array", "shared::audio.tavelfilters"},
-                            {"filter-count", std::to_string(bands)},
-                            {"inactive-timeout", "0.25"},
-                            {"combo-mode", "max"}},
-                           {node("ui:ui-param", "filter-type-param", {{"bridge", "ui.type"}}),
-                            node("ui:ui-param", "frequency", {{"bridge", "ui.freq"}, {"index", "0"}}),
-                            node("ui:ui-param", "gain", {{"bridge", "ui.gain"}, {"index", "1"}}),
-                            node("ui:ui-param", "bandwidth", {{"bridge", "ui.bw"}, {"index", "2"}})}),
-                      &made)),
-                  "");
+        EXPECT_EQ(
+            firstLine(buildCodeNode(*ui,
+                                    node("ui:filter-response", name,
+                                         {{"sample-rate-monitor", "ui.monitor"},
+                                          {"gen-array", "shared::audio.tavelfilters"},
+                                          {"filter-count", std::to_string(bands)},
+                                          {"inactive-timeout", "0.25"},
+                                          {"combo-mode", "max"}},
+                                         {node("ui:ui-param", "filter-type-param", {{"bridge", "ui.type"}}),
+                                          node("ui:ui-param", "frequency", {{"bridge", "ui.freq"}, {"index", "0"}}),
+                                          node("ui:ui-param", "gain", {{"bridge", "ui.gain"}, {"index", "1"}}),
+                                          node("ui:ui-param", "bandwidth", {{"bridge", "ui.bw"}, {"index", "2"}})}),
+                                    &made)),
+            "");
         return dynamic_cast<CFilterResponse*>(made);
     }
 
@@ -112,10 +112,7 @@ protected:
         }
     }
 
-    void setCurrent(int band)
-    {
-        EXPECT_EQ(firstLine(graph->setAttrInt(CString("current-graph"), band, true)), "");
-    }
+    void setCurrent(int band) { EXPECT_EQ(firstLine(graph->setAttrInt(CString("current-graph"), band, true)), ""); }
 
     std::vector<int> slots() const
     {
@@ -312,12 +309,11 @@ TEST_F(GraphView, destroyedGraphHearsNothing)
     graph->destroyTree();
     graph = nullptr;
     for (const char* sender : {"ui.groups", "ui.response", "ui.freq-range", "ui.gain-range"})
-        EXPECT_EQ(firstLine(ui->findObject(CString(sender))->sendEvent(CString(sender) == "ui.groups"
-                                                                           ? CString("group-change")
-                                                                       : CString(sender) == "ui.response"
-                                                                           ? CString("update")
-                                                                           : CString("min-max-update"),
-                                                                       false)),
+        EXPECT_EQ(firstLine(ui->findObject(CString(sender))
+                                ->sendEvent(CString(sender) == "ui.groups"     ? CString("group-change")
+                                            : CString(sender) == "ui.response" ? CString("update")
+                                                                               : CString("min-max-update"),
+                                            false)),
                   "")
             << sender;
 }
@@ -451,9 +447,10 @@ TEST_F(GraphView, requiredObjectsAreReported)
     CObject* root = ui->findChild(CString("root"));
     EXPECT_NE(firstLine(buildCodeNode(*root, node("ui:graph", "a", {{"group-selector", ""}}))).find("cannot be empty"),
               std::string::npos);
-    EXPECT_NE(firstLine(buildCodeNode(*root, node("ui:graph-sample-rate", "b", {{"sample-rate-monitor", "ui.nothing"}})))
-                  .find("non-existent"),
-              std::string::npos);
+    EXPECT_NE(
+        firstLine(buildCodeNode(*root, node("ui:graph-sample-rate", "b", {{"sample-rate-monitor", "ui.nothing"}})))
+            .find("non-existent"),
+        std::string::npos);
     EXPECT_NE(firstLine(buildCodeNode(*root, node("ui:graph-log-lines", "c", {{"ruler-freq", "ui.response"}})))
                   .find("incompatible"),
               std::string::npos);

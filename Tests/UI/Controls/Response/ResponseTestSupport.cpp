@@ -5,8 +5,8 @@
 #include "Graphics/CBrush.h"
 #include "Graphics/CBrushSet.h"
 #include "Graphics/CColor.h"
-#include "UI/Resources/CBrushSetObject.h"
 #include "Support/UI/CSwatchView.h"
+#include "UI/Resources/CBrushSetObject.h"
 #include "UI/Views/CDynamicPalette.h"
 
 #include <algorithm>
@@ -32,8 +32,8 @@ double sevenPointRule(const double* fine)
 
 namespace {
 
-const char* const kGraphColorNames[] = {"GraphCurrentLines", "GraphSummaryLines", "GraphSummaryAltLines",
-                                        "GraphWeightedLines", "GraphLines", "ActionError"};
+const char* const kGraphColorNames[] = {"GraphCurrentLines",  "GraphSummaryLines", "GraphSummaryAltLines",
+                                        "GraphWeightedLines", "GraphLines",        "ActionError"};
 
 } // namespace
 

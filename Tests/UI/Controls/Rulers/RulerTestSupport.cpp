@@ -14,12 +14,12 @@ void RulerTest::SetUp()
                     node("", "", {{"placement", "overlay"}, {"alignment-h", "left"}, {"alignment-v", "top"}}));
 }
 
-std::string RulerTest::buildRuler(const char* placement, Attrs rulerAttrs, int x, int y, int w, int h,
-                                  Attrs rangeAttrs, std::vector<CodeNode> more, double uiScale)
+std::string RulerTest::buildRuler(const char* placement, Attrs rulerAttrs, int x, int y, int w, int h, Attrs rangeAttrs,
+                                  std::vector<CodeNode> more, double uiScale)
 {
     Attrs range{{"min", "-24"}, {"max", "24"}, {"scale-power", "1"}};
     range.insert(range.end(), rangeAttrs.begin(), rangeAttrs.end());
-    Attrs attrs{{"placement", placement},   {"ruled-view", "^.graph"}, {"min-max", "^.range"},
+    Attrs attrs{{"placement", placement},     {"ruled-view", "^.graph"}, {"min-max", "^.range"},
                 {"label-tag", "ruler-label"}, {"ruler-size", "40"},      {"label-size", "20"},
                 {"label-format", "%.0f"},     {"step-major", "6"},       {"step-minor", "3"},
                 {"is-show-labels", "1"},      {"is-show-hairlines", "1"}};

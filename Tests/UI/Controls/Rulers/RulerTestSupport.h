@@ -26,9 +26,8 @@ protected:
     // The window with the graph and one ruler "ruler" (its attributes after
     // the defaults: ruled view, range, label template, size 40, format
     // "%.0f", steps 6 and 3, labels and hairlines shown). The first error.
-    std::string buildRuler(const char* placement, Attrs rulerAttrs, int x = 50, int y = 40, int w = 300,
-                           int h = 300, Attrs rangeAttrs = {}, std::vector<CodeNode> more = {},
-                           double uiScale = 1.0);
+    std::string buildRuler(const char* placement, Attrs rulerAttrs, int x = 50, int y = 40, int w = 300, int h = 300,
+                           Attrs rangeAttrs = {}, std::vector<CodeNode> more = {}, double uiScale = 1.0);
     // One layout pass of the window.
     void layout();
     // Whether the ruler's area waits for the next layout pass.

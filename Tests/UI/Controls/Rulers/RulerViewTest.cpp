@@ -49,8 +49,7 @@ TEST_F(RulerTest, BottomRulerLabelsAreCentredOnTheirLines)
 {
     ASSERT_EQ(buildRuler("bottom", {}), "");
     m_ruler->area->store().setUIScale(1.5);
-    ASSERT_EQ(linesOf(m_ruler->setAttrString(CString("label-size"), CString("11"), true)),
-              std::vector<std::string>{});
+    ASSERT_EQ(linesOf(m_ruler->setAttrString(CString("label-size"), CString("11"), true)), std::vector<std::string>{});
     layout();
     EXPECT_EQ(m_ruler->scale.labelSizePx, 17);
     EXPECT_FALSE(m_ruler->isVertical);

@@ -2,9 +2,9 @@
 
 #include "Core/CAttrMap.h"
 #include "Core/CCreatorRegistry.h"
-#include "Core/Object/ObjectTestSupport.h"
 #include "Core/CTimer.h"
 #include "Core/CTimerClass.h"
+#include "Core/Object/ObjectTestSupport.h"
 #ifndef _WIN32
 #include "Platform/Posix/CStandInPointer.h"
 #endif
@@ -61,7 +61,10 @@ CScrollerBar* ScrollerTest::buildBar(int length, Attrs more, bool vertical)
                     {"height", vertical ? along : "20"},
                     {"scrolled-view", "^.s"}};
     EXPECT_EQ(buildRoot({node("ui:view", "s",
-                              {{"placement", "overlay"}, {"is-scrollable", "1"}, {"width", "100"}, {"height", "100"},
+                              {{"placement", "overlay"},
+                               {"is-scrollable", "1"},
+                               {"width", "100"},
+                               {"height", "100"},
                                {"outer-border", "L450 T10"}}),
                          node("ui:view", "c", container, {node("ui:scroller-bar", "bar", bar)})},
                         512, 512),

@@ -1,7 +1,7 @@
 #include "SelectorsTestSupport.h"
 
-#include "Support/AppDataFolder.h"
 #include "Core/CLocalData.h"
+#include "Support/AppDataFolder.h"
 #include "UI/Controls/Selectors/CSelectorScale.h"
 
 #include <memory>

@@ -1,12 +1,12 @@
 #include "SelectorsTestSupport.h"
 
-#include "Support/AppDataFolder.h"
 #include "Core/CLocalData.h"
 #include "Core/CResourceIndex.h"
+#include "Support/AppDataFolder.h"
 #include "Support/PngWriter.h"
+#include "Support/UI/SkinTestSupport.h"
 #include "UI/Controls/Selectors/CSelectorPalette.h"
 #include "UI/Layout/CViewArea.h"
-#include "Support/UI/SkinTestSupport.h"
 #include "UI/Text/TextCreators.h"
 #include "skinResources.h"
 

@@ -34,10 +34,9 @@ void CStoringBridge::reset(int, int element, int, bool, bool)
 }
 
 const char* const kContainerParams[8][2] = {
-    {"ui-param-import-slots", "slots"},      {"ui-param-spec-underlay-group", "ulg"},
-    {"ui-param-import-color", "colors"},     {"ui-param-static-color", "scolor"},
-    {"ui-param-static-data", "sdata"},       {"ui-param-static-enable", "senable"},
-    {"ui-param-static-name", "sname"},       {"ui-param-static-shift", "sshift"},
+    {"ui-param-import-slots", "slots"},  {"ui-param-spec-underlay-group", "ulg"}, {"ui-param-import-color", "colors"},
+    {"ui-param-static-color", "scolor"}, {"ui-param-static-data", "sdata"},       {"ui-param-static-enable", "senable"},
+    {"ui-param-static-name", "sname"},   {"ui-param-static-shift", "sshift"},
 };
 
 namespace {

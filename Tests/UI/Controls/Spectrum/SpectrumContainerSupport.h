@@ -33,8 +33,7 @@ protected:
     void SetUp() override;
     // The container with its attributes replaced or added by extra, and
     // every parameter but the one named leftOut; the error's first line.
-    std::string makeContainer(Attrs extra = {}, const std::string& leftOut = "",
-                              std::vector<CodeNode> siblings = {});
+    std::string makeContainer(Attrs extra = {}, const std::string& leftOut = "", std::vector<CodeNode> siblings = {});
     CStoringBridge* store(const char* name) const;
     // New values for one bridge, told to the parameters.
     void set(const char* name, std::vector<double> values);

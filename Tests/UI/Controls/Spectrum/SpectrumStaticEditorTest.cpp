@@ -159,8 +159,8 @@ TEST_F(SpectrumStaticEditorTest, ProposedFileNamesAndNamesFromFiles)
     const struct {
         double seconds;
         const char* text;
-    } times[] = {{0.0, "000"}, {0.001, "001"}, {4.0, "004"}, {4.2, "005"}, {999.5, "1000"}, {1200.0, "1200"},
-                 {-3.0, "000"}, {1e300, "1000000000000"}};
+    } times[] = {{0.0, "000"},    {0.001, "001"},   {4.0, "004"},  {4.2, "005"},
+                 {999.5, "1000"}, {1200.0, "1200"}, {-3.0, "000"}, {1e300, "1000000000000"}};
     for (const auto& row : times)
         EXPECT_STREQ(CSpectrumStaticEditor::fileTimeText(row.seconds).chars8(), row.text) << row.seconds;
 
@@ -202,11 +202,13 @@ TEST_F(SpectrumStaticEditorTest, TakeLoadSaveAndReset)
     EXPECT_EQ(infoOf(2).rfind("Sample Rate: 48000, Blk Size: 8192, Type: RT Avg", 0), 0u) << infoOf(2);
 
     // Save under a name typed in the dialog, then load it into slot 0.
-    ASSERT_EQ(messageOf(send("perform-spectrum-save", {{"slot-index", "2"}, {"path", folder}, {"filename", "Kick.csf"}})),
-              "");
+    ASSERT_EQ(
+        messageOf(send("perform-spectrum-save", {{"slot-index", "2"}, {"path", folder}, {"filename", "Kick.csf"}})),
+        "");
     EXPECT_EQ(store("sname")->texts[2], "Kick");
-    ASSERT_EQ(messageOf(send("perform-spectrum-load", {{"slot-index", "0"}, {"path", folder}, {"filename", "Kick.csf"}})),
-              "");
+    ASSERT_EQ(
+        messageOf(send("perform-spectrum-load", {{"slot-index", "0"}, {"path", folder}, {"filename", "Kick.csf"}})),
+        "");
     EXPECT_EQ(store("sname")->texts[0], "Kick");
     EXPECT_EQ(store("sdata")->items[0].size(), store("sdata")->items[2].size());
     EXPECT_EQ(inactiveOf(0), 0);
@@ -230,8 +232,9 @@ TEST_F(SpectrumStaticEditorTest, AFileThatIsNoSpectrumChangesNothing)
         bank << "abnkXXXXXXXXXXXXXXXXXXXXXXXX";
     }
     const int writes = store("sdata")->dataWrites;
-    EXPECT_EQ(messageOf(send("perform-spectrum-load", {{"slot-index", "1"}, {"path", folder}, {"filename", "Bank.cbf"}})),
-              "");
+    EXPECT_EQ(
+        messageOf(send("perform-spectrum-load", {{"slot-index", "1"}, {"path", folder}, {"filename", "Bank.cbf"}})),
+        "");
     EXPECT_EQ(store("sdata")->dataWrites, writes);
     EXPECT_EQ(store("sdata")->items[1].size(), before.size());
     EXPECT_EQ(store("sname")->texts[1], "Unnamed Spectrum");
@@ -240,8 +243,9 @@ TEST_F(SpectrumStaticEditorTest, AFileThatIsNoSpectrumChangesNothing)
     // A well-framed block whose image is no spectrum is refused as well.
     const CDataBlock broken(reinterpret_cast<const uint8_t*>("not a spectrum"), 14);
     ASSERT_EQ(messageOf(CSpectrumFile::write(CString((folder + "Broken.csf").c_str()), broken)), "");
-    EXPECT_EQ(messageOf(send("perform-spectrum-load", {{"slot-index", "1"}, {"path", folder}, {"filename", "Broken.csf"}})),
-              "");
+    EXPECT_EQ(
+        messageOf(send("perform-spectrum-load", {{"slot-index", "1"}, {"path", folder}, {"filename", "Broken.csf"}})),
+        "");
     EXPECT_EQ(store("sdata")->dataWrites, writes);
     EXPECT_EQ(store("sname")->valueWrites, 0);
 }
@@ -253,8 +257,9 @@ TEST_F(SpectrumStaticEditorTest, ALoadWithoutTheDataParameterKeepsTheName)
     putImage(0, image(2, 1.0));
     ASSERT_EQ(messageOf(box->getStaticSpectrum(0)->saveStaticFile(CString((folder + "Kept.csf").c_str()))), "");
     const int writes = store("sdata")->dataWrites;
-    EXPECT_EQ(messageOf(send("perform-spectrum-load", {{"slot-index", "1"}, {"path", folder}, {"filename", "Kept.csf"}})),
-              "");
+    EXPECT_EQ(
+        messageOf(send("perform-spectrum-load", {{"slot-index", "1"}, {"path", folder}, {"filename", "Kept.csf"}})),
+        "");
     EXPECT_EQ(store("sdata")->dataWrites, writes);
     EXPECT_EQ(store("sname")->valueWrites, 0);
     EXPECT_EQ(store("sname")->texts[1], "Unnamed Spectrum");

@@ -1,5 +1,5 @@
-#include "Support/HeapCallCounter.h"
 #include "SpectrumViewSupport.h"
+#include "Support/HeapCallCounter.h"
 
 #include <cmath>
 

@@ -10,8 +10,8 @@
 
 #include "Audio/Viz/CAudioVizDataSpectrum.h"
 #include "UI/Controls/Spectrum/CSpectrum.h"
-#include "UI/Params/CVizExchange.h"
 #include "UI/Params/Base/TestBridges.h"
+#include "UI/Params/CVizExchange.h"
 #include "ViewsTestSupport.h"
 
 #include <map>

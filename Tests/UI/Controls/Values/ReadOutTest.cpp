@@ -30,11 +30,10 @@ protected:
     // A readout "ui.root.r" on the bridge "p" with the attributes.
     CReadOut* make(Attrs more = {})
     {
-        Attrs attrs{{"bridge", "ui.p"}, {"ui-param-tag", "param"}, {"ui-param-controller-tag", "controller"},
-                    {"default-value", "?"}, {"width", "100"}, {"height", "20"}};
+        Attrs attrs{{"bridge", "ui.p"},     {"ui-param-tag", "param"}, {"ui-param-controller-tag", "controller"},
+                    {"default-value", "?"}, {"width", "100"},          {"height", "20"}};
         attrs.insert(attrs.end(), more.begin(), more.end());
-        EXPECT_EQ(buildRoot({node("ui:readout", "r", std::move(attrs)),
-                             node("test:event-recorder", "recorder", {})}),
+        EXPECT_EQ(buildRoot({node("ui:readout", "r", std::move(attrs)), node("test:event-recorder", "recorder", {})}),
                   "");
         auto* made = dynamic_cast<CReadOut*>(m_root->findObject(CString("ui.root.r")));
         if (made) {

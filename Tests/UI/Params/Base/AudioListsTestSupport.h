@@ -5,9 +5,9 @@
 // lists make their UI parameters from, and lists built on the scripted
 // client.
 
-#include "UI/Params/CValueListAudio.h"
 #include "UI/Params/Base/CTagTemplate.h"
 #include "UI/Params/Base/UIParamsTestSupport.h"
+#include "UI/Params/CValueListAudio.h"
 
 namespace zul::uiparams_test {
 

@@ -121,8 +121,8 @@ protected:
 TEST_F(ButtonOnInstance, theActiveFlagWritesTheBypassInOneUndoStep)
 {
     auto* plain = addView<CButton>(button("plain", {}, {param("ui-param-activity", "ui.bypass-bridge")}));
-    auto* bare = addView<CButton>(
-        button("bare", {{"is-undo-disabled", "1"}}, {param("ui-param-activity", "ui.bypass-bridge")}));
+    auto* bare =
+        addView<CButton>(button("bare", {{"is-undo-disabled", "1"}}, {param("ui-param-activity", "ui.bypass-bridge")}));
     ASSERT_NE(plain, nullptr);
     ASSERT_NE(bare, nullptr);
     CUIParam* bypass = paramHolder("bypass-holder", "ui.bypass-bridge");
@@ -211,8 +211,8 @@ TEST_F(ButtonOnInstance, theABButtonSwapsTheInstancesState)
 TEST_F(ButtonOnInstance, theSharedAttributeToggleStoresTheOpposite)
 {
     CObject* made = nullptr;
-    ASSERT_EQ(build(instance.ui, "core:shared-attribute", "flag", {{"attribute", "flag-value"}, {"data-name", "button-flag"}},
-                    &made),
+    ASSERT_EQ(build(instance.ui, "core:shared-attribute", "flag",
+                    {{"attribute", "flag-value"}, {"data-name", "button-flag"}}, &made),
               "");
     auto* toggle = addView<CButton>(button("toggle", {{"shared-attribute", "ui.flag"}}, {}));
     ASSERT_NE(toggle, nullptr);

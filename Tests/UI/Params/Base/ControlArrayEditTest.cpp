@@ -86,9 +86,9 @@ TEST_F(ControlArrayEdit, aUniqueValueIsTakenFromTheElementThatHeldIt)
 {
     ASSERT_EQ(firstLine(values->setItems({{"---", 0}, {"A", 1}, {"B", 2}})), "");
     elementsBridge("routing", {3, 1, 1}, 1, 33, {1});
-    ASSERT_EQ(
-        makeArray({kEditTag, kEditValues, {"object-count", "3"}, {"is-unique-values-only", "1"}}, {valuesParam("ui.routing")}),
-        "");
+    ASSERT_EQ(makeArray({kEditTag, kEditValues, {"object-count", "3"}, {"is-unique-values-only", "1"}},
+                        {valuesParam("ui.routing")}),
+              "");
     clearSent();
     CAttrMap attrs;
     ASSERT_EQ(firstLine(popup(array->object(2), 2, attrs)), "");
@@ -131,7 +131,8 @@ TEST_F(ControlArrayEdit, attributeModeKeepsTheValueAndNamesItsItem)
 TEST_F(ControlArrayEdit, aValueIsSetByItsText)
 {
     ASSERT_EQ(firstLine(values->setItems({{"---", 0}, {"L", 1}, {"R", 2}, {"Dup", 3}, {"x", 4}, {"Dup", 5}})), "");
-    ASSERT_EQ(makeArray({kEditTag, kEditValues, {"object-count", "1"}, {"is-attr-mode", "1"}, {"object-value", "1"}}), "");
+    ASSERT_EQ(makeArray({kEditTag, kEditValues, {"object-count", "1"}, {"is-attr-mode", "1"}, {"object-value", "1"}}),
+              "");
     for (const auto& [wanted, expected] : std::vector<std::pair<const char*, const char*>>{
              {"Dup", "3"}, {"dup", "3"}, {"R", "2"}, {"", "2"}, {"R ", "2"}}) {
         CAttrMap attrs;

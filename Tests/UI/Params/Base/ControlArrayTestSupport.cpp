@@ -3,8 +3,8 @@
 #include "Core/CCreatorRegistry.h"
 #include "Graphics/CColor.h"
 #include "Platform/CWindowSystem.h"
-#include "UI/Layout/CViewArea.h"
 #include "Support/UI/CSwatchView.h"
+#include "UI/Layout/CViewArea.h"
 #include "UI/Views/CWindowSharedData.h"
 
 namespace zul::uiparams_test {

@@ -8,10 +8,10 @@
 // incr}") and follow its value title ("{*/^ object-value-title}").
 
 #include "Core/Object/ObjectTestSupport.h"
-#include "UI/Params/CControlArray.h"
-#include "UI/Params/CDynListObject.h"
 #include "Support/UI/CHeadlessRenderer.h"
 #include "UI/Params/Base/UIParamsTestSupport.h"
+#include "UI/Params/CControlArray.h"
+#include "UI/Params/CDynListObject.h"
 
 #include <string>
 #include <utility>

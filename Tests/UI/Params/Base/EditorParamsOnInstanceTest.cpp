@@ -1,8 +1,8 @@
 #include "UI/Params/Base/UIParamsTestSupport.h"
 
 #include "Core/CDataBlock.h"
-#include "UI/Params/CParamBridgeAudio.h"
 #include "UI/Params/Base/EditorOnInstance.h"
+#include "UI/Params/CParamBridgeAudio.h"
 
 #include <string>
 
@@ -62,10 +62,8 @@ TEST_F(EditorParamsOnInstance, spectrumAndAreaParametersHaveTheirRangesAndDefaul
         const char* name;
         const char* text;
     } texts[] = {
-        {"specstatic-params.name", "Unnamed Spectrum"},
-        {"specstatic-params.shift", "0.00"},
-        {"specstatic-params.mode-name", "Default"},
-        {"eqareas-params.title", "Area"},
+        {"specstatic-params.name", "Unnamed Spectrum"}, {"specstatic-params.shift", "0.00"},
+        {"specstatic-params.mode-name", "Default"},     {"eqareas-params.title", "Area"},
         {"eqareas-params.mode-name", "Default"},
     };
     for (const auto& row : texts) {

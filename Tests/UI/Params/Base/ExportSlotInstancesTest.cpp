@@ -1,6 +1,6 @@
-#include "UI/Params/CDynListAudioExportSlots.h"
 #include "UI/Params/Base/EditorOnInstance.h"
 #include "UI/Params/Base/UIParamsTestSupport.h"
+#include "UI/Params/CDynListAudioExportSlots.h"
 
 namespace zul::uiparams_test {
 

@@ -1,8 +1,8 @@
 #include "UI/Params/Base/UIParamsTestSupport.h"
 
+#include "UI/Params/Base/EditorOnInstance.h"
 #include "UI/Params/CDynListAudioExportSlots.h"
 #include "UI/Params/CVizExchange.h"
-#include "UI/Params/Base/EditorOnInstance.h"
 
 namespace zul::uiparams_test {
 

@@ -1,9 +1,9 @@
 #include "Core/CAttrMap.h"
 #include "Core/CClassInfo.h"
 #include "Core/CCreatorRegistry.h"
+#include "UI/Params/Base/UIParamsTestSupport.h"
 #include "UI/Params/CParamGroupSelector.h"
 #include "UI/Params/CValueList.h"
-#include "UI/Params/Base/UIParamsTestSupport.h"
 
 namespace zul::uiparams_test {
 

@@ -4,9 +4,9 @@
 // connectors, for the tests that follow real parameters and registries.
 
 #include "Audio/InterfaceClient/CAudioInterfaceClientConnectorVST.h"
+#include "Audio/Wrapper/SignalPath/SignalPathTest.h"
 #include "Core/CNotifyServer.h"
 #include "Core/CStdEventBridge.h"
-#include "Audio/Wrapper/SignalPath/SignalPathTest.h"
 #include "UI/Params/Base/UIParamsTestSupport.h"
 
 #include <cmath>

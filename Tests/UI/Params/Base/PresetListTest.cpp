@@ -10,8 +10,8 @@
 #include "Core/CMemoryReader.h"
 #include "Core/CMemoryWriteBuffer.h"
 #include "Platform/CWindowSystem.h"
-#include "UI/Params/CDynListPresets.h"
 #include "UI/Params/Base/InstanceLoop.h"
+#include "UI/Params/CDynListPresets.h"
 
 #include <algorithm>
 
@@ -90,7 +90,6 @@ void writeBanks(const char* item, const std::vector<CAudioPresetBank*>& banks)
     ASSERT_EQ(firstLine(list.writeTo(CSharedBankList::storeOf(true), CString(item), nullptr)), "");
 }
 
-
 } // namespace
 
 // A preset list over the scripted client: five session presets (the third
@@ -105,9 +104,9 @@ protected:
                                              {"is-show-banks", showBanks ? "true" : "false"}});
         if (!list)
             return nullptr;
-        list->onRegistryState(false, CString("y0au"),
-                              presetNameList({"y0au:A", "y0au:B", "y0au:C", "y0au:D", "y0au:[N/A]Odd [IMG=is.button#HR:x]"}),
-                              2);
+        list->onRegistryState(
+            false, CString("y0au"),
+            presetNameList({"y0au:A", "y0au:B", "y0au:C", "y0au:D", "y0au:[N/A]Odd [IMG=is.button#HR:x]"}), 2);
         list->onRegistryState(true, CString("y0au"), presetNameList({"y0au:F0", "y0au:F1"}), -1);
         list->adoptSharedBank(bankOf("Mine", 3));
         list->adoptSharedBank(bankOf("[B]Theirs", 2));
@@ -231,8 +230,7 @@ TEST_F(PresetListStoreTest, theRoutingCheckMarksWhatTheInstanceCannotUse)
     CDynListPresets* unchecked = makeStoreList("unchecked", "routing-marks", false);
     ASSERT_NE(checked, nullptr);
     ASSERT_NE(unchecked, nullptr);
-    EXPECT_EQ(fetched(*checked, 0),
-              Strings({"Plain", "(n/a) Keyed {ui.palette name} (IMG=is.button#HR:Action)"}));
+    EXPECT_EQ(fetched(*checked, 0), Strings({"Plain", "(n/a) Keyed {ui.palette name} (IMG=is.button#HR:Action)"}));
     EXPECT_FALSE(checked->isItemNotAvailable(0, 0));
     EXPECT_TRUE(checked->isItemNotAvailable(0, 1));
     EXPECT_EQ(fetched(*unchecked, 0), Strings({"Plain", "Keyed {ui.palette name} (IMG=is.button#HR:Action)"}));
@@ -285,7 +283,8 @@ TEST_F(PresetListStoreTest, theStoreItemIsReadWholeOrNotAtAll)
 
 TEST_F(PresetListTest, withoutSharedBanksTheBankListHoldsTheTwoInstanceBanks)
 {
-    auto* list = built<CDynListPresets>(ui, "ui:dynlist-presets", "bare", {{"interface-client", "ui.interface-client"}});
+    auto* list =
+        built<CDynListPresets>(ui, "ui:dynlist-presets", "bare", {{"interface-client", "ui.interface-client"}});
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(fetched(*list, 0), Strings({"Session Bank", "Factory ROM"}));
     EXPECT_EQ(fetched(*list, 5), Strings({"Invalid list identifier 5"}));
@@ -391,8 +390,7 @@ TEST_F(InstanceLoop, aRoutingPresetChosenFromTheListRoutesTheInstance)
     ASSERT_NE(swap, titles.end());
     for (size_t i = 0; i < titles.size(); ++i)
         EXPECT_FALSE(list->isItemNotAvailable(0, int32_t(i))) << titles[i];
-    auto* collector =
-        dynamic_cast<CAudioParamCollector*>(wrapper->root->findObject(CString("plugin.param-collector")));
+    auto* collector = dynamic_cast<CAudioParamCollector*>(wrapper->root->findObject(CString("plugin.param-collector")));
     ASSERT_NE(collector, nullptr);
     CAudioParam* routing = collector->getParam(CString("plugin.modMain.io-params.in-routing"));
     ASSERT_NE(routing, nullptr);

@@ -1,7 +1,7 @@
 #include "Core/CCreatorRegistry.h"
-#include "UI/Params/CDynListColorSwatch.h"
 #include "UI/Params/Base/AudioListsTestSupport.h"
 #include "UI/Params/Base/InstanceLoop.h"
+#include "UI/Params/CDynListColorSwatch.h"
 
 namespace zul::uiparams_test {
 

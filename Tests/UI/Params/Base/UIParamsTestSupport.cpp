@@ -1,6 +1,5 @@
 #include "UI/Params/Base/UIParamsTestSupport.h"
 
-#include "Support/AppDataFolder.h"
 #include "Audio/Params/CAudioParamValueBuffer.h"
 #include "Core/CApplication.h"
 #include "Core/CAttrMap.h"
@@ -11,6 +10,7 @@
 #include "Core/CNotifyServer.h"
 #include "Core/CStdEventBridge.h"
 #include "Platform/CWindowSystem.h"
+#include "Support/AppDataFolder.h"
 #include "Support/ProductApplication.h"
 #include "UI/CWindowClass.h"
 

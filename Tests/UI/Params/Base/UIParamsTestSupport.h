@@ -6,19 +6,19 @@
 // injected as the audio side sends them), bridges and their "param-change"
 // events, and the audio side's messages built from real records.
 
+#include "Audio/InterfaceClient/InterfaceClientTestSupport.h"
 #include "Audio/Params/CAudioParamInfo.h"
 #include "Audio/Params/CAudioParamValueChange.h"
 #include "Core/CApplicationHolder.h"
 #include "Core/CEmbeddedResource.h"
 #include "Core/CObjectDefinition.h"
-#include "Audio/InterfaceClient/InterfaceClientTestSupport.h"
 #include "Support/LogLines.h"
 #include "UI/CDisablable.h"
+#include "UI/Params/Base/TestBridges.h"
 #include "UI/Params/CParamBridgeAudio.h"
 #include "UI/Params/CParamGroupSource.h"
 #include "UI/Params/CUIParam.h"
 #include "UI/Params/CUIParamUpdateHandler.h"
-#include "UI/Params/Base/TestBridges.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,5 @@
 #include "UI/Params/Lists/UIListsTestSupport.h"
 
-#include "Support/AppDataFolder.h"
 #include "Core/CAttrMap.h"
 #include "Core/CClassInfo.h"
 #include "Core/CCompiledTreeBuilder.h"
@@ -8,6 +7,7 @@
 #include "Core/CError.h"
 #include "Core/CNotifyServer.h"
 #include "Platform/CWindowSystem.h"
+#include "Support/AppDataFolder.h"
 #include "Support/ProductApplication.h"
 #include "UI/CWindowClass.h"
 #include "UI/Params/CDynListValueList.h"

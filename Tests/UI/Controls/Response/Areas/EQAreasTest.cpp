@@ -77,7 +77,9 @@ protected:
         ASSERT_EQ(build(node("ui:color-swatch", "swatch", {},
                              {node("core:object", "a", {{"is-color", "1"}, {"index", "0"}, {"color", "Area A"}})})),
                   "");
-        ASSERT_EQ(build(node("ui:min-max", "freq", {{"min", "20"}, {"max", "20000"}, {"is-log", "1"}, {"scale-power", "1"}})), "");
+        ASSERT_EQ(
+            build(node("ui:min-max", "freq", {{"min", "20"}, {"max", "20000"}, {"is-log", "1"}, {"scale-power", "1"}})),
+            "");
         for (const auto& param : kAreaParams) {
             ASSERT_EQ(build(node("test:area-bridge", param.bridge, {})), "") << param.bridge;
             bridge(param.bridge)->min = param.min;
@@ -91,17 +93,16 @@ protected:
         std::vector<CodeNode> params;
         for (const auto& param : kAreaParams)
             params.push_back(node("ui:ui-param", param.param, {{"bridge", std::string("ui.") + param.bridge}}));
-        const std::string error = build(rootNode(
-            {{"width", "480"}, {"height", "120"}},
-            {node("ui:eqareas", "areas",
-                  {{"placement", "full"},
-                   {"width", "full"},
-                   {"height", "full"},
-                   {"color-swatch", "ui.swatch"},
-                   {"min-max-freq", "ui.freq"},
-                   {"eqareas-label-tag", "label"},
-                   {"is-editor", isEditor ? "1" : "0"}},
-                  std::move(params))}));
+        const std::string error =
+            build(rootNode({{"width", "480"}, {"height", "120"}}, {node("ui:eqareas", "areas",
+                                                                        {{"placement", "full"},
+                                                                         {"width", "full"},
+                                                                         {"height", "full"},
+                                                                         {"color-swatch", "ui.swatch"},
+                                                                         {"min-max-freq", "ui.freq"},
+                                                                         {"eqareas-label-tag", "label"},
+                                                                         {"is-editor", isEditor ? "1" : "0"}},
+                                                                        std::move(params))}));
         areas = dynamic_cast<CEQAreas*>(view("ui.root.areas"));
         return error;
     }
@@ -134,19 +135,17 @@ protected:
         return clip ? clip->requested : CRectD{};
     }
 
-    void layout()
-    {
-        ASSERT_EQ(messageOf(m_renderer->render()), "");
-    }
+    void layout() { ASSERT_EQ(messageOf(m_renderer->render()), ""); }
 
     CEQAreas* areas = nullptr;
 };
 
 TEST_F(EQAreas, MissingParametersFailTheView)
 {
-    ASSERT_EQ(build(rootNode({{"width", "100"}, {"height", "100"}},
-                             {node("ui:eqareas", "none", {{"color-swatch", "ui.swatch"}, {"min-max-freq", "ui.freq"}})})),
-              "Count UI parameter is missing.");
+    ASSERT_EQ(
+        build(rootNode({{"width", "100"}, {"height", "100"}},
+                       {node("ui:eqareas", "none", {{"color-swatch", "ui.swatch"}, {"min-max-freq", "ui.freq"}})})),
+        "Count UI parameter is missing.");
 }
 
 TEST_F(EQAreas, RectanglesInTwelfthsWhicheverFrequencyIsLower)

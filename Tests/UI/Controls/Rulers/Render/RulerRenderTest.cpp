@@ -35,9 +35,15 @@ protected:
         const std::vector<CodeNode> hertz{
             node("ui:min-max", "hz", {{"min", "20"}, {"max", "20000"}, {"is-log", "1"}, {"scale-power", "1"}}),
             node("ui:ruler", "freq",
-                 {{"placement", "bottom"}, {"ruled-view", "^.graph"}, {"min-max", "^.hz"},
-                  {"label-tag", "ruler-label"}, {"ruler-size", "20"}, {"label-size", "30"},
-                  {"label-format", "%.0f"}, {"is-show-labels", "1"}, {"is-show-hairlines", "1"}}),
+                 {{"placement", "bottom"},
+                  {"ruled-view", "^.graph"},
+                  {"min-max", "^.hz"},
+                  {"label-tag", "ruler-label"},
+                  {"ruler-size", "20"},
+                  {"label-size", "30"},
+                  {"label-format", "%.0f"},
+                  {"is-show-labels", "1"},
+                  {"is-show-hairlines", "1"}}),
         };
         ASSERT_EQ(buildRuler("left", {}, 60, 20, 320, 300, {}, hertz, scale), "");
         ASSERT_NE(ruler("freq"), nullptr);

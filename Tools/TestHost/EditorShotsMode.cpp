@@ -663,301 +663,298 @@ bool ShotsRun::shootResized()
     gestures.moveTo(GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2);
     Capture shot;
     return waitSettled(shot) && saveShot("resized", shot) && checkErrorWindows();
-    // A click in the middle of the opener; the window it opened, or null.
-    HWND ShotsRun::clickOpen(PointerGestures & gestures, const ViewRect& opener)
-    {
-        const POINT at = screenPoint(opener, 0.5, 0.5);
-        gestures.click(at.x, at.y);
-        std::vector<HWND> popups;
-        m_pump->pumpUntil([&] { return !(popups = EditorWindowWatch::otherWindows(m_host)).empty(); }, kWaitLimitMs);
-        return popups.empty() ? nullptr : popups.front();
-    }
+}
 
-    // The Spectrum Mode Editor opened from the EQ frame, its smoothing dragged
-    // wider; closed, the gain range dragged wider too: the running spectrum
-    // filled and smoothed under a curve editor that spans more gain.
-    bool ShotsRun::shootSpectrumMode()
-    {
-        ViewRect opener, range;
-        if (!findView(m_effect, kSpectrumModeOpener, opener) || !findView(m_effect, kGainRange, range)) {
-            note(std::string("no spectrum mode opener at ") + kSpectrumModeOpener + " yet: spectrum mode left out");
-            return true;
-        }
-        PointerGestures gestures({m_effect});
-        const HWND window = clickOpen(gestures, opener);
-        if (!window)
-            return fail(std::string("a click on ") + kSpectrumModeOpener + " opened no window");
-        note("the spectrum mode editor opened: \"" + EditorWindowWatch::titleOf(window) + "\"");
-        ViewRect smoothing, close;
-        m_pump->pumpUntil([&] { return findView(m_effect, kSpectrumModeSmoothing, smoothing); }, kWaitLimitMs);
-        if (!findView(m_effect, kSpectrumModeSmoothing, smoothing) || !findView(m_effect, kSpectrumModeClose, close))
-            return fail(std::string("the spectrum mode editor has no smoothing at ") + kSpectrumModeSmoothing);
-        Capture before, after;
-        captureScreen(window, before);
-        const POINT from = screenPoint(smoothing, 0.5, 0.5);
-        gestures.drag(from.x, from.y, from.x, from.y - static_cast<int>(std::lround(40 * m_scale)));
-        if (!m_pump->pumpUntil(
-                [&] {
-                    return captureScreen(window, after) && differingPixels(before, after, wholeOf(after, window)) > 0;
-                },
-                kWaitLimitMs))
-            return fail("dragging the smoothing changed nothing in the spectrum mode editor");
-        gestures.moveTo(GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2);
-        m_pump->pump(kSettleSpanMs);
-        captureScreen(window, after);
-        saveShot("spectrum-mode-editor", after);
-        const POINT closeAt = screenPoint(close, 0.5, 0.5);
-        gestures.click(closeAt.x, closeAt.y);
-        if (!m_pump->pumpUntil([&] { return EditorWindowWatch::otherWindows(m_host).empty(); }, kWaitLimitMs))
-            return fail("the spectrum mode editor's close button left its window open");
-        Capture narrow, wide;
-        capture(narrow);
-        const POINT rangeAt = screenPoint(range, 0.5, 0.5);
-        gestures.drag(rangeAt.x, rangeAt.y, rangeAt.x, rangeAt.y - static_cast<int>(std::lround(60 * m_scale)));
-        if (!waitChangeIn(wholeOf(narrow, editor()), narrow, wide))
-            return fail("dragging the gain range changed nothing in the editor");
-        gestures.moveTo(GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2);
-        m_pump->pump(kSettleSpanMs);
-        capture(wide);
-        if (!saveShot("spectrum-display", wide))
-            return false;
-        ViewRect pan;
-        if (!findView(m_effect, kSpectrumPan, pan)) {
-            note(std::string("no spectrum pan at ") + kSpectrumPan + " yet: zoomed left out");
-            return checkErrorWindows();
-        }
-        // A right-button drag left and down on the pan zooms into the middle of
-        // the frequency and spectrum level axes.
-        Capture zoomed;
-        const POINT panAt = screenPoint(pan, 0.5, 0.5);
-        const int reach = static_cast<int>(std::lround(60 * m_scale));
-        gestures.drag(panAt.x, panAt.y, panAt.x - reach, panAt.y + reach, 10, true);
-        if (!waitChangeIn(wholeOf(wide, editor()), wide, zoomed))
-            return fail("a right-button drag on the spectrum's pan changed nothing in the editor");
-        gestures.moveTo(GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2);
-        m_pump->pump(kSettleSpanMs);
-        capture(zoomed);
-        return saveShot("spectrum-zoomed", zoomed) && checkErrorWindows();
-    }
+// A click in the middle of the opener; the window it opened, or null.
+HWND ShotsRun::clickOpen(PointerGestures& gestures, const ViewRect& opener)
+{
+    const POINT at = screenPoint(opener, 0.5, 0.5);
+    gestures.click(at.x, at.y);
+    std::vector<HWND> popups;
+    m_pump->pumpUntil([&] { return !(popups = EditorWindowWatch::otherWindows(m_host)).empty(); }, kWaitLimitMs);
+    return popups.empty() ? nullptr : popups.front();
+}
 
-    // The preset manager opened from its control; a click on its bank list's
-    // second row ("Factory ROM") shows that bank's presets, a double click on
-    // the third of them activates it, which the editor shows.
-    bool ShotsRun::shootPreset()
-    {
-        ViewRect opener;
-        if (!findView(m_effect, m_options.presetOpener, opener)) {
-            note("no preset manager opener at " + m_options.presetOpener + " yet: preset left out");
-            return true;
-        }
-        capture(m_beforePreset);
-        PointerGestures gestures({m_effect});
-        const POINT at = screenPoint(opener, 0.5, 0.5);
-        const HWND manager = clickOpen(gestures, opener);
-        if (!manager)
-            return fail("a click on " + m_options.presetOpener + " opened no window");
-        note("the preset manager opened: \"" + EditorWindowWatch::titleOf(manager) + "\"");
-        ViewRect banks, presets;
-        Capture managerShot, managerBefore;
-        m_pump->pumpUntil([&] { return findView(m_effect, m_options.presetList, presets); }, kWaitLimitMs);
-        const bool hasLists =
-            findView(m_effect, m_options.bankList, banks) && findView(m_effect, m_options.presetList, presets);
-        if (!hasLists || banks.window != manager || presets.window != manager) {
-            if (captureScreen(manager, managerShot))
-                saveShot("preset-manager", managerShot);
-            return fail("the preset manager has no lists at " + m_options.bankList + " and " + m_options.presetList);
-        }
-        const int row = static_cast<int>(std::lround(kListRowUnits * m_scale));
-        captureScreen(manager, managerBefore);
-        const POINT bank = screenPoint(banks, 0.5, 0.0);
-        gestures.click(bank.x, bank.y + row + row / 2);
-        if (!m_pump->pumpUntil(
-                [&] {
-                    return captureScreen(manager, managerShot) &&
-                           differingPixels(managerBefore, managerShot, wholeOf(managerShot, manager)) > 0;
-                },
-                kWaitLimitMs))
-            return fail("a click on the bank list's second row changed nothing in the preset manager");
-        const POINT preset = screenPoint(presets, 0.5, 0.0);
-        gestures.doubleClick(preset.x, preset.y + 2 * row + row / 2);
-        Capture after;
-        if (!waitChangeIn(wholeOf(m_beforePreset, editor()), m_beforePreset, after))
-            return fail("activating a preset changed nothing in the editor");
-        if (captureScreen(manager, managerShot))
-            saveShot("preset-manager", managerShot);
-        // The manager closed with its own button, so that the picture shows the
-        // preset; then opened again, for the host to close the editor with it
-        // open.
-        ViewRect close;
-        if (!findView(m_effect, m_options.presetClose, close) || close.window != manager)
-            return fail("the preset manager has no close button at " + m_options.presetClose);
-        const POINT closeAt = screenPoint(close, 0.5, 0.5);
-        gestures.click(closeAt.x, closeAt.y);
-        if (!m_pump->pumpUntil([&] { return EditorWindowWatch::otherWindows(m_host).empty(); }, kWaitLimitMs))
-            return fail("the preset manager's close button left its window open");
-        if (!waitSettled(after) || !saveShot("preset", after))
-            return false;
-        gestures.click(at.x, at.y);
-        if (!m_pump->pumpUntil([&] { return !EditorWindowWatch::otherWindows(m_host).empty(); }, kWaitLimitMs))
-            return fail("the preset manager did not open again");
+// The Spectrum Mode Editor opened from the EQ frame, its smoothing dragged
+// wider; closed, the gain range dragged wider too: the running spectrum
+// filled and smoothed under a curve editor that spans more gain.
+bool ShotsRun::shootSpectrumMode()
+{
+    ViewRect opener, range;
+    if (!findView(m_effect, kSpectrumModeOpener, opener) || !findView(m_effect, kGainRange, range)) {
+        note(std::string("no spectrum mode opener at ") + kSpectrumModeOpener + " yet: spectrum mode left out");
+        return true;
+    }
+    PointerGestures gestures({m_effect});
+    const HWND window = clickOpen(gestures, opener);
+    if (!window)
+        return fail(std::string("a click on ") + kSpectrumModeOpener + " opened no window");
+    note("the spectrum mode editor opened: \"" + EditorWindowWatch::titleOf(window) + "\"");
+    ViewRect smoothing, close;
+    m_pump->pumpUntil([&] { return findView(m_effect, kSpectrumModeSmoothing, smoothing); }, kWaitLimitMs);
+    if (!findView(m_effect, kSpectrumModeSmoothing, smoothing) || !findView(m_effect, kSpectrumModeClose, close))
+        return fail(std::string("the spectrum mode editor has no smoothing at ") + kSpectrumModeSmoothing);
+    Capture before, after;
+    captureScreen(window, before);
+    const POINT from = screenPoint(smoothing, 0.5, 0.5);
+    gestures.drag(from.x, from.y, from.x, from.y - static_cast<int>(std::lround(40 * m_scale)));
+    if (!m_pump->pumpUntil(
+            [&] { return captureScreen(window, after) && differingPixels(before, after, wholeOf(after, window)) > 0; },
+            kWaitLimitMs))
+        return fail("dragging the smoothing changed nothing in the spectrum mode editor");
+    gestures.moveTo(GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2);
+    m_pump->pump(kSettleSpanMs);
+    captureScreen(window, after);
+    saveShot("spectrum-mode-editor", after);
+    const POINT closeAt = screenPoint(close, 0.5, 0.5);
+    gestures.click(closeAt.x, closeAt.y);
+    if (!m_pump->pumpUntil([&] { return EditorWindowWatch::otherWindows(m_host).empty(); }, kWaitLimitMs))
+        return fail("the spectrum mode editor's close button left its window open");
+    Capture narrow, wide;
+    capture(narrow);
+    const POINT rangeAt = screenPoint(range, 0.5, 0.5);
+    gestures.drag(rangeAt.x, rangeAt.y, rangeAt.x, rangeAt.y - static_cast<int>(std::lround(60 * m_scale)));
+    if (!waitChangeIn(wholeOf(narrow, editor()), narrow, wide))
+        return fail("dragging the gain range changed nothing in the editor");
+    gestures.moveTo(GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2);
+    m_pump->pump(kSettleSpanMs);
+    capture(wide);
+    if (!saveShot("spectrum-display", wide))
+        return false;
+    ViewRect pan;
+    if (!findView(m_effect, kSpectrumPan, pan)) {
+        note(std::string("no spectrum pan at ") + kSpectrumPan + " yet: zoomed left out");
         return checkErrorWindows();
     }
+    // A right-button drag left and down on the pan zooms into the middle of
+    // the frequency and spectrum level axes.
+    Capture zoomed;
+    const POINT panAt = screenPoint(pan, 0.5, 0.5);
+    const int reach = static_cast<int>(std::lround(60 * m_scale));
+    gestures.drag(panAt.x, panAt.y, panAt.x - reach, panAt.y + reach, 10, true);
+    if (!waitChangeIn(wholeOf(wide, editor()), wide, zoomed))
+        return fail("a right-button drag on the spectrum's pan changed nothing in the editor");
+    gestures.moveTo(GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2);
+    m_pump->pump(kSettleSpanMs);
+    capture(zoomed);
+    return saveShot("spectrum-zoomed", zoomed) && checkErrorWindows();
+}
 
-    // The editor's time per frame shown, with the spectrum and meters running,
-    // next to copies of a back buffer of the editor's size into its window.
-    void ShotsRun::measureFrames()
-    {
-        constexpr DWORD kMeasureMs = 3000;
-        constexpr int kCopies = 50;
+// The preset manager opened from its control; a click on its bank list's
+// second row ("Factory ROM") shows that bank's presets, a double click on
+// the third of them activates it, which the editor shows.
+bool ShotsRun::shootPreset()
+{
+    ViewRect opener;
+    if (!findView(m_effect, m_options.presetOpener, opener)) {
+        note("no preset manager opener at " + m_options.presetOpener + " yet: preset left out");
+        return true;
+    }
+    capture(m_beforePreset);
+    PointerGestures gestures({m_effect});
+    const POINT at = screenPoint(opener, 0.5, 0.5);
+    const HWND manager = clickOpen(gestures, opener);
+    if (!manager)
+        return fail("a click on " + m_options.presetOpener + " opened no window");
+    note("the preset manager opened: \"" + EditorWindowWatch::titleOf(manager) + "\"");
+    ViewRect banks, presets;
+    Capture managerShot, managerBefore;
+    m_pump->pumpUntil([&] { return findView(m_effect, m_options.presetList, presets); }, kWaitLimitMs);
+    const bool hasLists =
+        findView(m_effect, m_options.bankList, banks) && findView(m_effect, m_options.presetList, presets);
+    if (!hasLists || banks.window != manager || presets.window != manager) {
+        if (captureScreen(manager, managerShot))
+            saveShot("preset-manager", managerShot);
+        return fail("the preset manager has no lists at " + m_options.bankList + " and " + m_options.presetList);
+    }
+    const int row = static_cast<int>(std::lround(kListRowUnits * m_scale));
+    captureScreen(manager, managerBefore);
+    const POINT bank = screenPoint(banks, 0.5, 0.0);
+    gestures.click(bank.x, bank.y + row + row / 2);
+    if (!m_pump->pumpUntil(
+            [&] {
+                return captureScreen(manager, managerShot) &&
+                       differingPixels(managerBefore, managerShot, wholeOf(managerShot, manager)) > 0;
+            },
+            kWaitLimitMs))
+        return fail("a click on the bank list's second row changed nothing in the preset manager");
+    const POINT preset = screenPoint(presets, 0.5, 0.0);
+    gestures.doubleClick(preset.x, preset.y + 2 * row + row / 2);
+    Capture after;
+    if (!waitChangeIn(wholeOf(m_beforePreset, editor()), m_beforePreset, after))
+        return fail("activating a preset changed nothing in the editor");
+    if (captureScreen(manager, managerShot))
+        saveShot("preset-manager", managerShot);
+    // The manager closed with its own button, so that the picture shows the
+    // preset; then opened again, for the host to close the editor with it
+    // open.
+    ViewRect close;
+    if (!findView(m_effect, m_options.presetClose, close) || close.window != manager)
+        return fail("the preset manager has no close button at " + m_options.presetClose);
+    const POINT closeAt = screenPoint(close, 0.5, 0.5);
+    gestures.click(closeAt.x, closeAt.y);
+    if (!m_pump->pumpUntil([&] { return EditorWindowWatch::otherWindows(m_host).empty(); }, kWaitLimitMs))
+        return fail("the preset manager's close button left its window open");
+    if (!waitSettled(after) || !saveShot("preset", after))
+        return false;
+    gestures.click(at.x, at.y);
+    if (!m_pump->pumpUntil([&] { return !EditorWindowWatch::otherWindows(m_host).empty(); }, kWaitLimitMs))
+        return fail("the preset manager did not open again");
+    return checkErrorWindows();
+}
+
+// The editor's time per frame shown, with the spectrum and meters running,
+// next to copies of a back buffer of the editor's size into its window.
+void ShotsRun::measureFrames()
+{
+    constexpr DWORD kMeasureMs = 3000;
+    constexpr int kCopies = 50;
+    m_pump->reset();
+    m_pump->pump(kMeasureMs);
+    const double frameMs = m_pump->paints ? m_pump->busySeconds * 1000.0 / m_pump->paints : 0;
+    const double framesPerSecond = m_pump->paints * 1000.0 / kMeasureMs;
+    RECT client;
+    GetClientRect(editor(), &client);
+    MemorySurface surface;
+    surface.make(client.right, client.bottom);
+    HDC window = GetDC(editor());
+    const double start = secondsNow();
+    for (int i = 0; i < kCopies; ++i) {
+        BitBlt(window, 0, 0, client.right, client.bottom, surface.context, 0, 0, SRCCOPY);
+        GdiFlush();
+    }
+    const double copyMs = (secondsNow() - start) * 1000.0 / kCopies;
+    ReleaseDC(editor(), window);
+    const RECT painted = m_pump->paintedRegion;
+    InvalidateRect(editor(), nullptr, FALSE);
+    char line[320];
+    std::snprintf(line, sizeof(line),
+                  "figures: open call %.1f ms, first frame on the screen %.1f ms; with audio %.1f frames/s, %.3f ms "
+                  "per frame; one full-window copy %.3f ms; frame / copy %.2f",
+                  m_openCallMs, m_firstFrameMs, framesPerSecond, frameMs, copyMs, copyMs > 0 ? frameMs / copyMs : 0);
+    note(line + std::string(", painting ") + regionText(m_effect, painted));
+}
+
+// Once the signal stopped (the host still processing silence) and the
+// picture settled, an idle editor paints nothing; nor once the host stops
+// processing.
+void ShotsRun::measureIdle()
+{
+    constexpr DWORD kIdleMs = 2000;
+    m_audio->setSignalOn(false);
+    Capture settled;
+    sendPointer(GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2, 0);
+    for (const char* state : {"silence playing", "processing stopped"}) {
+        if (!waitSettled(settled))
+            return;
         m_pump->reset();
-        m_pump->pump(kMeasureMs);
-        const double frameMs = m_pump->paints ? m_pump->busySeconds * 1000.0 / m_pump->paints : 0;
-        const double framesPerSecond = m_pump->paints * 1000.0 / kMeasureMs;
-        RECT client;
-        GetClientRect(editor(), &client);
-        MemorySurface surface;
-        surface.make(client.right, client.bottom);
-        HDC window = GetDC(editor());
-        const double start = secondsNow();
-        for (int i = 0; i < kCopies; ++i) {
-            BitBlt(window, 0, 0, client.right, client.bottom, surface.context, 0, 0, SRCCOPY);
-            GdiFlush();
-        }
-        const double copyMs = (secondsNow() - start) * 1000.0 / kCopies;
-        ReleaseDC(editor(), window);
-        const RECT painted = m_pump->paintedRegion;
-        InvalidateRect(editor(), nullptr, FALSE);
-        char line[320];
-        std::snprintf(
-            line, sizeof(line),
-            "figures: open call %.1f ms, first frame on the screen %.1f ms; with audio %.1f frames/s, %.3f ms "
-            "per frame; one full-window copy %.3f ms; frame / copy %.2f",
-            m_openCallMs, m_firstFrameMs, framesPerSecond, frameMs, copyMs, copyMs > 0 ? frameMs / copyMs : 0);
-        note(line + std::string(", painting ") + regionText(m_effect, painted));
-    }
-
-    // Once the signal stopped (the host still processing silence) and the
-    // picture settled, an idle editor paints nothing; nor once the host stops
-    // processing.
-    void ShotsRun::measureIdle()
-    {
-        constexpr DWORD kIdleMs = 2000;
-        m_audio->setSignalOn(false);
-        Capture settled;
-        sendPointer(GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2, 0);
-        for (const char* state : {"silence playing", "processing stopped"}) {
-            if (!waitSettled(settled))
-                return;
-            m_pump->reset();
-            m_pump->pump(kIdleMs);
-            char line[200];
-            std::snprintf(line, sizeof(line),
-                          "figures: idle with %s, %d paints in %lu ms, %.3f ms of the window thread", state,
-                          m_pump->paints, static_cast<unsigned long>(kIdleMs), m_pump->busySeconds * 1000.0);
-            note(line + (m_pump->paints ? ", painting " + regionText(m_effect, m_pump->paintedRegion) : std::string()));
-            m_audio->stop();
-        }
-    }
-
-    int ShotsRun::run()
-    {
-        if (!setUIScaleItem(scaleText(m_scale)))
-            return fail("cannot write the ui-scale item"), 1;
-        bool skipped = false;
-        if (!openEditor() || !shootOpened() || !shootBands(skipped))
-            return 1;
-        if (skipped)
-            return checkErrorWindows() ? kSkipped : 1;
-        if (!shootPopupList() || !shootDynamicsMode() || !shootSpectrum() || !shootSpectrumMode())
-            return 1;
-        if (!m_options.quick)
-            measureFrames();
-        if (!shootResized() || !shootPreset())
-            return 1;
-        if (!m_options.quick)
-            measureIdle();
-        // The host closes the editor with the preset manager still open, as a
-        // user closing the host's window does: every window of the editor goes.
+        m_pump->pump(kIdleMs);
+        char line[200];
+        std::snprintf(line, sizeof(line), "figures: idle with %s, %d paints in %lu ms, %.3f ms of the window thread",
+                      state, m_pump->paints, static_cast<unsigned long>(kIdleMs), m_pump->busySeconds * 1000.0);
+        note(line + (m_pump->paints ? ", painting " + regionText(m_effect, m_pump->paintedRegion) : std::string()));
         m_audio->stop();
-        m_effect->dispatcher(m_effect, effEditClose, 0, 0, nullptr, 0.0f);
-        m_pump->pump(200);
-        if (editor())
-            return fail("the closed editor left its window"), 1;
-        if (const std::vector<HWND> left = EditorWindowWatch::otherWindows(m_host); !left.empty())
-            return fail("the closed editor left the window \"" + EditorWindowWatch::titleOf(left.front()) + "\" open"),
-                   1;
-        return checkErrorWindows() && !m_failed ? 0 : 1;
     }
+}
 
-    int runShots(const ShotsOptions& options)
-    {
-        CreateDirectoryA(options.folder.c_str(), nullptr);
-        const std::string previousScale = uiScaleItem();
-        int result = 0;
-        for (double scale : options.scales) {
-            const int scaleResult = ShotsRun(options, scale).run();
-            if (scaleResult == 1 || (scaleResult == kSkipped && result == 0))
-                result = scaleResult;
-        }
-        setUIScaleItem(previousScale);
-        if (result == 0)
-            std::printf("TestHost: the editor was photographed in every state at every scale\n");
-        else if (result == kSkipped)
-            std::printf("TestHost: the editor's tree has no curve editor yet: only the opened states were checked\n");
-        return result;
-    }
+int ShotsRun::run()
+{
+    if (!setUIScaleItem(scaleText(m_scale)))
+        return fail("cannot write the ui-scale item"), 1;
+    bool skipped = false;
+    if (!openEditor() || !shootOpened() || !shootBands(skipped))
+        return 1;
+    if (skipped)
+        return checkErrorWindows() ? kSkipped : 1;
+    if (!shootPopupList() || !shootDynamicsMode() || !shootSpectrum() || !shootSpectrumMode())
+        return 1;
+    if (!m_options.quick)
+        measureFrames();
+    if (!shootResized() || !shootPreset())
+        return 1;
+    if (!m_options.quick)
+        measureIdle();
+    // The host closes the editor with the preset manager still open, as a
+    // user closing the host's window does: every window of the editor goes.
+    m_audio->stop();
+    m_effect->dispatcher(m_effect, effEditClose, 0, 0, nullptr, 0.0f);
+    m_pump->pump(200);
+    if (editor())
+        return fail("the closed editor left its window"), 1;
+    if (const std::vector<HWND> left = EditorWindowWatch::otherWindows(m_host); !left.empty())
+        return fail("the closed editor left the window \"" + EditorWindowWatch::titleOf(left.front()) + "\" open"), 1;
+    return checkErrorWindows() && !m_failed ? 0 : 1;
+}
 
-    // The process's CPU time with the host alone, then with the editor open,
-    // audio playing in both.
-    int runCpu(const std::string& library, double scale, int seconds)
-    {
-        const std::string previousScale = uiScaleItem();
-        setUIScaleItem(scaleText(scale));
-        HMODULE module = nullptr;
-        std::string problem;
-        AEffect* effect = openEffect(library, module, problem);
-        if (!effect) {
-            std::fprintf(stderr, "TestHost: %s\n", problem.c_str());
-            return 1;
-        }
-        ERect* rect = nullptr;
-        effect->dispatcher(effect, effEditGetRect, 0, 0, &rect, 0.0f);
-        const HWND host = makeHostWindow(rect ? rect->right : kUnitWidth, rect ? rect->bottom : kUnitHeight);
-        double percent[2] = {};
-        {
-            EditorAudio audio(effect);
-            audio.setSignalOn(true);
-            audio.start();
-            FramePump loop(effect, host);
-            for (int open = 0; open < 2; ++open) {
-                if (open)
-                    effect->dispatcher(effect, effEditOpen, 0, 0, host, 0.0f);
-                loop.pump(1000);
-                const double cpu = processCpuSeconds(), wall = secondsNow();
-                loop.pump(static_cast<DWORD>(seconds) * 1000);
-                percent[open] = (processCpuSeconds() - cpu) / (secondsNow() - wall) * 100.0;
-            }
-            audio.stop();
-            effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0.0f);
-        }
-        pump(100, {});
-        DestroyWindow(host);
-        closeEffect(effect, module);
-        setUIScaleItem(previousScale);
-        std::printf("TestHost: CPU over %d s at scale %s with audio playing: host alone %.2f %% of one core, with the "
-                    "editor open %.2f %%, the editor's share %.2f %%\n",
-                    seconds, scaleText(scale).c_str(), percent[0], percent[1], percent[1] - percent[0]);
-        return 0;
+int runShots(const ShotsOptions& options)
+{
+    CreateDirectoryA(options.folder.c_str(), nullptr);
+    const std::string previousScale = uiScaleItem();
+    int result = 0;
+    for (double scale : options.scales) {
+        const int scaleResult = ShotsRun(options, scale).run();
+        if (scaleResult == 1 || (scaleResult == kSkipped && result == 0))
+            result = scaleResult;
     }
+    setUIScaleItem(previousScale);
+    if (result == 0)
+        std::printf("TestHost: the editor was photographed in every state at every scale\n");
+    else if (result == kSkipped)
+        std::printf("TestHost: the editor's tree has no curve editor yet: only the opened states were checked\n");
+    return result;
+}
 
-    int usage()
-    {
-        std::fprintf(stderr, "usage: TestHost --editor-shots <plug-in.dll> <folder> [--scale S]... [--quick] "
-                             "[--curve-editor PATH] [--spectrum PATH] [--preset-opener PATH] [--bank-list PATH] "
-                             "[--preset-list PATH] [--dynamics-mode PATH]\n"
-                             "       TestHost --editor-cpu <plug-in.dll> [--scale S] [--seconds N]\n");
-        return 2;
+// The process's CPU time with the host alone, then with the editor open,
+// audio playing in both.
+int runCpu(const std::string& library, double scale, int seconds)
+{
+    const std::string previousScale = uiScaleItem();
+    setUIScaleItem(scaleText(scale));
+    HMODULE module = nullptr;
+    std::string problem;
+    AEffect* effect = openEffect(library, module, problem);
+    if (!effect) {
+        std::fprintf(stderr, "TestHost: %s\n", problem.c_str());
+        return 1;
     }
+    ERect* rect = nullptr;
+    effect->dispatcher(effect, effEditGetRect, 0, 0, &rect, 0.0f);
+    const HWND host = makeHostWindow(rect ? rect->right : kUnitWidth, rect ? rect->bottom : kUnitHeight);
+    double percent[2] = {};
+    {
+        EditorAudio audio(effect);
+        audio.setSignalOn(true);
+        audio.start();
+        FramePump loop(effect, host);
+        for (int open = 0; open < 2; ++open) {
+            if (open)
+                effect->dispatcher(effect, effEditOpen, 0, 0, host, 0.0f);
+            loop.pump(1000);
+            const double cpu = processCpuSeconds(), wall = secondsNow();
+            loop.pump(static_cast<DWORD>(seconds) * 1000);
+            percent[open] = (processCpuSeconds() - cpu) / (secondsNow() - wall) * 100.0;
+        }
+        audio.stop();
+        effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0.0f);
+    }
+    pump(100, {});
+    DestroyWindow(host);
+    closeEffect(effect, module);
+    setUIScaleItem(previousScale);
+    std::printf("TestHost: CPU over %d s at scale %s with audio playing: host alone %.2f %% of one core, with the "
+                "editor open %.2f %%, the editor's share %.2f %%\n",
+                seconds, scaleText(scale).c_str(), percent[0], percent[1], percent[1] - percent[0]);
+    return 0;
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: TestHost --editor-shots <plug-in.dll> <folder> [--scale S]... [--quick] "
+                         "[--curve-editor PATH] [--spectrum PATH] [--preset-opener PATH] [--bank-list PATH] "
+                         "[--preset-list PATH] [--dynamics-mode PATH]\n"
+                         "       TestHost --editor-cpu <plug-in.dll> [--scale S] [--seconds N]\n");
+    return 2;
+}
 
 } // namespace
 

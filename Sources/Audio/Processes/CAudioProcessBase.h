@@ -121,6 +121,9 @@ public:
     bool updateInputLinks();
     void alignLinkTimes();
     void updateDelays(bool rateChanged);
+    void updateLinkDelays(CAudioProcessLink& link, bool rateChanged);
+    static bool isReadingGap(CAudioProcessLink& link, const CAudioProcessChunkQueue& queue, int32_t e);
+    void delayChannel(CAudioProcessLink& link, int32_t e, bool rateChanged);
     void runDelay(CAudioProcessDelayItem* item);
     void applyParamEvents();
     // passOn false: the port's chunks are not written to its forwards (a

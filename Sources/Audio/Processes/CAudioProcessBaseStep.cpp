@@ -568,51 +568,9 @@ CAudioProcessQueueList* CAudioProcessBase::addExternalInput(int32_t portNumber, 
 
 void CAudioProcessBase::updateDelays(bool rateChanged)
 {
-    for (CAudioProcessPort* port : m_ports) {
-        for (CAudioProcessLink* link : port->links) {
-            for (CAudioProcessDelayItem* item : link->delayItems)
-                if (item)
-                    item->inUse = false;
-            const CAudioProcessChunkQueue* queue = link->queueList.first();
-            const int32_t rings = queue ? queue->ringCount : 0;
-            bool readingGap = false;
-            for (int32_t e = 0; e < rings; ++e) {
-                CAudioProcessChunk* chunk = link->currentChunks[e];
-                const int32_t id = chunk->channelId;
-                if (link->gapRecord && id >= 0 && id < CAudioProcessLink::kMaxChannels) {
-                    if (link->gapRecord[id] == chunk->handle && !queue->rings[e]->isEmpty()) {
-                        readingGap = true;
-                        continue;
-                    }
-                    link->gapRecord[id] = CTRVEKBufferHandle::kNone;
-                }
-                if ((id >> 4) != link->sourcePort)
-                    continue;
-                const int32_t diff = m_maxInputLatency - chunk->latency;
-                if (diff < 1)
-                    continue;
-                CAudioProcessDelayItem*& item = link->delayItems[id & (kPortChannels - 1)];
-                if (item && rateChanged)
-                    item->line.empty();
-                if (!item)
-                    item = new CAudioProcessDelayItem(m_context);
-                if (!item)
-                    continue;
-                item->slot = &link->currentChunks[e];
-                item->line.setDelay(diff);
-                item->inUse = true;
-            }
-            if (!readingGap && link->gapRecord) {
-                freeBlock(link->gapRecord);
-                link->gapRecord = nullptr;
-            }
-            for (CAudioProcessDelayItem*& item : link->delayItems)
-                if (item && !item->inUse) {
-                    delete item;
-                    item = nullptr;
-                }
-        }
-    }
+    for (CAudioProcessPort* port : m_ports)
+        for (CAudioProcessLink* link : port->links)
+            updateLinkDelays(*link, rateChanged);
     m_delayItems.clear();
     for (CAudioProcessPort* port : m_ports)
         for (CAudioProcessLink* link : port->links)
@@ -620,6 +578,72 @@ void CAudioProcessBase::updateDelays(bool rateChanged)
                 if (item)
                     m_delayItems.add(item);
     m_delayItems.add(nullptr);
+}
+
+// A link's channels that arrive earlier than the latest input get a delay
+// line of the difference; lines no channel uses any more go, and so does the
+// gap record once no channel reads a gap.
+void CAudioProcessBase::updateLinkDelays(CAudioProcessLink& link, bool rateChanged)
+{
+    for (CAudioProcessDelayItem* item : link.delayItems)
+        if (item)
+            item->inUse = false;
+    const CAudioProcessChunkQueue* queue = link.queueList.first();
+    const int32_t rings = queue ? queue->ringCount : 0;
+    bool readingGap = false;
+    for (int32_t e = 0; e < rings; ++e) {
+        if (isReadingGap(link, *queue, e)) {
+            readingGap = true;
+            continue;
+        }
+        delayChannel(link, e, rateChanged);
+    }
+    if (!readingGap && link.gapRecord) {
+        freeBlock(link.gapRecord);
+        link.gapRecord = nullptr;
+    }
+    for (CAudioProcessDelayItem*& item : link.delayItems)
+        if (item && !item->inUse) {
+            delete item;
+            item = nullptr;
+        }
+}
+
+// Whether ring e still reads the gap its channel's record names; a channel
+// past its gap forgets it.
+bool CAudioProcessBase::isReadingGap(CAudioProcessLink& link, const CAudioProcessChunkQueue& queue, int32_t e)
+{
+    const CAudioProcessChunk* chunk = link.currentChunks[e];
+    const int32_t id = chunk->channelId;
+    if (!link.gapRecord || id < 0 || id >= CAudioProcessLink::kMaxChannels)
+        return false;
+    if (link.gapRecord[id] == chunk->handle && !queue.rings[e]->isEmpty())
+        return true;
+    link.gapRecord[id] = CTRVEKBufferHandle::kNone;
+    return false;
+}
+
+// Ring e of the link's source port, later than the latest input by some
+// samples, is delayed by them through the channel's delay line.
+void CAudioProcessBase::delayChannel(CAudioProcessLink& link, int32_t e, bool rateChanged)
+{
+    const CAudioProcessChunk* chunk = link.currentChunks[e];
+    const int32_t id = chunk->channelId;
+    if ((id >> 4) != link.sourcePort)
+        return;
+    const int32_t diff = m_maxInputLatency - chunk->latency;
+    if (diff < 1)
+        return;
+    CAudioProcessDelayItem*& item = link.delayItems[id & (kPortChannels - 1)];
+    if (item && rateChanged)
+        item->line.empty();
+    if (!item)
+        item = new CAudioProcessDelayItem(m_context);
+    if (!item)
+        return;
+    item->slot = &link.currentChunks[e];
+    item->line.setDelay(diff);
+    item->inUse = true;
 }
 
 void CAudioProcessBase::runDelay(CAudioProcessDelayItem* item)

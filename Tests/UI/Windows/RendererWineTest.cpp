@@ -80,17 +80,18 @@ TEST_F(RealWindows, ThePluginWindowInsideAPlainParentShowsItsTiles)
 
 TEST_F(RealWindows, WindowsAreClampedToTheDisplaysWorkArea)
 {
-    ASSERT_EQ(build(windowNode("w", {{"width", "1500"}, {"height", "200"}, {"window-alignment", "bottom"}},
+    // Wider than the test session's display (1600 pixels).
+    ASSERT_EQ(build(windowNode("w", {{"width", "2000"}, {"height", "200"}, {"window-alignment", "bottom"}},
                                {{"is-main-window", "true"}})),
               "");
     CWindowRenderer* made = renderer("ui.w");
     ASSERT_TRUE(made->isWindowCreated());
-    CVisibleWindows::setWindowPos(made->window(), {-50, 40, 1450, 240}, CWindowRenderer::kMoveFlags);
+    CVisibleWindows::setWindowPos(made->window(), {-50, 40, 1950, 240}, CWindowRenderer::kMoveFlags);
     ASSERT_EQ(linesOf(made->runEvent(CString("update-window-origin"))), std::vector<std::string>{});
     WindowRect rect, work;
     ASSERT_TRUE(CVisibleWindows::windowRect(made->window(), rect));
     ASSERT_TRUE(CVisibleWindows::monitorWorkAreaOfRect(rect, work));
-    ASSERT_LT(work.right - work.left, 1500) << "the display is narrower than the window";
+    ASSERT_LT(work.right - work.left, 2000) << "the display is narrower than the window";
     EXPECT_EQ(linesOf(made->runEvent(CString("constrain-window"))), std::vector<std::string>{});
     ASSERT_TRUE(CVisibleWindows::windowRect(made->window(), rect));
     EXPECT_EQ(rect.left, work.left) << "too wide: the left edge";

@@ -26,6 +26,7 @@
 #include "UI/Controls/Knobs/CKnob.h"
 #include "UI/Controls/Meters/CLevelMeter.h"
 #include "UI/Controls/Response/CGraph.h"
+#include "UI/Controls/Rulers/CRuler.h"
 #include "UI/Controls/Selectors/CSelector.h"
 #include "UI/Layout/CViewArea.h"
 #include "UI/Params/CUIParam.h"
@@ -640,6 +641,52 @@ TEST_F(ProductEditorPanel, TheOutputMeterLightsForASine)
     EXPECT_LT(litLamps(), 2 * lampCount() * 0.9);
     EXPECT_TRUE(writeScreenshot("product-editor-panel-playing.png"));
 }
+
+// The output meter's bars are named under them by their channels' letters,
+// each name whole inside the ruler's strip and centred under its own bar, at
+// the scales a producer picks.
+class ProductEditorPanelAtScale : public ProductEditorPanel, public ::testing::WithParamInterface<const char*> {
+protected:
+    ProductEditorPanelAtScale() : ProductEditorPanel(GetParam()) {}
+};
+
+TEST_P(ProductEditorPanelAtScale, TheOutputMetersBarsAreNamedWholeUnderThemselves)
+{
+    auto* meter = dynamic_cast<CLevelMeter*>(find(kOutputMeter));
+    auto* ruler = dynamic_cast<CRuler*>(find("ui.main-window.c.meter-column.output-meter-view.output-meter-channels"));
+    ASSERT_NE(meter, nullptr);
+    ASSERT_NE(ruler, nullptr);
+    resume();
+    play(16, 0.5);
+    ASSERT_EQ(meter->barCount(), 2);
+    ASSERT_EQ(ruler->labelViews.size(), 2u);
+    const CRectD& bars = meter->area->total();
+    const CRectD& strip = ruler->area->total();
+    const double cell = bars.width / 2;
+    const char* const names[] = {"A", "B"};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        CView* label = ruler->labelViews[size_t(k)];
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(narrowOf(label->getAttrStringCopy(CString("title"))), names[k]);
+        EXPECT_EQ(label->opacity, 1.0);
+        const CRectD& r = label->area->total();
+        EXPECT_GE(r.x, strip.x);
+        EXPECT_LE(r.x + r.width, strip.x + strip.width);
+        EXPECT_GE(r.y, strip.y);
+        EXPECT_LE(r.y + r.height, strip.y + strip.height);
+        const double centre = r.x + r.width / 2;
+        EXPECT_GT(centre, bars.x + k * cell);
+        EXPECT_LT(centre, bars.x + (k + 1) * cell);
+    }
+    EXPECT_TRUE(
+        writeScreenshot(std::string("product-editor-meter-names-") + (*GetParam() ? GetParam() : "1.0") + ".png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, ProductEditorPanelAtScale, ::testing::Values("", "1.5"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(*info.param ? "Scale150" : "Scale100");
+                         });
 
 // A quieter sine after a louder one: the meter queues the lamps between
 // the old and new ends of its lit runs (and its peak lamps), not the whole

@@ -2,14 +2,19 @@
 // "ui:editbox-popup" over a preset list, a bank list and a meter time
 // readout, with each one's characters, length and keyboard; the keys of the
 // keyboards typing into the edit box that opened them, caps included; the
-// auto-scroll arrows fading in with "show".
+// auto-scroll arrows fading in with "show"; the gallery's text-entry page
+// with its edit box over its row.
 #include "TextViewInputSupport.h"
 
+#include "Core/CApplication.h"
+#include "Core/CApplicationHolder.h"
 #include "Core/CCompiledTreeBuilder.h"
 #include "Core/CResourceIndex.h"
 #include "Core/CSystem.h"
+#include "Graphics/CPalette.h"
 #include "UI/Controls/Buttons/ButtonsCreators.h"
 #include "UI/Controls/ControlsCreators.h"
+#include "UI/Resources/CPaletteObject.h"
 #include "textTestResources.h"
 
 #ifndef _WIN32
@@ -152,6 +157,45 @@ TEST_F(TextTemplates, APresetNameIsTypedOverItsItemAndHandedBackOnEnter)
     ASSERT_EQ(key(*readout, KeyCode::kEnter), "");
     EXPECT_EQ(paragraphs(*list), (std::vector<std::string>{"Alpha", "Bass B]liftx}", "Gamma"}));
     EXPECT_TRUE(list->editBoxPath.isEmpty());
+}
+
+// The gallery's text-entry page shows the preset list's edit box where the
+// list opens it: over the selected row's top and the list's left inner
+// border, at both of the gallery's scales. The list draws its rows from its
+// top, whatever its top inner border says.
+TEST_F(TextTemplates, TheGalleryPagesEditBoxLiesOverItsRow)
+{
+    for (double scale : {1.0, 1.5}) {
+        SCOPED_TRACE(scale);
+        TearDown();
+        SetUp();
+        // The page names the skin's default scheme; its colours do not
+        // matter to the layout.
+        auto palette = std::make_unique<CPalette>();
+        ASSERT_TRUE(palette->setColor(CString("Panel"), *paletteColor("Text")));
+        ASSERT_TRUE(palette->updateDefaultColor());
+        dynamic_cast<CPaletteObject*>(addObject(*addObject(*shared, "core:object", "pal"), "palette", "Default"))
+            ->adoptDataSet(std::move(palette));
+        // The page's root starts its layout at the scale the application
+        // has, as the gallery's start-up sets it.
+        const double before = CApplication::uiScale();
+        CApplicationHolder::applyUIScale(CString::fromDouble(scale, 2));
+        CError* built = CCompiledTreeBuilder::createFromResource(*m_ui, CString("text-entry.xml"), true);
+        CApplicationHolder::applyUIScale(CString::fromDouble(before, 2));
+        ASSERT_EQ(firstLine(built), "");
+        auto* root = dynamic_cast<CView*>(m_root->findObject(CString("ui.root")));
+        ASSERT_NE(root, nullptr);
+        m_renderer->setRootView(root);
+        ASSERT_EQ(firstLine(root->area->update()), "");
+        CTextView* list = text("ui.root.presets");
+        auto* box = dynamic_cast<CView*>(m_root->findObject(CString("ui.root.presets.temp-editbox")));
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(box, nullptr);
+        const CRectD& listArea = list->area->total();
+        const CRectD& placed = box->area->total();
+        EXPECT_NEAR(placed.y, listArea.y + list->wrapper->getParagraph(1).top, 0.5);
+        EXPECT_NEAR(placed.x, listArea.x + list->area->value(CViewArea::kInnerLeft), 0.5);
+    }
 }
 
 // "paste" replaces the name in the box's one centred line, every time.

@@ -10,6 +10,7 @@
 #include "Audio/Params/CAudioPresetBank.h"
 #include "Core/CApplication.h"
 #include "Core/CAttrMap.h"
+#include "Core/CLocalData.h"
 #include "Core/CLog.h"
 #include "Core/CObject.h"
 #include "Core/TestText.h"
@@ -17,6 +18,7 @@
 #include "Graphics/CLinearBitmap.h"
 #include "Platform/CVisibleWindows.h"
 #include "Platform/CWindowSystem.h"
+#include "Platform/Posix/CStandInTimerDriver.h"
 #include "Platform/Posix/CStandInWindows.h"
 #include "Support/PngWriter.h"
 #include "UI/CWindowClass.h"
@@ -252,10 +254,13 @@ protected:
     }
     // The pop-up that a button of the top bar's preset region opens when
     // it is clicked, once its window exists.
-    CView* openFromButton(const char* button)
+    CView* openFromButton(const char* button) { return openFrom(std::string(kPresets) + button); }
+    // The pop-up that the view at the path opens when it is clicked, once
+    // its window exists.
+    CView* openFrom(const std::string& path)
     {
-        auto* opener = dynamic_cast<CView*>(find(std::string(kPresets) + button));
-        EXPECT_NE(opener, nullptr) << button;
+        auto* opener = dynamic_cast<CView*>(find(path));
+        EXPECT_NE(opener, nullptr) << path;
         if (!opener)
             return nullptr;
         click(*opener);
@@ -264,7 +269,7 @@ protected:
             popup = popupOf(*opener);
             CWindowRenderer* renderer = popup ? rendererOf(*popup) : nullptr;
             return renderer && renderer->isWindowCreated();
-        })) << button;
+        })) << path;
         return popup;
     }
     // The filter-type list that a right click on the band's marker opens,
@@ -509,6 +514,41 @@ TEST_F(ProductPopupWindowsTest, TheFilterTypeListRetypesOrRemovesTheBandItOpensO
     clickRow(*list, 0);
     EXPECT_TRUE(pumpUntil([&] { return paramOf(kBandCount, 0) == 4.0; }));
     EXPECT_EQ(curveEditorLines(log.lines), std::vector<std::string>{});
+}
+
+// Moved by its user, a pop-up window's place is stored (relative to the
+// editor's window, unscaled) and the window reopens there: here the
+// Spectrum Mode Editor, opened from the EQ frame's tools row.
+TEST_F(ProductPopupWindowsTest, AMovedWindowsPlaceIsStoredAndItReopensThere)
+{
+    const std::string opener = "ui.main-window.c.eq-frame.tools.spectrum";
+    auto stored = [] {
+        return narrowOf(
+            CLocalData::instance().readStringItem(CString("winpos-plugin-spectrum-mode-editor"), CString("<none>")));
+    };
+    CView* popup = openFrom(opener);
+    ASSERT_NE(popup, nullptr);
+    CWindowRenderer* window = rendererOf(*popup);
+    auto* main = dynamic_cast<CView*>(find(opener));
+    WindowRect editorRect, placed;
+    ASSERT_TRUE(CVisibleWindows::windowRect(rendererOf(*main)->window(), editorRect));
+    // As the window's drag frame moves it.
+    ASSERT_EQ(firstLine(window->setAttrDouble(CString("x"), editorRect.left + 60, true)), "");
+    ASSERT_EQ(firstLine(window->setAttrDouble(CString("y"), editorRect.top + 80, true)), "");
+    // The renderer stores a moved window's place on its store timer's next tick.
+    EXPECT_TRUE(pumpUntil([&] {
+        CStandInTimerDriver::advance(100);
+        return stored() == "60 80";
+    })) << stored();
+    auto* close = findAs<CView>(popup, ".c.buttons.close");
+    ASSERT_NE(close, nullptr);
+    click(*close);
+    ASSERT_TRUE(pumpUntil([&] { return popupOf(*main) == nullptr; }));
+    popup = openFrom(opener);
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(CVisibleWindows::windowRect(rendererOf(*popup)->window(), placed));
+    EXPECT_EQ(placed.left, editorRect.left + 60);
+    EXPECT_EQ(placed.top, editorRect.top + 80);
 }
 
 } // namespace

@@ -598,13 +598,10 @@ bool ShotsRun::shootDynamicsMode()
     Capture before, after;
     capture(before);
     PointerGestures gestures({m_effect});
-    const POINT at = screenPoint(mode, 0.5, 0.5);
-    gestures.click(at.x, at.y);
-    m_pump->pump(300);
-    const std::vector<HWND> popups = EditorWindowWatch::otherWindows(m_host);
-    if (!popups.empty()) {
+    // The list the control opens; none opened, the click stepped the value.
+    if (const HWND window = clickOpen(gestures, mode)) {
         RECT list;
-        GetWindowRect(popups.front(), &list);
+        GetWindowRect(window, &list);
         const int row = static_cast<int>(std::lround(kListRowUnits * m_scale));
         gestures.click((list.left + list.right) / 2, list.top + row + row / 2);
     }

@@ -8,6 +8,7 @@
 #include "Core/CError.h"
 #include "Core/CTimer.h"
 #include "Core/ParamRounding.h"
+#include "Graphics/CBrush.h"
 #include "UI/Params/CMinMax.h"
 #include "UI/Params/CParamGroupSelector.h"
 #include "UI/Params/CUIParam.h"
@@ -30,8 +31,8 @@ constexpr double kEpsilon = 2.220446049250313e-16;
 // Below this a timeout makes no timer and spectra never age.
 constexpr double kShortestTimeout = 0.01;
 constexpr double kFillOpacity = 0.45;
-// Past the bottom edge by more than a stroke's reach nothing shows.
-constexpr double kStrokeReach = 2.0;
+// How far a one-pixel line's pixels reach from its points.
+constexpr double kPolylineReach = 2.0;
 // Own channels are matched by the letters the channel lists give them.
 constexpr int32_t kLetteredChannels = 52;
 
@@ -264,7 +265,8 @@ CError* CSpectrum::onRenderPass()
     }
     zul::computeCurve(curveInput(), m_work, m_nextCurve);
     ++m_curveComputations;
-    const bool same = drawsSameCurve(m_curve, m_nextCurve, lastTotal.y + lastTotal.height + kStrokeReach);
+    // Past the bottom edge by more than a stroke's reach nothing shows.
+    const bool same = drawsSameCurve(m_curve, m_nextCurve, lastTotal.y + lastTotal.height + strokeReach());
     if (!same)
         invalidateCurveChange(m_curve, m_nextCurve);
     m_curve = m_nextCurve;
@@ -277,10 +279,10 @@ CError* CSpectrum::onRenderPass()
 void CSpectrum::invalidateCurveChange(const CSpectrumCurvePoints& before, const CSpectrumCurvePoints& after)
 {
     // A pixel more than the stroke reaches, for the rounding of tile edges.
-    constexpr double kReach = kStrokeReach + 1.0;
+    const double reach = strokeReach() + 1.0;
     m_dirtyColumns.clear();
-    if (!m_dirtyColumns.add(before.data(), before.count(), kReach) ||
-        !m_dirtyColumns.add(after.data(), after.count(), kReach)) {
+    if (!m_dirtyColumns.add(before.data(), before.count(), reach) ||
+        !m_dirtyColumns.add(after.data(), after.count(), reach)) {
         invalidate();
         return;
     }
@@ -295,6 +297,14 @@ void CSpectrum::invalidateCurveChange(const CSpectrumCurvePoints& before, const 
         const double left = CCurveDirtyColumns::columnLeft(column);
         invalidateRect(CRectD{left - lastTotal.x, top - lastTotal.y, side, bottom - top});
     }
+}
+
+// How far the drawn line's pixels reach from its points: a one-pixel
+// polyline's, or half the brush it is stroked with (wider at larger scales)
+// and the pixel its edge touches.
+double CSpectrum::strokeReach() const
+{
+    return brush ? std::max(kPolylineReach, std::ceil(brush->width / 2) + 1.0) : kPolylineReach;
 }
 
 // The renderer's "render" is also what the view's own animations follow,

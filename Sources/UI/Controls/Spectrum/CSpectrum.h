@@ -135,6 +135,7 @@ private:
     bool hookRenderPass();
     bool isRenderPassHooked();
     void invalidateCurveChange(const CSpectrumCurvePoints& before, const CSpectrumCurvePoints& after);
+    double strokeReach() const;
     void releaseFreezeButton();
     CSpectrumCurveInput curveInput();
     // The snapshot image of a held or combined spectrum.

@@ -19,6 +19,7 @@
 #include "UI/Controls/CurveEditor/CControlSurface.h"
 #include "UI/Controls/Meters/CLevelMeter.h"
 #include "UI/Controls/Rulers/CRuler.h"
+#include "UI/Controls/Scrollers/CScrollerBar.h"
 #include "UI/Controls/Spectrum/CSpectrum.h"
 #include "UI/Layout/CViewArea.h"
 #include "UI/Params/CMinMax.h"
@@ -340,6 +341,25 @@ protected:
         firstLine(renderer()->render());
         return reached;
     }
+    // A right-button drag on a pan, left and down by reach pixels: it zooms
+    // the pan's two axes about their middle.
+    void zoomWithPan(const char* path, int reach)
+    {
+        int x = 0, y = 0;
+        centreOf(path, x, y);
+        move(x, y);
+        waitFor([] { return true; });
+        const auto send = [&](uint32_t message, uintptr_t buttons, int px, int py) {
+            placeCursor(px, py);
+            CVisibleWindows::sendMessage(renderer()->window(), message, buttons,
+                                         intptr_t((uint32_t(uint16_t(py)) << 16) | uint16_t(px)));
+            CWindowSystem::pumpMessages();
+        };
+        send(0x0204, 0x0002, x, y);
+        for (int d = 1; d <= reach; ++d)
+            send(0x0200, 0x0002, x - d, y + d);
+        send(0x0205, 0, x - reach, y + reach);
+    }
     // The choice of a mode in the selector's open pop-up list, as the list
     // hands it to its opener.
     void chooseIn(CQuickPresetSelector& selector, int32_t index)
@@ -507,6 +527,52 @@ TEST_F(EqFrameControls, TheSpectrumModeEditorSetsHowTheSpectrumIsDrawn)
     EXPECT_TRUE(waitFor([&] { return view->smoothing() == 4 && view->isFilled() && range->minimum() == -90.0; }));
 }
 
+// Every enumerated row of the Spectrum Mode Editor steps as smoothing and
+// fill do: one wheel notch moves it one choice, and so does a short drag
+// (fill's two choices take the longest, about 50 pixels).
+TEST_F(EqFrameControls, EveryEnumeratedSpectrumModeRowStepsOnAWheelNotchAndAShortDrag)
+{
+    click("c.eq-frame.tools.spectrum");
+    CWindowRenderer* window = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (window = shownPopupOf("c.eq-frame.tools.spectrum")) != nullptr; }));
+    struct Row {
+        const char* path;
+        const char* param;
+        double last;
+    } const rows[] = {
+        {".c.analysis.type.value", "type", 3},           {".c.analysis.block-size.value", "block-size", 9},
+        {".c.analysis.sectype.value", "sectype", 3},     {".c.analysis.secenable.value", "secenable", 1},
+        {".c.display.smoothing.value", "smoothing", 11}, {".c.display.fill.value", "fill", 1},
+    };
+    WindowRect rect;
+    ASSERT_TRUE(CVisibleWindows::windowRect(window->window(), rect));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.param);
+        auto* view = dynamic_cast<CView*>(window->rootView()->findObject(CString(row.path)));
+        ASSERT_NE(view, nullptr);
+        const CRectD& total = view->area->total();
+        const int x = int(total.x + total.width / 2), y = int(total.y + total.height / 2);
+        sendTo(*window, 0x0200, 0, x, y);
+        waitFor([] { return true; });
+        // Up a choice, or down from the last one.
+        const double start = spectrumParam(row.param);
+        const int notch = start < row.last ? 120 : -120;
+        const double stepped = start + (notch > 0 ? 1 : -1);
+        CVisibleWindows::sendMessage(window->window(), 0x020A, uintptr_t(uint16_t(int16_t(notch))) << 16,
+                                     intptr_t(uint32_t(rect.top + y) << 16 | uint32_t(rect.left + x)));
+        EXPECT_TRUE(waitFor([&] { return spectrumParam(row.param) == stepped; }))
+            << "a notch gave " << spectrumParam(row.param) << " from " << start;
+        // Back by a drag the other way, within a short reach.
+        const int direction = notch > 0 ? 1 : -1;
+        sendTo(*window, 0x0201, 1, x, y);
+        int reach = 0;
+        while (spectrumParam(row.param) != start && reach < 60)
+            sendTo(*window, 0x0200, 1, x, y + direction * ++reach);
+        sendTo(*window, 0x0202, 0, x, y + direction * reach);
+        EXPECT_EQ(spectrumParam(row.param), start) << "after a drag of " << reach << " pixels";
+    }
+}
+
 // Fill draws the area below the spectrum: with the spectrum held, turning
 // it off in the Spectrum Mode Editor changes the pixels below the curve and
 // none above it.
@@ -553,20 +619,9 @@ TEST_F(EqFrameControls, FillFillsTheAreaBelowTheSpectrum)
 TEST_F(EqFrameControls, AZoomedPanMapsThePixelsToTheWindowItShows)
 {
     const std::string scroller = "plugin.modMain.modTavelEQ.scroller-params.";
+    zoomWithPan("c.eq-frame.scroll-row.spec-pan", 60);
     int x = 0, y = 0;
     centreOf("c.eq-frame.scroll-row.spec-pan", x, y);
-    move(x, y);
-    waitFor([] { return true; });
-    const auto send = [&](uint32_t message, uintptr_t buttons, int px, int py) {
-        placeCursor(px, py);
-        CVisibleWindows::sendMessage(renderer()->window(), message, buttons,
-                                     intptr_t((uint32_t(uint16_t(py)) << 16) | uint16_t(px)));
-        CWindowSystem::pumpMessages();
-    };
-    send(0x0204, 0x0002, x, y);
-    for (int d = 1; d <= 60; ++d)
-        send(0x0200, 0x0002, x - d, y + d);
-    send(0x0205, 0, x - 60, y + 60);
     const double offset = paramValue(scroller + "freq-offset"), scale = paramValue(scroller + "freq-scale");
     ASSERT_LT(scale, 0.9);
     ASSERT_GT(offset, 0.0);
@@ -605,6 +660,64 @@ TEST_F(EqFrameControls, AZoomedPanMapsThePixelsToTheWindowItShows)
     EXPECT_TRUE(waitFor([&] { return paramValue(scroller + "freq-scale") == 1.0; }));
     EXPECT_TRUE(waitFor([&] { return freq->minimum() == 20.0 && freq->maximum() == 20000.0; }));
     EXPECT_EQ(paramValue(scroller + "spec-scale"), 1.0);
+}
+
+// Zoomed on all three axes, closed and opened again, the editor shows what
+// it showed: the axes and the three scroller bars hold the zoomed windows
+// (their offsets and ratios those of the instance's scroller parameters),
+// and a drag on the frequency bar's thumb scrolls on from there.
+TEST_F(EqFrameControls, AReopenedZoomedEditorShowsAndScrollsAsTheClosedOne)
+{
+    const std::string scroller = "plugin.modMain.modTavelEQ.scroller-params.";
+    const char* const bars[3][3] = {
+        {"c.eq-frame.scroll-row.freq-scroller.bar", "freq-offset", "freq-scale"},
+        {"c.eq-frame.gain-scroller.bar", "gain-offset", "gain-scale"},
+        {"c.eq-frame.spec-scroller.bar", "spec-offset", "spec-scale"},
+    };
+    zoomWithPan("c.eq-frame.scroll-row.spec-pan", 60);
+    zoomWithPan("c.eq-frame.scroll-row.pan", 40);
+    for (const auto& bar : bars)
+        ASSERT_LT(paramValue(scroller + bar[2]), 0.9) << bar[2];
+    // The pointer rests in a corner of the top bar, where no control shows
+    // a hover.
+    move(1, 1);
+    waitFor([] { return true; });
+    CLinearBitmap closed, reopened;
+    ASSERT_TRUE(capture(closed));
+    closeEditor();
+    ASSERT_TRUE(open());
+    move(1, 1);
+    waitFor([] { return true; });
+    ASSERT_TRUE(capture(reopened));
+    ASSERT_EQ(reopened.width(), closed.width());
+    ASSERT_EQ(reopened.height(), closed.height());
+    int differing = 0;
+    for (int32_t y = 0; y < closed.height(); ++y)
+        for (int32_t x = 0; x < closed.width(); ++x)
+            differing += std::memcmp(closed.pixelAt(x, y), reopened.pixelAt(x, y), 4) != 0;
+    EXPECT_EQ(differing, 0);
+    for (const auto& bar : bars) {
+        SCOPED_TRACE(bar[0]);
+        auto* view = dynamic_cast<CScrollerBar*>(mainObject(bar[0]));
+        ASSERT_NE(view, nullptr);
+        EXPECT_NEAR(view->ratio, paramValue(scroller + bar[2]), 1e-6);
+        EXPECT_NEAR(view->offset, paramValue(scroller + bar[1]), 1e-6);
+    }
+    // The thumb dragged 20 pixels to the right scrolls the frequency axis.
+    auto* frequency = dynamic_cast<CScrollerBar*>(mainObject(bars[0][0]));
+    ASSERT_NE(frequency, nullptr);
+    const CRectD& total = frequency->area->total();
+    const int x = int(total.x + (frequency->thumbStart + frequency->thumbSize / 2) * total.width);
+    const int y = int(total.y + total.height / 2);
+    const double before = paramValue(scroller + "freq-offset");
+    move(x, y);
+    waitFor([] { return true; });
+    press(x, y);
+    for (int d = 1; d <= 20; ++d)
+        move(x + d, y, true);
+    release(x + 20, y);
+    EXPECT_TRUE(waitFor([&] { return paramValue(scroller + "freq-offset") > before + 0.01; }))
+        << paramValue(scroller + "freq-offset") << " from " << before;
 }
 
 } // namespace

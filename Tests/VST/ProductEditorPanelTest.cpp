@@ -616,12 +616,23 @@ TEST_F(ProductEditorPanel, TheABAndBypassButtonsDriveTheInstance)
 }
 
 // The UI scale and colour scheme rows store the user's choice in the
-// product's own settings, which the next editor opens with.
+// product's own settings. The scale is read once, as the library loads: the
+// open editor keeps its size, and the row's hint says when the new one
+// shows.
 TEST_F(ProductEditorPanel, TheScaleAndSchemeRowsStoreTheChoice)
 {
     const std::string look = std::string(kTopBar) + ".look";
-    click(selectorButton(look + ".scale-selector", 2));
+    const std::string larger = selectorButton(look + ".scale-selector", 2);
+    const auto [x, y] = centreOf(larger);
+    send(kMouseMove, 0, x, y);
+    EXPECT_NE(narrowOf(renderer()->rootView()->getAttrStringCopy(CString("title"))).find("next time the host loads"),
+              std::string::npos);
+    const CRectD before = view("ui.main-window")->area->total();
+    click(larger);
     EXPECT_EQ(narrowOf(find("ui.local-data.ui-scale")->getAttrStringCopy(CString("scale"))), "1.2500");
+    ASSERT_EQ(firstLine(renderer()->render()), "");
+    EXPECT_EQ(view(larger)->uiScale(), 1.0);
+    EXPECT_EQ(view("ui.main-window")->area->total().width, before.width);
     // The schemes in the skin's order: Military, Default, Red, Blue, Green.
     click(selectorButton(look + ".palette-selector", 3));
     EXPECT_EQ(narrowOf(find("ui.color-scheme")->getAttrStringCopy(CString("palette-name"))), "Blue");
@@ -797,6 +808,48 @@ TEST_F(ProductEditorPanel, TheDynamicsModeSelectorSetsTheTimesAndTheBandFollowsT
     const size_t late = responses[0].size() - 2048;
     const double fastLate = peakOver(responses[0], late, 2048), slowLate = peakOver(responses[1], late, 2048);
     EXPECT_LT(std::fabs(20 * std::log10(slowLate / fastLate)), 0.05) << fastLate << " " << slowLate;
+}
+
+// The dynamics mode's list opens on the mode the selector shows: a mode
+// chosen by a click on its row is the row marked the next time.
+TEST_F(ProductEditorPanel, TheDynamicsModeListMarksTheChosenMode)
+{
+    const std::string selector = std::string(kBandPanel) + ".dynamics.title-row.mode";
+    // The stored modes in their order: Fast, Medium, Slow.
+    for (const auto& [row, name] : {std::pair<int32_t, const char*>{2, "Slow"}, {0, "Fast"}, {1, "Medium"}}) {
+        SCOPED_TRACE(name);
+        const std::string shown = title(selector);
+        for (int32_t pass = 0; pass < 2; ++pass) {
+            click(selector);
+            CTextView* list = nullptr;
+            ASSERT_TRUE(waitFor([&] {
+                CWindowRenderer* popup = popupOf(selector);
+                list = popup ? dynamic_cast<CTextView*>(popup->rootView()->findObject(CString(".list"))) : nullptr;
+                return list && list->wrapper && list->wrapper->paragraphCount() >= 3;
+            }));
+            int32_t marked = -1;
+            for (int32_t i = 0; i < list->wrapper->paragraphCount(); ++i)
+                if (narrowOf(list->wrapper->getParagraph(i).text) == (pass == 0 ? shown : std::string(name)))
+                    marked = i;
+            EXPECT_EQ(list->wrapper->selectedParagraph, marked) << (pass == 0 ? shown : name);
+            if (pass == 1) {
+                ASSERT_EQ(firstLine(popupOf(selector)->rootView()->runEvent(CString("close-window"))), "");
+                break;
+            }
+            // The row clicked as a user clicks it.
+            CWindowRenderer* popup = popupOf(selector);
+            list->wrapper->updateLayout();
+            const CRectD& total = list->area->total();
+            const intptr_t at =
+                intptr_t(uint32_t(total.y + list->wrapper->getParagraph(row).top + 4) << 16 | uint32_t(total.x + 20));
+            for (const auto& [message, buttons] :
+                 {std::pair<uint32_t, uintptr_t>{kMouseMove, 0}, {kLeftDown, kLeftButton}, {kLeftUp, 0}}) {
+                CVisibleWindows::sendMessage(popup->window(), message, buttons, at);
+                CWindowSystem::pumpMessages();
+            }
+            ASSERT_TRUE(waitFor([&] { return title(selector) == name; })) << title(selector);
+        }
+    }
 }
 
 } // namespace

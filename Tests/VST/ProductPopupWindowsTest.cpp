@@ -516,6 +516,35 @@ TEST_F(ProductPopupWindowsTest, TheFilterTypeListRetypesOrRemovesTheBandItOpensO
     EXPECT_EQ(curveEditorLines(log.lines), std::vector<std::string>{});
 }
 
+// A list opened on a value marks that value: the band panel's Type button
+// opens the filter types on the selected band's type, as the right click
+// does.
+TEST_F(ProductPopupWindowsTest, TheTypeButtonsListMarksTheSelectedBandsType)
+{
+    const char* const typeButton = "ui.main-window.c.band-panel.band.controls.type.open";
+    auto* surface = dynamic_cast<CControlSurface*>(find(kCurveEditor));
+    ASSERT_NE(surface, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return surface->markers.count() == 5; }));
+    // The right click selects the third band; "Peaking" retypes it.
+    CTextView* list = openFilterTypeList(*surface, 2);
+    ASSERT_NE(list, nullptr);
+    clickRow(*list, 3);
+    ASSERT_TRUE(pumpUntil([&] { return paramOf(kBandMode, 2) == 1.0; }));
+    for (const int32_t row : {3, 4}) {
+        SCOPED_TRACE(row);
+        auto* types = findAs<CTextView>(openFrom(typeButton), ".list");
+        ASSERT_NE(types, nullptr);
+        ASSERT_TRUE(pumpUntil([&] { return rowsOf(*types).size() > 5; }));
+        EXPECT_EQ(types->wrapper->selectedParagraph, row) << rowsOf(*types)[size_t(row)];
+        // The next type, chosen in this list, is the mark of the next one.
+        const double mode = paramOf(kBandMode, 2);
+        const CString window = types->fullName();
+        clickRow(*types, row + 1);
+        ASSERT_TRUE(pumpUntil([&] { return paramOf(kBandMode, 2) == mode + 1; }));
+        EXPECT_TRUE(pumpUntil([&] { return find(narrowOf(window)) == nullptr; })) << "the list stayed open";
+    }
+}
+
 // Moved by its user, a pop-up window's place is stored (relative to the
 // editor's window, unscaled) and the window reopens there: here the
 // Spectrum Mode Editor, opened from the EQ frame's tools row.

@@ -16,6 +16,8 @@ constexpr double kSmoothing = 0.9;
 constexpr double kRedrawThreshold = 0.1;
 constexpr double kReleaseLevel = 0.001;
 constexpr double kFittingOffsetLimit = 0.4;
+// How far beyond the view's edges, in view widths, the pointer still counts.
+constexpr double kTargetReach = 1.0;
 
 // 0 up to level 0.1875, 1 from level 0.8125.
 double scrollFraction(double level)
@@ -75,11 +77,14 @@ CError* CTextViewAutoScroll::onMouseMove(CAttrMap& attrs)
     if (CError* error = CTextView::onMouseMove(attrs))
         return ZUL_ERROR_PASS(error, fullName());
     // A pointer at no number or at infinity gives no position to head for;
-    // taken, it would hold the motion (and its timer) there for good.
+    // taken, it would hold the motion (and its timer) there for good. A
+    // position far outside the view is bounded for the same reason: the
+    // level would need thousands of ticks to come back from it, where a
+    // view's width beyond either edge already scrolls to that end.
     const double width = area ? area->total().width : 0;
     const double x = attrs.doubleAt("x");
     if (width > 1 && std::isfinite(x))
-        target = x / width;
+        target = std::clamp(x / width, -kTargetReach, 1 + kTargetReach);
     return nullptr;
 }
 

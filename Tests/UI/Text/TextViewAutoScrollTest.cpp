@@ -11,6 +11,7 @@
 #include "Core/CAttrMap.h"
 
 #include <cmath>
+#include <limits>
 
 #ifndef _WIN32
 
@@ -136,12 +137,13 @@ TEST_F(TextViewAutoScroll, TheTimerGoesSixtySixTicksAfterLeaving)
     EXPECT_EQ(view->textOffsetX, 0);
 }
 
-// A pointer at no number or at infinity is no place to head for: the
-// motion keeps its course, slides back when the pointer leaves and
-// releases its timer.
+// A pointer at no number, at infinity or at a huge finite place is no
+// place to head for: the motion keeps a bounded course, slides back when
+// the pointer leaves and releases its timer.
 TEST_F(TextViewAutoScroll, APointerAtNoFinitePlaceLeavesTheMotionFinite)
 {
-    for (double x : {std::nan(""), double(INFINITY), -double(INFINITY)}) {
+    for (double x :
+         {std::nan(""), double(INFINITY), -double(INFINITY), 1e308, -1e308, std::numeric_limits<double>::max()}) {
         SCOPED_TRACE(x);
         TearDown();
         SetUp();

@@ -303,6 +303,7 @@ CError* CButton::updatePushedState(bool)
 
 CError* CButton::onPopupToggle(CAttrMap& attrs)
 {
+    markShownItem(attrs);
     if (CError* error = CFrame::onPopupToggle(attrs))
         return ZUL_ERROR_PASS(error, fullName());
     if (!isPopupOpen)

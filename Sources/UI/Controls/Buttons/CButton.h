@@ -96,6 +96,13 @@ protected:
     bool itemCount(int32_t& count);
     // Runs "popup-result" on the button with the item index.
     CError* sendChoice(int32_t index);
+    // Adds to a pop-up list's attributes the mark of the item the button
+    // shows, unless they carry one.
+    void markShownItem(CAttrMap& popupAttrs);
+    // The text the button shows as its value.
+    CString shownText();
+    // Where that text stands in the list the path names; -1 when nowhere.
+    int32_t shownItemIn(const CString& textSource);
 
 private:
     CError* pressWith(const char* eventName);

@@ -3,6 +3,8 @@
 #include "Core/CSharedAttribute.h"
 #include "Core/CStringList.h"
 #include "UI/Controls/Buttons/CButton.h"
+#include "UI/Params/CDynList.h"
+#include "UI/Params/CValueList.h"
 
 #include <cstdint>
 
@@ -51,27 +53,32 @@ CError* CButton::onPopupToggleCheckPress(CAttrMap& attrs)
 }
 
 // One or two items cycle on the release. An empty list has no item to
-// choose, so nothing is sent.
+// choose, so nothing is sent; a selection outside the list (set from
+// outside, as low as the smallest integer) starts again at the first item.
 CError* CButton::onPopupToggleCheckRelease()
 {
     int32_t count = 0;
     if (!itemCount(count) || count > 2 || count == 0)
         return nullptr;
-    // Counted wide: "selected-item" is set from outside and may be the
-    // largest integer.
+    // Counted wide: "selected-item" may be the largest integer.
     const int64_t next = int64_t(getAttrInt(CString("selected-item"), 0)) + 1;
-    return ZUL_ERROR_PASS(sendChoice(next < count ? int32_t(next) : 0), fullName());
+    return ZUL_ERROR_PASS(sendChoice(next > 0 && next < count ? int32_t(next) : 0), fullName());
 }
 
 // Steps wrap around the list. No index outside a list is ever sent: not on
-// an empty list, and not below 0 or beyond the integers without one.
+// an empty list, and not below 0 or beyond the integers without one. From a
+// selection outside the list, as from none, a step forward lands on the
+// first item and a step back on the last.
 CError* CButton::stepSelectedItem(int32_t step)
 {
-    int64_t index = int64_t(getAttrInt(CString("selected-item"), 0)) + step;
+    const int64_t selected = getAttrInt(CString("selected-item"), 0);
+    int64_t index = selected + step;
     int32_t count = 0;
     if (itemCount(count)) {
         if (count == 0)
             return nullptr;
+        if (selected < 0 || selected >= count)
+            index = step > 0 ? 0 : count - 1;
         if (index < 0)
             index = count - 1;
         if (index >= count)
@@ -80,6 +87,43 @@ CError* CButton::stepSelectedItem(int32_t step)
         return nullptr;
     }
     return ZUL_ERROR_PASS(sendChoice(int32_t(index)), fullName());
+}
+
+// A list opened on a value marks that value: the item whose text the button
+// shows, its own title or that of the view "popup-marked-text-view" names
+// (a readout inside it). A mark the opener passes stands.
+void CButton::markShownItem(CAttrMap& popupAttrs)
+{
+    if (popupAttrs.findValue(CString("selected-item")))
+        return;
+    const int32_t index = shownItemIn(popupAttrs.textAt("popup-text-source"));
+    if (index >= 0)
+        popupAttrs.findOrInsert("selected-item")->setInt(index);
+}
+
+CString CButton::shownText()
+{
+    const CString pathName("popup-marked-text-view");
+    const CString path = hasAttr(pathName) ? getAttrStringCopy(pathName) : CString();
+    if (path.isEmpty())
+        return hasAttr(CString("title")) ? getAttrStringCopy(CString("title")) : CString();
+    CObject* view = findObject(path);
+    return view ? view->getAttrStringCopy(CString("title")) : CString();
+}
+
+int32_t CButton::shownItemIn(const CString& textSource)
+{
+    CObject* source = textSource.isEmpty() ? nullptr : findObject(textSource);
+    CStringList items;
+    if (auto* values = dynamic_cast<CValueList*>(source))
+        items.assign(values->texts());
+    else if (auto* list = dynamic_cast<CDynList*>(source))
+        CError::logAndDelete(list->getListItems(0, items));
+    const CString shown = shownText();
+    for (int32_t i = 0; !shown.isEmpty() && i < items.count(); ++i)
+        if (*items[i] == shown)
+            return i;
+    return -1;
 }
 
 CError* CButton::sendChoice(int32_t index)

@@ -437,8 +437,27 @@ CError* CScrollerBar::handleViewAreaUpdate(const CRectD& total, const CRectD& cl
 {
     if (CError* error = CView::handleViewAreaUpdate(total, clip))
         return ZUL_ERROR_PASS(error, fullName());
+    if (CError* error = readViewOnce())
+        return ZUL_ERROR_PASS(error, fullName());
     layoutThumb();
     return nullptr;
+}
+
+// The parameters reach a new bar before its first layout, when it has no
+// length to take a ratio on: the view then holds the window they give and
+// the bar the whole axis. Once the bar has a length it applies them (or,
+// without them, reads the view) once, so that an editor opened on a zoomed
+// instance shows and drags the window it shows.
+CError* CScrollerBar::readViewOnce()
+{
+    if (isViewRead || length() < kMinLength || !scrolledView.resolve())
+        return nullptr;
+    const bool mirrored = registeredParam(offsetParamId) && registeredParam(ratioParamId);
+    // Parameters not active yet are applied at a later pass.
+    if (mirrored && !isUIParamsActive())
+        return nullptr;
+    isViewRead = true;
+    return mirrored ? updateRegisteredParam(CUIParamUpdateInfo{}) : syncFromView();
 }
 
 // ---- drawing

@@ -108,8 +108,11 @@ public:
     int32_t ratioParamId = -1;
     double thumbStart = 0;
     double thumbSize = 1;
+    // The bar has applied its parameters (or read the view) with a length.
+    bool isViewRead = false;
 
 private:
+    CError* readViewOnce();
     CError* writeViewCell(const char* xName, const char* yName, double value);
     void writeParam(int32_t id, double value);
     // The view's offset and ratio on the bar's axis as its area holds them.

@@ -152,6 +152,10 @@ TEST_F(ItemListTest, ReleasesCycleShortListsAndPressesOpenLongOnes)
         {{}, true, 0, false, {}},
         {{}, false, 0, true, {}},
         {{"a", "b"}, true, INT32_MAX, false, {"0"}},
+        // A selection outside the list cycles from the first item.
+        {{"a", "b"}, true, -5, false, {"0"}},
+        {{"a", "b"}, true, INT32_MIN, false, {"0"}},
+        {{"a", "b"}, true, 2, false, {"0"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.items.size()) + (row.withList ? "" : " no list") + " selected " +
@@ -167,7 +171,8 @@ TEST_F(ItemListTest, ReleasesCycleShortListsAndPressesOpenLongOnes)
 
 // The extra mouse buttons step forward (1) and back (2), wrapping around
 // the list; other buttons do nothing. No step ever sends an index outside
-// the list: not on an empty list, and not below 0 without one.
+// the list: not on an empty list, not from a selection outside it, and not
+// below 0 without one.
 TEST_F(ItemListTest, ExtraButtonsStepThroughTheItemsAndWrap)
 {
     struct Row {
@@ -193,6 +198,13 @@ TEST_F(ItemListTest, ExtraButtonsStepThroughTheItemsAndWrap)
         {{}, false, INT32_MAX, 1, {}},
         {{}, false, INT32_MIN, 2, {}},
         {{}, false, INT32_MAX, 2, {"2147483646"}},
+        // From a selection outside the list forward is the first item, back
+        // the last.
+        {{"a", "b"}, true, -5, 1, {"0"}},
+        {{"a", "b"}, true, -5, 2, {"1"}},
+        {{"a", "b"}, true, INT32_MIN, 1, {"0"}},
+        {{"a", "b", "c"}, true, 7, 2, {"2"}},
+        {{"a", "b", "c"}, true, -1, 1, {"0"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.items.size()) + (row.withList ? "" : " no list") + " selected " +

@@ -66,6 +66,12 @@ const char kSpectrumModeSmoothing[] = "ui.main-window.c.eq-frame.tools.spectrum.
 const char kSpectrumModeClose[] = "ui.main-window.c.eq-frame.tools.spectrum.*.c.buttons.close";
 const char kGainRange[] = "ui.main-window.c.eq-frame.tools.range.value";
 const char kSpectrumPan[] = "ui.main-window.c.eq-frame.scroll-row.spec-pan";
+// What shows the zoom: the three scroller bars and the axes' scales.
+const char* const kZoomPaths[] = {
+    "ui.main-window.c.eq-frame.scroll-row",    "ui.main-window.c.eq-frame.gain-scroller",
+    "ui.main-window.c.eq-frame.spec-scroller", "ui.main-window.c.eq-frame.ruler-freq",
+    "ui.main-window.c.eq-frame.ruler-gain",    "ui.main-window.c.eq-frame.ruler-spec",
+};
 // The rows of the manager's lists are about this high, in units: a click
 // this far below a list's top lands in its second row, twice as far in its
 // third.
@@ -181,6 +187,19 @@ std::string regionText(AEffect* effect, const RECT& region)
             parts += std::string(parts.empty() ? "" : ", ") + path;
     }
     return text + (parts.empty() ? "" : " (" + parts + ")");
+}
+
+// How many pixels differ between the captures inside the views that show
+// the zoom, as the effect lays them out.
+long zoomPixelsDiffering(AEffect* effect, const Capture& a, const Capture& b)
+{
+    long count = 0;
+    for (const char* path : kZoomPaths) {
+        ViewRect view;
+        if (findView(effect, path, view))
+            count += std::max(0L, differingPixels(a, b, view));
+    }
+    return count;
 }
 
 ViewRect wholeOf(const Capture& capture, HWND window)
@@ -352,6 +371,9 @@ private:
     bool shootResized();
     bool shootPreset();
     bool shootSpectrumMode();
+    bool shootReopenedAndRestored();
+    bool shootRestored(const std::vector<char>& state, const Capture& first, const ViewRect* mode, Capture& restored);
+    bool waitSettledOf(HWND window, FramePump& pump, AEffect* effect, Capture& settled);
     HWND clickOpen(PointerGestures& gestures, const ViewRect& opener);
     void measureFrames();
     void measureIdle();
@@ -463,14 +485,19 @@ bool ShotsRun::openEditor()
 // capture.
 bool ShotsRun::waitSettled(Capture& settled)
 {
+    return waitSettledOf(editor(), *m_pump, m_effect, settled);
+}
+
+bool ShotsRun::waitSettledOf(HWND window, FramePump& pump, AEffect* effect, Capture& settled)
+{
     if (m_options.quick)
-        return capture(settled) || fail("the editor's window could not be captured");
+        return captureScreen(window, settled) || fail("the editor's window could not be captured");
     Capture previous;
-    capture(previous);
+    captureScreen(window, previous);
     const DWORD start = GetTickCount();
     while (GetTickCount() - start < kWaitLimitMs) {
-        m_pump->pump(kSettleSpanMs);
-        if (!capture(settled))
+        pump.pump(kSettleSpanMs);
+        if (!captureScreen(window, settled))
             return fail("the editor's window could not be captured");
         if (samePixels(previous, settled).empty())
             return true;
@@ -478,7 +505,7 @@ bool ShotsRun::waitSettled(Capture& settled)
             break;
         previous = settled;
     }
-    note("the picture keeps changing at " + regionText(m_effect, differingBounds(previous, settled)));
+    note("the picture keeps changing at " + regionText(effect, differingBounds(previous, settled)));
     return true;
 }
 
@@ -737,6 +764,102 @@ bool ShotsRun::shootSpectrumMode()
     return saveShot("spectrum-zoomed", zoomed) && checkErrorWindows();
 }
 
+// With the chosen dynamics mode and the zoomed view, silence playing: the
+// editor closed and opened again shows the zoom as it did; a new instance
+// given the state (effGetChunk, effSetChunk) opens on it, and shows it
+// again when its editor is closed and opened again. What the restored
+// editor shows of the mode and the zoom beside the first one is noted.
+bool ShotsRun::shootReopenedAndRestored()
+{
+    PointerGestures gestures({m_effect});
+    gestures.moveTo(GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2);
+    m_audio->setSignalOn(false);
+    Capture closed, reopened, restored;
+    if (!waitSettled(closed))
+        return false;
+    ViewRect mode;
+    const bool hasMode = findView(m_effect, m_options.dynamicsMode, mode);
+    void* chunk = nullptr;
+    const VstIntPtr size = m_effect->dispatcher(m_effect, effGetChunk, 0, 0, &chunk, 0.0f);
+    if (size <= 0 || !chunk)
+        return fail("the effect gives no state to restore");
+    const std::vector<char> state(static_cast<const char*>(chunk), static_cast<const char*>(chunk) + size);
+    m_effect->dispatcher(m_effect, effEditClose, 0, 0, nullptr, 0.0f);
+    m_pump->pump(100);
+    if (!shootRestored(state, closed, hasMode ? &mode : nullptr, restored))
+        return false;
+    m_pump->firstPaintEnd = 0;
+    if (m_effect->dispatcher(m_effect, effEditOpen, 0, 0, m_host, 0.0f) != 1 || !editor())
+        return fail("the editor did not open again");
+    if (!m_pump->pumpUntil([&] { return m_pump->firstPaintEnd > 0; }, kWaitLimitMs))
+        return fail("the reopened editor's window was never painted");
+    if (!waitSettled(reopened) || !saveShot("reopened", reopened))
+        return false;
+    if (const long differing = zoomPixelsDiffering(m_effect, closed, reopened); differing != 0)
+        return fail("the reopened editor shows the zoom otherwise: " + std::to_string(differing) +
+                    " pixels of the scroller bars and scales differ");
+    note(std::to_string(differingPixels(closed, reopened, wholeOf(closed, editor()))) +
+         " pixels of the whole editor differ after it was closed and opened again");
+    m_audio->setSignalOn(true);
+    return checkErrorWindows();
+}
+
+// A new instance given the state, its editor in a host window of its own:
+// photographed as it opens ("restored") and once closed and opened again
+// ("restored-reopened"), which must show the same zoom.
+bool ShotsRun::shootRestored(const std::vector<char>& state, const Capture& first, const ViewRect* mode,
+                             Capture& restored)
+{
+    HMODULE module = nullptr;
+    std::string problem;
+    AEffect* effect = openEffect(m_options.library, module, problem, &renderHost);
+    if (!effect)
+        return fail("no new instance to restore into: " + problem);
+    std::vector<char> chunk = state;
+    const bool accepted =
+        effect->dispatcher(effect, effSetChunk, 0, static_cast<VstIntPtr>(chunk.size()), chunk.data(), 0.0f) == 1;
+    const int width = static_cast<int>(std::lround(kUnitWidth * m_scale));
+    const int height = static_cast<int>(std::lround(kUnitHeight * m_scale));
+    const HWND host = accepted ? makeHostWindow(width, height) : nullptr;
+    bool passed = accepted && host;
+    if (!passed)
+        fail(accepted ? "cannot make the restored instance's window" : "the new instance refused the state");
+    {
+        EditorAudio audio(effect);
+        FramePump pump(effect, host);
+        Capture again;
+        const auto openAndShoot = [&](const char* state, Capture& shot) {
+            pump.firstPaintEnd = 0;
+            if (effect->dispatcher(effect, effEditOpen, 0, 0, host, 0.0f) != 1 || !GetWindow(host, GW_CHILD))
+                return fail(std::string("the restored instance's editor did not open for ") + state);
+            if (!pump.pumpUntil([&] { return pump.firstPaintEnd > 0; }, kWaitLimitMs))
+                return fail(std::string("the restored instance's editor was never painted for ") + state);
+            return waitSettledOf(GetWindow(host, GW_CHILD), pump, effect, shot) && saveShot(state, shot);
+        };
+        passed = passed && audio.start() && openAndShoot("restored", restored);
+        if (passed) {
+            note(std::to_string(zoomPixelsDiffering(effect, first, restored)) +
+                 " pixels of the scroller bars and scales differ between the first editor and the restored one");
+            if (mode)
+                note(std::to_string(differingPixels(first, restored, *mode)) +
+                     " pixels of the dynamics mode differ between the first editor and the restored one");
+            effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0.0f);
+            pump.pump(100);
+            passed = openAndShoot("restored-reopened", again);
+        }
+        if (passed && zoomPixelsDiffering(effect, restored, again) != 0)
+            passed = fail("the restored editor opened again shows the zoom otherwise: " +
+                          std::to_string(zoomPixelsDiffering(effect, restored, again)) + " pixels differ");
+        audio.stop();
+        effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0.0f);
+        pump.pump(100);
+    }
+    if (host)
+        DestroyWindow(host);
+    closeEffect(effect, module);
+    return passed && checkErrorWindows();
+}
+
 // The preset manager opened from its control; a click on its bank list's
 // second row ("Factory ROM") shows that bank's presets, a double click on
 // the third of them activates it, which the editor shows.
@@ -863,7 +986,8 @@ int ShotsRun::run()
         return 1;
     if (skipped)
         return checkErrorWindows() ? kSkipped : 1;
-    if (!shootPopupList() || !shootDynamicsMode() || !shootSpectrum() || !shootSpectrumMode())
+    if (!shootPopupList() || !shootDynamicsMode() || !shootSpectrum() || !shootSpectrumMode() ||
+        !shootReopenedAndRestored())
         return 1;
     if (!m_options.quick)
         measureFrames();

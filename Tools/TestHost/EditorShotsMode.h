@@ -20,6 +20,16 @@
 //   bands     three bands added by double clicks in the curve editor and
 //             the second one dragged;
 //   spectrum  the spectrum and meters running with the audio;
+//   reopened  with a dynamics mode chosen and the view zoomed (a right-button
+//             drag on the spectrum's pan), silence playing, the editor
+//             closed and opened again: its scroller bars and scales must
+//             show the zoom as before;
+//   restored, restored-reopened
+//             a new instance given that state (effGetChunk, effSetChunk),
+//             its editor in a host window of its own, as it opens and once
+//             closed and opened again (which must show the same zoom); how
+//             much of its mode and zoom differ from the first editor's is
+//             noted;
 //   preset    a preset chosen in the preset manager (its window opened from
 //             the top bar, "Factory ROM" chosen in its bank list and a
 //             preset activated by a double click in its preset list;

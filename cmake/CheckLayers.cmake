@@ -1,20 +1,34 @@
 # cmake -DMANIFEST=<build>/layers.cmake -P cmake/CheckLayers.cmake
 #
-# Reads every #include "..." of Sources/ and fails when a file includes a
-# header of a library that its own library does not declare (in DEPS,
-# directly or through the libraries it declares), when a library declares
-# one above it in ZUL_LIBRARY_ORDER, or when a file belongs to no library.
-# The manifest is written at configure time by zul_finish_libraries.
+# Reads every #include "..." of the code and fails, naming each breach:
+# - in Sources/, when a file includes a header of a library that its own
+#   library does not declare (in DEPS, directly or through the libraries it
+#   declares), the breach named as upward when that library stands above it
+#   in ZUL_LIBRARY_ORDER; when a library declares one above it; when a file
+#   belongs to no library;
+# - in Tools/, Tests/, bench/ and fuzz/, when a program includes a header of
+#   a library of Sources/ that it does not link, directly or through what it
+#   links (a test or a benchmark may use its library and what that library
+#   uses), unless it compiles that header's source itself; a header of those
+#   folders counts for every program that includes it; when a file belongs
+#   to no program.
+# A file of those folders belongs to the targets that compile it, else to
+# those of its folder, else to those that compile a file of its folder, else
+# to its parent folder's. A unit that makes no target in this build (another
+# platform's) is not checked; folders named Fixture are test fixtures.
+# The manifest is written at configure time by zul_write_layers_manifest.
 cmake_minimum_required(VERSION 3.25)
 if(NOT MANIFEST OR NOT EXISTS "${MANIFEST}")
   message(FATAL_ERROR "CheckLayers: give -DMANIFEST=<build folder>/layers.cmake")
 endif()
 include("${MANIFEST}")
+include("${CMAKE_CURRENT_LIST_DIR}/CheckReports.cmake")
 
 set(problems "")
 macro(report text)
-  string(APPEND problems "  ${text}\n")
+  list(APPEND problems "${text}")
 endmacro()
+get_filename_component(ZUL_PROJECT_ROOT "${ZUL_SOURCE_ROOT}" DIRECTORY)
 
 function(order_position library out)
   list(FIND ZUL_LIBRARY_ORDER ${library} position)
@@ -39,21 +53,32 @@ foreach(library ${ZUL_RECORDED_LIBRARIES})
   endforeach()
 endforeach()
 
-# What each library may use: its DEPS and, through them, theirs.
-foreach(library ${ZUL_RECORDED_LIBRARIES})
-  set(reach ${ZUL_LIBRARY_DEPS_${library}})
+# What a library or a program may use: what it declares (a library's DEPS)
+# or links (a program's), and through those what they declare or link.
+function(reach_of start out)
+  set(reach ${start})
   set(index 0)
   list(LENGTH reach count)
   while(index LESS count)
     list(GET reach ${index} dep)
-    foreach(next ${ZUL_LIBRARY_DEPS_${dep}})
-      if(NOT next IN_LIST reach)
-        list(APPEND reach ${next})
+    if(dep IN_LIST ZUL_RECORDED_LIBRARIES)
+      set(next ${ZUL_LIBRARY_DEPS_${dep}})
+    else()
+      set(next ${ZUL_PROGRAM_LINKS_${dep}})
+    endif()
+    foreach(item ${next})
+      if(NOT item IN_LIST reach)
+        list(APPEND reach ${item})
       endif()
     endforeach()
     math(EXPR index "${index} + 1")
     list(LENGTH reach count)
   endwhile()
+  set(${out} ${reach} PARENT_SCOPE)
+endfunction()
+
+foreach(library ${ZUL_RECORDED_LIBRARIES})
+  reach_of("${ZUL_LIBRARY_DEPS_${library}}" reach)
   set(REACH_${library} ${reach})
 endforeach()
 
@@ -75,8 +100,16 @@ endforeach()
 
 file(GLOB_RECURSE all_files "${ZUL_SOURCE_ROOT}/*.h" "${ZUL_SOURCE_ROOT}/*.cpp")
 list(SORT all_files)
+# The code the build generates for a library, once it is built.
+foreach(library ${ZUL_RECORDED_LIBRARIES})
+  foreach(file ${ZUL_LIBRARY_SOURCES_${library}})
+    if(NOT file MATCHES "^${ZUL_SOURCE_ROOT}/" AND EXISTS "${file}")
+      list(APPEND all_files "${file}")
+    endif()
+  endforeach()
+endforeach()
 foreach(file ${all_files})
-  file(RELATIVE_PATH shown "${ZUL_SOURCE_ROOT}" "${file}")
+  file(RELATIVE_PATH shown "${ZUL_PROJECT_ROOT}" "${file}")
   set(library "${OWNER_${file}}")
   if(NOT library)
     report("${shown} belongs to no library (no zul_library of its folder, nor a DIRS that names it)")
@@ -90,14 +123,17 @@ foreach(file ${all_files})
       set(target "${ZUL_SOURCE_ROOT}/${included}")
     elseif(EXISTS "${folder}/${included}")
       set(target "${folder}/${included}")
+    elseif(ZUL_GENERATED_DIR AND EXISTS "${ZUL_GENERATED_DIR}/${included}")
+      set(target "${ZUL_GENERATED_DIR}/${included}")
     else()
-      continue() # generated, or outside Sources/
+      continue() # outside Sources/
     endif()
     get_filename_component(target "${target}" REALPATH)
     set(other "${OWNER_${target}}")
     if(NOT other OR other STREQUAL library)
       continue()
     endif()
+    set("USES_${library}_${other}" ON)
     if(NOT other IN_LIST REACH_${library})
       order_position(${library} own)
       order_position(${other} theirs)
@@ -110,8 +146,166 @@ foreach(file ${all_files})
   endforeach()
 endforeach()
 
-if(problems)
-  message(FATAL_ERROR "The libraries' layering is broken:\n${problems}")
-endif()
+# A DEPS entry is what the library includes from: one it includes nothing of
+# is stale, and widens what it may use for nothing.
+foreach(library ${ZUL_RECORDED_LIBRARIES})
+  if(library IN_LIST ZUL_UNCHECKED_DEPS)
+    continue()
+  endif()
+  foreach(dep ${ZUL_LIBRARY_DEPS_${library}})
+    if(dep IN_LIST ZUL_RECORDED_LIBRARIES AND NOT USES_${library}_${dep})
+      report("${library} declares ${dep} in DEPS and includes none of its headers")
+    endif()
+  endforeach()
+endforeach()
+
+foreach(program ${ZUL_PROGRAMS})
+  reach_of("${ZUL_PROGRAM_LINKS_${program}}" reach)
+  set(PROGRAM_REACH_${program} ${reach})
+  list(APPEND "FOLDER_PROGRAMS_${ZUL_PROGRAM_DIR_${program}}" ${program})
+  foreach(source ${ZUL_PROGRAM_SOURCES_${program}})
+    list(APPEND "COMPILED_BY_${source}" ${program})
+    get_filename_component(folder "${source}" DIRECTORY)
+    list(APPEND "COMPILED_IN_${folder}" ${program})
+  endforeach()
+endforeach()
+
+# program_owners(<file> <var>): the programs a file of Tools/, Tests/, bench/ or fuzz/ belongs to.
+function(program_owners file out)
+  set(owners ${COMPILED_BY_${file}})
+  get_filename_component(folder "${file}" DIRECTORY)
+  while(NOT owners AND NOT folder STREQUAL ZUL_PROJECT_ROOT AND folder MATCHES "^${ZUL_PROJECT_ROOT}/")
+    set(owners ${FOLDER_PROGRAMS_${folder}})
+    if(NOT owners)
+      set(owners ${COMPILED_IN_${folder}})
+    endif()
+    get_filename_component(folder "${folder}" DIRECTORY)
+  endwhile()
+  if(owners)
+    list(REMOVE_DUPLICATES owners)
+  endif()
+  set(${out} ${owners} PARENT_SCOPE)
+endfunction()
+
+set(program_files "")
+foreach(code_folder ${ZUL_CODE_FOLDERS})
+  file(GLOB_RECURSE found RELATIVE "${ZUL_PROJECT_ROOT}" "${code_folder}/*.h" "${code_folder}/*.cpp")
+  list(FILTER found EXCLUDE REGEX "(^|/)Fixture/")
+  list(TRANSFORM found PREPEND "${ZUL_PROJECT_ROOT}/")
+  list(APPEND program_files ${found})
+endforeach()
+list(SORT program_files)
+
+# inactive_unit(<file> <var>): the file is in a unit that makes no target in
+# this build (another platform's): its folder, or one above, has a
+# CMakeLists.txt and no program.
+function(inactive_unit file out)
+  get_filename_component(folder "${file}" DIRECTORY)
+  while(folder MATCHES "^${ZUL_PROJECT_ROOT}/")
+    if(FOLDER_PROGRAMS_${folder} OR COMPILED_IN_${folder})
+      break()
+    endif()
+    if(EXISTS "${folder}/CMakeLists.txt")
+      set(${out} ON PARENT_SCOPE)
+      return()
+    endif()
+    get_filename_component(folder "${folder}" DIRECTORY)
+  endwhile()
+  set(${out} OFF PARENT_SCOPE)
+endfunction()
+
+# The files each program file includes, resolved as its programs' compiler
+# does: beside it, in its programs' include folders, in Sources/.
+set(active_files "")
+foreach(file ${program_files})
+  program_owners("${file}" owners)
+  if(NOT owners)
+    inactive_unit("${file}" inactive)
+    if(NOT inactive)
+      file(RELATIVE_PATH shown "${ZUL_PROJECT_ROOT}" "${file}")
+      report("${shown} belongs to no program (no target of its folder or above compiles it)")
+    endif()
+    continue()
+  endif()
+  list(APPEND active_files "${file}")
+  set("OWNERS_${file}" ${owners})
+  set(include_folders "")
+  foreach(owner ${owners})
+    list(APPEND include_folders ${ZUL_PROGRAM_INCLUDES_${owner}})
+  endforeach()
+  get_filename_component(folder "${file}" DIRECTORY)
+  file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  set(resolved "")
+  foreach(line ${includes})
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" included "${line}")
+    foreach(base "${folder}" ${include_folders} "${ZUL_SOURCE_ROOT}")
+      if(EXISTS "${base}/${included}" AND NOT IS_DIRECTORY "${base}/${included}")
+        get_filename_component(target "${base}/${included}" REALPATH)
+        list(APPEND resolved "${included}|${target}")
+        break()
+      endif()
+    endforeach()
+  endforeach()
+  set("INCLUDES_${file}" ${resolved})
+endforeach()
+
+# A header of Tools/, Tests/, bench/ or fuzz/ is compiled in every program
+# whose file includes it, directly or through another such header: it is
+# checked for each of them (and for its folder's programs when none does).
+foreach(file ${active_files})
+  if(NOT file MATCHES "\\.cpp$")
+    continue()
+  endif()
+  set(pending ${file})
+  set(seen ${file})
+  while(pending)
+    list(POP_FRONT pending current)
+    foreach(entry ${INCLUDES_${current}})
+      string(REGEX REPLACE "^[^|]*\\|" "" target "${entry}")
+      if(NOT target IN_LIST seen AND DEFINED "OWNERS_${target}" AND NOT target MATCHES "\\.cpp$")
+        list(APPEND seen "${target}")
+        list(APPEND pending "${target}")
+        list(APPEND "USERS_${target}" ${OWNERS_${file}})
+      endif()
+    endforeach()
+  endwhile()
+endforeach()
+
+# compiles_own(<program> <header> <var>): the program compiles the header's
+# own source itself (a library's file taken without the library).
+function(compiles_own program header out)
+  string(REGEX REPLACE "\\.h$" ".cpp" source "${header}")
+  if(source IN_LIST ZUL_PROGRAM_SOURCES_${program})
+    set(${out} ON PARENT_SCOPE)
+  else()
+    set(${out} OFF PARENT_SCOPE)
+  endif()
+endfunction()
+
+foreach(file ${active_files})
+  file(RELATIVE_PATH shown "${ZUL_PROJECT_ROOT}" "${file}")
+  set(checkers ${OWNERS_${file}})
+  if(NOT file MATCHES "\\.cpp$" AND USERS_${file})
+    set(checkers ${USERS_${file}})
+    list(REMOVE_DUPLICATES checkers)
+  endif()
+  foreach(entry ${INCLUDES_${file}})
+    string(REGEX REPLACE "\\|.*" "" included "${entry}")
+    string(REGEX REPLACE "^[^|]*\\|" "" target "${entry}")
+    set(library "${OWNER_${target}}")
+    if(NOT library)
+      continue() # the programs' own code, checked where it is compiled
+    endif()
+    foreach(program ${checkers})
+      compiles_own(${program} "${target}" own)
+      if(NOT library IN_LIST PROGRAM_REACH_${program} AND NOT own)
+        report("${shown} (${program}) includes ${included} of ${library}, which ${program} does not link")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+list(LENGTH program_files program_file_count)
 list(LENGTH all_files file_count)
-message(STATUS "Layering holds for ${file_count} files of Sources/")
+fail_on_reports("${problems}" "The layering is broken")
+message(STATUS "Layering holds for ${file_count} files of Sources/ and ${program_file_count} of the programs")

@@ -136,6 +136,9 @@ function(zul_embed_resources)
     COMMENT "Embedding resources as ${ARG_SYMBOL}"
     VERBATIM)
   target_sources(${ARG_TARGET} PRIVATE ${source} ${ZUL_GENERATED_DIR}/${ARG_SYMBOL}.h)
+  # The table is the target's code for the layering check: it includes the
+  # core's resource type, and whoever includes its header uses the target.
+  set_property(GLOBAL APPEND PROPERTY ZUL_GENERATED_SOURCES_${ARG_TARGET} ${source} ${ZUL_GENERATED_DIR}/${ARG_SYMBOL}.h)
   # Every table names its file-local arrays alike, so two tables of one
   # target never share a unity batch; each is large enough to stand alone.
   set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
@@ -157,4 +160,8 @@ if(ZUL_FUZZ)
   # Libraries are named here before they are defined; CMake resolves the
   # names when it generates the build.
   add_subdirectory(${CMAKE_SOURCE_DIR}/fuzz ${CMAKE_BINARY_DIR}/fuzz)
+elseif(ZUL_TESTS AND NOT CMAKE_CROSSCOMPILING)
+  # Elsewhere the targets are only named, never built, so that the layering
+  # check knows what each of them links.
+  add_subdirectory(${CMAKE_SOURCE_DIR}/fuzz ${CMAKE_BINARY_DIR}/fuzz EXCLUDE_FROM_ALL)
 endif()

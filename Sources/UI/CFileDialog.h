@@ -40,7 +40,7 @@ struct CFileDialogRequest : CFileDialogOptions {
     // Gives the sender name and the notify server of the result event; not
     // kept after createDialog returns.
     CObject* requester = nullptr;
-    // The requester's window (a view's getWindowHandle): the dialog opens at
+    // The requester's window (CView::openFileDialog sets it): the dialog opens at
     // its top-left corner; null puts it at the screen's origin.
     WindowHandle requesterWindow = nullptr;
 };

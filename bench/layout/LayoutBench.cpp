@@ -6,6 +6,7 @@
 // reference, the cell programs evaluated per case and the cells the window
 // uses of the store's 65,535.
 #include "Core/CError.h"
+#include "RatioReporter.h"
 #include "UI/Layout/CViewArea.h"
 #include "UI/Layout/CViewAreaSolver.h"
 #include "UI/Layout/CViewAreaUpdateHandler.h"
@@ -182,51 +183,19 @@ BENCHMARK(BM_ColdBuild)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RowWidthChange)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MorphStep)->Unit(benchmark::kMicrosecond);
 
-// Prints each case against the reference of the same window.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                m_runs[run.benchmark_name()] = {run.GetAdjustedRealTime(), run.counters};
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        std::printf("\n%-24s %12s %12s %10s %12s %8s\n", "case", "time (us)", "reference", "ratio", "evaluations",
-                    "cells");
-        line("cold build + update", "BM_ColdBuild", "BM_Reference/0");
-        line("row of 50: width", "BM_RowWidthChange/50", "BM_Reference/50");
-        line("row of 200: width", "BM_RowWidthChange/200", "BM_Reference/200");
-        line("morph step", "BM_MorphStep", "BM_Reference/0");
-        line("reference (2,001 views)", "BM_Reference/0", "BM_Reference/0");
-    }
-
-private:
-    struct Result {
-        double time;
-        benchmark::UserCounters counters;
-    };
-    void line(const char* label, const std::string& name, const std::string& reference)
-    {
-        if (!m_runs.count(name) || !m_runs.count(reference))
-            return;
-        Result& r = m_runs[name];
-        const double ref = m_runs[reference].time;
-        std::printf("%-24s %12.2f %12.2f %10.4f %12.0f %8.0f\n", label, r.time, ref, r.time / ref,
-                    double(r.counters["evaluations"]), double(r.counters["cells"]));
-    }
-    std::map<std::string, Result> m_runs;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
+    reporter.addRatios("Each case against its reference of the same run (us)",
+                       {{"cold build + update", "BM_ColdBuild", "BM_Reference/0"},
+                        {"row of 50: width", "BM_RowWidthChange/50", "BM_Reference/50"},
+                        {"row of 200: width", "BM_RowWidthChange/200", "BM_Reference/200"},
+                        {"morph step", "BM_MorphStep", "BM_Reference/0"},
+                        {"reference (2,001 views)", "BM_Reference/0", "BM_Reference/0"}},
+                       {{"evaluations", "evaluations", "%16.0f"}, {"cells", "cells", "%16.0f"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -11,6 +11,7 @@
 #include "Core/CObject.h"
 #include "Core/CTimerClass.h"
 #include "HeapCallCounter.h"
+#include "RatioReporter.h"
 #include "RendererBench.h"
 #include "UI/CWindowClass.h"
 #include "UI/Layout/CViewArea.h"
@@ -181,7 +182,7 @@ void printRatio(const char* what, const char* name, const char* reference)
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    zul::bench::RatioReporter reporter;
+    RatioReporter reporter(&zul::bench::seconds());
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printRatio("full redraw 770 x 630", "BM_FullRedraw/1", "BM_FullRedrawReference/1");
     printRatio("full redraw at scale 2", "BM_FullRedraw/2", "BM_FullRedrawReference/2");

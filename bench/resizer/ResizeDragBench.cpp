@@ -9,6 +9,7 @@
 #include "Core/CError.h"
 #include "Core/CObject.h"
 #include "Platform/Posix/CStandInGdi.h"
+#include "RatioReporter.h"
 #include "UI/Controls/CWindowResizer.h"
 #include "UI/Controls/ControlsCreators.h"
 #include "UI/Views/CView.h"
@@ -182,7 +183,7 @@ BENCHMARK(BM_FullPassReference)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RatioReporter reporter(&seconds());
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double perSize = seconds()["BM_ResizeDrag"] / kSteps;
     const double first = seconds()["BM_FullPassReference/0"];

@@ -12,6 +12,7 @@
 #include "Core/CObject.h"
 #include "Core/CResourceIndex.h"
 #include "Core/CTimerClass.h"
+#include "RatioReporter.h"
 #include "Support/UI/CHeadlessRenderer.h"
 #include "UI/Controls/Scrollers/CScrollerBar.h"
 #include "UI/Controls/Scrollers/ScrollersCreators.h"
@@ -227,7 +228,7 @@ BENCHMARK(BM_DirectOffsetWrite)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    bench::RatioReporter reporter;
+    RatioReporter reporter(&bench::seconds());
     benchmark::RunSpecifiedBenchmarks(&reporter);
     Figures drag = g_figures["drag"];
     Figures direct = g_figures["direct"];

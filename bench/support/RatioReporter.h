@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RunTimeReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -8,36 +10,55 @@
 #include <string>
 #include <vector>
 
-// Console output plus closing tables: one row per argument of a benchmark,
-// one column per counter it set (times and ratios measured in the same run).
-class RatioReporter : public benchmark::ConsoleReporter {
+// Console output plus closing tables of figures measured in the same run:
+// - addTable: one row per argument of a benchmark, one column per counter it
+//   set (times and ratios the benchmark computed);
+// - addRatios: one row per case, its time beside its reference's and their
+//   ratio, in the benchmarks' own unit, then counters of the case.
+// The times also go to the map given (see RunTimeReporter), for figures a
+// program prints itself.
+class RatioReporter : public RunTimeReporter {
 public:
     struct Column {
         std::string header;
         std::string counter;
         const char* format; // printf format of one double, e.g. "%10.1f"
     };
+    struct Ratio {
+        std::string label;
+        std::string benchmark;
+        std::string reference;
+    };
+
+    explicit RatioReporter(Times* real = nullptr) : RunTimeReporter(real, nullptr) {}
 
     void addTable(std::string benchmark, std::string title, std::vector<Column> columns, bool withLabel = false)
     {
         m_tables.push_back({std::move(benchmark), std::move(title), std::move(columns), withLabel});
     }
 
+    void addRatios(std::string title, std::vector<Ratio> ratios, std::vector<Column> columns = {})
+    {
+        m_ratioTables.push_back({std::move(title), std::move(ratios), std::move(columns)});
+    }
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration)
-                m_rows[run.run_name.str()] = {run.counters, run.report_label};
+                m_rows[run.run_name.str()] = {run.counters, run.report_label, run.GetAdjustedRealTime()};
         // With --benchmark_repetitions the tables show the median of the repetitions.
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                m_rows[run.run_name.str()] = {run.counters, run.report_label};
-        ConsoleReporter::ReportRuns(runs);
+                m_rows[run.run_name.str()] = {run.counters, run.report_label, run.GetAdjustedRealTime()};
+        RunTimeReporter::ReportRuns(runs);
     }
 
     void Finalize() override
     {
         ConsoleReporter::Finalize();
+        for (const RatioTable& table : m_ratioTables)
+            printRatios(table);
         for (const Table& table : m_tables) {
             std::printf("\n%s\n  %-8s", table.title.c_str(), "arg");
             for (const Column& column : table.columns)
@@ -63,12 +84,47 @@ private:
         std::vector<Column> columns;
         bool withLabel;
     };
+    struct RatioTable {
+        std::string title;
+        std::vector<Ratio> ratios;
+        std::vector<Column> columns;
+    };
     struct Row {
         benchmark::UserCounters counters;
         std::string label;
+        double time = 0;
     };
     std::vector<Table> m_tables;
+    std::vector<RatioTable> m_ratioTables;
     std::map<std::string, Row> m_rows;
+
+    // A case without a run (filtered out) is left out; a counter it did not
+    // set shows as "-".
+    void printRatios(const RatioTable& table) const
+    {
+        std::printf("\n%s\n%-30s %12s %12s %10s", table.title.c_str(), "case", "time", "reference", "ratio");
+        for (const Column& column : table.columns)
+            std::printf(" %16s", column.header.c_str());
+        std::printf("\n");
+        for (const Ratio& ratio : table.ratios) {
+            const auto row = m_rows.find(ratio.benchmark);
+            const auto reference = m_rows.find(ratio.reference);
+            if (row == m_rows.end() || reference == m_rows.end())
+                continue;
+            const double time = row->second.time;
+            const double referenceTime = reference->second.time;
+            std::printf("%-30s %12.2f %12.2f %10.4f", ratio.label.c_str(), time, referenceTime, time / referenceTime);
+            for (const Column& column : table.columns) {
+                const auto value = row->second.counters.find(column.counter);
+                std::printf(" ");
+                if (value == row->second.counters.end())
+                    std::printf("%16s", "-");
+                else
+                    std::printf(column.format, double(value->second));
+            }
+            std::printf("\n");
+        }
+    }
 
     // The rows of one benchmark by argument (what follows it, such as a fixed
     // iteration count, left out), in numeric order of the argument.

@@ -4,8 +4,6 @@
 // by object as the tree builder builds them, the creator tables registered
 // once, and the reporter that keeps each run's time for the closing ratios.
 
-#include "RunTimeReporter.h"
-
 #include "Core/CCoreCreators.h"
 #include "Core/CCreatorRegistry.h"
 #include "Core/CError.h"
@@ -121,11 +119,5 @@ inline std::map<std::string, double>& seconds()
     static std::map<std::string, double> times;
     return times;
 }
-
-// The window benchmarks' reporter: their times go to seconds().
-class RatioReporter : public ::RunTimeReporter {
-public:
-    RatioReporter() : RunTimeReporter(&seconds(), nullptr) {}
-};
 
 } // namespace zul::bench

@@ -17,7 +17,7 @@
 #include "Graphics/CFont.h"
 #include "Graphics/CImage.h"
 #include "HeapCallCounter.h"
-#include "RunTimeReporter.h"
+#include "RatioReporter.h"
 #include "UI/KeyCodes.h"
 #include "UI/Text/CTextWrapper.h"
 
@@ -132,11 +132,12 @@ int greedyWrap(const CString& text, double width, std::vector<double>& lineBuffe
     return lines;
 }
 
-struct Figures {
-    double glyphs = 0;
-    double heapCalls = 0;
-};
-std::map<std::string, Figures> g_figures;
+// The heap calls of the measured layouts per glyph they laid out.
+void setHeapCallsPerGlyph(benchmark::State& state, double heapCalls, double glyphs)
+{
+    if (glyphs > 0)
+        state.counters["heap calls/glyph"] = heapCalls / glyphs;
+}
 
 void BM_Layout(benchmark::State& state)
 {
@@ -156,8 +157,7 @@ void BM_Layout(benchmark::State& state)
         for (const zul::CTextLine* line : wrapper.getParagraph(0).lines)
             glyphs += line->items.count();
     }
-    g_figures["BM_Layout/" + std::to_string(state.range(0)) + "/" + std::to_string(state.range(1))] = {
-        double(glyphs), double(heapCalls)};
+    setHeapCallsPerGlyph(state, double(heapCalls), double(glyphs));
 }
 
 void BM_LayoutReference(benchmark::State& state)
@@ -200,7 +200,7 @@ void BM_ListWidthChange(benchmark::State& state)
     for (int p = 0; p < wrapper.paragraphCount(); ++p)
         for (const zul::CTextLine* line : wrapper.getParagraph(p).lines)
             glyphs += line->items.count();
-    g_figures["BM_ListWidthChange"] = {glyphs * double(state.iterations()), double(heapCalls)};
+    setHeapCallsPerGlyph(state, double(heapCalls), glyphs * double(state.iterations()));
 }
 
 void BM_ListWidthChangeReference(benchmark::State& state)
@@ -415,52 +415,27 @@ BENCHMARK(BM_CopyLinesReference)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrose
 BENCHMARK(BM_HoverMoves)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HoverMovesReference)->Unit(benchmark::kMicrosecond);
 
-// Prints each case against its reference of the same run.
-class RatioReporter : public RunTimeReporter {
-public:
-    RatioReporter() : RunTimeReporter(&m_times, nullptr) {}
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        std::printf("\n%-30s %12s %12s %10s %16s\n", "case", "time (us)", "reference", "ratio", "heap calls/glyph");
-        line("plain 1k", "BM_Layout/0/1000", "BM_LayoutReference/0/1000");
-        line("plain 10k", "BM_Layout/0/10000", "BM_LayoutReference/0/10000");
-        line("markup 1k", "BM_Layout/1/1000", "BM_LayoutReference/1/1000");
-        line("markup 10k", "BM_Layout/1/10000", "BM_LayoutReference/1/10000");
-        line("5,000 '[' in 10k", "BM_Layout/2/10000", "BM_LayoutReference/2/10000");
-        line("2,000 items, width change", "BM_ListWidthChange", "BM_ListWidthChangeReference");
-        line("Backspace + key in 10k", "BM_BackspaceRepeat", "BM_BackspaceRepeatReference");
-        line("paste of 1,000 lines", "BM_PasteLines/1000/0", "BM_PasteLinesReference/1000");
-        line("paste of 4,000 lines", "BM_PasteLines/4000/0", "BM_PasteLinesReference/4000");
-        line("paste of 4,000 before 4,000", "BM_PasteLines/4000/4000", "BM_PasteLinesReference/8000");
-        line("copy of 1,000 lines", "BM_CopyLines/1000", "BM_CopyLinesReference/1000");
-        line("copy of 4,000 lines", "BM_CopyLines/4000", "BM_CopyLinesReference/4000");
-        line("1,000 moves, 5,000 items", "BM_HoverMoves", "BM_HoverMovesReference");
-    }
-
-private:
-    void line(const char* label, const std::string& name, const std::string& reference)
-    {
-        if (!m_times.count(name) || !m_times.count(reference))
-            return;
-        const double time = m_times[name];
-        const double ref = m_times[reference];
-        const auto figures = g_figures.find(name);
-        if (figures != g_figures.end() && figures->second.glyphs > 0)
-            std::printf("%-30s %12.2f %12.2f %10.2f %16.5f\n", label, time, ref, time / ref,
-                        figures->second.heapCalls / figures->second.glyphs);
-        else
-            std::printf("%-30s %12.2f %12.2f %10.2f %16s\n", label, time, ref, time / ref, "-");
-    }
-    std::map<std::string, double> m_times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
+    reporter.addRatios("Each case against its reference of the same run (us)",
+                       {{"plain 1k", "BM_Layout/0/1000", "BM_LayoutReference/0/1000"},
+                        {"plain 10k", "BM_Layout/0/10000", "BM_LayoutReference/0/10000"},
+                        {"markup 1k", "BM_Layout/1/1000", "BM_LayoutReference/1/1000"},
+                        {"markup 10k", "BM_Layout/1/10000", "BM_LayoutReference/1/10000"},
+                        {"5,000 '[' in 10k", "BM_Layout/2/10000", "BM_LayoutReference/2/10000"},
+                        {"2,000 items, width change", "BM_ListWidthChange", "BM_ListWidthChangeReference"},
+                        {"Backspace + key in 10k", "BM_BackspaceRepeat", "BM_BackspaceRepeatReference"},
+                        {"paste of 1,000 lines", "BM_PasteLines/1000/0", "BM_PasteLinesReference/1000"},
+                        {"paste of 4,000 lines", "BM_PasteLines/4000/0", "BM_PasteLinesReference/4000"},
+                        {"paste of 4,000 before 4,000", "BM_PasteLines/4000/4000", "BM_PasteLinesReference/8000"},
+                        {"copy of 1,000 lines", "BM_CopyLines/1000", "BM_CopyLinesReference/1000"},
+                        {"copy of 4,000 lines", "BM_CopyLines/4000", "BM_CopyLinesReference/4000"},
+                        {"1,000 moves, 5,000 items", "BM_HoverMoves", "BM_HoverMovesReference"}},
+                       {{"heap calls/glyph", "heap calls/glyph", "%16.5f"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -23,6 +23,7 @@ class CImageLayer;
 class CImageSet;
 class CLinearBitmap;
 class CWindowSharedData;
+struct CFileDialogRequest;
 
 // Tags ui:view and ui:knob-multichange-item: the base of everything visible
 // in the editor. A view owns its area, its clips (clip 0 the visible Clip
@@ -82,8 +83,13 @@ public:
     CError* answerCloseRequest(CAttrMap& attrs, bool confirm);
 
     // The pointer and the window, for controls that drag. Screen pixels for
-    // the record and setCursorPos, view pixels for the others.
+    // the record and setCursorPos, view pixels for the others. The window's
+    // handle is the renderer's business (placing windows, tests); a view asks
+    // for what it needs of the window through these.
     WindowHandle getWindowHandle();
+    // Opens a file dialog at this view's window, its result sent in this
+    // view's name (the request's requester and window are set here).
+    CError* openFileDialog(const CFileDialogRequest& request);
     bool getCursorPos(double& x, double& y, bool relativeToClip);
     // Null (logged) when the window shared data cannot be found.
     CWindowSharedData::PointerRecord* getWindowPointerRecord();

@@ -2,6 +2,7 @@
 
 #include "Core/CError.h"
 #include "Platform/CSystemPointer.h"
+#include "UI/CFileDialog.h"
 #include "UI/Layout/CViewArea.h"
 #include "UI/Views/CHIDInfoUpdateHandler.h"
 #include "UI/Views/CWindowRendererBase.h"
@@ -49,6 +50,14 @@ WindowHandle CView::getWindowHandle()
 {
     auto* renderer = dynamic_cast<CWindowRendererBase*>(windowRenderer());
     return renderer ? renderer->windowHandle() : nullptr;
+}
+
+CError* CView::openFileDialog(const CFileDialogRequest& request)
+{
+    CFileDialogRequest placed = request;
+    placed.requester = this;
+    placed.requesterWindow = getWindowHandle();
+    return CFileDialog::createDialog(placed);
 }
 
 bool CView::getCursorPos(double& x, double& y, bool relativeToClip)

@@ -120,6 +120,30 @@ inline CError* applyCodeAttrs(CObject& target, const CodeNode& node)
     return nullptr;
 }
 
+// A child added by tag and name, not yet initialised; an error fails the test.
+inline CObject* addChildObject(CObject& parent, const char* tag, const char* name)
+{
+    CObject* child = nullptr;
+    CError* error = parent.addChild(child, CString(tag), CString(name), false);
+    EXPECT_EQ(error, nullptr) << (error ? textOf(error->line(0)) : "");
+    delete error;
+    return child;
+}
+
+// A child added by tag and name and taken through its whole life cycle
+// (init, createChilds, initChilds, complete), as a fixture's services are.
+inline CObject* addObject(CObject& parent, const char* tag, const char* name)
+{
+    CObject* child = addChildObject(parent, tag, name);
+    if (child) {
+        delete child->init();
+        delete child->createChilds();
+        delete child->initChilds();
+        child->setState(CObject::kComplete);
+    }
+    return child;
+}
+
 // Builds a described child completely, as the tree builder does: attributes,
 // init, createChilds, its children, initChilds, state 4.
 inline CError* buildCodeNode(CObject& parent, const CodeNode& node, CObject** built = nullptr)
@@ -224,14 +248,7 @@ protected:
         EXPECT_EQ(CObject::sharedRoot(), nullptr);
     }
 
-    CObject* add(CObject& parent, const char* tag, const char* name)
-    {
-        CObject* child = nullptr;
-        CError* error = parent.addChild(child, CString(tag), CString(name), false);
-        EXPECT_EQ(error, nullptr) << (error ? textOf(error->line(0)) : "");
-        delete error;
-        return child;
-    }
+    CObject* add(CObject& parent, const char* tag, const char* name) { return addChildObject(parent, tag, name); }
     CObject* add(const char* tag, const char* name) { return add(*m_root, tag, name); }
 
     static void captureLine(const CString& line, void* context)

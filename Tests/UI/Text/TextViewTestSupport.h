@@ -137,21 +137,6 @@ protected:
     // The tag of the renderer at "ui.window"; a CHeadlessRenderer.
     virtual const char* rendererTag() const { return "test:headless-renderer"; }
 
-    static CObject* addObject(CObject& parent, const char* tag, const char* name)
-    {
-        CObject* child = nullptr;
-        CError* error = parent.addChild(child, CString(tag), CString(name), false);
-        EXPECT_EQ(error, nullptr);
-        delete error;
-        if (child) {
-            delete child->init();
-            delete child->createChilds();
-            delete child->initChilds();
-            child->setState(CObject::kComplete);
-        }
-        return child;
-    }
-
     // A root view of width x height at the UI scale, then the children
     // under it; the first error line ("" on success). The layout runs once.
     std::string buildRoot(std::vector<CodeNode> children, double width = 256, double height = 256, double scale = 1.0)

@@ -157,21 +157,6 @@ void registerViewClasses()
 
 } // namespace
 
-CObject* addObject(CObject& parent, const char* tag, const char* name)
-{
-    CObject* child = nullptr;
-    CError* error = parent.addChild(child, CString(tag), CString(name), false);
-    EXPECT_EQ(error, nullptr);
-    delete error;
-    if (child) {
-        delete child->init();
-        delete child->createChilds();
-        delete child->initChilds();
-        child->setState(CObject::kComplete);
-    }
-    return child;
-}
-
 void ViewsTest::SetUp()
 {
     registerViewClasses();

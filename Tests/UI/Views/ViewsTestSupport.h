@@ -96,8 +96,8 @@ inline CodeNode node(const char* tag, const char* name, std::vector<std::pair<st
     return CodeNode{tag, name, std::move(attrs), std::move(children)};
 }
 
-// A child object through its whole life cycle.
-CObject* addObject(CObject& parent, const char* tag, const char* name);
+// A child object through its whole life cycle (ObjectTestSupport.h).
+using zul::addObject;
 
 // A root view of a window: is-root-view, window "ui.window".
 CodeNode rootNode(std::vector<std::pair<std::string, std::string>> attrs, std::vector<CodeNode> children = {},

@@ -89,9 +89,9 @@ void CControlSurfaceVisual::giveRulersRanges()
     }
 }
 
-// The ruler class (being built) takes these as its owner-set range and sets
-// its rangeGiven flag; until it exists rulers are plain views and only
-// their layout is requested.
+// A ruler lays its scale out over its own area (its owner-set range,
+// CRuler::rangeGiven, stays unset): a moved plot rectangle only requests
+// the ruler's layout.
 void CControlSurfaceVisual::setRulerRange(CView& ruler, double, double)
 {
     if (ruler.area)

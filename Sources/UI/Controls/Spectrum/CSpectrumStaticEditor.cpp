@@ -283,9 +283,7 @@ CError* CSpectrumStaticEditor::fileRequest(CAttrMap& attrs, int32_t mode, const 
     request.resultEvent = CString(resultEvent);
     request.resultAttributes = attrs;
     request.folderMemoryItem = CString("defpath-spectrum");
-    request.requester = this;
-    request.requesterWindow = getWindowHandle();
-    return ZUL_ERROR_PASS(CFileDialog::createDialog(request), fullName());
+    return ZUL_ERROR_PASS(openFileDialog(request), fullName());
 }
 
 CError* CSpectrumStaticEditor::onLoadSnapshot(CAttrMap& attrs)

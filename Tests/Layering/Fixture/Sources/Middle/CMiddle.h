@@ -1,2 +1,3 @@
 #pragma once
 #include "Low/CLow.h"
+#include "High/CHigh.h"

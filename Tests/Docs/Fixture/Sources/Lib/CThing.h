@@ -1,0 +1,6 @@
+#pragma once
+class CThing
+{
+public:
+  void draw();
+};

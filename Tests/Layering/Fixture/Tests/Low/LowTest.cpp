@@ -1,0 +1,3 @@
+#include "Low/CLow.h"
+#include "Middle/CMiddle.h"
+#include "LowTestSupport.h"

@@ -1,6 +1,7 @@
 // The library's loader entry and the entry points hosts call.
 
 #include "Audio/FFT/Primitives/CSignalRunners.h"
+#include "Audio/Kernels/CTRVEKRunnerTrials.h"
 #include "Core/CApplication.h"
 #include "Core/CApplicationHolder.h"
 #include "Core/CLog.h"
@@ -73,10 +74,12 @@ void logBesideLibrary(HINSTANCE module)
 
 // The framework starts on the first entry call that creates an effect, on
 // the host's thread and outside the loader's lock; the signal primitives'
-// runners are chosen first, so that no audio thread asks the processor.
+// runners are chosen first, so that no audio thread asks the processor
+// (the families of several widths by a trial of a few milliseconds).
 bool startFramework()
 {
     CSignalRunners::probe();
+    CTRVEKRunnerTrials::chooseFastest();
     return CApplicationHolder::ensureStarted();
 }
 

@@ -1,10 +1,12 @@
 #include "BenchRunners.h"
 
 #include "Audio/FFT/Primitives/CSignalRunners.h"
+#include "Audio/Kernels/CTRVEKRunnerTrials.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <string>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
@@ -36,6 +38,22 @@ std::string brandString()
     return std::string();
 }
 
+// The processor's family and model as its identification gives them (the
+// extended fields added, as both makers count them).
+std::string familyAndModel()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    unsigned int eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (__get_cpuid(1u, &eax, &ebx, &ecx, &edx)) {
+        const unsigned int base = (eax >> 8) & 0xfu, model = (eax >> 4) & 0xfu;
+        const unsigned int family = base == 0xfu ? base + ((eax >> 20) & 0xffu) : base;
+        const unsigned int fullModel = base == 0xfu || base == 6u ? model | ((eax >> 12) & 0xf0u) : model;
+        return "family " + std::to_string(family) + " model " + std::to_string(fullModel);
+    }
+#endif
+    return std::string();
+}
+
 // The model name the operating system lists (Linux), which a virtual machine may give otherwise.
 std::string listedModel()
 {
@@ -54,10 +72,13 @@ std::string listedModel()
 
 std::string processorModel()
 {
-    const std::string brand = brandString(), listed = listedModel();
+    const std::string brand = brandString(), listed = listedModel(), identified = familyAndModel();
+    std::string model;
     if (brand.empty())
-        return listed.empty() ? "unknown" : listed;
-    return listed.empty() || listed == brand ? brand : brand + " (listed as " + listed + ")";
+        model = listed.empty() ? "unknown" : listed;
+    else
+        model = listed.empty() || listed == brand ? brand : brand + " (listed as " + listed + ")";
+    return identified.empty() ? model : model + ", " + identified;
 }
 
 namespace {
@@ -93,8 +114,12 @@ std::string familyLine(Runners::Family family)
     line += runner == Runners::kPlain ? Runners::plainName(family) : Runners::runnerName(runner);
     if (Runners::isForced(family))
         line += " (forced)";
+    else if (Runners::isTimed(family))
+        line += " (fastest of the start-up trial)";
     else if (family == Runners::kBiquadCascade)
-        line += " (widest here; a job with few lanes takes a narrower one)";
+        line += " (widest here)";
+    if (family == Runners::kBiquadCascade && runner > Runners::kSse2)
+        line += "; a job with few lanes takes a narrower one";
     return line + "\n";
 }
 
@@ -102,7 +127,9 @@ std::string familyLine(Runners::Family family)
 
 bool chooseRunners(std::string& error)
 {
+    // As the library's entry chooses them.
     Runners::probe();
+    CTRVEKRunnerTrials::chooseFastest();
     if (!resamplerStagesFused())
         Runners::force(Runners::kResamplerChain, Runners::kPlain);
     const char* lanes = std::getenv("ZUL_BENCH_LANES");

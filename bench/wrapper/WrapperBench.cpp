@@ -10,7 +10,8 @@
 // - the host's processing call through the effect record at 16 static bands
 //   with host blocks of 64, 512 and 4096 frames.
 // Ours and the peer run in alternating batches (BatchTimer), so ratios are
-// of the same moments of a shared machine.
+// of the same moments of a shared machine: each round's pair gives one ratio,
+// the tables their median and quartiles (q1, q3: the spread).
 
 #include "BatchTimer.h"
 #include "BenchRunners.h"
@@ -224,6 +225,8 @@ void setRatioCounters(benchmark::State& state, const BatchTimer& timer, int bloc
     state.counters["ours_us"] = ours / 1000;
     state.counters["peer_us"] = peer / 1000;
     state.counters["ratio"] = timer.medianRatio(0, 1);
+    state.counters["ratio_q1"] = timer.ratioQuantile(0, 1, 0.25);
+    state.counters["ratio_q3"] = timer.ratioQuantile(0, 1, 0.75);
     state.counters["ours_xrt"] = block / kPeerSampleRate / (ours * 1e-9);
 }
 
@@ -428,10 +431,9 @@ int main(int argc, char** argv)
     benchmark::AddCustomContext("processor", processorModel());
     std::printf("%s", heading.c_str());
     WrapperReporter reporter(heading);
-    const std::vector<RatioReporter::Column> columns = {{"ours us", "ours_us", "%12.2f"},
-                                                        {"peer us", "peer_us", "%12.2f"},
-                                                        {"ratio", "ratio", "%12.3f"},
-                                                        {"ours x rt", "ours_xrt", "%12.0f"}};
+    const std::vector<RatioReporter::Column> columns = {
+        {"ours us", "ours_us", "%12.2f"},   {"peer us", "peer_us", "%12.2f"},   {"ratio", "ratio", "%12.3f"},
+        {"ratio q1", "ratio_q1", "%12.3f"}, {"ratio q3", "ratio_q3", "%12.3f"}, {"ours x rt", "ours_xrt", "%12.0f"}};
     for (const bool dynamic : {false, true})
         for (const int oversampling : {1, 4}) {
             const std::string name =
@@ -446,7 +448,8 @@ int main(int argc, char** argv)
             reporter.addTable(name,
                               "modMain per 512-frame block, stereo 44.1 kHz, " +
                                   std::string(dynamic ? "dynamic" : "static") + " bands, " +
-                                  std::to_string(oversampling) + "x oversampling (ratio = median of ours / peer)",
+                                  std::to_string(oversampling) +
+                                  "x oversampling (ratio = median of ours / peer per round, q1 and q3 its quartiles)",
                               columns);
         }
     for (const bool noise : {true, false}) {
@@ -477,7 +480,7 @@ int main(int argc, char** argv)
         ->Iterations(kRounds);
     reporter.addTable("call",
                       "processReplacing per host block, 16 static bands, stereo 44.1 kHz (ratio = median of ours / "
-                      "peer)",
+                      "peer per round, q1 and q3 its quartiles)",
                       columns);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

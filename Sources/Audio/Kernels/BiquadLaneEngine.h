@@ -25,7 +25,11 @@ constexpr int kPassVectors = 2;
 
 // The steps on the way from the last vector back to the first (D, see
 // LaneRunner): two where the registers hold the vector it keeps besides the
-// histories, the outputs and a few temporaries, else one.
+// histories, the outputs and a few temporaries, else one. The thirty-two
+// registers of eight-lane vectors hold four: a step of four such vectors is
+// short beside a stage's latency, and a loop spread over P + 3 steps keeps
+// the multipliers busy where one over P + 1 waits for them (about an eighth
+// faster at 512 samples, the same at 64).
 template <int W, int P> constexpr int wrapDelay()
 {
 #if defined(__x86_64__)
@@ -33,6 +37,8 @@ template <int W, int P> constexpr int wrapDelay()
 #else
     constexpr int registers = 8;
 #endif
+    if constexpr (W == 8 && 3 * P + 7 <= registers)
+        return 4;
     return 3 * P + 5 <= registers ? 2 : 1;
 }
 

@@ -32,14 +32,26 @@ int widthFor(Runners::Runner runner)
     return 1 << runner;
 }
 
-// The fewest bands a group of the chosen width takes unforced: a lane set
+// The fewest bands a group of the given width takes unforced: a lane set
 // pays for its lanes whether bands fill them or not, and below this the
-// bands' own jobs are faster; a forced runner takes any group.
+// next narrower lanes (or, below two, the bands' own jobs) are faster; a
+// forced runner takes any group.
 int fewestFor(int width)
 {
     if (Runners::isForced(Runners::kDynamicBandLanes))
         return 1;
     return width == 2 ? 2 : width - 1;
+}
+
+// The widest lanes up to widest that a group of count bands fills enough; 0: none does.
+int groupWidth(int count, int widest)
+{
+    for (int width = widest; width >= 2; width /= 2) {
+        const int bands = count < width ? count : width;
+        if (bands >= fewestFor(width))
+            return width;
+    }
+    return 0;
 }
 
 void runLanes(Lanes& lanes, int width)
@@ -141,17 +153,20 @@ void runGroup(const CTRVEKContext& ctx, const Band* bands, int count, int width)
         storeBand(lanes, k, bands[k]);
 }
 
-// The bands in groups of one form, as wide as the runners allow; returns
-// how many ran, the bands after them (a group too small) left to their jobs.
-int runBands(const CTRVEKContext& ctx, const Band* bands, int count, int width)
+// The bands in groups of one form, each on the widest lanes it fills
+// enough; returns how many ran, the bands after them (a group too small)
+// left to their jobs.
+int runBands(const CTRVEKContext& ctx, const Band* bands, int count, int widest)
 {
     int first = 0;
     while (first < count) {
-        int end = first + 1;
-        while (end < count && end - first < width && bands[end].form == bands[first].form)
-            ++end;
-        if (end - first < fewestFor(width))
+        int same = first + 1;
+        while (same < count && same - first < widest && bands[same].form == bands[first].form)
+            ++same;
+        const int width = groupWidth(same - first, widest);
+        if (width == 0)
             break;
+        const int end = first + width < same ? first + width : same;
         runGroup(ctx, bands + first, end - first, width);
         first = end;
     }

@@ -7,8 +7,8 @@ namespace zul {
 // A chain of mono or stereo dynamic equalizer bands (each y = x + (F(x) - x) e, the
 // envelope e from the linked levels of F(x) and x), laid out for vector
 // lanes: lane k runs band k with its filter, rectifiers, leveler, envelope and
-// blend. Band k + 1 reads band k's output, so each lane runs kSkew samples
-// behind the lane below it and takes that lane's output of kSkew steps before
+// blend. Band k + 1 reads band k's output, so each lane runs a skew of some
+// samples behind the lane below it and takes that lane's output of as many steps before
 // from a register; the bands' recursions then run side by side. Plain data
 // only, filled and read back by CTRVEKDynamicBandChain; the runners compiled
 // for wider instruction sets see nothing else of the framework.
@@ -18,7 +18,9 @@ struct CTRVEKDynamicBandLanes {
     // (filter, envelope with its quotients and square root, blend) to finish
     // before the next lane needs its output, few enough that the lanes' first
     // and last steps, when some lanes idle, stay a small part of a block.
-    static constexpr int32_t kSkew = 8;
+    // Eight lanes make each step long enough (their quotients and roots wait
+    // for the divider) that four steps cover the path.
+    static constexpr int32_t skewFor(int32_t width) { return width >= 8 ? 4 : 8; }
 
     // The biquad form of every band's filter (CTRVEKBiquadLanes::Form).
     int32_t form;

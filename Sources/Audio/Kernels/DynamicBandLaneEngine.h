@@ -8,8 +8,8 @@
 // unit's instruction set; in an anonymous namespace on purpose, so that no
 // copy is shared through the linker.
 //
-// Lane k runs band k, kSkew x k samples behind lane 0: its input of step t is
-// lane k - 1's output of step t - kSkew, kept in a ring of registers' worth of
+// Lane k runs band k, D x k samples behind lane 0 (D = skewFor(W)): its input of step t is
+// lane k - 1's output of step t - D, kept in a ring of registers' worth of
 // vectors. Every lane does the operations of the bands' own kernels in their
 // order (the filter's, the rectifiers' and leveler's, the envelope's plain
 // loop and the blend), so the results are theirs to the bit.
@@ -32,7 +32,7 @@ template <class Vec, class Mask> Vec selectByBits(Mask m, Vec a, Vec b)
 }
 
 template <class Vec, class Mask, int W, int C, class Form, class Ops> struct BandLaneRunner {
-    static constexpr int D = BandLanes::kSkew;
+    static constexpr int D = BandLanes::skewFor(W);
 
     static Vec select(Mask m, Vec a, Vec b) { return Ops::select(m, a, b); }
     static Vec splat(double x)
@@ -131,7 +131,10 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
     };
 
     // Lanes whose band has sample s: lane k runs k x D samples behind lane 0.
-    static Mask activeAt(Vec lag, int s, int n) { return (lag <= splat(s)) & (lag > splat(s - n)); }
+    [[gnu::always_inline]] static inline Mask activeAt(Vec lag, int s, int n)
+    {
+        return (lag <= splat(s)) & (lag > splat(s - n));
+    }
 
     // The leveler's common level: one channel's rectified samples, or the larger of two.
     static Vec levelOf(const Vec (&v)[C])
@@ -298,34 +301,25 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
         return lag;
     }
 
-    // Steps from .. to - 1 with the masks.
-    static void runMasked(Band& band, Ring& ring, const Outputs& o, const BandLanes& l, int from, int to)
-    {
-        const Vec lag = lags();
-        Vec c = ring.similarityIn, denominator = ring.denominator;
-        for (int t = from; t < to; ++t)
-            step<true, false>(band, ring, o, l, t, t % D, lag, c, denominator);
-        ring.similarityIn = c;
-        ring.denominator = denominator;
-    }
-
-    // Steps from .. to - 1 with every lane busy: D at a time from a multiple
-    // of D on, so that every step's place in the rings is a constant.
-    template <bool Only>
-    static void runSteady(Band& band, Ring& ring, const Outputs& o, const BandLanes& l, int from, int to)
+    // Steps from .. to - 1, D at a time from a multiple of D on, so that
+    // every step's place in the rings is a constant. Masked: some lanes or
+    // stages idle (the first and last steps of a run, while the lanes fill
+    // and drain); else every lane is busy.
+    template <bool Masked, bool Only>
+    static void runSteps(Band& band, Ring& ring, const Outputs& o, const BandLanes& l, int from, int to)
     {
         const Vec lag = lags();
         Vec c = ring.similarityIn, denominator = ring.denominator;
         int t = from;
         for (; t < to && t % D != 0; ++t)
-            step<false, Only>(band, ring, o, l, t, t % D, lag, c, denominator);
+            step<Masked, Only>(band, ring, o, l, t, t % D, lag, c, denominator);
         for (; t + D <= to; t += D) {
 #pragma GCC unroll 8
             for (int phase = 0; phase < D; ++phase)
-                step<false, Only>(band, ring, o, l, t + phase, phase, lag, c, denominator);
+                step<Masked, Only>(band, ring, o, l, t + phase, phase, lag, c, denominator);
         }
         for (; t < to; ++t)
-            step<false, Only>(band, ring, o, l, t, t % D, lag, c, denominator);
+            step<Masked, Only>(band, ring, o, l, t, t % D, lag, c, denominator);
         ring.similarityIn = c;
         ring.denominator = denominator;
     }
@@ -352,12 +346,12 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
         const int n = l.count, last = (l.bands - 1) * D + kStages - 1, total = n + last;
         // Every stage of every lane busy from last to n; before and after, the idle ones keep their state.
         const int steadyFrom = last, steadyTo = n > last ? n : last;
-        runMasked(band, ring, o, l, 0, steadyFrom);
+        runSteps<true, false>(band, ring, o, l, 0, steadyFrom);
         if (o.count == 1)
-            runSteady<true>(band, ring, o, l, steadyFrom, steadyTo);
+            runSteps<false, true>(band, ring, o, l, steadyFrom, steadyTo);
         else
-            runSteady<false>(band, ring, o, l, steadyFrom, steadyTo);
-        runMasked(band, ring, o, l, steadyTo, total);
+            runSteps<false, false>(band, ring, o, l, steadyFrom, steadyTo);
+        runSteps<true, false>(band, ring, o, l, steadyTo, total);
         storeBand(l, band);
     }
 };

@@ -155,11 +155,14 @@ TEST(TRVEKBiquadCascadeChain, DeferredChainsGiveTheBitsOfTheJobsRunOneByOne)
         const char* name;
         std::vector<int> stages;
     };
-    // Single-stage bands filling the lanes several times, mixed counts that
-    // break groups, a band with more stages than the lanes hold, and more
-    // bands than the context defers at once.
+    // Single-stage bands filling the lanes several times, the widest
+    // runner's one pass exactly and all but some of its lanes, mixed counts
+    // that break groups, a band with more stages than the lanes hold, and
+    // more bands than the context defers at once.
     const Case cases[] = {
         {"16 bells", std::vector<int>(16, 1)},
+        {"32 bells", std::vector<int>(32, 1)},
+        {"27 bells", std::vector<int>(27, 1)},
         {"mixed", {1, 4, 2, 1, 3, 9, 1, 1, 2}},
         {"fours", {4, 4, 4}},
         {"70 bells", std::vector<int>(70, 1)},

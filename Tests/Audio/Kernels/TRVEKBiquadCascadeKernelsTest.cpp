@@ -168,9 +168,10 @@ TEST(TRVEKBiquadCascadeKernels, EveryFormLaneRunnerAndLayoutEqualsTheStagesRunOn
 {
     // Block lengths shorter and longer than the stages' skew, stage counts
     // that fill the runners' passes partly, wholly and several times, up to
-    // more than one job's lanes hold (the cascade then runs in groups).
+    // more than one job's lanes hold (the cascade then runs in groups); 24,
+    // 28 and 31 stereo stages fill six to eight vectors of the widest lanes.
     const int32_t lengths[] = {1, 7, 8, 9, 16, 17, 100, 512};
-    const int stageCounts[] = {1, 2, 3, 4, 5, 8, 9, 17, 33};
+    const int stageCounts[] = {1, 2, 3, 4, 5, 8, 9, 17, 24, 28, 31, 33};
     for (CSignalRunners::Runner variant : variants()) {
         VariantGuard guard(variant);
         for (const CascadeForm& form : kCascadeForms)

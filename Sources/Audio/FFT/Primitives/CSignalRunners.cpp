@@ -1,5 +1,7 @@
 #include "Audio/FFT/Primitives/CSignalRunners.h"
 
+#include <chrono>
+
 namespace zul {
 
 namespace {
@@ -25,8 +27,6 @@ struct FamilyRow {
     uint32_t bestOf;
 };
 
-// The dynamic bands' AVX-512 lanes run only when forced: their groups of
-// eight bands rarely fill, and the AVX lanes are as fast where they do.
 const FamilyRow kFamilies[Runners::kFamilyCount] = {
     {"real FFT", "scalar", bit(Runners::kPlain) | kSse2Built | bit(Runners::kAvx),
      bit(Runners::kPlain) | kSse2Built | bit(Runners::kAvx)},
@@ -42,7 +42,7 @@ const FamilyRow kFamilies[Runners::kFamilyCount] = {
     {"envelope", "sample by sample", bit(Runners::kPlain) | kSse2Built | bit(Runners::kAvx),
      bit(Runners::kPlain) | kSse2Built | bit(Runners::kAvx)},
     {"dynamic band lanes", "job by job", bit(Runners::kPlain) | kSse2Built | bit(Runners::kAvx) | bit(Runners::kAvx512),
-     bit(Runners::kPlain) | kSse2Built | bit(Runners::kAvx)},
+     bit(Runners::kPlain) | kSse2Built | bit(Runners::kAvx) | bit(Runners::kAvx512)},
 };
 
 struct Processor {
@@ -95,13 +95,15 @@ const Processor& processor()
 
 std::atomic<int8_t> CSignalRunners::s_current[kFamilyCount] = {{-1}, {-1}, {-1}, {-1}, {-1}, {-1}, {-1}, {-1}};
 std::atomic<bool> CSignalRunners::s_forced[kFamilyCount] = {};
+std::atomic<int8_t> CSignalRunners::s_best[kFamilyCount] = {{-1}, {-1}, {-1}, {-1}, {-1}, {-1}, {-1}, {-1}};
+std::atomic<bool> CSignalRunners::s_timed[kFamilyCount] = {};
 
 void CSignalRunners::probe()
 {
     static const bool chosen = [] {
         for (int f = 0; f < kFamilyCount; ++f)
             if (!s_forced[f].load(std::memory_order_relaxed))
-                s_current[f].store(processor().best[f], std::memory_order_relaxed);
+                s_current[f].store(best(static_cast<Family>(f)), std::memory_order_relaxed);
         return true;
     }();
     (void)chosen;
@@ -125,7 +127,63 @@ uint32_t CSignalRunners::available(Family family)
 
 CSignalRunners::Runner CSignalRunners::best(Family family)
 {
-    return processor().best[family];
+    const int8_t timed = s_best[family].load(std::memory_order_relaxed);
+    return timed >= 0 ? static_cast<Runner>(timed) : processor().best[family];
+}
+
+namespace {
+
+// Rounds of the trial, each running every candidate once in a turning order;
+// a candidate's figure is its fastest run, the one least disturbed by
+// whatever else the machine runs. The rounds stop early past the budget.
+constexpr int kTrialRounds = 9;
+constexpr double kTrialBudgetSeconds = 0.004;
+
+using TrialClock = std::chrono::steady_clock;
+
+double secondsOf(Runners::Trial trial, Runners::Runner runner)
+{
+    const TrialClock::time_point start = TrialClock::now();
+    trial(runner);
+    return std::chrono::duration<double>(TrialClock::now() - start).count();
+}
+
+} // namespace
+
+CSignalRunners::Runner CSignalRunners::chooseFastest(Family family, Trial trial)
+{
+    probe();
+    Runner candidates[kRunnerCount];
+    int count = 0;
+    for (int r = kRunnerCount - 1; r > kPlain; --r)
+        if ((kFamilies[family].bestOf & available(family)) >> r & 1u)
+            candidates[count++] = static_cast<Runner>(r);
+    if (count < 2)
+        return best(family);
+    double fastest[kRunnerCount];
+    for (int k = 0; k < count; ++k)
+        fastest[k] = secondsOf(trial, candidates[k]);
+    const TrialClock::time_point start = TrialClock::now();
+    for (int round = 0; round < kTrialRounds; ++round) {
+        for (int k = 0; k < count; ++k) {
+            const int at = (round + k) % count;
+            const double seconds = secondsOf(trial, candidates[at]);
+            if (seconds < fastest[at])
+                fastest[at] = seconds;
+        }
+        if (std::chrono::duration<double>(TrialClock::now() - start).count() > kTrialBudgetSeconds)
+            break;
+    }
+    // Widest first: a narrower runner must be faster to be taken.
+    int chosen = 0;
+    for (int k = 1; k < count; ++k)
+        if (fastest[k] < fastest[chosen])
+            chosen = k;
+    s_best[family].store(candidates[chosen], std::memory_order_relaxed);
+    s_timed[family].store(true, std::memory_order_relaxed);
+    if (!s_forced[family].load(std::memory_order_relaxed))
+        s_current[family].store(candidates[chosen], std::memory_order_relaxed);
+    return candidates[chosen];
 }
 
 bool CSignalRunners::force(Family family, Runner runner)

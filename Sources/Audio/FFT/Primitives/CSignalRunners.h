@@ -35,8 +35,20 @@ public:
     // The family's runners this machine runs, bit r for runner r.
     static uint32_t available(Family family);
     static bool has(Family family, Runner runner) { return (available(family) >> runner & 1u) != 0; }
-    // The runner the family takes unless forced: the fastest here.
+    // The runner the family takes unless forced: the fastest here (the
+    // widest it may take, until a trial has timed its runners).
     static Runner best(Family family);
+
+    // A family's trial: one typical job of the family on the runner given.
+    typedef void (*Trial)(Runner runner);
+    // Times the trial on every runner but Plain that the family may take
+    // unforced here (its widths), in turns and for a bounded time (a few
+    // milliseconds at most), and makes the fastest the family's unforced choice. At start-up, before any
+    // processing: every runner of a family gives the same bits, so the choice
+    // changes only the speed.
+    static Runner chooseFastest(Family family, Trial trial);
+    // Whether the family's unforced runner is the fastest of a trial, not the widest.
+    static bool isTimed(Family family) { return s_timed[family].load(std::memory_order_relaxed); }
 
     // The runner the family uses now: where a family has several widths
     // (the cascades' lanes, the FFT's vectors) the widest it may use.
@@ -62,6 +74,8 @@ private:
     static Runner probed(Family family);
     static std::atomic<int8_t> s_current[kFamilyCount];
     static std::atomic<bool> s_forced[kFamilyCount];
+    static std::atomic<int8_t> s_best[kFamilyCount];
+    static std::atomic<bool> s_timed[kFamilyCount];
 };
 
 } // namespace zul

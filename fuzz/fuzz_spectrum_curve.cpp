@@ -1,9 +1,13 @@
-// Reads a "csf" file (one compressed block 'aspc') as the static spectrum
-// editor loads it into a static view, and draws its curve as the view does,
-// in the EQ frame's range and in views that show a part of the range, with
-// and without smoothing, tilt and gain shift. A spectrum that loads must give
-// a curve whose every point is a number, its columns in ascending order
-// inside the visible part, and draw as a line over its fill.
+// Draws a spectrum's curve as a static view draws it, over the settings a
+// producer turns: the level range, the frequency axis, the tilt, the
+// smoothing, the gain shift and the pans' zoom and scroll. The input begins
+// with one byte per setting (kSettingBytes); the rest is the spectrum, a
+// "csf" file (one compressed block 'aspc') when the first byte's low bit is
+// set, else the block's payload as the reader behind the inflate gets it, so
+// that most inputs reach the curve without passing the stream's check word.
+// A spectrum that loads must give a curve whose every point is a number, its
+// columns in ascending order inside the visible part, and draw as a line over
+// its fill.
 
 #include "Audio/Viz/CAudioVizDataSpectrum.h"
 #include "Core/CDataBlock.h"
@@ -22,30 +26,50 @@ using namespace zul;
 
 namespace {
 
-// A view and the settings it draws with.
-struct ViewSetting {
-    CRectD total;
-    CRectD clip;
-    int32_t smoothing;
-    double slope;
-    double gainShift;
-};
+// The view the curve is drawn in: the EQ frame's 664 x 300 pixels.
+constexpr double kWidth = 664.0;
+constexpr double kHeight = 300.0;
+constexpr size_t kSettingBytes = 10;
 
-// The EQ frame's 664 columns from 20 Hz to 20 kHz and -90 to 0 dB, whole
-// and scrolled, at every smoothing width's ends.
-const ViewSetting kViews[] = {
-    {{0.0, 0.0, 664.0, 300.0}, {0.0, 0.0, 664.0, 300.0}, 0, 0.0, 0.0},
-    {{0.0, 0.0, 664.0, 300.0}, {0.0, 0.0, 664.0, 300.0}, 1, 4.5, 0.0},
-    {{0.0, 0.0, 664.0, 300.0}, {0.0, 0.0, 664.0, 300.0}, 11, -3.0, 12.0},
-    {{-500.0, 0.0, 1600.0, 300.0}, {0.0, 0.0, 664.0, 300.0}, 0, 3.0, -6.0},
-    {{-500.0, 0.0, 1600.0, 300.0}, {0.0, 0.0, 664.0, 300.0}, 5, 0.0, 0.0},
-};
-
-bool readSpectrum(const uint8_t* data, size_t size, CAudioVizDataSpectrum& spectrum)
+// A byte's share of [low, high].
+double within(uint8_t byte, double low, double high)
 {
-    CMemoryReader reader(data, static_cast<int32_t>(size));
+    return low + (high - low) * byte / 255.0;
+}
+
+// The settings the leading bytes give, in the members' ranges: range low
+// -150..-30 dB and high -60..24 dB, the axis from 20..1000 Hz to
+// 1000..96000 Hz, the tilt -6..6 dB per octave, smoothing 0..11, the gain
+// shift -24..24 dB, and a pan that shows 1/16 up to all of the axis,
+// scrolled anywhere along it.
+CSpectrumCurveInput settingsOf(const uint8_t* bytes)
+{
+    CSpectrumCurveInput input;
+    input.hasRanges = true;
+    input.gainMin = within(bytes[1], -150.0, -30.0);
+    input.gainMax = within(bytes[2], -60.0, 24.0);
+    input.axis = CSpectrumFrequencyAxis{within(bytes[3], 20.0, 1000.0), within(bytes[4], 1000.0, 96000.0), true, 1.0};
+    input.slope = within(bytes[5], -6.0, 6.0);
+    input.smoothing = bytes[6] % 12;
+    input.gainShift = within(bytes[7], -24.0, 24.0);
+    const double scale = within(bytes[8], 1.0 / 16.0, 1.0);
+    const double offset = within(bytes[9], 0.0, 1.0);
+    const double totalWidth = kWidth / scale;
+    input.total = CRectD{-offset * (totalWidth - kWidth), 0.0, totalWidth, kHeight};
+    input.clip = CRectD{0.0, 0.0, kWidth, kHeight};
+    return input;
+}
+
+bool readSpectrum(const uint8_t* data, size_t size, bool compressed, CAudioVizDataSpectrum& spectrum)
+{
     CDataBlock image;
-    CError* error = reader.readCompressedData(image, CSpectrumData::kTypeCode);
+    CError* error = nullptr;
+    if (compressed) {
+        CMemoryReader reader(data, static_cast<int32_t>(size));
+        error = reader.readCompressedData(image, CSpectrumData::kTypeCode);
+    } else {
+        image.assign(data, static_cast<int32_t>(size));
+    }
     CSpectrumData snapshot;
     error = error ? error : snapshot.loadFromBlock(image);
     if (error) {
@@ -58,12 +82,12 @@ bool readSpectrum(const uint8_t* data, size_t size, CAudioVizDataSpectrum& spect
     return spectrum.count() == snapshot.valueCount;
 }
 
-void checkCurve(const CSpectrumCurvePoints& curve, const ViewSetting& view)
+void checkCurve(const CSpectrumCurvePoints& curve, const CRectD& clip)
 {
     for (int32_t i = 0; i < curve.count(); ++i) {
         if (!std::isfinite(curve[i].x) || !std::isfinite(curve[i].y))
             std::abort();
-        if (curve[i].x < view.clip.x || curve[i].x >= view.clip.x + view.clip.width)
+        if (curve[i].x < clip.x || curve[i].x >= clip.x + clip.width)
             std::abort();
         if (i > 0 && !(curve[i].x > curve[i - 1].x))
             std::abort();
@@ -85,37 +109,26 @@ void drawCurve(const CSpectrumCurvePoints& curve, CLinearBitmap& bitmap)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     CAudioVizDataSpectrum spectrum;
-    if (size > (1u << 24) || !readSpectrum(data, size, spectrum))
+    if (size < kSettingBytes || size > (1u << 24) ||
+        !readSpectrum(data + kSettingBytes, size - kSettingBytes, (data[0] & 1) != 0, spectrum))
         return 0;
     CAudioVizDataSpectrum* held = &spectrum;
     const uint8_t present = 1;
     static CLinearBitmap bitmap;
     if (bitmap.width() == 0) {
-        if (CError* error = bitmap.resize(664, 300)) {
+        if (CError* error = bitmap.resize(int32_t(kWidth), int32_t(kHeight))) {
             delete error;
             std::abort();
         }
     }
     CSpectrumCurveWork work;
     CSpectrumCurvePoints curve;
-    for (const ViewSetting& view : kViews) {
-        CSpectrumCurveInput input;
-        input.spectra = &held;
-        input.present = &present;
-        input.count = 1;
-        input.hasRanges = true;
-        input.gainMin = -90.0;
-        input.gainMax = 0.0;
-        input.axis = CSpectrumFrequencyAxis{20.0, 20000.0, true, 1.0};
-        input.slope = view.slope;
-        input.smoothing = view.smoothing;
-        input.gainShift = view.gainShift;
-        input.total = view.total;
-        input.clip = view.clip;
-        work.invalidateTilt();
-        computeCurve(input, work, curve);
-        checkCurve(curve, view);
-        drawCurve(curve, bitmap);
-    }
+    CSpectrumCurveInput input = settingsOf(data);
+    input.spectra = &held;
+    input.present = &present;
+    input.count = 1;
+    computeCurve(input, work, curve);
+    checkCurve(curve, input.clip);
+    drawCurve(curve, bitmap);
     return 0;
 }

@@ -14,7 +14,7 @@ namespace zul::vst_test {
 void ProductEditorHostTest::SetUp()
 {
     VSTTest::SetUp();
-    startApplication(m_uiScale);
+    startApplication(m_uiScale, m_withFactoryBank);
     ASSERT_EQ(firstLine(CWindowClass::instance().init(CString("Test Editor "))), "");
     host = CVisibleWindows::createWindow(CWindowClass::instance().uiWindowClassName().chars16(), u"Host",
                                          CVisibleWindows::kStylePopup, m_hostRect, nullptr);

@@ -17,9 +17,10 @@ namespace zul::vst_test {
 class ProductEditorHostTest : public VSTTest {
 protected:
     // The host's window covers the rectangle, at least the editor's size;
-    // the product's stored UI scale is uiScale (none when empty).
-    explicit ProductEditorHostTest(const WindowRect& hostRect, std::string uiScale = "")
-        : m_hostRect(hostRect), m_uiScale(std::move(uiScale))
+    // the product's stored UI scale is uiScale (none when empty); with the
+    // factory bank, the instance's programs are the product's.
+    explicit ProductEditorHostTest(const WindowRect& hostRect, std::string uiScale = "", bool withFactoryBank = false)
+        : m_hostRect(hostRect), m_uiScale(std::move(uiScale)), m_withFactoryBank(withFactoryBank)
     {
     }
     void SetUp() override;
@@ -35,6 +36,7 @@ protected:
 private:
     WindowRect m_hostRect;
     std::string m_uiScale;
+    bool m_withFactoryBank;
 };
 
 } // namespace zul::vst_test

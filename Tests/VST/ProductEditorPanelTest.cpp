@@ -8,13 +8,22 @@
 #include "Audio/Params/CAudioParam.h"
 #include "Audio/Params/CAudioParamCollector.h"
 #include "Audio/Params/CAudioParamGuard.h"
+#include "Audio/Params/CAudioParamRegistry.h"
+#include "Audio/Params/CAudioPreset.h"
+#include "Audio/Params/CAudioPresetBank.h"
+#include "Audio/Wrapper/CAudioExtParam.h"
+#include "Audio/Wrapper/CAudioExtParamList.h"
+#include "Audio/Wrapper/CAudioStateChunk.h"
 #include "Audio/Wrapper/CAudioWrapper.h"
 #include "Core/CAttrMap.h"
 #include "Core/CLog.h"
+#include "Core/CMemoryReader.h"
+#include "Core/CMemoryWriteBuffer.h"
 #include "Core/CObject.h"
 #include "Core/CSharedAttribute.h"
 #include "Core/CStringList.h"
 #include "Core/TestText.h"
+#include "EarlierStateChunks.h"
 #include "Graphics/CLinearBitmap.h"
 #include "Platform/CVisibleWindows.h"
 #include "Platform/CWindowSystem.h"
@@ -73,8 +82,8 @@ constexpr uintptr_t kLeftButton = 0x0001;
 
 class ProductEditorPanel : public ProductEditorHostTest {
 protected:
-    explicit ProductEditorPanel(std::string uiScale = "")
-        : ProductEditorHostTest({100, 50, 1100, 850}, std::move(uiScale))
+    explicit ProductEditorPanel(std::string uiScale = "", bool withFactoryBank = false)
+        : ProductEditorHostTest({100, 50, 1100, 850}, std::move(uiScale), withFactoryBank)
     {
     }
     void SetUp() override
@@ -380,27 +389,6 @@ protected:
         found->setValue(band, CUIParamValue{plain, 0, 0, 0}, -1);
         CWindowSystem::pumpMessages();
     }
-    // The output of both channels for a sine burst of the amplitude after
-    // half a second of silence, from an instance that starts afresh.
-    std::vector<float> burstResponse(int blocks, double amplitude)
-    {
-        effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0.0f);
-        resume();
-        std::vector<float> in(512), out[2] = {std::vector<float>(512), std::vector<float>(512)}, response;
-        for (int b = 0; b < 43 + blocks; ++b) {
-            for (int t = 0; t < 512; ++t)
-                in[size_t(t)] = b < 43 ? 0.0f
-                                       : float(amplitude * std::sin(2.0 * 3.14159265358979323846 * 1000.0 *
-                                                                    double((b - 43) * 512 + t) / 44100.0));
-            float* ins[2] = {in.data(), in.data()};
-            float* outs[2] = {out[0].data(), out[1].data()};
-            effect->processReplacing(effect, ins, outs, 512);
-            if (b >= 43)
-                response.insert(response.end(), out[0].begin(), out[0].end());
-        }
-        return response;
-    }
-
     static constexpr int32_t kSector = 128;
     static constexpr uint8_t kBlack[4] = {0, 0, 0, 255};
 
@@ -764,50 +752,377 @@ TEST_F(ProductEditorPanel, TheEnvelopeKnobsWriteTheirTimesAsOneUndoStepEach)
     }
 }
 
-// The dynamics-mode selector offers the stored modes in its pop-up list;
-// the chosen one sets the four times of every band, the selector shows its
-// name, and a dynamic band follows a new sound at the mode's pace while its
-// settled level stays where the band puts it.
-TEST_F(ProductEditorPanel, TheDynamicsModeSelectorSetsTheTimesAndTheBandFollowsThem)
-{
+// The times of the stored dynamics modes, in their list order.
+struct DynamicsMode {
+    int32_t index;
+    const char* name;
+    double attack, release, envattack, envrelease;
+};
+const DynamicsMode kModes[] = {
+    {0, "Default", 0.005, 0.1, 0.002, 0.1},
+    {1, "Fast", 0.001, 0.05, 0.0005, 0.05},
+    {2, "Slow", 0.02, 0.4, 0.01, 0.3},
+};
+const char* const kTimes[] = {"attack", "release", "envattack", "envrelease"};
+
+// The product's instance with its factory programs, as a host loads it.
+class ProductEditorState : public ProductEditorPanel {
+protected:
+    ProductEditorState() : ProductEditorPanel("", true) {}
+
     const std::string selector = std::string(kBandPanel) + ".dynamics.title-row.mode";
-    EXPECT_EQ(title(selector), "Default");
-    // A +12 dB bell at 1 kHz (the gain's plain value is the linear factor).
-    setBandValue("ui-param-filter-mode", 0, 1);
-    setBandValue("ui-param-x", 0, 1000);
-    setBandValue("ui-param-y", 0, std::pow(10.0, 12.0 / 20));
-    ASSERT_EQ(paramValue("plugin.modMain.modTavelEQ.eq-params.mode"), 1.0);
-    std::vector<std::vector<float>> responses;
-    // The stored modes in their order: Fast, Medium, Slow.
-    for (const auto& [index, name, attack] :
-         {std::tuple<int32_t, const char*, double>{0, "Fast", 0.001}, {2, "Slow", 0.02}}) {
-        const int32_t steps = historyLength();
+
+    void SetUp() override
+    {
+        ProductEditorPanel::SetUp();
+        // A +12 dB bell at 1 kHz (the gain's plain value is the linear factor).
+        setBandValue("ui-param-filter-mode", 0, 1);
+        setBandValue("ui-param-x", 0, 1000);
+        setBandValue("ui-param-y", 0, std::pow(10.0, 12.0 / 20));
+        ASSERT_EQ(paramValue("plugin.modMain.modTavelEQ.eq-params.mode"), 1.0);
+    }
+    void TearDown() override
+    {
+        for (AEffect* other : others)
+            closeEffect(other);
+        ProductEditorPanel::TearDown();
+    }
+    static int32_t hostIndex(AEffect* of, const char* extName)
+    {
+        CAudioWrapperVST* object = effectObject(of);
+        for (int32_t i = 0; i < object->extParamList->count(); ++i)
+            if (object->extParamList->at(i)->extName() == extName)
+                return i;
+        ADD_FAILURE() << extName;
+        return 0;
+    }
+    // The host's display text of a host parameter.
+    static std::string hostText(AEffect* of, const char* extName)
+    {
+        char text[64] = {};
+        of->dispatcher(of, effGetParamDisplay, hostIndex(of, extName), 0, text, 0.0f);
+        return text;
+    }
+    static double timeOf(AEffect* of, const char* time, int32_t group = 0)
+    {
+        CAudioParam* param = effectObject(of)->collector->getParam(CString((std::string(kDynParams) + time).c_str()));
+        CAudioParamGuard guard(*param, nullptr);
+        return param->current().value(group, 0, 0);
+    }
+    static std::vector<double> timesOf(AEffect* of, int32_t group = 0)
+    {
+        std::vector<double> times;
+        for (const char* time : kTimes)
+            times.push_back(timeOf(of, time, group));
+        return times;
+    }
+    static std::vector<double> timesOf(const DynamicsMode& mode)
+    {
+        return {mode.attack, mode.release, mode.envattack, mode.envrelease};
+    }
+    static const DynamicsMode* modeNamed(const std::string& name)
+    {
+        for (const DynamicsMode& mode : kModes)
+            if (name == mode.name)
+                return &mode;
+        return nullptr;
+    }
+    // The selector's title, the host's "1Dynmod" and the times tell the
+    // same stored mode, when the times are still the mode's own.
+    void expectOneMode(const char* name)
+    {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(waitFor([&] { return title(selector) == name; })) << title(selector);
+        EXPECT_EQ(hostText(effect, "1Dynmod"), name);
+        const DynamicsMode* mode = modeNamed(name);
+        ASSERT_NE(mode, nullptr);
+        const std::vector<double> times = timesOf(effect), expected = timesOf(*mode);
+        for (size_t i = 0; i < times.size(); ++i)
+            EXPECT_NEAR(times[i], expected[i], 1e-9) << kTimes[i];
+    }
+    void chooseInSelector(int32_t index)
+    {
         click(selector);
         ASSERT_TRUE(waitFor([&] {
             WindowRect rect;
             CWindowRenderer* popup = popupOf(selector);
             return popup && CVisibleWindows::windowRect(popup->window(), rect) && rect.right > rect.left;
-        })) << name;
+        }));
         chooseMode(selector, index);
-        EXPECT_TRUE(waitFor([&] { return title(selector) == name && historyLength() == steps + 1; }))
-            << title(selector) << " " << historyLength();
-        EXPECT_NEAR(paramValue((std::string(kDynParams) + "attack").c_str()), attack, 1e-9) << name;
-        responses.push_back(burstResponse(40, 0.25));
+        CWindowSystem::pumpMessages();
+    }
+    static std::vector<uint8_t> chunkOf(AEffect* of, bool isPreset)
+    {
+        void* data = nullptr;
+        const VstIntPtr size = of->dispatcher(of, effGetChunk, isPreset ? 1 : 0, 0, &data, 0.0f);
+        if (size <= 0 || !data)
+            return {};
+        return std::vector<uint8_t>(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+    }
+    static VstIntPtr setChunkOf(AEffect* of, std::vector<uint8_t> bytes, bool isPreset)
+    {
+        return of->dispatcher(of, effSetChunk, isPreset ? 1 : 0, VstIntPtr(bytes.size()), bytes.data(), 0.0f);
+    }
+    // A new instance of the product with the state restored, as a host
+    // reopens a project.
+    AEffect* restoredInstance(const std::vector<uint8_t>& bytes, bool isPreset)
+    {
+        AEffect* other = create();
+        EXPECT_NE(other, nullptr);
+        if (!other)
+            return nullptr;
+        others.push_back(other);
+        EXPECT_EQ(setChunkOf(other, bytes, isPreset), 1);
+        return other;
+    }
+    // The output for a sine burst after half a second of silence from an
+    // instance that starts afresh: the band's gain envelope at work.
+    static std::vector<float> burstOf(AEffect* of)
+    {
+        of->dispatcher(of, effMainsChanged, 0, 0, nullptr, 0.0f);
+        of->dispatcher(of, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+        of->dispatcher(of, effSetBlockSize, 0, 512, nullptr, 0.0f);
+        of->dispatcher(of, effMainsChanged, 0, 1, nullptr, 0.0f);
+        std::vector<float> in(512), out[2] = {std::vector<float>(512), std::vector<float>(512)}, response;
+        for (int b = 0; b < 43 + 40; ++b) {
+            for (int t = 0; t < 512; ++t)
+                in[size_t(t)] = b < 43 ? 0.0f
+                                       : float(0.25 * std::sin(2.0 * 3.14159265358979323846 * 1000.0 *
+                                                               double((b - 43) * 512 + t) / 44100.0));
+            float* ins[2] = {in.data(), in.data()};
+            float* outs[2] = {out[0].data(), out[1].data()};
+            of->processReplacing(of, ins, outs, 512);
+            if (b >= 43)
+                response.insert(response.end(), out[0].begin(), out[0].end());
+        }
+        return response;
+    }
+    // The largest difference between two outputs of the same length: what
+    // is left of a filter's settling below it is no difference in the band's
+    // envelope.
+    static double largestDifference(const std::vector<float>& a, const std::vector<float>& b)
+    {
+        EXPECT_EQ(a.size(), b.size());
+        double largest = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            largest = std::max(largest, double(std::fabs(a[i] - b[i])));
+        return largest;
+    }
+    static double peakOver(const std::vector<float>& samples, size_t from, size_t count)
+    {
+        float peak = 0;
+        for (size_t i = from; i < from + count && i < samples.size(); ++i)
+            peak = std::max(peak, std::fabs(samples[i]));
+        return double(peak);
+    }
+
+    // The entry names of a chunk's presets.
+    static std::vector<std::string> entryNames(const std::vector<uint8_t>& bytes, bool isPreset)
+    {
+        CDataBlock payload;
+        EXPECT_EQ(
+            firstLine(CAudioStateChunk::readPayload(bytes.data(), int32_t(bytes.size()), isPreset, true, payload)), "");
+        CMemoryReader reader(payload.data(), payload.size());
+        CAudioPresetBank bank;
+        if (isPreset)
+            EXPECT_EQ(firstLine(bank.preset(bank.addPreset(CString()))->read(reader)), "");
+        else
+            EXPECT_EQ(firstLine(bank.read(reader)), "");
+        std::vector<std::string> names;
+        for (int32_t p = 0; p < bank.presetCount(); ++p)
+            for (auto it = bank.preset(p)->entries().begin(); it; it.next())
+                names.push_back(narrowOf(it.key()));
+        return names;
+    }
+
+    std::vector<AEffect*> others;
+};
+
+// The dynamics-mode selector offers the stored modes in its pop-up list; a
+// new instance, a choice in the editor and a restored state each show one
+// mode in the selector and to the host, the band runs that mode's times, and
+// a dynamic band follows a new sound at the mode's pace while its settled
+// level stays where the band puts it.
+TEST_F(ProductEditorState, TheDynamicsModeSelectorSetsTheTimesAndTheBandFollowsThem)
+{
+    // A new instance runs the definitions' default times: the first mode's.
+    expectOneMode(title(selector).c_str());
+    expectOneMode("Default");
+    std::vector<std::vector<float>> responses;
+    for (const DynamicsMode* mode : {&kModes[1], &kModes[2]}) {
+        const int32_t steps = historyLength();
+        fakeHost().clearRequests();
+        chooseInSelector(mode->index);
+        EXPECT_TRUE(waitFor([&] { return historyLength() == steps + 1; })) << historyLength();
+        expectOneMode(mode->name);
+        // The host hears of the new mode as automation.
+        EXPECT_GE(fakeHost().count(audioMasterAutomate), 1) << mode->name;
+        responses.push_back(burstOf(effect));
     }
     // The loud onset pulls the band's gain down: within 2 ms in the fast
     // mode, over about 10 ms in the slow one; half a second on both have
     // settled alike.
-    auto peakOver = [](const std::vector<float>& samples, size_t from, size_t count) {
-        float peak = 0;
-        for (size_t i = from; i < from + count; ++i)
-            peak = std::max(peak, std::fabs(samples[i]));
-        return double(peak);
-    };
     const double fastEarly = peakOver(responses[0], 0, 88), slowEarly = peakOver(responses[1], 0, 88);
     EXPECT_GT(20 * std::log10(slowEarly / fastEarly), 3.0) << fastEarly << " " << slowEarly;
     const size_t late = responses[0].size() - 2048;
     const double fastLate = peakOver(responses[0], late, 2048), slowLate = peakOver(responses[1], late, 2048);
     EXPECT_LT(std::fabs(20 * std::log10(slowLate / fastLate)), 0.05) << fastLate << " " << slowLate;
+
+    // The state saved in the slow mode reopens in it, in a new instance and
+    // in this one, whose editor shows it.
+    const std::vector<uint8_t> slow = chunkOf(effect, true);
+    AEffect* reopened = restoredInstance(slow, true);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(hostText(reopened, "1Dynmod"), "Slow");
+    EXPECT_EQ(timesOf(reopened), timesOf(effect));
+    EXPECT_LT(largestDifference(burstOf(reopened), burstOf(effect)), 1e-6);
+    chooseInSelector(kModes[1].index);
+    expectOneMode("Fast");
+    ASSERT_EQ(setChunkOf(effect, slow, true), 1);
+    expectOneMode("Slow");
+}
+
+// A host write of "1Dynmod", an automation ramp over the modes, undo, a
+// program change and A/B leave the selector, the host parameter and the
+// times telling the same mode.
+TEST_F(ProductEditorState, EveryWayTheModeChangesShowsOneMode)
+{
+    const int32_t dynmode = hostIndex(effect, "1Dynmod");
+    effect->setParameter(effect, dynmode, 2.0f / 7.0f);
+    expectOneMode("Slow");
+    // A ramp from Slow down to the first mode, as the host plays automation.
+    for (int step = 16; step >= 0; --step)
+        effect->setParameter(effect, dynmode, float(2.0 / 7.0 * step / 16));
+    expectOneMode("Default");
+    effect->setParameter(effect, dynmode, 1.0f / 7.0f);
+    expectOneMode("Fast");
+
+    // Undo of a choice in the editor gives the host's choice back.
+    chooseInSelector(kModes[2].index);
+    expectOneMode("Slow");
+    click(std::string(kTopBar) + ".history.button-undo");
+    expectOneMode("Fast");
+    click(std::string(kTopBar) + ".history.button-redo");
+    expectOneMode("Slow");
+
+    // Program 1 keeps its own mode; program 0 comes back in its own.
+    effect->dispatcher(effect, effSetProgram, 0, 1, nullptr, 0.0f);
+    expectOneMode(title(selector).c_str());
+    effect->dispatcher(effect, effSetProgram, 0, 0, nullptr, 0.0f);
+    expectOneMode("Slow");
+
+    // B starts as a copy of A; a mode chosen in B is gone in A.
+    const std::string ab = std::string(kTopBar) + ".buttons.ab";
+    click(ab);
+    expectOneMode("Slow");
+    chooseInSelector(kModes[1].index);
+    expectOneMode("Fast");
+    click(ab);
+    expectOneMode("Slow");
+    click(ab);
+    expectOneMode("Fast");
+}
+
+// Times turned on the knobs after a mode was chosen come back with the
+// state, in the preset and in the bank chunk, and with the program: the band's
+// gain envelope in the restored instance is the one it had.
+TEST_F(ProductEditorState, KnobSetTimesSurviveTheStateAndThePrograms)
+{
+    chooseInSelector(kModes[2].index);
+    expectOneMode("Slow");
+    const std::string times = std::string(kBandPanel) + ".dynamics.times.";
+    dragVertically(times + "attack.knob", 30);
+    dragVertically(times + "envrelease.knob", -30);
+    const std::vector<double> turned = timesOf(effect);
+    ASSERT_LT(turned[0], kModes[2].attack * 0.9);
+    ASSERT_GT(turned[3], kModes[2].envrelease * 1.1);
+    // The selector still names the mode the times started from.
+    EXPECT_EQ(title(selector), "Slow");
+    EXPECT_EQ(hostText(effect, "1Dynmod"), "Slow");
+    const std::vector<float> before = burstOf(effect);
+    for (bool isPreset : {true, false}) {
+        SCOPED_TRACE(isPreset ? "preset" : "bank");
+        AEffect* reopened = restoredInstance(chunkOf(effect, isPreset), isPreset);
+        ASSERT_NE(reopened, nullptr);
+        EXPECT_EQ(timesOf(reopened), turned);
+        EXPECT_EQ(hostText(reopened, "1Dynmod"), "Slow");
+        EXPECT_LT(largestDifference(burstOf(reopened), before), 1e-6);
+    }
+    // A preset file holds what the preset manager acquires and activates.
+    CMemoryWriteBuffer file;
+    ASSERT_EQ(firstLine(effectObject(effect)->registry->acquirePreset(false, -1, -1, file, false)), "");
+    CDataBlock saved;
+    ASSERT_EQ(file.moveTo(saved, true), nullptr);
+    chooseInSelector(kModes[1].index);
+    expectOneMode("Fast");
+    CMemoryReader loaded(saved.data(), saved.size());
+    ASSERT_EQ(firstLine(effectObject(effect)->registry->activatePreset(loaded, false, -1)), "");
+    EXPECT_TRUE(waitFor([&] { return title(selector) == "Slow"; })) << title(selector);
+    EXPECT_EQ(timesOf(effect), turned);
+    EXPECT_EQ(hostText(effect, "1Dynmod"), "Slow");
+    // Another program and back: the turned times are the program's.
+    effect->dispatcher(effect, effSetProgram, 0, 1, nullptr, 0.0f);
+    EXPECT_TRUE(waitFor([&] { return timesOf(effect) != turned; }));
+    effect->dispatcher(effect, effSetProgram, 0, 0, nullptr, 0.0f);
+    EXPECT_TRUE(waitFor([&] { return timesOf(effect) == turned; }));
+    EXPECT_EQ(title(selector), "Slow");
+    EXPECT_LT(largestDifference(burstOf(effect), before), 1e-6);
+}
+
+// Opening the editor changes nothing a host keeps: a state restored into the
+// instance whose editor shows its meters saves as the same bytes as it came,
+// and as an instance without an editor saves it.
+TEST_F(ProductEditorState, AnOpenEditorLeavesTheStateAsItWas)
+{
+    // The output meter measures while the editor shows it.
+    resume();
+    play(8, 0.5);
+    AEffect* plain = create();
+    ASSERT_NE(plain, nullptr);
+    others.push_back(plain);
+    for (bool isPreset : {true, false}) {
+        SCOPED_TRACE(isPreset ? "preset" : "bank");
+        const std::vector<uint8_t> unopened = chunkOf(plain, isPreset);
+        ASSERT_EQ(setChunkOf(effect, unopened, isPreset), 1);
+        CWindowSystem::pumpMessages();
+        EXPECT_EQ(chunkOf(effect, isPreset), unopened);
+        const std::vector<uint8_t> again = chunkOf(effect, isPreset);
+        ASSERT_EQ(setChunkOf(effect, again, isPreset), 1);
+        EXPECT_EQ(chunkOf(effect, isPreset), again);
+    }
+}
+
+// A state saved before the chunks carried the dynamics' times (the mode's
+// index alone, and the output meter's settings once an editor had shown the
+// meter) still loads: the band, the mode and its times come back, and the
+// next save holds none of the meter's entries.
+TEST_F(ProductEditorState, AStateOfTheEarlierFormStillLoads)
+{
+    for (bool isPreset : {true, false}) {
+        SCOPED_TRACE(isPreset ? "preset" : "bank");
+        const std::vector<uint8_t> earlier =
+            isPreset ? std::vector<uint8_t>(std::begin(kEarlierPreset), std::end(kEarlierPreset))
+                     : std::vector<uint8_t>(std::begin(kEarlierBank), std::end(kEarlierBank));
+        const std::vector<std::string> earlierNames = entryNames(earlier, isPreset);
+        ASSERT_TRUE(std::any_of(earlierNames.begin(), earlierNames.end(), [](const std::string& name) {
+            return name.find("modMeterOut.") != std::string::npos;
+        }));
+        AEffect* reopened = restoredInstance(earlier, isPreset);
+        ASSERT_NE(reopened, nullptr);
+        EXPECT_EQ(hostText(reopened, "1Dynmod"), "Slow");
+        const std::vector<double> times = timesOf(reopened), slow = timesOf(kModes[2]);
+        for (size_t i = 0; i < times.size(); ++i)
+            EXPECT_NEAR(times[i], slow[i], 1e-9) << kTimes[i];
+        EXPECT_EQ(hostText(reopened, "1Mode1"), hostText(effect, "1Mode1"));
+        EXPECT_EQ(hostText(reopened, "1Freq1"), hostText(effect, "1Freq1"));
+        for (const std::string& name : entryNames(chunkOf(reopened, isPreset), isPreset))
+            EXPECT_EQ(name.find("modMeterOut."), std::string::npos) << name;
+        // And into the instance whose editor shows it.
+        ASSERT_EQ(setChunkOf(effect, earlier, isPreset), 1);
+        expectOneMode("Slow");
+        for (const std::string& name : entryNames(chunkOf(effect, isPreset), isPreset))
+            EXPECT_EQ(name.find("modMeterOut."), std::string::npos) << name;
+    }
 }
 
 // The dynamics mode's list opens on the mode the selector shows: a mode

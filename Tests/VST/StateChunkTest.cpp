@@ -1,4 +1,6 @@
+#include "Audio/Params/CAudioParamGuard.h"
 #include "Audio/Params/CAudioParamRegistry.h"
+#include "Audio/Params/CAudioParamValueChange.h"
 #include "Audio/Params/CAudioPreset.h"
 #include "Audio/Params/CAudioPresetBank.h"
 #include "Audio/Params/Converters/CAudioParamConverterItemList.h"
@@ -10,7 +12,9 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 
 namespace zul::vst_test {
 
@@ -56,6 +60,33 @@ protected:
         return values;
     }
     std::string programName() { return textOf(effGetProgramName); }
+    // Writes element 0 of group 0 of a stored member the host does not see.
+    void setMember(const char* name, double value)
+    {
+        CAudioParam* param = object->collector->getParam(CString(name));
+        ASSERT_TRUE(param && param->isDefined()) << name;
+        CAudioParamValueChange change;
+        change.count = 1;
+        change.elementSize = 1;
+        change.revision = param->current().revision();
+        change.values = &value;
+        param->applyChange(change, nullptr, nullptr);
+    }
+    double memberValue(const char* name, int32_t group = 0, int32_t element = 0)
+    {
+        CAudioParam* param = object->collector->getParam(CString(name));
+        CAudioParamGuard guard(*param, nullptr);
+        return param->current().value(group, element);
+    }
+    // Members the host does not see, each stored with the state: a time of
+    // the dynamics, the spectrum's tilt, the EQ display's range and zoom.
+    void setHiddenMembers(int shift)
+    {
+        setMember("plugin.modMain.modTavelEQ.dyn-params.attack", 0.001 * (shift + 2));
+        setMember("plugin.modMain.modTavelEQ.spectrum-params.slope", 0.5 * shift);
+        setMember("plugin.modMain.modTavelEQ.eqrange", shift % 8);
+        setMember("plugin.modMain.modTavelEQ.scroller-params.gain-scale", 1.0 / (shift + 1));
+    }
 };
 
 uint32_t u32At(const std::vector<uint8_t>& bytes, size_t at)
@@ -90,6 +121,73 @@ CDataBlock inflatedPayload(const std::vector<uint8_t>& chunk, bool isPreset)
     return payload;
 }
 
+// Every stored member of a chunk's presets, by preset index and entry name,
+// with its stored bytes; and the presets' names.
+std::map<std::string, std::vector<uint8_t>> membersOf(const std::vector<uint8_t>& chunk, bool isPreset)
+{
+    CDataBlock payload = inflatedPayload(chunk, isPreset);
+    CMemoryReader reader(payload.data(), payload.size());
+    CAudioPresetBank bank;
+    if (isPreset) {
+        CAudioPreset* preset = bank.preset(bank.addPreset(CString()));
+        EXPECT_EQ(firstLine(preset->read(reader)), "");
+    } else {
+        EXPECT_EQ(firstLine(bank.read(reader)), "");
+    }
+    std::map<std::string, std::vector<uint8_t>> members;
+    for (int32_t p = 0; p < bank.presetCount(); ++p) {
+        const CAudioPreset& preset = *bank.preset(p);
+        const std::string at = std::to_string(p) + "/";
+        const std::string name = text(preset.name());
+        members[at + "(name)"] = std::vector<uint8_t>(name.begin(), name.end());
+        for (auto it = preset.entries().begin(); it; it.next())
+            members[at + text(it.key())] =
+                std::vector<uint8_t>(it.value().data(), it.value().data() + it.value().size());
+    }
+    return members;
+}
+
+// A preset chunk whose entry holds a stored image of that many groups of
+// that many elements, every value `value`, in the entry's own format.
+std::vector<uint8_t> withOversizedEntry(const std::vector<uint8_t>& chunk, const char* key, int32_t groups,
+                                        int32_t elements, double value)
+{
+    CDataBlock payload = inflatedPayload(chunk, true);
+    CAudioPreset preset;
+    CMemoryReader reader(payload.data(), payload.size());
+    EXPECT_EQ(firstLine(preset.read(reader)), "");
+    const CDataBlock* entry = preset.entry(CString(key));
+    EXPECT_NE(entry, nullptr) << key;
+    if (!entry)
+        return chunk;
+    CMemoryReader entryReader(entry->data(), entry->size());
+    CString definition;
+    EXPECT_EQ(firstLine(entryReader.readString(definition)), "");
+    CAudioParamStorage big;
+    big.reset({1, 0, 0});
+    const std::vector<double> values(size_t(elements), value);
+    for (int32_t g = 0; g < groups; ++g) {
+        CAudioParamValueChange change;
+        change.group = g;
+        change.count = elements;
+        change.replace = true;
+        change.elementSize = 1;
+        change.values = values.data();
+        big.applyChange(change);
+    }
+    CMemoryWriteBuffer image;
+    EXPECT_EQ(image.writeString(definition), nullptr);
+    EXPECT_EQ(firstLine(big.save(image)), "");
+    CDataBlock oversized;
+    EXPECT_EQ(image.moveTo(oversized, true), nullptr);
+    EXPECT_TRUE(preset.setEntry(CString(key), oversized));
+    CMemoryWriteBuffer written;
+    EXPECT_EQ(preset.write(written), nullptr);
+    CDataBlock changed;
+    EXPECT_EQ(written.moveTo(changed, true), nullptr);
+    return chunkAround(changed, CAudioStateChunk::kPresetId);
+}
+
 // The bank chunk with extra entries in every preset: copies of the first
 // entry's values under names the product does not define.
 std::vector<uint8_t> bankWithUnknownEntries(const std::vector<uint8_t>& bank, int count)
@@ -119,12 +217,13 @@ std::vector<uint8_t> bankWithUnknownEntries(const std::vector<uint8_t>& bank, in
 } // namespace
 
 // Both kinds begin with 16 zero bytes and their block id, and each restores
-// every host parameter and the program name.
+// every stored member, host parameter or not, and the program name.
 TEST_F(StateChunkTest, PresetAndBankChunksRestoreEveryParameter)
 {
     for (bool isPreset : {true, false}) {
         SCOPED_TRACE(isPreset ? "preset" : "bank");
         setEveryParameter(2);
+        setHiddenMembers(2);
         dispatch(effSetProgramName, 0, 0, const_cast<char*>("Saved"));
         const std::vector<float> saved = storedValues();
         const std::vector<uint8_t> bytes = chunk(isPreset);
@@ -133,12 +232,16 @@ TEST_F(StateChunkTest, PresetAndBankChunksRestoreEveryParameter)
         EXPECT_EQ(std::string(bytes.begin() + 16, bytes.begin() + 20), isPreset ? "aprs" : "abnk");
 
         setEveryParameter(5);
+        setHiddenMembers(5);
         dispatch(effSetProgramName, 0, 0, const_cast<char*>("Other"));
         ASSERT_NE(storedValues(), saved);
+        ASSERT_NE(membersOf(chunk(isPreset), isPreset), membersOf(bytes, isPreset));
         const float bypass = effect->getParameter(effect, indexOf("Bypass"));
         automateCalls().clear();
         EXPECT_EQ(setChunk(bytes, isPreset), 1);
         EXPECT_EQ(storedValues(), saved);
+        // So does every stored member the host does not see.
+        EXPECT_EQ(membersOf(chunk(isPreset), isPreset), membersOf(bytes, isPreset));
         // What the chunk does not carry keeps its value.
         EXPECT_EQ(effect->getParameter(effect, indexOf("Bypass")), bypass);
         EXPECT_EQ(programName(), "Saved");
@@ -300,6 +403,95 @@ TEST_F(StateChunkTest, UnknownEntriesAreBoundedAndABankRestoreIsExact)
         ASSERT_EQ(setChunk(saved, false), 1);
         EXPECT_EQ(chunk(false), saved);
     }
+}
+
+// A stored member of more groups or elements than its definition allows
+// comes back cut to its definition's shape; every other member is restored
+// as saved, and the next state is as small as ever.
+TEST_F(StateChunkTest, AMemberLargerThanItsDefinitionIsCutToIt)
+{
+    setEveryParameter(2);
+    setHiddenMembers(3);
+    const std::vector<uint8_t> saved = chunk(true);
+    const char* const slope = "plugin.modMain.modTavelEQ.spectrum-params.slope";
+    const char* const freq = "plugin.modMain.modTavelEQ.eq-params.freq";
+    // Each cut to its definition: at most 8 channel groups or a single one,
+    // one time or one value per group, or one per band.
+    const struct {
+        const char* key;
+        const char* name;
+        int32_t groups, elements;
+        double value;
+        int32_t keptGroups, keptElements;
+    } cases[] = {
+        {"modTavelEQ.spectrum-params.slope", slope, 120, 4096, 1.5, 8, 1},
+        {"modTavelEQ.eq-params.freq", freq, 9, 40, 440.0, 8, 32},
+        {"modTavelEQ.scroller-params.gain-scale", "plugin.modMain.modTavelEQ.scroller-params.gain-scale", 3, 2, 0.5, 1,
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        setEveryParameter(4);
+        const std::vector<uint8_t> hostile = withOversizedEntry(saved, c.key, c.groups, c.elements, c.value);
+        ASSERT_GT(hostile.size(), saved.size());
+        ASSERT_EQ(setChunk(hostile, true), 1);
+        CAudioParam* param = object->collector->getParam(CString(c.name));
+        {
+            CAudioParamGuard guard(*param, nullptr);
+            EXPECT_GE(param->current().groupCount(), 1);
+            EXPECT_LE(param->current().groupCount(), c.keptGroups);
+            int32_t elements = 0;
+            for (int32_t g = 0; g < param->current().groupCount(); ++g) {
+                elements = std::max(elements, param->current().elementCount(g));
+                EXPECT_EQ(param->current().value(g, 0), c.value) << g;
+            }
+            EXPECT_LE(elements, c.keptElements);
+        }
+        // Everything else is as saved.
+        std::map<std::string, std::vector<uint8_t>> restored = membersOf(chunk(true), true),
+                                                    expected = membersOf(saved, true);
+        restored.erase(std::string("0/") + c.key);
+        expected.erase(std::string("0/") + c.key);
+        EXPECT_EQ(restored, expected);
+        EXPECT_LT(chunk(true).size(), saved.size() + 1024);
+    }
+}
+
+// The EQ display's zoom and scroll travel with the instance's state, in the
+// preset and the bank chunk, but not with the programs: a program change
+// leaves the view as it is.
+TEST_F(StateChunkTest, AZoomedViewComesBackWithTheStateOnly)
+{
+    const char* const zoom[] = {"plugin.modMain.modTavelEQ.scroller-params.gain-scale",
+                                "plugin.modMain.modTavelEQ.scroller-params.gain-offset",
+                                "plugin.modMain.modTavelEQ.scroller-params.freq-scale",
+                                "plugin.modMain.modTavelEQ.scroller-params.spec-offset"};
+    const double zoomed[] = {0.25, 0.5, 0.125, 0.75};
+    for (int i = 0; i < 4; ++i)
+        setMember(zoom[i], zoomed[i]);
+    for (bool isPreset : {true, false}) {
+        SCOPED_TRACE(isPreset ? "preset" : "bank");
+        const std::vector<uint8_t> bytes = chunk(isPreset);
+        AEffect* other = CAudioWrapperVST::createEffect(&automatingHostCallback, nullptr);
+        ASSERT_NE(other, nullptr);
+        EXPECT_EQ(other->dispatcher(other, effSetChunk, isPreset ? 1 : 0, VstIntPtr(bytes.size()),
+                                    const_cast<uint8_t*>(bytes.data()), 0.0f),
+                  1);
+        CAudioParamCollector* collector = effectObject(other)->collector;
+        for (int i = 0; i < 4; ++i) {
+            CAudioParam* param = collector->getParam(CString(zoom[i]));
+            CAudioParamGuard guard(*param, nullptr);
+            EXPECT_EQ(param->current().value(0, 0), zoomed[i]) << zoom[i];
+        }
+        closeEffect(other);
+    }
+    dispatch(effSetProgram, 0, 1);
+    dispatch(effSetProgram, 0, 0);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(memberValue(zoom[i]), zoomed[i]) << zoom[i];
+    CAudioPreset program;
+    object->registry->storeParamsToPreset(program, false, false, -1);
+    EXPECT_EQ(program.entry(CString("modTavelEQ.scroller-params.gain-scale")), nullptr);
 }
 
 // Program names: the host's text behind the registry's id; the id is not

@@ -107,6 +107,8 @@ void CAudioParam::bindListRegistry()
     if (m_info.registryName.isEmpty() || m_info.elementSize != 1 || !m_info.isFloat() || !m_collector)
         return;
     m_listRegistry = dynamic_cast<CAudioParamRegistryHooks*>(m_collector->findObject(m_info.registryName));
+    if (m_listRegistry)
+        m_listRegistry->bindSelector(this);
 }
 
 // ---- the write
@@ -136,7 +138,7 @@ void CAudioParam::postAndTell(const CAudioParamValueChange& change, CAudioParamG
                               const CAudioParamChangeContext& context, bool listPreset)
 {
     post(change, context);
-    if (listPreset && m_listRegistry)
+    if (listPreset && m_listRegistry && !context.keepsListMembers)
         m_listRegistry->applyListPreset(change, guard);
     tellBridges(change, guard);
 }
@@ -353,7 +355,7 @@ CError* CAudioParam::loadPresetData(const CDataBlock& data, CAudioParamGuard* ca
     if (!isDefined() && !defineFromPresetName(defName, defNamePrefix, guard, context))
         return nullptr;
     if (asDefaults) {
-        if (CError* error = m_default.load(reader))
+        if (CError* error = m_default.load(reader, m_info.groupLimit(), m_info.elementLimit()))
             return ZUL_ERROR_PASS(error, name());
         m_default.clampToInfo(m_info);
         return nullptr;
@@ -390,7 +392,8 @@ CError* CAudioParam::loadAllGroups(CInputStream& stream, CAudioParamGuard& guard
     const int32_t before = m_current.groupCount();
     for (int32_t g = 0; undo && g < before; ++g)
         undo->recordOldValues(name(), g, m_current, false);
-    if (CError* error = m_current.load(stream))
+    // A stored image larger than the definition allows is cut to its shape.
+    if (CError* error = m_current.load(stream, m_info.groupLimit(), m_info.elementLimit()))
         return error;
     m_current.clampToInfo(m_info);
     const int32_t after = m_current.groupCount();
@@ -415,7 +418,9 @@ CError* CAudioParam::loadOneGroup(CInputStream& stream, CAudioParamGuard& guard,
 {
     CAudioParamStorage loaded;
     loaded.reset(m_current.format());
-    if (CError* error = loaded.load(stream))
+    if (group >= m_info.groupLimit())
+        return nullptr;
+    if (CError* error = loaded.load(stream, 1, m_info.elementLimit()))
         return error;
     loaded.clampToInfo(m_info);
     if (loaded.elementCount(0) == 0) {

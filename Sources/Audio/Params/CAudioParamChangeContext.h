@@ -19,6 +19,10 @@ struct CAudioParamChangeContext {
     // On the audio side's process-time scale: added to the process time at
     // dispatch; immediate writers pass the absolute process time.
     double time = 0;
+    // The write carries the values of the list registries' members itself
+    // (a master preset's apply, a list preset being chosen): a
+    // preset-selector parameter written with it applies no list preset.
+    bool keepsListMembers = false;
 };
 
 } // namespace zul

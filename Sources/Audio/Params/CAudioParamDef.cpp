@@ -46,6 +46,10 @@ CError* CAudioParamDef::readAttributes()
     m_info.isGlobal = m_info.isPersistent || m_info.isStorable || getAttrBool("is-global", false);
     m_info.isDiscrete = getAttrBool("is-discrete", false);
     m_info.isSingleGroup = getAttrBool("is-single-group", false);
+    // Optional: most definitions leave the elements to the storage's bound.
+    m_info.maxElements = hasAttr(CString("max-elements")) ? getAttrInt("max-elements", 0) : 0;
+    if (m_info.maxElements < 0)
+        m_info.maxElements = 0;
     m_info.visualName = getAttrString("visual-name");
     m_info.name = fullName();
     m_info.registryName = getAttrString("param-registry");

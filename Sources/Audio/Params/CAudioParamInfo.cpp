@@ -199,6 +199,7 @@ void CAudioParamInfo::assign(const CAudioParamInfo& other)
     isPersistent = other.isPersistent;
     isDiscrete = other.isDiscrete;
     isSingleGroup = other.isSingleGroup;
+    maxElements = other.maxElements;
     visualName = other.visualName;
     name = other.name;
     registryName = other.registryName;

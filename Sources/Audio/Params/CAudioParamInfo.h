@@ -27,6 +27,9 @@ public:
     static constexpr uint32_t kDataRaw = 2;
     // The range of string and raw elements: identifiers 0 to 2^23.
     static constexpr double kItemIdRangeMax = 8388608.0;
+    // The channel groups of an instance at most: the groups that a
+    // parameter holds unless it is single-group.
+    static constexpr int32_t kMaxChannelGroups = 8;
 
     CAudioParamInfo() = default;
     CAudioParamInfo(const CAudioParamInfo& other) { assign(other); }
@@ -55,6 +58,10 @@ public:
     void assign(const CAudioParamInfo& other);
 
     bool isFloat() const { return dataType == kDataFloat; }
+    // The shape of the values the definition allows: groups, and elements
+    // per group (0: no bound of its own).
+    int32_t groupLimit() const { return isSingleGroup ? 1 : kMaxChannelGroups; }
+    int32_t elementLimit() const { return maxElements; }
     // 0 for an element the record does not have.
     double minValue(int element) const { return element >= 0 && element < minValues.count() ? minValues[element] : 0; }
     double maxValue(int element) const { return element >= 0 && element < maxValues.count() ? maxValues[element] : 0; }
@@ -75,6 +82,10 @@ public:
     bool isPersistent = false;
     bool isDiscrete = false;
     bool isSingleGroup = false;
+    // Elements a group may hold (attribute max-elements); 0 for no bound
+    // beyond the storage's. Read from the definition node only: the record's
+    // stored form does not carry it.
+    int32_t maxElements = 0;
     CString visualName;
     // Full name of the definition object.
     CString name;

@@ -132,6 +132,9 @@ public:
     void applyListPreset(const CAudioParamValueChange& change, CAudioParamGuard& guard) override;
     // A list preset chosen under the selector's lock, applied after it.
     void runDeferredCall(int32_t code, double value) override;
+    // Enumerated registries: the parameter whose value is the index of the
+    // list preset in use. Not owned; the collector keeps it.
+    void bindSelector(CAudioParam* selector) override;
 
     // ---- registry-wide operations (master registries)
 
@@ -260,6 +263,26 @@ private:
     // its definition exists; null when nothing can hold the values.
     CAudioParam* paramForEntry(const CString& key, const CDataBlock& data);
     void applyListEntry(int32_t index, const CAudioParamChangeContext& context, int32_t group, int32_t element);
+
+    // A master registry's presets carry the members of the list registries
+    // that its selector parameters choose from (the selector alone would lose
+    // what was set after the choice), under the names relative to the
+    // master's prefix. Caller holds the master's parameter-map lock.
+    CArray<CAudioParamRegistry*> listRegistries();
+    void captureListMembers(CAudioPreset& preset, bool withPersistent, int32_t group);
+    // The carried members when the preset holds them, else the list presets
+    // that the selectors' values choose, written within context.
+    CError* applyListMembers(const CAudioPreset& preset, const CAudioParamChangeContext& context, bool withPersistent,
+                             int32_t group, int32_t element);
+    // The member of a list registry that a master preset's key names, or null.
+    CAudioParam* listMemberFor(CAudioParamRegistry& list, const CString& key);
+    bool isListMemberKey(const CString& key);
+    // Enumerated registries: the selector follows an activated preset of the
+    // list (all its groups for group -1); the name parameter shows a list
+    // preset applied for its index.
+    int32_t listIndexOf(const CString& fullName) const;
+    void selectListIndex(int32_t index, const CAudioParamChangeContext& context, int32_t group);
+    void nameListPreset(const CAudioPreset& preset, const CAudioParamChangeContext& context, int32_t group);
     void resetMembers(const CAudioParamChangeContext& context);
 
     // The name of the session preset at *index, or at the current index when
@@ -307,6 +330,7 @@ private:
     CCriticalSection m_offerLock;
     CArray<OfferedParam> m_offered;
     CAudioPresetBank* m_listBank = nullptr;
+    CAudioParam* m_selector = nullptr;
 
     // Guarded by the registry lock: the Scope nesting on the owning thread
     // and the channel-0 notification waiting for its end.

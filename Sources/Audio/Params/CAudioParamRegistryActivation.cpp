@@ -48,6 +48,8 @@ CError* CAudioParamRegistry::activatePreset(CInputStream& stream, bool withPersi
     context.undoEntry = entry;
     CError* applyError = applyPreset(preset, false, context, withPersistent, group, -1);
     setPresetName(preset.name(), false, true, true, this, entry, group < 0 ? 0 : group);
+    // A preset of the stored list is a choice of the selector as well.
+    selectListIndex(listIndexOf(preset.name()), context, group);
     if (m_undo)
         m_undo->addEntry(entry);
     return ZUL_ERROR_PASS(applyError, fullName());

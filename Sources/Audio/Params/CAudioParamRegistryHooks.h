@@ -33,6 +33,9 @@ public:
     // registry defers to the guard): a registry's lock comes before every
     // parameter's.
     virtual void applyListPreset(const CAudioParamValueChange& change, CAudioParamGuard& guard) = 0;
+    // Called when a preset-selector parameter takes a definition that names
+    // this registry, so that choosing a list preset can show in it.
+    virtual void bindSelector(CAudioParam* selector) { (void)selector; }
 };
 
 } // namespace zul

@@ -47,6 +47,7 @@ void CAudioParamRegistry::storeParamsToPreset(CAudioPreset& preset, bool copyNam
     collectOfferedParams();
     for (auto it = m_params.begin(); it; it.next())
         captureParam(*it.value(), it.key(), preset, withPersistent, group);
+    captureListMembers(preset, withPersistent, group);
 }
 
 void CAudioParamRegistry::captureParam(CAudioParam& param, const CString& name, CAudioPreset& preset,
@@ -92,6 +93,10 @@ CError* CAudioParamRegistry::applyPreset(const CAudioPreset& preset, bool asDefa
     CCriticalSection::CLock map(m_mapLock);
     collectOfferedParams();
     CAudioParamChangeContext writes = context;
+    // The selectors' list presets are applied after every entry, or the
+    // members the preset carries take their place.
+    if (m_isMaster && !asDefaults)
+        writes.keepsListMembers = true;
     CAudioParamEventBatch* batch = nullptr;
     if (!context.eventBatch && !context.immediate) {
         batch = new CAudioParamEventBatch;
@@ -105,6 +110,8 @@ CError* CAudioParamRegistry::applyPreset(const CAudioPreset& preset, bool asDefa
     CError* error = applyEntries(preset, asDefaults, writes, withPersistent, group, element, &unnamed);
     if (!error && !asDefaults)
         error = resetUnnamed(preset, unnamed, writes, group, element);
+    if (!error && m_isMaster && !asDefaults)
+        error = applyListMembers(preset, writes, withPersistent, group, element);
     // Also after a failed entry: the parameters written before it keep their
     // new values, so the audio side must hear of them.
     if (batch) {
@@ -141,7 +148,7 @@ void CAudioParamRegistry::boundUnknownEntries(CAudioPreset& preset)
         CCriticalSection::CLock map(m_mapLock);
         collectOfferedParams();
         for (auto it = preset.entries().begin(); it; it.next())
-            if (findMember(it.key()) || ++unknown <= kMaxUnknownEntries)
+            if (findMember(it.key()) || isListMemberKey(it.key()) || ++unknown <= kMaxUnknownEntries)
                 kept.setEntry(it.key(), it.value());
     }
     if (unknown <= kMaxUnknownEntries)
@@ -248,7 +255,9 @@ void CAudioParamRegistry::applyListEntry(int32_t index, const CAudioParamChangeC
 {
     if (index < 0 || index >= m_listBank->presetCount())
         return;
-    CError::logAndDelete(applyPreset(*m_listBank->preset(index), false, context, false, group, element));
+    const CAudioPreset& preset = *m_listBank->preset(index);
+    CError::logAndDelete(applyPreset(preset, false, context, false, group, element));
+    nameListPreset(preset, context, group);
 }
 
 // ---- registry-wide operations
@@ -263,10 +272,12 @@ void CAudioParamRegistry::resetToDefaults()
     CAudioParamChangeContext context;
     context.undoEntry = entry;
     context.eventBatch = batch;
+    context.keepsListMembers = true;
     {
         CCriticalSection::CLock map(m_mapLock);
         collectOfferedParams();
         resetMembers(context);
+        CError::logAndDelete(applyListMembers(CAudioPreset(), context, false, -1, -1));
         if (m_presetNameParam)
             m_presetNameParam->resetToDefaults(-1, -1, nullptr, &context, false);
         if (batch)

@@ -337,7 +337,7 @@ CError* CAudioParamStorage::saveItemGroups(COutputStream& stream, int32_t group)
     return error;
 }
 
-CError* CAudioParamStorage::load(CInputStream& stream)
+CError* CAudioParamStorage::load(CInputStream& stream, int32_t maxGroups, int32_t maxElements)
 {
     int32_t version = 0;
     if (CError* error = stream.readInt(version))
@@ -370,8 +370,27 @@ CError* CAudioParamStorage::load(CInputStream& stream)
     parsed.reset(m_format);
     if (CError* error = parsed.readGroups(stream, uint32_t(groups)))
         return ZUL_ERROR_PASS(error, CString());
+    parsed.cutTo(maxGroups, maxElements);
     takeGroupsFrom(parsed);
     return nullptr;
+}
+
+void CAudioParamStorage::cutTo(int32_t groups, int32_t elements)
+{
+    if (groups < 0)
+        groups = 0;
+    if (groups < groupCount()) {
+        for (int32_t g = groups; g < groupCount(); ++g)
+            if (m_groupValues[g])
+                freeBlock(m_groupValues[g]);
+        m_groupValues.resize(groups);
+        m_groupCounts.resize(groups);
+    }
+    if (elements <= 0)
+        return;
+    for (int32_t& count : m_groupCounts)
+        if (count > elements)
+            count = elements;
 }
 
 CError* CAudioParamStorage::readGroups(CInputStream& stream, uint32_t groupCount)

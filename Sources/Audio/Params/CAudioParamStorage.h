@@ -76,8 +76,10 @@ public:
     // The stored image of all groups (group -1) or of one group.
     CError* save(COutputStream& stream, int32_t group = -1) const;
     // Replaces the groups and their items by a stored image of this
-    // storage's format. On any failure the storage is left as it was.
-    CError* load(CInputStream& stream);
+    // storage's format. On any failure the storage is left as it was. An
+    // image of more groups than maxGroups, or of more elements in a group
+    // than maxElements (0: no bound of the caller's), is cut to that shape.
+    CError* load(CInputStream& stream, int32_t maxGroups = kMaxGroups, int32_t maxElements = 0);
 
     const CAudioParamFormat& format() const { return m_format; }
     int32_t elementSize() const { return m_format.elementSize; }
@@ -117,6 +119,9 @@ private:
     CError* readGroups(CInputStream& stream, uint32_t groupCount);
     CError* readGroup(CInputStream& stream, int32_t group, const CAudioParamData* storedItems);
     void takeGroupsFrom(CAudioParamStorage& parsed);
+    // Drops the groups from groups on and the elements from elements on
+    // (0: none); their items go with the storage's set when it is freed.
+    void cutTo(int32_t groups, int32_t elements);
     CError* saveItemGroups(COutputStream& stream, int32_t group) const;
 
     CAudioParamFormat m_format;

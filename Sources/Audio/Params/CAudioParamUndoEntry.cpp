@@ -79,25 +79,35 @@ void CAudioParamUndoEntry::writeBack(CAudioParamCollector& collector, bool oldVa
     CAudioParamEventBatch* batch = new CAudioParamEventBatch;
     CAudioParamChangeContext context;
     context.eventBatch = batch;
-    for (auto it = m_params.begin(); it; it.next()) {
-        CAudioParam* param = collector.getParam(it.key());
-        for (const CAudioParamUndoValues* record : it.value().groups()) {
-            CAudioParamValueChange change;
-            change.group = record->group();
-            change.first = 0;
-            change.count = oldValues ? record->oldCount() : record->newCount();
-            change.replace = true;
-            change.origin = this;
-            change.elementSize = record->elementSize();
-            change.dataType = record->dataType();
-            change.revision = record->revision();
-            change.values = oldValues ? record->oldValues() : record->newValues();
-            change.items = &record->items();
-            param->applyChange(change, nullptr, &context);
+    // Selectors first: a selector applies its list preset again, and the
+    // members' values that the step recorded as well then take its place.
+    for (bool selectors : {true, false})
+        for (auto it = m_params.begin(); it; it.next()) {
+            CAudioParam* param = collector.getParam(it.key());
+            if (param && (param->listRegistry() != nullptr) == selectors)
+                writeBackParam(*param, it.value(), oldValues, context);
         }
-    }
     collector.postEvents(batch);
     delete batch;
+}
+
+void CAudioParamUndoEntry::writeBackParam(CAudioParam& param, const CAudioParamUndoParam& record, bool oldValues,
+                                          const CAudioParamChangeContext& context) const
+{
+    for (const CAudioParamUndoValues* values : record.groups()) {
+        CAudioParamValueChange change;
+        change.group = values->group();
+        change.first = 0;
+        change.count = oldValues ? values->oldCount() : values->newCount();
+        change.replace = true;
+        change.origin = this;
+        change.elementSize = values->elementSize();
+        change.dataType = values->dataType();
+        change.revision = values->revision();
+        change.values = oldValues ? values->oldValues() : values->newValues();
+        change.items = &values->items();
+        param.applyChange(change, nullptr, &context);
+    }
 }
 
 void CAudioParamUndoEntry::listParams(CArray<CAudioParamUndoParam::TouchedElements*>& sets)

@@ -11,7 +11,9 @@
 
 namespace zul {
 
+class CAudioParam;
 class CAudioParamCollector;
+struct CAudioParamChangeContext;
 class CAudioParamStorage;
 
 // One line of the undo history: what a user action (an edit gesture, a
@@ -67,6 +69,8 @@ public:
 private:
     bool matchesForMerge(const CAudioParamUndoEntry& later) const;
     void writeBack(CAudioParamCollector& collector, bool oldValues) const;
+    void writeBackParam(CAudioParam& param, const CAudioParamUndoParam& record, bool oldValues,
+                        const CAudioParamChangeContext& context) const;
 
     CString m_text;
     bool m_mergeable;

@@ -39,7 +39,10 @@ protected:
         const char* name;
         double minValue, maxValue, defaultValue;
     };
-    void expectParams(const CAudioProcessDefBase& d, const ParamCase* cases, int count)
+    // stored: the values belong to the instance's state; otherwise they are
+    // only defined (global), as a meter's, which exists only while an editor
+    // shows it.
+    void expectParams(const CAudioProcessDefBase& d, const ParamCase* cases, int count, bool stored)
     {
         ASSERT_EQ(d.allocations().count(), count);
         for (int i = 0; i < count; ++i) {
@@ -53,7 +56,8 @@ protected:
             EXPECT_NEAR(info.maxValue(0), c.maxValue, 1e-12 * (1.0 + c.maxValue)) << c.name;
             ASSERT_FALSE(info.defaultGroups.isEmpty()) << c.name;
             EXPECT_NEAR((*info.defaultGroups[0])[0], c.defaultValue, 1e-12) << c.name;
-            EXPECT_TRUE(info.isStorable) << c.name;
+            EXPECT_EQ(info.isStorable, stored) << c.name;
+            EXPECT_TRUE(info.isGlobal) << c.name;
         }
     }
     // Building the shared tree read every attribute of every definition.
@@ -98,7 +102,7 @@ TEST_F(SharedDataViz, TheMetersHaveTheirTenParameters)
             {8, "release2", 0.0, 5.0, 0.5},
             {9, "use-time2", 0.0, 1.0, 0.0},
         };
-        expectParams(*d, cases, 10);
+        expectParams(*d, cases, 10, false);
         expectNothingMissing();
     }
 }
@@ -113,7 +117,7 @@ TEST_F(SharedDataViz, TheAnalyserHasItsSevenParameters)
         {3, "type", 0.0, 3.0, 0.0},       {4, "reset", 0.0, 1.0, 0.0},      {5, "sectype", 0.0, 3.0, 3.0},
         {6, "secenable", 0.0, 1.0, 0.0},
     };
-    expectParams(*d, cases, 7);
+    expectParams(*d, cases, 7, true);
     expectNothingMissing();
 }
 

@@ -101,7 +101,9 @@ TEST_F(RegistryPresets, CaptureTakesStorableAndOnRequestPersistentParameters)
     EXPECT_EQ(without.entry(CString("level")), nullptr);
     EXPECT_EQ(without.entry(CString("instance-name")), nullptr);
     EXPECT_EQ(without.entry(CString("preset-name")), nullptr);
-    EXPECT_EQ(without.entry(CString("modTavelEQ.dyn-params.attack")), nullptr) << "a list registry's member";
+    // A list registry's member rides with its selector, so that what was set
+    // after the list preset was chosen is kept.
+    EXPECT_NE(without.entry(CString("modTavelEQ.dyn-params.attack")), nullptr);
 
     CAudioPreset with;
     registry()->storeParamsToPreset(with, false, true, 1);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -54,7 +55,12 @@ TEST(FactoryBank, TenPresetsTheFirstWithEveryStoredParameter)
             CAudioParamRegistry::Scope scope(registry, false);
             registry.storeParamsToPreset(stored, false, false, -1);
         }
-        EXPECT_EQ(keysOf(*bank->preset(0)), keysOf(stored));
+        // The dynamics' times are the list preset's that the stored mode
+        // chooses: the factory presets hold the mode alone.
+        std::set<std::string> storedKeys = keysOf(stored);
+        for (auto it = storedKeys.begin(); it != storedKeys.end();)
+            it = it->rfind("modTavelEQ.dyn-params.", 0) == 0 ? storedKeys.erase(it) : std::next(it);
+        EXPECT_EQ(keysOf(*bank->preset(0)), storedKeys);
         std::set<std::string> names;
         for (int32_t i = 0; i < bank->presetCount(); ++i) {
             const std::string name = test::text(bank->preset(i)->name());

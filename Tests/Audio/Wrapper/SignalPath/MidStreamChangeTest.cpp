@@ -6,10 +6,13 @@
 // it shows as a difference from the fresh instance.
 //
 // Each row runs twice after its change, in host blocks of 64 and of 512
-// frames; the fresh instance runs in blocks of 512 throughout.
+// frames; the fresh instance runs in blocks of 512 throughout. Where the
+// fresh instance runs its bands as one job, the changed one must come back
+// to it once settled.
 
 #include "SignalPathTest.h"
 
+#include "Audio/Processes/CAudioProcessSettledChain.h"
 #include "Audio/Wrapper/CAudioExtParam.h"
 #include "Audio/Wrapper/CAudioExtParamList.h"
 #include "Core/CDataBlock.h"
@@ -68,6 +71,14 @@ public:
     void bands(const std::vector<Band>& bands, int32_t group = 0)
     {
         SignalPathTest::setBandsOn(*wrapper, bands, group);
+    }
+    // The bands' filter types alone, as the editor sets a band's type.
+    void types(const std::vector<Band>& bands)
+    {
+        Samples types;
+        for (const Band& band : bands)
+            types.push_back(band.type);
+        set("modTavelEQ.eq-params.mode", types);
     }
     // A host parameter by the name the host shows, at a normalized value.
     void host(const char* extName, double normalized)
@@ -208,15 +219,16 @@ std::vector<Change> changes()
         {"band frequency", staticStart, [](Instance& i) { i.host("1Freq3", 0.55); }},
         {"band gain", staticStart, [](Instance& i) { i.host("1Gain3", 0.8); }},
         {"band width", staticStart, [](Instance& i) { i.host("1BW4", 0.1); }},
-        {"band type, one stage to one", staticStart, [](Instance& i) { i.bands(withType(staticBands(), 0, kNotch)); }},
+        {"band type, one stage to one", staticStart, [](Instance& i) { i.types(withType(staticBands(), 0, kNotch)); }},
         {"band type, one stage to two", staticStart,
-         [](Instance& i) { i.bands(withType(staticBands(), 2, kPeaking4)); }},
+         [](Instance& i) { i.types(withType(staticBands(), 2, kPeaking4)); }},
         {"band type, two stages to one", staticStart,
-         [](Instance& i) { i.bands(withType(staticBands(), 3, kPeaking)); }},
-        {"band off", staticStart, [](Instance& i) { i.bands(withType(staticBands(), 6, kOff)); }},
-        {"band on", [](Instance& i) { i.bands(withType(staticBands(), 6, kOff)); }, staticStart},
+         [](Instance& i) { i.types(withType(staticBands(), 3, kPeaking)); }},
+        {"band off", staticStart, [](Instance& i) { i.types(withType(staticBands(), 6, kOff)); }},
+        {"band on", [](Instance& i) { i.bands(withType(staticBands(), 6, kOff)); },
+         [](Instance& i) { i.types(staticBands()); }},
         {"first and last band off", staticStart,
-         [](Instance& i) { i.bands(withType(withType(staticBands(), 0, kOff), 15, kOff)); }},
+         [](Instance& i) { i.types(withType(withType(staticBands(), 0, kOff), 15, kOff)); }},
         {"band count up", [](Instance& i) { i.bands(firstBands(9)); }, staticStart},
         {"band count down", staticStart, [](Instance& i) { i.bands(firstBands(9)); }},
         {"band count to one and back", staticStart,
@@ -347,13 +359,22 @@ TEST_F(SignalPathMidStream, EveryChangeSettlesToAFreshInstancesOutput)
         row.change(fresh);
         if (row.restarts)
             fresh.skip(kBefore);
+        const uint64_t keptBefore = CAudioProcessSettledChain::keptStepsRun();
         fresh.playRest(512);
+        const bool freshKept = CAudioProcessSettledChain::keptStepsRun() > keptBefore;
         for (int32_t blockFrames : {64, 512}) {
             Instance changed(left, right, true);
             row.before(changed);
             changed.playNow(kBefore, 512);
             row.change(changed);
+            changed.playNow(kBefore + settle - int32_t(changed.left().size()), blockFrames);
+            const uint64_t settledAt = CAudioProcessSettledChain::keptStepsRun();
             changed.playRest(blockFrames);
+            // Settled, the bands run as one job again wherever a fresh instance runs them so.
+            if (freshKept) {
+                EXPECT_GT(CAudioProcessSettledChain::keptStepsRun(), settledAt)
+                    << row.name << ", blocks of " << blockFrames;
+            }
             const size_t from = size_t(kBefore + settle);
             const double gap = settledGap(changed, fresh, from, from + kWindow);
             const double tolerance = row.restarts || row.keepsStates ? 0.0 : kSettledTolerance;

@@ -6,6 +6,8 @@
 
 #include "Audio/Processes/CAudioProcessSettledChain.h"
 
+#include <cmath>
+
 namespace zul::signal_path {
 
 namespace {

@@ -137,6 +137,12 @@ void CTRVEKContext::runJob(CTRVEKJob* job)
 
 void CTRVEKContext::runJobNow(CTRVEKJob* job)
 {
+    callKernel(job);
+    finishJob(job);
+}
+
+void CTRVEKContext::callKernel(CTRVEKJob* job)
+{
     const int argCount = job->kernel->argCount;
     bool complete = true;
     for (int i = 0; i < argCount; ++i)
@@ -147,7 +153,6 @@ void CTRVEKContext::runJobNow(CTRVEKJob* job)
         job->kernel->function(job);
     else
         writeSilence(job);
-    finishJob(job);
 }
 
 void CTRVEKContext::finishJob(CTRVEKJob* job)
@@ -264,25 +269,45 @@ int CTRVEKContext::batchLength(int first, int count) const
 
 // Runs the deferred jobs that start at first as their planner or batch takes
 // them, or the first alone; returns how many ran.
-int CTRVEKContext::runDeferredFrom(int first, int count)
+int CTRVEKContext::runDeferredFrom(int first, int count, bool callerHeld)
 {
     CTRVEKJob* const job = m_deferred[first];
     int ran = job->kernel->chain ? job->kernel->chain(*this, m_deferred + first, count - first) : 0;
     if (ran == 0) {
         ran = batchLength(first, count);
         if (ran == 1) {
-            runJobNow(job);
-            return 1;
+            callKernel(job);
+        } else {
+            // Only the batch's own entries are written and read; of a caller's
+            // jobs, the next job alone reads one's output, but the batch's last.
+            bool read[kMaxDeferredJobs];
+            for (int i = 0; i < ran; ++i)
+                read[i] = callerHeld ? i + 1 == ran : isReadOutside(first + i, first + ran);
+            job->kernel->batch(*this, m_deferred + first, read, ran);
         }
-        // Only the batch's own entries are written and read.
-        bool read[kMaxDeferredJobs];
-        for (int i = 0; i < ran; ++i)
-            read[i] = isReadOutside(first + i, first + ran);
-        job->kernel->batch(*this, m_deferred + first, read, ran);
     }
-    for (int i = 0; i < ran; ++i)
-        finishJob(m_deferred[first + i]);
+    for (int i = 0; i < ran; ++i) {
+        if (!callerHeld)
+            finishJob(m_deferred[first + i]);
+        else if (m_armedCount > 0)
+            fireNotifications(m_deferred[first + i]);
+    }
     return ran;
+}
+
+void CTRVEKContext::runJobChain(CTRVEKJob* const* jobs, int count)
+{
+    waitJobs();
+    for (int first = 0; first < count; first += kMaxDeferredJobs) {
+        const int length = count - first < kMaxDeferredJobs ? count - first : kMaxDeferredJobs;
+        for (int i = 0; i < length; ++i) {
+            m_deferred[i] = jobs[first + i];
+            m_followsBefore[i] = false;
+        }
+        // They are not waiting: a kernel that reads slotData does not run them again.
+        for (int i = 0; i < length;)
+            i += runDeferredFrom(i, length, true);
+    }
 }
 
 void CTRVEKContext::runDeferredJobs()

@@ -160,6 +160,19 @@ public:
             runDeferredJobs();
     }
     int32_t deferredJobCount() const { return m_deferredCount; }
+    // Runs jobs now, in their order, as they would run had deferJob held
+    // them together (the same planners and batches): for a caller that keeps
+    // the records and holds their arguments itself, so no reference is taken
+    // or dropped and the records stay the caller's. Nothing but the next job
+    // of its batch reads a job's output, except the last job's. Waiting jobs
+    // run first.
+    void runJobChain(CTRVEKJob* const* jobs, int count);
+    // Some slot, or this handle's slot, is armed for a release notification.
+    bool hasArmedSlots() const { return m_armedCount > 0; }
+    bool isArmed(int32_t handle) const
+    {
+        return handle >= 0 && (m_slots[CTRVEKBufferHandle::slot(handle)].lockWord & CTRVEKSlot::kNotifyArmed);
+    }
     int32_t workerCount() const { return 0; }
 
     // Kept plans --------------------------------------------------------------
@@ -218,12 +231,14 @@ private:
     }
     void runDeferredJobs();
     void runJobNow(CTRVEKJob* job);
+    void callKernel(CTRVEKJob* job);
     void finishJob(CTRVEKJob* job);
     void fireNotifications(const CTRVEKJob* job);
     bool isDeferrable(const CTRVEKJob* job) const;
     bool isReadOutside(int i, int count) const;
     static int32_t argumentsNaming(const CTRVEKJob& job, int32_t slot);
-    int runDeferredFrom(int first, int count);
+    // callerHeld: the jobs of runJobChain, whose references and records are the caller's.
+    int runDeferredFrom(int first, int count, bool callerHeld = false);
     int batchLength(int first, int count) const;
     bool endsBatches(const CTRVEKJob* job, bool& follows) const;
     bool followsBefore(int index, const CTRVEKKernel* kernel) const;

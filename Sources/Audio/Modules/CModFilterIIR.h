@@ -11,6 +11,8 @@ namespace zul {
 class CModFilterIIR : public CAudioProcessTerminal<CModFilterIIRModule> {
 public:
     void reset() override;
+    // Two channels, each of its own module, in one pair job or both passed on.
+    bool describeSettledStep(CAudioProcessSettledStep& step) const override;
 };
 
 } // namespace zul

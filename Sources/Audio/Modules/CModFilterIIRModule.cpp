@@ -8,6 +8,7 @@
 #include "Audio/Kernels/CTRVEKContext.h"
 #include "Audio/Kernels/CTRVEKJob.h"
 #include "Audio/Processes/CAudioProcessDefBase.h"
+#include "Audio/Processes/CAudioProcessSettledStep.h"
 #include "Audio/Processes/CAudioProcessTerminalBase.h"
 #include "Core/CError.h"
 #include "Core/CLog.h"
@@ -346,6 +347,32 @@ CModFilterIIRModule* CModFilterIIRModule::pairPartner() const
         return fits ? next : nullptr;
     }
     return nullptr;
+}
+
+bool CModFilterIIRModule::describeSettledPair(const CModFilterIIRModule& second, CAudioProcessSettledStep& step) const
+{
+    if (channelCount() != 1 || second.channelCount() != 1 || m_pairedStep || second.m_pairedStep)
+        return false;
+    step.modules[0] = const_cast<CModFilterIIRModule*>(this);
+    step.modules[1] = const_cast<CModFilterIIRModule*>(&second);
+    if (const CModFilterIIRModule* partner = pairPartner()) {
+        const CTRVEKKernel* kernel =
+            m_states.isEmpty() ? nullptr : CTRVEKBiquadCascadeKernels::pairForStage(m_states[0].processKernel);
+        if (partner != &second || !kernel || !kernel->batch || !kernel->follows ||
+            CTRVEKBufferHandle::isNone(m_laneBlock) || CTRVEKBufferHandle::isNone(second.m_laneBlock))
+            return false;
+        step.kind = CAudioProcessSettledStep::Kind::PairJob;
+        step.kernel = kernel;
+        step.parameter = m_states.count();
+        step.states[0] = m_laneBlock;
+        step.states[1] = second.m_laneBlock;
+        return true;
+    }
+    // Unpaired, each runs its own stages: a step of this kind only without any.
+    if (!m_states.isEmpty() || !second.m_states.isEmpty())
+        return false;
+    step.kind = CAudioProcessSettledStep::Kind::Pass;
+    return true;
 }
 
 void CModFilterIIRModule::submitJobs(int32_t n)

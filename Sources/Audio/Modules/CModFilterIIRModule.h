@@ -12,6 +12,7 @@ namespace zul {
 class CAudioFilterGen;
 class CAudioFilterGenArray;
 class CAudioFilterStage;
+struct CAudioProcessSettledStep;
 struct CTRVEKKernel;
 
 // One channel of an IIR filter: the stages that the generator chosen by
@@ -38,6 +39,10 @@ public:
     void configure();
     void update();
     void submitJobs(int32_t n);
+    // The step of this module and the next one in the run list, one channel
+    // each, as their submitJobs would make it: one pair job, or both passing
+    // their inputs on; false for anything else.
+    bool describeSettledPair(const CModFilterIIRModule& second, CAudioProcessSettledStep& step) const;
 
     // Looks the generator array up the first time and drops the design.
     void attachGenArray();

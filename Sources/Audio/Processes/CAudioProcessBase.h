@@ -137,6 +137,9 @@ public:
     // one and empty, the chunks are what the queue would deliver, and a step
     // reads them alike.
     bool canTakeChunks(CAudioProcessChunkHead* const* chunks, int32_t count, const CAudioProcessQueueList* link) const;
+    // canTakeChunks but for the chunks' buffers, which the caller fills before the step.
+    bool canTakeChannels(CAudioProcessChunkHead* const* chunks, int32_t count,
+                         const CAudioProcessQueueList* link) const;
     // A step of n samples begins on those chunks (after canTakeChunks).
     void takeChunks(CAudioProcessChunkHead* const* chunks, int32_t n);
     // Nothing is due at the next step: the input cache holds, and no event,

@@ -122,14 +122,24 @@ const CAudioProcessQueueList* CAudioProcessBase::soleInputQueues() const
 bool CAudioProcessBase::canTakeChunks(CAudioProcessChunkHead* const* chunks, int32_t count,
                                       const CAudioProcessQueueList* link) const
 {
+    if (!canTakeChannels(chunks, count, link))
+        return false;
+    for (int32_t k = 0; k < count; ++k)
+        if (CTRVEKBufferHandle::isNone(chunks[k]->handle))
+            return false;
+    return true;
+}
+
+bool CAudioProcessBase::canTakeChannels(CAudioProcessChunkHead* const* chunks, int32_t count,
+                                        const CAudioProcessQueueList* link) const
+{
     if (soleInputQueues() != link || !link)
         return false;
     const CAudioProcessPort& port = *m_ports[0];
     if (port.channelCount != count)
         return false;
     for (int32_t k = 0; k < count; ++k)
-        if (port.channels[k].channelId != chunks[k]->channelId ||
-            port.channels[k].channelTag != chunks[k]->channelTag || CTRVEKBufferHandle::isNone(chunks[k]->handle))
+        if (port.channels[k].channelId != chunks[k]->channelId || port.channels[k].channelTag != chunks[k]->channelTag)
             return false;
     return true;
 }

@@ -440,6 +440,7 @@ void CAudioProcessStack::rebuildSwitchChain()
 {
     m_switchChain.clear();
     m_chainIdle = false;
+    m_settledChain.clear();
     if (m_groups.count() != 1 || portCount() != 1)
         return;
     for (const CAudioProcessStackLevel* level : m_groups[0]->levels) {
@@ -463,6 +464,9 @@ bool CAudioProcessStack::runSwitchChain(int32_t n)
         chunks[count++] = *feed->slot;
     // Without channels there is no chunk to take, and a queued step would not run at all.
     const int32_t levels = m_switchChain.count();
+    if (count > 0 && m_settledChain.run(*context(), chunks, count, n))
+        return true;
+    m_settledChain.clear();
     if (count == 0 || !m_switchChain[0]->runChained(chunks, count, n, levels > 1))
         return false;
     for (int32_t k = 1; k < levels; ++k) {
@@ -480,6 +484,7 @@ bool CAudioProcessStack::runSwitchChain(int32_t n)
         }
         below.releaseKeptOutputs();
     }
+    m_settledChain.record(m_switchChain.data(), levels);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Audio/Processes/CAudioProcessContainer.h"
 #include "Audio/Processes/CAudioProcessParamRef.h"
+#include "Audio/Processes/CAudioProcessSettledChain.h"
 #include "Audio/Processes/CAudioProcessStackFeed.h"
 #include "Audio/Processes/CAudioProcessStackGroup.h"
 #include "Core/CArray.h"
@@ -31,7 +32,9 @@ class CModProcessSwitch;
 // nothing is due for it, its terminal child takes the level below's outputs
 // directly, unqueued (see CModProcessSwitch::runChained); the first level
 // that cannot take them gets them queued, and it and the levels above it run
-// their steps as usual.
+// their steps as usual. A chain whose levels all took their outputs so, each
+// in one pair job or by reference, runs its next steps as one job while
+// nothing changes (CAudioProcessSettledChain).
 class CAudioProcessStack : public CAudioProcessContainer {
 public:
     static constexpr int32_t kMaxGroups = 8;
@@ -103,6 +106,7 @@ private:
     CArray<CModProcessSwitch*, 8> m_switchChain;
     // Level 0 of the switch chain was left idle by the last step.
     bool m_chainIdle = false;
+    CAudioProcessSettledChain m_settledChain;
 };
 
 } // namespace zul

@@ -20,8 +20,22 @@ CAudioProcessTerminalBase::~CAudioProcessTerminalBase()
     m_slots.destroyAll();
 }
 
+// Generations are unique in the process: a terminal made where another was never takes up its number.
+std::atomic<uint64_t> CAudioProcessTerminalBase::s_generations{0};
+
+void CAudioProcessTerminalBase::noteStepChange()
+{
+    m_stepGeneration = s_generations.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+bool CAudioProcessTerminalBase::describeSettledStep(CAudioProcessSettledStep&) const
+{
+    return false;
+}
+
 CError* CAudioProcessTerminalBase::init()
 {
+    noteStepChange();
     bindModuleParams();
     m_runList.clear();
     m_runListCount = 0;
@@ -99,6 +113,7 @@ void CAudioProcessTerminalBase::findPortLinks(CAudioProcessChunkHead* const** ce
 
 void CAudioProcessTerminalBase::assignChannels()
 {
+    noteStepChange();
     CAudioProcessPort* port = mainPort();
     const int32_t portChannels = port ? port->channelCount : 0;
     const Layout mode = layout();
@@ -139,6 +154,7 @@ void CAudioProcessTerminalBase::assignChannels()
 
 void CAudioProcessTerminalBase::buildModuleRunList()
 {
+    noteStepChange();
     m_runListDirty = false;
     m_runList.clear();
     for (const CAudioModuleSlot* slot : m_slots) {
@@ -152,6 +168,7 @@ void CAudioProcessTerminalBase::buildModuleRunList()
 
 void CAudioProcessTerminalBase::bindModuleOutputs()
 {
+    noteStepChange();
     if (m_slots.isEmpty())
         return;
     setOutputSampleRate(m_slots[0]->module->m_sampleRate);
@@ -169,6 +186,7 @@ void CAudioProcessTerminalBase::bindModuleOutputs()
 
 void CAudioProcessTerminalBase::rebuildChannelList()
 {
+    noteStepChange();
     m_channelListDirty = false;
     m_channelListCount = 0;
     for (const CAudioModuleSlot* slot : m_slots) {
@@ -180,6 +198,7 @@ void CAudioProcessTerminalBase::rebuildChannelList()
 
 void CAudioProcessTerminalBase::reset()
 {
+    noteStepChange();
     CAudioProcessBase::reset();
     dropTimedFlags();
     endAllFades();

@@ -5,12 +5,14 @@
 #include "Audio/Processes/CAudioProcessBase.h"
 #include "Core/CArray.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace zul {
 
 class CAudioModule;
 struct CAudioProcessParamRef;
+struct CAudioProcessSettledStep;
 
 // A leaf of the process graph that does signal work itself, through module
 // instances of one class (see CAudioProcessTerminal<Module>): one for the
@@ -50,6 +52,15 @@ public:
     void emitKeptOutputs() { emitOutputs(stepCount()); }
     // What a kept step left is released (its reader has read it).
     void releaseKeptOutputs();
+    // Moves, to a number no terminal had before, with every change of the
+    // modules, their channels, designs, run list or outputs (init, prepare,
+    // reset and what they call): while it stands, a step does what the step
+    // before it did.
+    uint64_t stepGeneration() const { return m_stepGeneration; }
+    // After a step: that step as one pair job or a pass-through of two modules
+    // (see CAudioProcessSettledStep); false where it did anything else, as
+    // for every terminal but those that say so.
+    virtual bool describeSettledStep(CAudioProcessSettledStep& step) const;
 
     // Writes the view of the parameter of that key to *view; an unknown key
     // (or one beyond a module's 32 marks) logs and writes null.
@@ -91,6 +102,7 @@ private:
     enum class Layout { Whole, Grouped, PerChannel };
 
     Layout layout() const;
+    void noteStepChange();
     void bindModuleParams();
     // ---- prepare
     void rebuildForInput();
@@ -113,6 +125,7 @@ private:
     void runFade(CAudioModuleSlot& slot, int32_t n);
     void emitOutputs(int32_t n);
 
+    uint64_t m_stepGeneration = 0;
     bool m_outputsDirty = false;
     CAudioProcessChannel* m_channelList[kMaxOutputChannels] = {};
     int32_t m_channelListCount = 0;
@@ -125,6 +138,7 @@ private:
     CArray<CAudioModuleSlot*, 8> m_fadingSlots;
     int32_t m_fadeLength = 0;
     double m_xfadeLength = 0.015;
+    static std::atomic<uint64_t> s_generations;
     // Sized once in init: the bindings keep the addresses of its entries.
     CArray<CAudioModuleParam, 2> m_params;
 };

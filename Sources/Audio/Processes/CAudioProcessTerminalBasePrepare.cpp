@@ -17,6 +17,7 @@ namespace zul {
 
 void CAudioProcessTerminalBase::prepare()
 {
+    noteStepChange();
     m_fadeLength = std::max(1, roundToInt32(m_xfadeLength * inputSampleRate()));
     if (inputChanged())
         rebuildForInput();

@@ -133,13 +133,21 @@ bool CModProcessSwitch::runChildOnFeed()
 
 bool CModProcessSwitch::runChained(CAudioProcessChunkHead* const* chunks, int32_t count, int32_t n, bool keep)
 {
-    const CAudioProcessQueueList* input = soleInputQueues();
-    const CAudioProcessForward* forward = m_idleFeed.isNoted() ? soleForwardToChild() : nullptr;
-    if (!input || !CAudioProcessIdleFeed::isBegunOn(*input, m_idleInputQueue) || !forward ||
-        !m_idleFeed.holds(*forward) || !runChildOnChunks(chunks, count, forward->link, n, keep))
+    const CAudioProcessQueueList* link = chainedLink();
+    if (!link || !runChildOnChunks(chunks, count, link, n, keep))
         return false;
     advanceTime(n);
     return true;
+}
+
+const CAudioProcessQueueList* CModProcessSwitch::chainedLink()
+{
+    const CAudioProcessQueueList* input = soleInputQueues();
+    const CAudioProcessForward* forward = m_idleFeed.isNoted() ? soleForwardToChild() : nullptr;
+    if (!input || !CAudioProcessIdleFeed::isBegunOn(*input, m_idleInputQueue) || !forward ||
+        !m_idleFeed.holds(*forward))
+        return nullptr;
+    return forward->link;
 }
 
 bool CModProcessSwitch::noteIdleInput()

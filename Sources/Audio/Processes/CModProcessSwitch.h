@@ -55,6 +55,12 @@ public:
     // CAudioProcessTerminalBase::runOnChunks) and the switch's time goes on.
     // False, having done nothing, otherwise.
     bool runChained(CAudioProcessChunkHead* const* chunks, int32_t count, int32_t n, bool keep);
+    // While a chained step may run (the switch's input queue and the child's
+    // idle, nothing due for the switch): the queues through which the child's
+    // step would read its input; else null.
+    const CAudioProcessQueueList* chainedLink();
+    // The child when it is a terminal itself, else null.
+    CAudioProcessTerminalBase* directTerminal() const { return m_terminalChild; }
     // After a step through the switch's own queue: whether that queue and the
     // child's are left idle, so that the next step can be chained.
     bool noteIdleInput();

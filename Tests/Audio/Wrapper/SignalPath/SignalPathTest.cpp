@@ -88,16 +88,22 @@ void SignalPathTest::startInstance(double rate, bool noise, bool floats)
 {
     sampleRate = rate;
     hostFloats = floats;
-    wrapper = std::make_unique<CTestWrapper>();
-    ASSERT_EQ(messageOf(wrapper->init()), "");
-    wrapper->start();
-    // The processes define the global parameters; the noise is as the test asks.
-    set("denorm-enable", {noise ? 1.0 : 0.0});
     noiseOn = noise;
-    wrapper->setSampleRate(rate);
-    wrapper->setInputFormat(2, !floats);
-    wrapper->setOutputFormat(2, !floats);
-    wrapper->activate();
+    wrapper = newInstance(rate, noise, floats);
+}
+
+std::unique_ptr<CTestWrapper> SignalPathTest::newInstance(double rate, bool noise, bool floats)
+{
+    auto instance = std::make_unique<CTestWrapper>();
+    EXPECT_EQ(messageOf(instance->init()), "");
+    instance->start();
+    // The processes define the global parameters; the noise is as the test asks.
+    setOn(*instance, "denorm-enable", {noise ? 1.0 : 0.0});
+    instance->setSampleRate(rate);
+    instance->setInputFormat(2, !floats);
+    instance->setOutputFormat(2, !floats);
+    instance->activate();
+    return instance;
 }
 
 void SignalPathTest::defineLike(const std::string& name, const std::string& model)
@@ -110,9 +116,9 @@ void SignalPathTest::defineLike(const std::string& name, const std::string& mode
     param->define(def->info(), nullptr, nullptr);
 }
 
-void SignalPathTest::set(const std::string& name, const Samples& values, int32_t group)
+void SignalPathTest::setOn(CAudioWrapper& instance, const std::string& name, const Samples& values, int32_t group)
 {
-    CAudioParam* param = wrapper->collector->getParam(CString(("plugin.modMain." + name).c_str()));
+    CAudioParam* param = instance.collector->getParam(CString(("plugin.modMain." + name).c_str()));
     ASSERT_NE(param, nullptr) << name;
     CAudioParamValueChange change;
     change.group = group;
@@ -125,7 +131,7 @@ void SignalPathTest::set(const std::string& name, const Samples& values, int32_t
     param->applyChange(change, nullptr, nullptr);
 }
 
-void SignalPathTest::setBands(const std::vector<Band>& bands, int32_t group)
+void SignalPathTest::setBandsOn(CAudioWrapper& instance, const std::vector<Band>& bands, int32_t group)
 {
     Samples type, freq, gain, bw, dyn;
     for (const Band& band : bands) {
@@ -135,12 +141,12 @@ void SignalPathTest::setBands(const std::vector<Band>& bands, int32_t group)
         bw.push_back(band.bw);
         dyn.push_back(band.dyn);
     }
-    set("modTavelEQ.eq-params.freq", freq, group);
-    set("modTavelEQ.eq-params.gain", gain, group);
-    set("modTavelEQ.eq-params.bw", bw, group);
-    set("modTavelEQ.eq-params.dyn", dyn, group);
-    set("modTavelEQ.eq-params.mode", type, group);
-    set("modTavelEQ.eq-params.band-count", {double(bands.size())}, group);
+    setOn(instance, "modTavelEQ.eq-params.freq", freq, group);
+    setOn(instance, "modTavelEQ.eq-params.gain", gain, group);
+    setOn(instance, "modTavelEQ.eq-params.bw", bw, group);
+    setOn(instance, "modTavelEQ.eq-params.dyn", dyn, group);
+    setOn(instance, "modTavelEQ.eq-params.mode", type, group);
+    setOn(instance, "modTavelEQ.eq-params.band-count", {double(bands.size())}, group);
 }
 
 Samples SignalPathTest::run(const Samples& input, int32_t blockFrames)
@@ -158,6 +164,12 @@ std::pair<Samples, Samples> SignalPathTest::runStereo(const Samples& left, const
     EXPECT_EQ(left.size(), right.size());
     return hostFloats ? runThrough<float>(*wrapper, left, right, blockFrames)
                       : runThrough<double>(*wrapper, left, right, blockFrames);
+}
+
+std::pair<Samples, Samples> SignalPathTest::runStereoOn(CAudioWrapper& instance, const Samples& left,
+                                                        const Samples& right, int32_t blockFrames)
+{
+    return runThrough<double>(instance, left, right, blockFrames);
 }
 
 Samples impulse(int32_t frames)

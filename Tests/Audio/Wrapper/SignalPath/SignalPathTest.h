@@ -45,6 +45,16 @@ struct Band {
 double dbToFactor(double db);
 
 class SignalPathTest : public ::testing::Test {
+public:
+    // Further instances, started as startInstance starts the fixture's own,
+    // and the calls below on them.
+    static std::unique_ptr<CTestWrapper> newInstance(double rate, bool noise, bool floats = false);
+    static void setOn(CAudioWrapper& instance, const std::string& name, const Samples& values, int32_t group = 0);
+    static void setBandsOn(CAudioWrapper& instance, const std::vector<Band>& bands, int32_t group = 0);
+    // Double-precision host buffers.
+    static std::pair<Samples, Samples> runStereoOn(CAudioWrapper& instance, const Samples& left, const Samples& right,
+                                                   int32_t blockFrames);
+
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -58,9 +68,12 @@ protected:
     void defineLike(const std::string& name, const std::string& model);
     // Element values of the parameter plugin.modMain.<name> for group 0,
     // taken by the instance at its next block.
-    void set(const std::string& name, const Samples& values, int32_t group = 0);
+    void set(const std::string& name, const Samples& values, int32_t group = 0)
+    {
+        setOn(*wrapper, name, values, group);
+    }
     // The equalizer of the group with these bands, in series.
-    void setBands(const std::vector<Band>& bands, int32_t group = 0);
+    void setBands(const std::vector<Band>& bands, int32_t group = 0) { setBandsOn(*wrapper, bands, group); }
     // Runs input (the same on both channels) through the instance in host
     // blocks of blockFrames; the left output.
     Samples run(const Samples& input, int32_t blockFrames = 512);

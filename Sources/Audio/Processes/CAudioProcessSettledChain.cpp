@@ -1,0 +1,172 @@
+#include "Audio/Processes/CAudioProcessSettledChain.h"
+
+#include "Audio/Kernels/CTRVEKBufferHandle.h"
+#include "Audio/Kernels/CTRVEKContext.h"
+#include "Audio/Processes/CAudioModule.h"
+#include "Audio/Processes/CAudioProcessChunkHead.h"
+#include "Audio/Processes/CAudioProcessTerminalBase.h"
+#include "Audio/Processes/CModProcessSwitch.h"
+
+#include <atomic>
+
+namespace zul {
+
+namespace {
+
+// Relaxed: a count for tests, which read it after the blocks they ran, and a
+// switch they set before.
+std::atomic<uint64_t> g_keptStepsRun{0};
+std::atomic<bool> g_allowed{true};
+
+// The two channels a level takes: the chain's input at level 0, else the outputs the level below keeps.
+struct LevelInput {
+    CAudioProcessChunkHead* heads[2];
+};
+
+} // namespace
+
+uint64_t CAudioProcessSettledChain::keptStepsRun()
+{
+    return g_keptStepsRun.load(std::memory_order_relaxed);
+}
+
+void CAudioProcessSettledChain::allow(bool allowed)
+{
+    g_allowed.store(allowed, std::memory_order_relaxed);
+}
+
+void CAudioProcessSettledChain::record(CModProcessSwitch* const* bands, int32_t count)
+{
+    m_levelCount = 0;
+    if (!g_allowed.load(std::memory_order_relaxed) || count > kMaxLevels)
+        return;
+    for (int32_t k = 0; k < count; ++k) {
+        Level& level = m_levels[k];
+        level.band = bands[k];
+        level.terminal = bands[k]->directTerminal();
+        if (!level.terminal || !level.terminal->describeSettledStep(level.step))
+            return;
+        level.generation = level.terminal->stepGeneration();
+    }
+    m_levelCount = count;
+}
+
+bool CAudioProcessSettledChain::run(CTRVEKContext& ctx, CAudioProcessChunkHead* const* chunks, int32_t count, int32_t n)
+{
+    if (!canRun(ctx, chunks, count))
+        return false;
+    // What waits to run before the chain (the jobs that made its input) runs first, as it would have.
+    ctx.waitJobs();
+    int32_t outputs[kMaxLevels];
+    if (!takeOutputSlots(ctx, outputs, n))
+        return false;
+    const int32_t jobs = fillJobs(ctx, chunks, outputs, n);
+    ctx.runJobChain(m_jobList, jobs);
+    finishLevels(n);
+    g_keptStepsRun.fetch_add(1, std::memory_order_relaxed);
+    return true;
+}
+
+// Every level as it was kept (the same terminal at the same generation) and
+// able to take its input directly now, as runSwitchChain would ask it; the
+// chain's input present and no argument armed for a release notification.
+bool CAudioProcessSettledChain::canRun(const CTRVEKContext& ctx, CAudioProcessChunkHead* const* chunks,
+                                       int32_t count) const
+{
+    if (m_levelCount == 0 || count != 2 || !g_allowed.load(std::memory_order_relaxed))
+        return false;
+    if (CTRVEKBufferHandle::isNone(chunks[0]->handle) || CTRVEKBufferHandle::isNone(chunks[1]->handle))
+        return false;
+    const bool anyArmed = ctx.hasArmedSlots();
+    if (anyArmed && (ctx.isArmed(chunks[0]->handle) || ctx.isArmed(chunks[1]->handle)))
+        return false;
+    for (int32_t k = 0; k < m_levelCount; ++k) {
+        const Level& level = m_levels[k];
+        const CAudioProcessQueueList* link = level.band->chainedLink();
+        if (!link || level.band->directTerminal() != level.terminal ||
+            level.terminal->stepGeneration() != level.generation)
+            return false;
+        const CAudioProcessTerminalBase* below = k > 0 ? m_levels[k - 1].terminal : nullptr;
+        if (below && below->outputChunkCount() != 2)
+            return false;
+        const LevelInput input = {
+            {below ? below->outputChunk(0) : chunks[0], below ? below->outputChunk(1) : chunks[1]}};
+        if (!level.terminal->canTakeChannels(input.heads, 2, link))
+            return false;
+        if (anyArmed && level.step.kind == CAudioProcessSettledStep::Kind::PairJob &&
+            (ctx.isArmed(level.step.states[0]) || ctx.isArmed(level.step.states[1])))
+            return false;
+    }
+    return true;
+}
+
+// A buffer for both channels of every pair job's output; none taken when one cannot be had.
+bool CAudioProcessSettledChain::takeOutputSlots(CTRVEKContext& ctx, int32_t* outputs, int32_t n) const
+{
+    for (int32_t k = 0; k < m_levelCount; ++k) {
+        outputs[k] = CTRVEKBufferHandle::kNone;
+        if (m_levels[k].step.kind != CAudioProcessSettledStep::Kind::PairJob)
+            continue;
+        outputs[k] = ctx.allocSlot(2 * n * 8);
+        if (CTRVEKBufferHandle::isNone(outputs[k])) {
+            for (int32_t j = 0; j < k; ++j)
+                ctx.releaseSlot(outputs[j]);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Each level takes its input and sets its outputs as its own step does; the
+// pair jobs' records get the step's count and buffers. Returns how many jobs.
+int32_t CAudioProcessSettledChain::fillJobs(CTRVEKContext& ctx, CAudioProcessChunkHead* const* chunks,
+                                            const int32_t* outputs, int32_t n)
+{
+    int32_t jobs = 0;
+    for (int32_t k = 0; k < m_levelCount; ++k) {
+        Level& level = m_levels[k];
+        const CAudioProcessTerminalBase* below = k > 0 ? m_levels[k - 1].terminal : nullptr;
+        const LevelInput input = {
+            {below ? below->outputChunk(0) : chunks[0], below ? below->outputChunk(1) : chunks[1]}};
+        level.terminal->takeChunks(input.heads, n);
+        CAudioModule& first = *level.step.modules[0];
+        CAudioModule& second = *level.step.modules[1];
+        if (level.step.kind == CAudioProcessSettledStep::Kind::Pass) {
+            first.passInput(0);
+            second.passInput(0);
+            continue;
+        }
+        const int32_t out = outputs[k];
+        const int32_t handles[CTRVEKJob::kMaxArgs] = {out, level.step.states[0], level.step.states[1],
+                                                      first.inputHandle(0), second.inputHandle(0)};
+        CTRVEKJob& job = m_jobs[jobs];
+        job.kernel = level.step.kernel;
+        job.count = n;
+        job.parameter = level.step.parameter;
+        for (int i = 0; i < CTRVEKJob::kMaxArgs; ++i) {
+            job.handles[i] = handles[i];
+            job.data[i] = ctx.slotData(handles[i]);
+        }
+        m_jobList[jobs++] = &job;
+        // The first channel's output is the buffer's first half, the second's its second half.
+        first.output(0).handle = out;
+        second.output(0).handle = CTRVEKBufferHandle::advance(out, n);
+        ctx.addRef(out);
+    }
+    return jobs;
+}
+
+// What the levels' steps do after their jobs: the outputs below the top are
+// read, the top level's go out, and every process's time goes on.
+void CAudioProcessSettledChain::finishLevels(int32_t n)
+{
+    for (int32_t k = 0; k + 1 < m_levelCount; ++k)
+        m_levels[k].terminal->releaseKeptOutputs();
+    m_levels[m_levelCount - 1].terminal->emitKeptOutputs();
+    for (int32_t k = 0; k < m_levelCount; ++k) {
+        m_levels[k].terminal->advanceTime(n);
+        m_levels[k].band->advanceTime(n);
+    }
+}
+
+} // namespace zul

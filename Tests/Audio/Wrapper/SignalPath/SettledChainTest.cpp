@@ -1,0 +1,78 @@
+// A settled chain of static bands runs as one job (CAudioProcessSettledChain)
+// and gives the bits of the bands' own steps, through changes that make it
+// fall back to them and settle again.
+
+#include "SignalPathTest.h"
+
+#include "Audio/Processes/CAudioProcessSettledChain.h"
+
+#include <cmath>
+
+namespace zul::signal_path {
+
+namespace {
+
+class SignalPathSettledChain : public SignalPathTest {
+protected:
+    void TearDown() override
+    {
+        CAudioProcessSettledChain::allow(true);
+        SignalPathTest::TearDown();
+    }
+
+    // Sixteen static bands of one to four stages each, some off, through a
+    // glide, a band turned off and on, a new band count and a reset, in host
+    // blocks of blockFrames; both outputs, one after the other.
+    Samples playScenario(int32_t blockFrames)
+    {
+        startInstance();
+        std::vector<Band> bands;
+        const double types[] = {4.0, 8.0, 14.0, 0.0, 11.0, 15.0, 4.0, 12.0};
+        for (int k = 0; k < 16; ++k)
+            bands.push_back({types[k % 8], 50.0 * std::pow(1.4, k), dbToFactor(k % 3 - 1.0), 0.5 + 0.1 * k, 1.0});
+        setBands(bands);
+        const Samples left = noise(8192, 3), right = noise(8192, 4);
+        Samples out;
+        auto play = [&] {
+            const auto [l, r] = runStereo(left, right, blockFrames);
+            out.insert(out.end(), l.begin(), l.end());
+            out.insert(out.end(), r.begin(), r.end());
+        };
+        play();
+        bands[5].freq *= 1.3;
+        setBands(bands);
+        play();
+        bands[2].type = 0.0;
+        bands[3].type = 4.0;
+        setBands(bands);
+        play();
+        bands.resize(9);
+        setBands(bands);
+        play();
+        wrapper->deactivate();
+        wrapper->activate();
+        play();
+        wrapper.reset();
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(SignalPathSettledChain, GivesTheBitsOfTheBandsOwnSteps)
+{
+    for (int32_t blockFrames : {64, 512, 333}) {
+        CAudioProcessSettledChain::allow(false);
+        const uint64_t keptBefore = CAudioProcessSettledChain::keptStepsRun();
+        const Samples ownSteps = playScenario(blockFrames);
+        EXPECT_EQ(CAudioProcessSettledChain::keptStepsRun(), keptBefore);
+        CAudioProcessSettledChain::allow(true);
+        const Samples kept = playScenario(blockFrames);
+        // Most steps ran as one job: all but the few after each change.
+        const uint64_t pieces = 5 * ((8192 + blockFrames - 1) / blockFrames);
+        EXPECT_GT(CAudioProcessSettledChain::keptStepsRun() - keptBefore, pieces / 2) << blockFrames;
+        EXPECT_EQ(kept, ownSteps) << blockFrames;
+    }
+}
+
+} // namespace zul::signal_path

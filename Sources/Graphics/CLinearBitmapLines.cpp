@@ -95,14 +95,15 @@ void CLinearBitmap::fillBelowPolyline(const CPointD* points, int32_t count, int3
 }
 
 // The points' columns within part (at most CFillRun::kColumns wide), each
-// from its first point's row down; the part's rows then blend in runs.
+// from its first point's row down. Rows that every column between the
+// first and the last point's reaches blend as one run; the rows above, where
+// the line runs, blend each pixel whose column has reached the row.
 void CLinearBitmap::fillColumnsBelow(const CPointD* points, int32_t count, int32_t ox, int32_t oy, const CRectI& part,
                                      const CFillRun& run)
 {
     const int32_t bottom = part.y + part.height - 1;
     int32_t top[CFillRun::kColumns];
     std::fill(top, top + part.width, INT32_MAX);
-    int32_t highest = INT32_MAX;
     for (int32_t i = 0; i < count; ++i) {
         const int64_t px = blend::flooredWithin(points[i].x + ox, INT32_MIN, INT32_MAX);
         const int64_t py = blend::flooredWithin(points[i].y + oy, INT32_MIN, INT32_MAX);
@@ -112,23 +113,21 @@ void CLinearBitmap::fillColumnsBelow(const CPointD* points, int32_t count, int32
         int32_t& columnTop = top[px - part.x];
         if (columnTop == INT32_MAX) {
             columnTop = from;
-            highest = std::min(highest, from);
             continue;
         }
         for (int32_t y = from; y <= bottom; ++y)
             run.blend(pixelAt(static_cast<int32_t>(px), y), 1);
     }
-    for (int32_t y = highest; y <= bottom && highest != INT32_MAX; ++y) {
-        for (int32_t x = 0; x < part.width;) {
-            if (top[x] > y) {
-                ++x;
-                continue;
-            }
-            const int32_t first = x;
-            while (x < part.width && top[x] <= y)
-                ++x;
-            run.blend(pixelAt(part.x + first, y), x - first);
-        }
+    CFillRun::Columns columns;
+    if (!columns.take(top, part.width))
+        return;
+    uint8_t* const rowStart = pixelAt(part.x + columns.first, 0);
+    for (int32_t y = columns.highest; y <= bottom; ++y) {
+        uint8_t* pixel = rowStart + static_cast<size_t>(y) * m_stride;
+        if (y >= columns.allReached)
+            run.blend(pixel, columns.count);
+        else
+            run.blendReached(pixel, columns.byteTop, y, columns.count);
     }
 }
 

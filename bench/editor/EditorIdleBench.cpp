@@ -222,7 +222,9 @@ void closeEditor(Host& host)
 }
 
 // One copy of a back buffer of the main window's size at the scale, in
-// microseconds of process CPU time (the mean of a few).
+// microseconds of process CPU time (the mean of a few), between buffers
+// already written once: the first writes of new pages cost the system more
+// than the copy, and a window's back buffer is written every frame.
 double backBufferCopyMicros(int64_t hundredths)
 {
     constexpr int kCopies = 20;
@@ -230,6 +232,8 @@ double backBufferCopyMicros(int64_t hundredths)
     const auto width = int32_t(770 * hundredths / 100), height = int32_t(630 * hundredths / 100);
     delete back.resize(width, height);
     delete front.resize(width, height);
+    std::fill(back.pixels(), back.pixels() + size_t(back.stride()) * size_t(height), uint8_t(1));
+    front.copyFrom(back);
     const double start = processCpuSeconds();
     for (int i = 0; i < kCopies; ++i) {
         front.copyFrom(back);

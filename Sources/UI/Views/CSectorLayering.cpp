@@ -34,6 +34,9 @@ CRectI united(const CRectI& a, const CRectI& b)
 
 bool CSectorLayering::isBackground(const CView& view)
 {
+    // Below the first view of the layer above, nothing can overlap.
+    if (!view.isDynamic && m_above.isEmpty())
+        return true;
     const CRectI part = partOf(view);
     if (!view.isDynamic && !overlapsLayerAbove(part))
         return true;

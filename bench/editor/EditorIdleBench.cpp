@@ -222,18 +222,21 @@ void closeEditor(Host& host)
 }
 
 // One copy of a back buffer of the main window's size at the scale, in
-// microseconds of process CPU time (the mean of a few), between buffers
-// already written once: the first writes of new pages cost the system more
-// than the copy, and a window's back buffer is written every frame.
-double backBufferCopyMicros(int64_t hundredths)
+// microseconds of process CPU time (the mean of a few). Between buffers
+// already written once when warm: the first writes of new pages cost the
+// system more than the copy, and a window's back buffer is written every
+// frame.
+double backBufferCopyMicros(int64_t hundredths, bool warm = false)
 {
     constexpr int kCopies = 20;
     CLinearBitmap back, front;
     const auto width = int32_t(770 * hundredths / 100), height = int32_t(630 * hundredths / 100);
     delete back.resize(width, height);
     delete front.resize(width, height);
-    std::fill(back.pixels(), back.pixels() + size_t(back.stride()) * size_t(height), uint8_t(1));
-    front.copyFrom(back);
+    if (warm) {
+        std::fill(back.pixels(), back.pixels() + size_t(back.stride()) * size_t(height), uint8_t(1));
+        front.copyFrom(back);
+    }
     const double start = processCpuSeconds();
     for (int i = 0; i < kCopies; ++i) {
         front.copyFrom(back);
@@ -337,7 +340,7 @@ void BM_RunningEditor(benchmark::State& state)
             uiSeconds += processCpuSeconds() - start;
             passes += passesOf(effect) - before;
         }
-        copyMicros += backBufferCopyMicros(state.range(0));
+        copyMicros += backBufferCopyMicros(state.range(0), true);
     }
     int spectra = 0, filled = 0;
     countSpectra(effect, spectra, filled);
@@ -379,7 +382,8 @@ int main(int argc, char** argv)
         {{"open us", "open_us", "%12.1f"}, {"copy us", "copy_us", "%12.1f"}, {"ratio", "ratio", "%12.1f"}});
     reporter.addTable("BM_RunningEditor",
                       "The window thread's process CPU time per render pass with audio playing (meters and "
-                      "spectrum running), against one copy of a back buffer of the window's size, by UI scale in "
+                      "spectrum running), against one copy of a back buffer of the window's size (buffers written "
+                      "before), by UI scale in "
                       "hundredths, same run; core % is the window thread's share of one core",
                       {{"frame us", "frame_us", "%12.1f"},
                        {"copy us", "copy_us", "%12.1f"},

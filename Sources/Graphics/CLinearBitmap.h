@@ -11,6 +11,7 @@ namespace zul {
 class CBrush;
 class CColor;
 class CError;
+class CFillRun;
 class CImageLayer;
 class CStrokeRasterizer;
 
@@ -81,6 +82,8 @@ protected:
 private:
     void freePixels();
     void drawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const uint8_t* source, uint32_t weight);
+    void fillColumnsBelow(const CPointD* points, int32_t count, int32_t ox, int32_t oy, const CRectI& part,
+                          const CFillRun& run);
 
     uint8_t* m_pixels = nullptr;
     int32_t m_width = 0;

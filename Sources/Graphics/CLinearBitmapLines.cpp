@@ -1,7 +1,10 @@
 #include "Graphics/BlendRules.h"
 #include "Graphics/CColor.h"
+#include "Graphics/CFillRun.h"
 #include "Graphics/CLinearBitmap.h"
 #include "Graphics/CSegmentClipper.h"
+
+#include <algorithm>
 
 #include <cstdlib>
 
@@ -72,23 +75,59 @@ void CLinearBitmap::drawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, con
     }
 }
 
+// The fill is drawn row by row, over runs of neighbouring columns, so that
+// each run blends as one vector loop. A column that several points reach
+// is blended once per point, as a column drawn point by point would be.
 void CLinearBitmap::fillBelowPolyline(const CPointD* points, int32_t count, int32_t ox, int32_t oy, const CRectI& clip,
                                       const CColor& color, int32_t shade, double opacity)
 {
+    if (clip.width <= 0 || clip.height <= 0 || count <= 0)
+        return;
     uint8_t s[3];
     lineSource(color, shade, s);
     const auto w = static_cast<uint32_t>(blend::roundedWithin(opacity * 65536.0, 0, blend::kOne16));
-    const int32_t bottom = clip.y + clip.height - 1;
+    CFillRun run;
+    run.setSource(s, w);
+    for (int32_t left = clip.x; left < clip.x + clip.width; left += CFillRun::kColumns) {
+        const CRectI part{left, clip.y, std::min(CFillRun::kColumns, clip.x + clip.width - left), clip.height};
+        fillColumnsBelow(points, count, ox, oy, part, run);
+    }
+}
+
+// The points' columns within part (at most CFillRun::kColumns wide), each
+// from its first point's row down. Rows that every column between the
+// first and the last point's reaches blend as one run; the rows above, where
+// the line runs, blend each pixel whose column has reached the row.
+void CLinearBitmap::fillColumnsBelow(const CPointD* points, int32_t count, int32_t ox, int32_t oy, const CRectI& part,
+                                     const CFillRun& run)
+{
+    const int32_t bottom = part.y + part.height - 1;
+    int32_t top[CFillRun::kColumns];
+    std::fill(top, top + part.width, INT32_MAX);
     for (int32_t i = 0; i < count; ++i) {
         const int64_t px = blend::flooredWithin(points[i].x + ox, INT32_MIN, INT32_MAX);
         const int64_t py = blend::flooredWithin(points[i].y + oy, INT32_MIN, INT32_MAX);
-        if (px < clip.x || px > clip.x + clip.width - 1 || py > bottom || points[i].y != points[i].y)
+        if (px < part.x || px > part.x + part.width - 1 || py > bottom || points[i].y != points[i].y)
             continue;
-        for (int64_t y = py > clip.y ? py : clip.y; y <= bottom; ++y) {
-            uint8_t* pixel = pixelAt(static_cast<int32_t>(px), static_cast<int32_t>(y));
-            for (int c = 0; c < 3; ++c)
-                pixel[c] = w >= blend::kOne16 ? s[c] : blend::rounded16(s[c], pixel[c], w);
+        const auto from = static_cast<int32_t>(py > part.y ? py : part.y);
+        int32_t& columnTop = top[px - part.x];
+        if (columnTop == INT32_MAX) {
+            columnTop = from;
+            continue;
         }
+        for (int32_t y = from; y <= bottom; ++y)
+            run.blend(pixelAt(static_cast<int32_t>(px), y), 1);
+    }
+    CFillRun::Columns columns;
+    if (!columns.take(top, part.width))
+        return;
+    uint8_t* const rowStart = pixelAt(part.x + columns.first, 0);
+    for (int32_t y = columns.highest; y <= bottom; ++y) {
+        uint8_t* pixel = rowStart + static_cast<size_t>(y) * m_stride;
+        if (y >= columns.allReached)
+            run.blend(pixel, columns.count);
+        else
+            run.blendReached(pixel, columns.byteTop, y, columns.count);
     }
 }
 

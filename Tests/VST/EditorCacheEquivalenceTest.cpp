@@ -2,7 +2,9 @@
 // editor drawn from scratch: after every render pass of a session with
 // audio playing, band edits, hovers, a palette change, a resize and a scale
 // change, each tile the window shows holds exactly the pixels that drawing
-// every view of its sector anew gives.
+// every view of its sector anew gives. The same holds for a pop-up list
+// redrawn while it is open, and while time runs: looks fading, timers
+// ticking, the pop-up's own render timer drawing it.
 #ifndef _WIN32
 
 #include "EqFrameEditorSupport.h"
@@ -10,14 +12,19 @@
 #include "Core/CApplicationHolder.h"
 #include "Core/CLocalData.h"
 #include "Core/TestText.h"
+#include "Platform/CVisibleWindows.h"
+#include "Platform/Posix/CStandInTimerDriver.h"
 #include "Support/PngWriter.h"
+#include "UI/Controls/CurveEditor/CControlSurface.h"
 #include "UI/Controls/Selectors/CSelector.h"
+#include "UI/Controls/Spectrum/CSpectrum.h"
 #include "UI/Layout/CViewArea.h"
 #include "UI/Views/CSectorMap.h"
 #include "UI/Views/CView.h"
 #include "UI/Views/CViewClip.h"
 #include "UI/Windows/CWindowRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -77,20 +84,65 @@ protected:
     }
 
     // Render passes with audio between them, each checked against the
-    // drawing from scratch.
+    // drawing from scratch, in the main window and in the open pop-up.
+    // While the clock runs, a render tick's time passes before each pass
+    // (the timers tick, the pop-up renders on its own timer).
     void frames(const char* step, int count)
     {
         for (int i = 0; i < count; ++i) {
             playTick();
+            if (m_isClockRunning)
+                CStandInTimerDriver::advance(25);
             CWindowSystem::pumpMessages();
             ASSERT_EQ(firstLine(renderer()->render()), "");
-            expectSameAsUncached(step, i);
+            expectSameAsUncached(*renderer(), step, i);
+            if (CWindowRenderer* popup = openPopup()) {
+                ASSERT_EQ(firstLine(popup->render()), "");
+                expectSameAsUncached(*popup, step, i);
+            }
         }
     }
 
-    void expectSameAsUncached(const char* step, int frame)
+    // The renderer of the pop-up the curve editor opened, once its window
+    // exists.
+    CWindowRenderer* openPopup() const
     {
-        CWindowRenderer& window = *renderer();
+        CView* opener = curveEditor();
+        if (!opener || opener->popupName.isEmpty())
+            return nullptr;
+        auto* window = dynamic_cast<CWindowRenderer*>(opener->findObject(opener->popupName));
+        return window && window->isWindowCreated() ? window : nullptr;
+    }
+
+    // A right click on the band's marker nearest to a window point, as the
+    // window system delivers it: the marker's list of filter types opens.
+    void rightClickMarkerNear(int x, int y)
+    {
+        auto* surface = dynamic_cast<CControlSurface*>(curveEditor());
+        ASSERT_NE(surface, nullptr);
+        ASSERT_GT(surface->markers.count(), 0);
+        const CRectD& total = surface->area->total();
+        const CSPointMarker* nearest = nullptr;
+        double best = 0;
+        for (const CSPointMarker* marker : surface->markers) {
+            const double dx = total.x + marker->centreX - x, dy = total.y + marker->centreY - y;
+            if (!nearest || dx * dx + dy * dy < best) {
+                nearest = marker;
+                best = dx * dx + dy * dy;
+            }
+        }
+        const int mx = int(total.x + nearest->centreX), my = int(total.y + nearest->centreY);
+        move(mx, my);
+        sendTo(renderer()->window(), kRightDown, 2, mx, my);
+        sendTo(renderer()->window(), kRightUp, 0, mx, my);
+    }
+    static void sendTo(WindowHandle window, uint32_t message, uintptr_t buttons, int x, int y)
+    {
+        CVisibleWindows::sendMessage(window, message, buttons, intptr_t((uint32_t(uint16_t(y)) << 16) | uint16_t(x)));
+    }
+
+    void expectSameAsUncached(CWindowRenderer& window, const char* step, int frame)
+    {
         CSectorMap& map = *window.sectorMap();
         const CRectD& total = window.rootView()->area->total();
         const int width = int(std::lround(total.width)), height = int(std::lround(total.height));
@@ -117,11 +169,12 @@ protected:
                 }
             }
         }
-        EXPECT_EQ(differing, 0) << step << ", frame " << frame << ":" << first.str();
+        EXPECT_EQ(differing, 0) << narrowOf(window.fullName()) << ", " << step << ", frame " << frame << ":"
+                                << first.str();
         if (differing > 0 && !m_saved) {
             m_saved = true;
             CLinearBitmap shot;
-            if (capture(shot))
+            if (capture(window, shot))
                 test::PngWriter::write(shot, "editor-cache-mismatch.png");
         }
     }
@@ -177,8 +230,51 @@ protected:
         frames("button left", 2);
     }
 
+    // Sectors whose cache holds a static view drawn after a dynamic one
+    // (the grid and the graph after the output meter).
+    int sectorsCachingAboveADynamicView() const
+    {
+        CSectorMap& map = *renderer()->sectorMap();
+        int found = 0;
+        for (int index = 0; index < map.columns() * map.rows(); ++index) {
+            const CSectorMap::Sector& sector = *map.sectorAt(index);
+            bool pastDynamic = false, cachedAbove = false;
+            for (CView* listed : sector.views) {
+                if (!listed->isShownInWindow())
+                    continue;
+                pastDynamic = pastDynamic || listed->isDynamic;
+                if (pastDynamic && !listed->isDynamic && sector.isBackgroundValid)
+                    cachedAbove = cachedAbove || std::count(sector.cachedBackground.begin(),
+                                                            sector.cachedBackground.end(), listed) > 0;
+            }
+            found += cachedAbove ? 1 : 0;
+        }
+        return found;
+    }
+    // The spectra the main window shows, each filled or not.
+    std::vector<bool> spectraFilled() const
+    {
+        std::vector<bool> filled;
+        CSectorMap& map = *renderer()->sectorMap();
+        std::vector<const CSpectrum*> seen;
+        for (int index = 0; index < map.columns() * map.rows(); ++index)
+            for (CView* listed : map.sectorAt(index)->views) {
+                const auto* spectrum = dynamic_cast<const CSpectrum*>(listed);
+                if (!spectrum || !spectrum->isShownInWindow() ||
+                    std::find(seen.begin(), seen.end(), spectrum) != seen.end())
+                    continue;
+                seen.push_back(spectrum);
+                filled.push_back(spectrum->isFilled());
+            }
+        return filled;
+    }
+
     double rootWidth() const { return renderer()->rootView()->area->total().width; }
 
+    static constexpr uint32_t kRightDown = 0x0204;
+    static constexpr uint32_t kRightUp = 0x0205;
+
+    bool m_isClockRunning = false;
     bool m_saved = false;
     uint32_t m_seed = 22222;
     double m_low = 0;
@@ -188,6 +284,12 @@ protected:
 TEST_F(EditorCacheEquivalence, CachedFramesAreTheFramesDrawnFromScratch)
 {
     frames("audio", 12);
+    // The spectrum as a new instance shows it, filled; the sectors where
+    // the output meter is the first dynamic view cache what lies above it.
+    const std::vector<bool> filled = spectraFilled();
+    EXPECT_FALSE(filled.empty());
+    EXPECT_EQ(std::count(filled.begin(), filled.end(), false), 0);
+    EXPECT_GE(sectorsCachingAboveADynamicView(), 4);
     editBand(0.3, 0.4);
     editBand(0.7, 0.6);
     // The schemes in the skin's order: Military, Default, Red, Blue, Green.
@@ -210,6 +312,32 @@ TEST_F(EditorCacheEquivalence, CachedFramesAreTheFramesDrawnFromScratch)
     editBand(0.2, 0.7);
     clickSelector("palette-selector", 1);
     frames("palette again", 6);
+}
+
+// A list opened on a band is drawn again at every hover of its rows while
+// the looks fade with time; its translucent corners come out as a fresh
+// drawing gives them however often it is redrawn.
+TEST_F(EditorCacheEquivalence, PopupListsAndFadesOverTimeAreTheFramesDrawnFromScratch)
+{
+    m_isClockRunning = true;
+    frames("audio with the clock running", 8);
+    editBand(0.4, 0.5);
+    int left = 0, top = 0, width = 0, height = 0;
+    curveRect(left, top, width, height);
+    rightClickMarkerNear(left + int(0.4 * width) + 48, top + int(0.5 * height) - 32);
+    ASSERT_TRUE(waitFor([&] { return openPopup() != nullptr; }));
+    CWindowRenderer& list = *openPopup();
+    const CRectD& area = list.rootView()->area->total();
+    frames("list opened", 4);
+    // Down the rows and back, a fade's worth of passes on each.
+    for (int step = 0; step < 12; ++step) {
+        const int row = step < 6 ? step : 11 - step;
+        const int x = int(area.width / 2), y = int(12 + row * area.height / 8);
+        sendTo(list.window(), 0x0200, 0, x, y);
+        frames("list row hovered", 3);
+    }
+    sendTo(list.window(), 0x02A3, 0, 0, 0);
+    frames("list left", 6);
 }
 
 } // namespace

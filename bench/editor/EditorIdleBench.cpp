@@ -10,8 +10,11 @@
 //   through the effect (its blocks processed between the passes, untimed),
 //   so that the meters and the spectrum move, at both scales;
 // each next to one copy of a back buffer of the window's size in the same
-// run. The closing tables give the times and their ratios.
+// run. The closing tables give the times and their ratios; the heading
+// names the processor and the vector code the blends and fills compiled to,
+// and the running table how many of the spectra drew filled (the default).
 
+#include "ProcessorModel.h"
 #include "RatioReporter.h"
 
 #include "Core/CApplication.h"
@@ -25,6 +28,8 @@
 #include "Platform/Posix/CStandInTimerDriver.h"
 #include "Support/ProductApplication.h"
 #include "UI/CWindowClass.h"
+#include "UI/Controls/Spectrum/CSpectrum.h"
+#include "UI/Views/CSectorMap.h"
 #include "UI/Windows/CWindowRenderer.h"
 #include "VST/CAudioWrapperVST.h"
 #include "VST/CAudioWrapperVSTEditor.h"
@@ -33,6 +38,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -98,11 +104,55 @@ private:
     std::unique_ptr<CApplicationHolder> m_holder;
 };
 
-int32_t passesOf(AEffect* effect)
+CWindowRenderer* rendererOf(AEffect* effect)
 {
     auto* editor = static_cast<CAudioWrapperVSTEditor*>(CVSTEffectBase::ofRecord(effect)->editor());
-    auto* renderer = dynamic_cast<CWindowRenderer*>(editor->renderer());
+    return dynamic_cast<CWindowRenderer*>(editor->renderer());
+}
+
+int32_t passesOf(AEffect* effect)
+{
+    CWindowRenderer* renderer = rendererOf(effect);
     return renderer ? renderer->renderPassCount() : 0;
+}
+
+// The spectra the editor's main window shows, and how many of them draw
+// filled.
+void countSpectra(AEffect* effect, int& shown, int& filled)
+{
+    shown = filled = 0;
+    CWindowRenderer* renderer = rendererOf(effect);
+    CSectorMap* map = renderer ? renderer->sectorMap() : nullptr;
+    std::vector<const CSpectrum*> seen;
+    for (int index = 0; map && index < map->columns() * map->rows(); ++index)
+        for (CView* view : map->sectorAt(index)->views) {
+            const auto* spectrum = dynamic_cast<const CSpectrum*>(view);
+            if (!spectrum || !spectrum->isShownInWindow() ||
+                std::find(seen.begin(), seen.end(), spectrum) != seen.end())
+                continue;
+            seen.push_back(spectrum);
+            ++shown;
+            filled += spectrum->isFilled() ? 1 : 0;
+        }
+}
+
+// The widest vector extension the build lets the compiler use for the
+// blends' and fills' loops.
+const char* vectorCode()
+{
+#if defined(__AVX512F__)
+    return "AVX-512";
+#elif defined(__AVX2__)
+    return "AVX2";
+#elif defined(__AVX__)
+    return "AVX";
+#elif defined(__SSE4_1__)
+    return "SSE4.1";
+#elif defined(__SSE2__)
+    return "SSE2";
+#else
+    return "scalar";
+#endif
 }
 
 double processCpuSeconds()
@@ -172,14 +222,21 @@ void closeEditor(Host& host)
 }
 
 // One copy of a back buffer of the main window's size at the scale, in
-// microseconds of process CPU time (the mean of a few).
-double backBufferCopyMicros(int64_t hundredths)
+// microseconds of process CPU time (the mean of a few). Between buffers
+// already written once when warm: the first writes of new pages cost the
+// system more than the copy, and a window's back buffer is written every
+// frame.
+double backBufferCopyMicros(int64_t hundredths, bool warm = false)
 {
     constexpr int kCopies = 20;
     CLinearBitmap back, front;
     const auto width = int32_t(770 * hundredths / 100), height = int32_t(630 * hundredths / 100);
     delete back.resize(width, height);
     delete front.resize(width, height);
+    if (warm) {
+        std::fill(back.pixels(), back.pixels() + size_t(back.stride()) * size_t(height), uint8_t(1));
+        front.copyFrom(back);
+    }
     const double start = processCpuSeconds();
     for (int i = 0; i < kCopies; ++i) {
         front.copyFrom(back);
@@ -283,8 +340,10 @@ void BM_RunningEditor(benchmark::State& state)
             uiSeconds += processCpuSeconds() - start;
             passes += passesOf(effect) - before;
         }
-        copyMicros += backBufferCopyMicros(state.range(0));
+        copyMicros += backBufferCopyMicros(state.range(0), true);
     }
+    int spectra = 0, filled = 0;
+    countSpectra(effect, spectra, filled);
     closeEditor(host);
     effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0.0f);
     const double n = double(state.iterations());
@@ -294,6 +353,10 @@ void BM_RunningEditor(benchmark::State& state)
     state.counters["ratio"] = copyMicros > 0 ? frameMicros / (copyMicros / n) : 0.0;
     state.counters["passes"] = double(passes) / n;
     state.counters["core_pct"] = uiSeconds / n * 100.0;
+    state.counters["spectra"] = spectra;
+    state.counters["filled"] = filled;
+    if (filled < spectra || spectra == 0)
+        state.SkipWithError("the spectrum does not draw filled, as a new instance's editor does");
 }
 
 BENCHMARK(BM_RunningEditor)->Arg(100)->Arg(150)->Unit(benchmark::kMillisecond);
@@ -303,6 +366,8 @@ BENCHMARK(BM_RunningEditor)->Arg(100)->Arg(150)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    std::printf("processor: %s\nblends and fills: loops compiled for %s\n", processorModel().c_str(), vectorCode());
+    benchmark::AddCustomContext("processor", processorModel());
     RatioReporter reporter;
     reporter.addTable("BM_IdleEditors",
                       "Process CPU time per second of the host's loop, n idle editors open against none, same run",
@@ -317,13 +382,16 @@ int main(int argc, char** argv)
         {{"open us", "open_us", "%12.1f"}, {"copy us", "copy_us", "%12.1f"}, {"ratio", "ratio", "%12.1f"}});
     reporter.addTable("BM_RunningEditor",
                       "The window thread's process CPU time per render pass with audio playing (meters and "
-                      "spectrum running), against one copy of a back buffer of the window's size, by UI scale in "
+                      "spectrum running), against one copy of a back buffer of the window's size (buffers written "
+                      "before), by UI scale in "
                       "hundredths, same run; core % is the window thread's share of one core",
                       {{"frame us", "frame_us", "%12.1f"},
                        {"copy us", "copy_us", "%12.1f"},
                        {"ratio", "ratio", "%12.2f"},
                        {"passes/s", "passes", "%12.1f"},
-                       {"core %", "core_pct", "%12.2f"}});
+                       {"core %", "core_pct", "%12.2f"},
+                       {"filled", "filled", "%8.0f"},
+                       {"spectra", "spectra", "%8.0f"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "ProcessorModel.h"
+
 #include <string>
 
 // What a figure of this benchmark depends on besides the code: the processor
 // and the vector runners that the kernels chose on it, so that tables from
-// two machines, or from two runners on one, can be told apart.
-
-// The processor's brand string as it reports it ("unknown" where it has none).
-std::string processorModel();
+// two machines, or from two runners on one, can be told apart. The
+// processor: processorModel().
 
 // ZUL_BENCH_LANES=sse2|avx|avx512 forces the biquad cascades and the dynamic
 // band lanes onto that runner and the envelope onto the widest pipeline at or

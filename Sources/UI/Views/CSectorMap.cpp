@@ -2,6 +2,7 @@
 
 #include "Core/CError.h"
 #include "Core/CString.h"
+#include "UI/Views/CSectorLayering.h"
 #include "UI/Views/CView.h"
 #include "UI/Views/CViewClip.h"
 
@@ -182,13 +183,17 @@ bool CSectorMap::isInSectorBackground(int index, const CView* view) const
 {
     if (!view || view->isDynamic)
         return false;
-    for (const CView* listed : m_sectors[index]->views) {
-        if (listed == view)
+    const Sector& sector = *m_sectors[index];
+    for (const CView* cached : sector.cachedBackground) {
+        if (cached == view)
             return true;
-        if (!listed->isShownInWindow())
-            continue;
-        if (listed->isDynamic)
-            return false;
+    }
+    CSectorLayering layering(index % m_columns, index / m_columns);
+    for (const CView* listed : sector.views) {
+        if (listed == view)
+            return layering.isBackground(*listed);
+        if (listed->isShownInWindow())
+            layering.isBackground(*listed);
     }
     return false;
 }

@@ -36,11 +36,15 @@ public:
         bool isBackgroundValid = false;
         CLinearBitmap backgroundCache;
         CArray<CView*> views;
+        // The views the pass draws over the cached background (CSectorLayering).
         CArray<CView*> drawList;
-        // The first entry of the draw list above the cached background:
-        // drawn at or after the sector's first shown dynamic view, whether
-        // that view draws this pass or not (the list's count: none).
-        int32_t firstAboveBackground = 0;
+        // The background's views that the pass found to draw: drawn when
+        // the cache is made again.
+        CArray<CView*> backgroundDrawList;
+        // The shown views of the background as the pass found them, and as
+        // they were when the cache was made: the cache holds for the same.
+        CArray<CView*> shownBackground;
+        CArray<CView*> cachedBackground;
         // Listed in the map's dirty list.
         bool isDirty = false;
     };
@@ -103,8 +107,8 @@ public:
     void markDirty(const CRectD& rect) { invalidateRect(rect, nullptr); }
     // Empties the dirty list and the dirty rectangles of its sectors.
     void clearDirty();
-    // Whether the view lies in the static background of the sector: below
-    // the first dynamic view of its z-order.
+    // Whether the view lies in the static background of the sector, which
+    // its cache holds (CSectorLayering), or did when the cache was made.
     bool isInSectorBackground(int index, const CView* view) const;
 
     // Sectors drawn by the current pass and still to be invalidated in the

@@ -2,6 +2,7 @@
 #include "Platform/CVisibleWindows.h"
 #include "UI/Layout/CViewArea.h"
 #include "UI/Layout/CViewAreaSolver.h"
+#include "UI/Views/CSectorLayering.h"
 #include "UI/Views/CSectorMap.h"
 #include "UI/Views/CView.h"
 #include "UI/Views/CViewClip.h"
@@ -47,6 +48,19 @@ CRectI unitedRect(const CRectI& a, const CRectI& b)
     const int32_t left = std::min(a.x, b.x), top = std::min(a.y, b.y);
     const int32_t right = std::max(a.x + a.width, b.x + b.width), bottom = std::max(a.y + a.height, b.y + b.height);
     return {left, top, right - left, bottom - top};
+}
+
+bool sameViews(const CArray<CView*>& a, const CArray<CView*>& b)
+{
+    return a.count() == b.count() && std::equal(a.begin(), a.end(), b.begin());
+}
+
+// Keeps the list's storage: the lists of a sector settle at their size.
+void copyViews(const CArray<CView*>& from, CArray<CView*>& to)
+{
+    to.clear();
+    for (CView* view : from)
+        to.add(view);
 }
 
 void clearRect(CLinearBitmap& tile, const CRectI& r)
@@ -128,32 +142,37 @@ CError* CWindowRenderer::updateLayout()
     return nullptr;
 }
 
+// Each shown view prepares once in the pass; those that will draw go to
+// the sector's list of their layer. The cache holds for the background it
+// was made with, and is made again when the background is another.
 void CWindowRenderer::collectSectorViews(int index)
 {
     if (index < 0 || index >= m_sectorMap->columns() * m_sectorMap->rows())
         return;
     CSectorMap::Sector& sector = *m_sectorMap->sectorAt(index);
     sector.drawList.clear();
-    sector.firstAboveBackground = -1;
+    sector.backgroundDrawList.clear();
+    sector.shownBackground.clear();
+    CSectorLayering layering(index % m_sectorMap->columns(), index / m_sectorMap->columns());
     for (CView* view : sector.views) {
         if (!view->isShownInWindow())
             continue;
-        if (view->isDynamic && sector.firstAboveBackground < 0)
-            sector.firstAboveBackground = sector.drawList.count();
+        const bool inBackground = layering.isBackground(*view);
+        if (inBackground)
+            sector.shownBackground.add(view);
         if (view->prepareDrawOnce(m_renderPassCount))
-            sector.drawList.add(view);
+            (inBackground ? sector.backgroundDrawList : sector.drawList).add(view);
     }
-    if (sector.firstAboveBackground < 0)
-        sector.firstAboveBackground = sector.drawList.count();
+    if (!sameViews(sector.shownBackground, sector.cachedBackground))
+        sector.isBackgroundValid = false;
 }
 
-// Below the first dynamic view the sector is static: while its cache is
-// valid, a change restores the dirty part from the cache and draws only the
-// dynamic views and what lies above them. The cache ends where the first
-// dynamic view stands even in a pass it draws nothing in, so that what lies
-// above it is never in the cache and drawn over it again. A sector that
-// nothing draws in any more is cleared, so no pixels of a view that left
-// stay behind.
+// While the cache is valid, a change restores the dirty part from the cache
+// and draws over it only the views above the background. Otherwise the
+// sector starts from a cleared tile, as a drawing from scratch does (views
+// with translucent pixels, a pop-up frame's rounded corners, would blend
+// over the last frame, and a view that left would stay behind); its
+// background is drawn and cached, then the views above it are drawn.
 void CWindowRenderer::renderSector(int index)
 {
     if (index < 0 || index >= m_sectorMap->columns() * m_sectorMap->rows())
@@ -162,32 +181,22 @@ void CWindowRenderer::renderSector(int index)
     CLinearBitmap& tile = *sector.tile;
     const int column = index % m_sectorMap->columns(), row = index / m_sectorMap->columns();
     CRectI clip{0, 0, kSector, kSector};
-    bool partial = false;
     if (sector.isBackgroundValid) {
         clip = dirtyPartOfSector(sector.dirtyRect, column, row);
         tile.copyRect(sector.backgroundCache, clip);
-        partial = true;
-    } else if (sector.drawList.isEmpty()) {
+    } else {
         clearRect(tile, clip);
-    }
-    for (int32_t i = 0; i < sector.drawList.count(); ++i) {
-        if (i == sector.firstAboveBackground) {
-            if (!sector.isBackgroundValid) {
-                sector.backgroundCache.copyFrom(tile);
-                sector.isBackgroundValid = true;
-            }
-            partial = false;
-        } else if (partial) {
-            continue;
-        }
-        sector.drawList[i]->drawSector(tile, index, clip);
-    }
-    if (!sector.isBackgroundValid) {
+        for (CView* view : sector.backgroundDrawList)
+            view->drawSector(tile, index, clip);
         sector.backgroundCache.copyFrom(tile);
+        copyViews(sector.shownBackground, sector.cachedBackground);
         sector.isBackgroundValid = true;
     }
+    for (CView* view : sector.drawList)
+        view->drawSector(tile, index, clip);
     sector.dirtyRect = CRectD();
     sector.drawList.clear();
+    sector.backgroundDrawList.clear();
     sector.drawnPart = unitedRect(sector.drawnPart, clip);
     m_sectorMap->pendingInvalidation.add(index);
 }

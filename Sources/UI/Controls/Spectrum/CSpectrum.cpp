@@ -27,6 +27,18 @@ namespace zul {
 
 namespace {
 
+// Whether each point of one curve lies in the pixel column of the other's.
+bool standInSameColumns(const CSpectrumCurvePoints& a, const CSpectrumCurvePoints& b)
+{
+    if (a.count() != b.count())
+        return false;
+    for (int32_t i = 0; i < a.count(); ++i) {
+        if (std::floor(a[i].x) != std::floor(b[i].x))
+            return false;
+    }
+    return true;
+}
+
 constexpr double kEpsilon = 2.220446049250313e-16;
 // Below this a timeout makes no timer and spectra never age.
 constexpr double kShortestTimeout = 0.01;
@@ -274,8 +286,11 @@ CError* CSpectrum::onRenderPass()
 }
 
 // Only the sector columns the old and the new curve reach, and there only
-// the rows between their highest and lowest pixels (down to the clip's
-// bottom when filled), are drawn again.
+// the rows between their highest and lowest pixels, are drawn again. Below
+// both curves a column's fill blends the same colour over the same pixels
+// before and after, so a filled curve changes no more rows than its line,
+// unless its points stand in other pixel columns than before: then the
+// fill is drawn again down to the clip's bottom.
 void CSpectrum::invalidateCurveChange(const CSpectrumCurvePoints& before, const CSpectrumCurvePoints& after)
 {
     // A pixel more than the stroke reaches, for the rounding of tile edges.
@@ -288,11 +303,12 @@ void CSpectrum::invalidateCurveChange(const CSpectrumCurvePoints& before, const 
     }
     const double clipBottom = lastClip.y + lastClip.height;
     const double side = CViewClip::kSectorSize;
+    const bool fillsOtherColumns = m_isFilled && !standInSameColumns(before, after);
     for (int32_t column = 0; column < CCurveDirtyColumns::kColumns; ++column) {
         double top = 0.0, bottom = 0.0;
         if (!m_dirtyColumns.extent(column, top, bottom))
             continue;
-        if (m_isFilled)
+        if (fillsOtherColumns)
             bottom = std::max(bottom, clipBottom);
         const double left = CCurveDirtyColumns::columnLeft(column);
         invalidateRect(CRectD{left - lastTotal.x, top - lastTotal.y, side, bottom - top});

@@ -233,6 +233,29 @@ TEST_F(SpectrumView, TheCurveIsDrawnOverItsFill)
     EXPECT_EQ(rgb(window.pixelAt(200, lineRow(200) + 1)), (std::vector<int>{0, 0, 0}));
 }
 
+// A filled curve that moves changes the fill only between its old and its
+// new line: below both the same colour blends over the same pixels. The
+// view asks for no more rows than its line moves through.
+TEST_F(SpectrumView, AMovingFilledCurveRedrawsOnlyTheRowsItsLineMoves)
+{
+    bridge("filled")->values = {1.0};
+    ASSERT_EQ(makeSpectrum({{"viz-name", "spec"}, {"export-slot", "0"}, {"export-group", "-1"}},
+                           {node("ui:ui-param", "ui-param-filled-display", {{"bridge", "ui.filled"}})}),
+              "");
+    deliver("spec", item(0, 0, 0, 1e-5));
+    ASSERT_EQ(messageOf(m_renderer->render()), "");
+    const double height = spectrum()->lastTotal.height;
+    ASSERT_GT(height, 90);
+    deliver("spec", item(0, 0, 0, 1.3e-5));
+    ASSERT_EQ(messageOf(spectrum()->runEvent(CString("render-pass"))), "");
+    ASSERT_FALSE(spectrum()->pendingRects.isEmpty());
+    for (const CRectD& r : spectrum()->pendingRects) {
+        EXPECT_GT(r.y, 0.3 * height);
+        EXPECT_LT(r.y + r.height, 0.7 * height) << "the fill below both lines is drawn again";
+    }
+    ASSERT_EQ(messageOf(m_renderer->render()), "");
+}
+
 } // namespace
 } // namespace zul::spectrum_test
 

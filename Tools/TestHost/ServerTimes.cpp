@@ -111,7 +111,8 @@ ServerTimes ServerTimes::now()
     const std::string display = environmentValue("DISPLAY");
     for (const std::string& pid : processIds()) {
         const std::string command = trimmedLine(readProcFile("/proc/" + pid + "/comm"));
-        if (command == "wineserver" && times.wineserver < 0) {
+        // The 64-bit server runs as "wineserver64".
+        if (command.rfind("wineserver", 0) == 0 && times.wineserver < 0) {
             // Each prefix has its own server: ours was started with our prefix.
             if (prefix.empty() || listHolds(readProcFile("/proc/" + pid + "/environ"), "WINEPREFIX=" + prefix))
                 times.wineserver = processSeconds(pid);

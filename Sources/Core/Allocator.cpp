@@ -1,5 +1,6 @@
 #include "Core/Allocator.h"
 
+#include "Core/BlocksTaken.h"
 #include "Core/CSmallBlockPool.h"
 
 #include <cstdint>
@@ -36,6 +37,7 @@ private:
 };
 
 __attribute__((init_priority(101))) CSmallBlockPoolTable g_pools;
+uint32_t g_largeBlocksTaken = 0;
 
 void* allocLargeBlock(uint32_t size)
 {
@@ -43,6 +45,7 @@ void* allocLargeBlock(uint32_t size)
     uint64_t bytes = static_cast<uint64_t>(size) + 13;
     if (bytes > SIZE_MAX)
         return nullptr;
+    __atomic_fetch_add(&g_largeBlocksTaken, 1, __ATOMIC_RELAXED);
     void* m = std::malloc(static_cast<size_t>(bytes));
     return m ? placeLargeBlock(m, size) : nullptr;
 }
@@ -74,6 +77,14 @@ uint32_t usableSizeOf(const void* block)
     uint32_t size;
     std::memcpy(&size, static_cast<const uint8_t*>(block) - 5, sizeof(size));
     return size;
+}
+
+uint32_t blocksTaken()
+{
+    uint32_t taken = __atomic_load_n(&g_largeBlocksTaken, __ATOMIC_RELAXED);
+    for (int c = 0; c < kSmallBlockClassCount; ++c)
+        taken += g_pools.pool(c).takenCount();
+    return taken;
 }
 
 void* allocBlock(uint32_t size)

@@ -178,6 +178,16 @@ CError* CMemoryWriteBuffer::moveTo(CDataBlock& block, bool reset)
     return nullptr;
 }
 
+void CMemoryWriteBuffer::clear()
+{
+    // Bytes a later setPosition skips must read as zeros again.
+    for (Chunk* chunk = m_first; chunk && chunk->start < m_size; chunk = chunk->next)
+        std::memset(chunk->storage, 0, static_cast<size_t>(filledBytes(chunk)));
+    m_size = 0;
+    m_position = 0;
+    m_current = m_first;
+}
+
 void CMemoryWriteBuffer::freeChunks()
 {
     Chunk* chunk = m_first;

@@ -38,6 +38,9 @@ public:
     // only for destruction when it handed its first chunk over.
     CError* moveTo(CDataBlock& block, bool reset);
     void freeChunks();
+    // Empties the buffer but keeps its chunks, so that a buffer refilled
+    // with records of similar sizes takes no memory once warm.
+    void clear();
 
     int chunkCount() const;
     int32_t chunkLength(int index) const;

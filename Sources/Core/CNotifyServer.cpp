@@ -2,6 +2,7 @@
 
 #include "Core/CAttrMap.h"
 #include "Core/CError.h"
+#include "Core/CListenerWatcher.h"
 #include "Core/CObject.h"
 #include "Core/CObjectEventBridge.h"
 #include "Platform/CSystemClock.h"
@@ -26,6 +27,30 @@ ServerRegistry& registry()
 CError* callHandler(CObject* listener, const CMessageEntry& handler, CAttrMap& attrs)
 {
     return handler.takesAttrs ? handler.withAttrs(listener, attrs) : handler.plain(listener);
+}
+
+bool isEventName(const CString& key)
+{
+    return key == CString("sender") || key == CString("event-name");
+}
+
+// A kept map starts each delivery as an empty one would: a handler may have
+// added attributes of its own to it last time.
+void keepOnlyEventNames(CAttrMap& attrs)
+{
+    for (;;) {
+        auto place = attrs.begin();
+        while (place && isEventName(place.key()))
+            ++place;
+        if (!place)
+            return;
+        attrs.erase(place.key());
+    }
+}
+
+CError* outOfMemory()
+{
+    return ZUL_ERROR(CString(), "@zulstr_CNotifyServer_sendEvent_NoMemory Out of memory delivering an event.");
 }
 
 } // namespace
@@ -55,6 +80,13 @@ int32_t CNotifyServer::takeObjectId()
     return static_cast<int32_t>(m_nextObjectId++);
 }
 
+CNotifyServer::Entry::~Entry()
+{
+    for (auto spares = spareAttrs.begin(); spares; ++spares)
+        for (CAttrMap* attrs : spares.value())
+            delete attrs;
+}
+
 CNotifyServer::Entry* CNotifyServer::findEntry(const CString& eventName)
 {
     CCriticalSection::CLock hold(m_mapLock);
@@ -62,19 +94,48 @@ CNotifyServer::Entry* CNotifyServer::findEntry(const CString& eventName)
     return node ? &node->value : nullptr;
 }
 
+CNotifyServer::Entry* CNotifyServer::findOrInsertEntry(const CString& eventName)
+{
+    CCriticalSection::CLock hold(m_mapLock);
+    auto* node = m_events.findOrInsert(eventName);
+    return node ? &node->value : nullptr;
+}
+
+// Called under the entry lock.
+void CNotifyServer::tellWatcher(Entry& entry, const CString& sender, bool present)
+{
+    if (auto* watcher = entry.watchers.find(sender))
+        watcher->value->onListenersPresent(present);
+}
+
+bool CNotifyServer::watchListeners(const CString& sender, const CString& eventName, CListenerWatcher* watcher)
+{
+    Entry* entry = findOrInsertEntry(eventName);
+    if (!entry)
+        return false;
+    CCriticalSection::CLock hold(entry->lock);
+    entry->watchers.set(sender, watcher);
+    return entry->senders.contains(sender);
+}
+
+void CNotifyServer::unwatchListeners(const CString& sender, const CString& eventName)
+{
+    Entry* entry = findEntry(eventName);
+    if (!entry)
+        return;
+    CCriticalSection::CLock hold(entry->lock);
+    entry->watchers.erase(sender);
+}
+
 void CNotifyServer::addListener(CObject* listener, const CMessageEntry& handler, const CString& handlerName,
                                 const CString& sender, const CString& eventName)
 {
-    Entry* entry;
-    {
-        CCriticalSection::CLock hold(m_mapLock);
-        auto* node = m_events.findOrInsert(eventName);
-        if (!node)
-            return;
-        entry = &node->value;
-    }
+    Entry* entry = findOrInsertEntry(eventName);
+    if (!entry)
+        return;
     CCriticalSection::CLock hold(entry->lock);
-    auto* listeners = entry->senders.findOrInsert(sender);
+    bool firstListener = false;
+    auto* listeners = entry->senders.findOrInsert(sender, &firstListener);
     if (!listeners)
         return;
     ListenerMap& map = listeners->value;
@@ -98,6 +159,8 @@ void CNotifyServer::addListener(CObject* listener, const CMessageEntry& handler,
     }
     record->value.handler = handler;
     record->value.handlerName = handlerName;
+    if (firstListener)
+        tellWatcher(*entry, sender, true);
 }
 
 void CNotifyServer::removeListener(CObject* listener, const CString& sender, const CString& eventName)
@@ -120,7 +183,7 @@ void CNotifyServer::removeListener(CObject* listener, const CString& sender, con
     // sender are concerned; the same listener may stay subscribed to the same
     // event of other senders.
     for (DeliveryList* delivery : entry->activeDeliveries) {
-        if (delivery->sender != sender)
+        if (delivery->listeners != &map)
             continue;
         auto& records = delivery->records;
         for (int i = records.count() - 1; i >= delivery->cursor; --i) {
@@ -130,8 +193,10 @@ void CNotifyServer::removeListener(CObject* listener, const CString& sender, con
     }
     map.inOrder.erase(record->value.order);
     map.byObject.erase(record);
-    if (map.isEmpty())
+    if (map.isEmpty()) {
         entry->senders.erase(listeners);
+        tellWatcher(*entry, sender, false);
+    }
 }
 
 // Posts to listeners whose bridge lives on another thread (or to all, when
@@ -157,7 +222,7 @@ CError* CNotifyServer::collectAndPost(const ListenerMap& listeners, CAttrMap& at
             continue;
         }
         if (!delivery.records.add(Delivery{listener, record->value.handler}))
-            return ZUL_ERROR(CString(), "@zulstr_CNotifyServer_sendEvent_NoMemory Out of memory delivering an event.");
+            return outOfMemory();
     }
     return nullptr;
 }
@@ -175,28 +240,64 @@ CError* CNotifyServer::runDelivery(DeliveryList& delivery, CAttrMap& attrs)
 CError* CNotifyServer::sendEvent(const CString& sender, const CString& eventName, CAttrMap& attrs, bool post)
 {
     Entry* entry = findEntry(eventName);
+    return entry ? deliver(*entry, sender, eventName, attrs, post) : nullptr;
+}
+
+CError* CNotifyServer::sendEvent(const CString& sender, const CString& eventName, bool post, CString& senderOnError)
+{
+    Entry* entry = findEntry(eventName);
     if (!entry)
+        return nullptr;
+    CCriticalSection::CLock hold(entry->lock);
+    if (!entry->senders.contains(sender))
+        return nullptr;
+    // Nested deliveries of the same event each take a map of their own. The
+    // node stays put: nodes of the spare maps are never erased.
+    auto* spares = entry->spareAttrs.findOrInsert(sender);
+    CAttrMap* attrs = spares ? takeSpareAttrs(spares->value) : nullptr;
+    if (!attrs)
+        return outOfMemory();
+    keepOnlyEventNames(*attrs);
+    CError* error = deliver(*entry, sender, eventName, *attrs, post);
+    if (error)
+        senderOnError = attrs->textAt("sender");
+    if (!spares->value.add(attrs))
+        delete attrs;
+    return error;
+}
+
+CAttrMap* CNotifyServer::takeSpareAttrs(CArray<CAttrMap*>& spares)
+{
+    const int count = spares.count();
+    if (count == 0)
+        return new CAttrMap();
+    CAttrMap* attrs = spares[count - 1];
+    spares.removeAt(count - 1);
+    return attrs;
+}
+
+CError* CNotifyServer::deliver(Entry& entry, const CString& sender, const CString& eventName, CAttrMap& attrs,
+                               bool post)
+{
+    CCriticalSection::CLock hold(entry.lock);
+    auto* listeners = entry.senders.find(sender);
+    if (!listeners)
         return nullptr;
     attrs.findOrInsert("sender")->setFromCString(sender);
     attrs.findOrInsert("event-name")->setFromCString(eventName);
-
-    CCriticalSection::CLock hold(entry->lock);
-    auto* listeners = entry->senders.find(sender);
-    if (!listeners)
-        return nullptr;
     // The list lives on this stack frame for the whole delivery; handlers
     // that unsubscribe reach it through the entry's active deliveries.
     DeliveryList delivery;
-    delivery.sender = sender;
-    if (!entry->activeDeliveries.add(&delivery))
-        return ZUL_ERROR(CString(), "@zulstr_CNotifyServer_sendEvent_NoMemory Out of memory delivering an event.");
+    delivery.listeners = &listeners->value;
+    if (!entry.activeDeliveries.add(&delivery))
+        return outOfMemory();
     CError* error = collectAndPost(listeners->value, attrs, post, delivery);
     if (!error)
         error = runDelivery(delivery, attrs);
     // Nested deliveries have popped theirs already, so this is the last one.
-    int index = entry->activeDeliveries.indexOf(&delivery);
+    int index = entry.activeDeliveries.indexOf(&delivery);
     if (index >= 0)
-        entry->activeDeliveries.removeAt(index);
+        entry.activeDeliveries.removeAt(index);
     return error;
 }
 

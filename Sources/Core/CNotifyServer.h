@@ -13,6 +13,7 @@ namespace zul {
 
 class CAttrMap;
 class CError;
+class CListenerWatcher;
 class CObject;
 
 // The per-root registry of event subscriptions {event name, sender full
@@ -54,9 +55,22 @@ public:
     // its calls still pending in deliveries that are running.
     void removeListener(CObject* listener, const CString& sender, const CString& eventName);
 
-    // Raises an event: sets "sender" and "event-name" in attrs and delivers.
-    // The first handler or posting error ends the delivery and is returned.
+    // Watches the listeners of one event of one sender: the watcher is told
+    // when the first arrives and when the last leaves. Returns whether the
+    // event has listeners now. One watcher per sender and event; a second
+    // replaces the first.
+    bool watchListeners(const CString& sender, const CString& eventName, CListenerWatcher* watcher);
+    void unwatchListeners(const CString& sender, const CString& eventName);
+
+    // Raises an event: when the sender has listeners, sets "sender" and
+    // "event-name" in attrs and delivers. The first handler or posting error
+    // ends the delivery and is returned. The sender and event name are read
+    // only before the first handler runs: they may be the sender's own.
     CError* sendEvent(const CString& sender, const CString& eventName, CAttrMap& attrs, bool post);
+    // The same with an empty map of the event's own, kept for its next
+    // delivery so that frequent events (ticks) take no memory. On an error
+    // senderOnError receives the sender's name: the sender may be gone.
+    CError* sendEvent(const CString& sender, const CString& eventName, bool post, CString& senderOnError);
 
     // For callers that hold only a server id: delivers through every
     // listener's bridge (posting) when the server still exists.
@@ -85,7 +99,10 @@ private:
     // The same-thread calls of one running delivery; records before the
     // cursor have run.
     struct DeliveryList {
-        CString sender; // a copy: the sender may be destroyed by a handler
+        // The listeners of the sender being delivered: a handler may destroy
+        // the sender but not this map, which goes only with its last
+        // listener, and then no record of it is left pending here.
+        const ListenerMap* listeners;
         CArray<Delivery, 16> records;
         int cursor = 0;
     };
@@ -95,10 +112,23 @@ private:
     struct Entry {
         CCriticalSection lock;
         CMap<CString, ListenerMap> senders;
+        CMap<CString, CListenerWatcher*> watchers;
         CArray<DeliveryList*> activeDeliveries;
+        // Maps for the deliveries without attributes, per sender (whose
+        // name each keeps, so that no tick copies it again) and nesting
+        // level; kept until the server dies, as the entry is.
+        CMap<CString, CArray<CAttrMap*>> spareAttrs;
+        Entry() = default;
+        Entry(const Entry&) = delete;
+        Entry& operator=(const Entry&) = delete;
+        ~Entry();
     };
 
     Entry* findEntry(const CString& eventName);
+    Entry* findOrInsertEntry(const CString& eventName);
+    static CAttrMap* takeSpareAttrs(CArray<CAttrMap*>& spares);
+    static void tellWatcher(Entry& entry, const CString& sender, bool present);
+    CError* deliver(Entry& entry, const CString& sender, const CString& eventName, CAttrMap& attrs, bool post);
     CError* collectAndPost(const ListenerMap& listeners, CAttrMap& attrs, bool post, DeliveryList& delivery);
     static CError* runDelivery(DeliveryList& delivery, CAttrMap& attrs);
 

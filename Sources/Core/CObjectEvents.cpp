@@ -49,15 +49,18 @@ CError* CObject::sendEvent(const CString& eventName, CAttrMap& attrs, bool post)
 {
     if (!notifyServer())
         return nullptr;
-    // The full name is copied: a handler may destroy this object.
-    CString sender = fullName();
-    return ZUL_ERROR_PASS(notifyServer()->sendEvent(sender, eventName, attrs, post), sender);
+    CError* error = notifyServer()->sendEvent(fullName(), eventName, attrs, post);
+    // A handler may have destroyed this object: the event's "sender" names it.
+    return error ? ZUL_ERROR_PASS(error, attrs.textAt("sender")) : nullptr;
 }
 
 CError* CObject::sendEvent(const CString& eventName, bool post)
 {
-    CAttrMap attrs;
-    return sendEvent(eventName, attrs, post);
+    if (!notifyServer())
+        return nullptr;
+    CString sender;
+    CError* error = notifyServer()->sendEvent(fullName(), eventName, post, sender);
+    return error ? ZUL_ERROR_PASS(error, sender) : nullptr;
 }
 
 CError* CObject::runEvent(const CString& eventName, CAttrMap& attrs)

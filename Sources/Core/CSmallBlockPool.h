@@ -24,6 +24,7 @@ public:
     // A free block, or null when the heap has none for a refill.
     void* allocate()
     {
+        __atomic_fetch_add(&m_taken, 1, __ATOMIC_RELAXED);
         if (void* block = m_freeList.pop()) {
             unpoisonTakenBlock(block, usableSize());
             return block;
@@ -46,6 +47,8 @@ public:
     int32_t refillLimit() const { return m_refillLimit; }
     // Blocks the next refill will make.
     int32_t nextRefillCount() const { return __atomic_load_n(&m_nextRefillCount, __ATOMIC_RELAXED); }
+    // Blocks handed out so far, for the checks that a steady state takes none.
+    uint32_t takenCount() const { return __atomic_load_n(&m_taken, __ATOMIC_RELAXED); }
     // Chunks taken from the heap so far.
     int32_t chunkCount() const { return __atomic_load_n(&m_chunkCount, __ATOMIC_RELAXED); }
 
@@ -60,6 +63,7 @@ private:
     CInterlockedList m_freeList;
     int32_t m_nextRefillCount = 1;
     int32_t m_chunkCount = 0;
+    uint32_t m_taken = 0;
     void* m_chunks = nullptr; // linked through each chunk's first word
 };
 

@@ -1,6 +1,7 @@
 #include "Core/CTimer.h"
 
 #include "Core/CError.h"
+#include "Core/CNotifyServer.h"
 #include "Core/CTimerClass.h"
 
 #include <cfloat>
@@ -15,6 +16,12 @@ namespace {
 constexpr uintptr_t kTimerEventId = 0;
 constexpr double kDefaultPeriod = 1.0 / 30.0;
 constexpr double kMaxMilliseconds = 2147483647.0; // USER_TIMER_MAXIMUM
+
+const CString& tickEvent()
+{
+    static const CString name("tick");
+    return name;
+}
 
 // The cached double form, or the converted one; a value that does not
 // convert counts as 0.
@@ -50,6 +57,11 @@ CError* CTimer::init()
                          CString::fromInt64(CWindowSystem::lastError()));
     CWindowSystem::setUserData(m_window, this);
     m_period = 0.0;
+    // Listeners may have subscribed by name before the timer existed.
+    if (notifyServer()) {
+        m_listened = notifyServer()->watchListeners(fullName(), tickEvent(), this);
+        m_watching = true;
+    }
     return nullptr;
 }
 
@@ -68,10 +80,11 @@ void CTimer::deinit()
 
 void CTimer::stopTimer()
 {
-    if (m_running) {
-        CWindowSystem::killTimer(m_window, kTimerEventId);
-        m_running = false;
-    }
+    if (m_watching && notifyServer())
+        notifyServer()->unwatchListeners(fullName(), tickEvent());
+    m_watching = false;
+    m_listened = false;
+    stopSystemTimer();
     if (m_window) {
         // Cleared first: should the window outlive this call (destroyed
         // from the wrong thread), its procedure finds no timer.
@@ -86,7 +99,7 @@ CError* CTimer::attrFps(CAttrValue& value)
     double fps = numberOf(value);
     if (!(fps > 0.0001))
         fps = 30.0;
-    return ZUL_ERROR_PASS(startTimer(std::fabs(1.0 / fps)), fullName());
+    return ZUL_ERROR_PASS(setPeriod(std::fabs(1.0 / fps)), fullName());
 }
 
 CError* CTimer::attrInterval(CAttrValue& value)
@@ -94,7 +107,7 @@ CError* CTimer::attrInterval(CAttrValue& value)
     double interval = numberOf(value);
     if (!(interval > 0.0001))
         interval = kDefaultPeriod;
-    return ZUL_ERROR_PASS(startTimer(interval), fullName());
+    return ZUL_ERROR_PASS(setPeriod(interval), fullName());
 }
 
 uint32_t CTimer::periodMilliseconds(double period)
@@ -106,18 +119,29 @@ uint32_t CTimer::periodMilliseconds(double period)
                                            : static_cast<uint32_t>(milliseconds);
 }
 
-CError* CTimer::startTimer(double period)
+CError* CTimer::setPeriod(double period)
 {
     if (std::fabs(period - m_period) <= DBL_EPSILON)
         return nullptr;
     m_period = period;
-    if (m_running) {
-        CWindowSystem::killTimer(m_window, kTimerEventId);
-        m_running = false;
-    }
+    stopSystemTimer();
+    return m_listened ? startSystemTimer() : nullptr;
+}
+
+void CTimer::onListenersPresent(bool present)
+{
+    m_listened = present;
+    if (!present)
+        stopSystemTimer();
+    else if (!m_running && m_period > 0.0)
+        CError::logAndDelete(startSystemTimer());
+}
+
+CError* CTimer::startSystemTimer()
+{
     // Without a window the system would make a thread timer that never
     // reaches this object.
-    m_timerId = m_window ? CWindowSystem::setTimer(m_window, kTimerEventId, periodMilliseconds(period)) : 0;
+    m_timerId = m_window ? CWindowSystem::setTimer(m_window, kTimerEventId, periodMilliseconds(m_period)) : 0;
     if (m_timerId) {
         m_running = true;
         return nullptr;
@@ -128,11 +152,18 @@ CError* CTimer::startTimer(double period)
     return ZUL_ERROR_PASS(error, CString());
 }
 
+void CTimer::stopSystemTimer()
+{
+    if (m_running) {
+        CWindowSystem::killTimer(m_window, kTimerEventId);
+        m_running = false;
+    }
+}
+
 CError* CTimer::tick()
 {
-    // A listener may destroy this timer: its name is taken first.
-    CString name = fullName();
-    return ZUL_ERROR_PASS(sendEvent(CString("tick"), false), name);
+    // The event's error names this timer even when a listener destroyed it.
+    return sendEvent(tickEvent(), false);
 }
 
 } // namespace zul

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/CListenerWatcher.h"
 #include "Core/CObject.h"
 #include "Platform/CWindowSystem.h"
 
@@ -11,8 +12,10 @@ namespace zul {
 // ran its init, through a hidden window of the timer window class and the
 // window's system timer. "fps" (ticks per second) and "interval" (seconds)
 // both set the period; the one handled last wins. A timer whose description
-// sets neither never ticks.
-class CTimer : public CObject {
+// sets neither never ticks. The system timer runs only while "tick" has a
+// listener: an idle editor's timers cost the machine nothing, and a
+// gesture's timer starts with its first listener and stops after its last.
+class CTimer : public CObject, private CListenerWatcher {
 public:
     CTimer() = default;
     ~CTimer() override;
@@ -31,7 +34,9 @@ public:
 
     // Seconds; 0 until a handler set it.
     double period() const { return m_period; }
+    // The system timer is set: a period is set and "tick" has listeners.
     bool isRunning() const { return m_running; }
+    bool isListened() const { return m_listened; }
     WindowHandle window() const { return m_window; }
 
     // The period handed to the system: milliseconds rounded half away from
@@ -39,13 +44,18 @@ public:
     static uint32_t periodMilliseconds(double period);
 
 private:
-    CError* startTimer(double period);
+    void onListenersPresent(bool present) override;
+    CError* setPeriod(double period);
+    CError* startSystemTimer();
+    void stopSystemTimer();
     void stopTimer();
 
     uintptr_t m_timerId = 0;
     WindowHandle m_window = nullptr;
     double m_period = 0.0;
     bool m_running = false;
+    bool m_listened = false;
+    bool m_watching = false;
 };
 
 } // namespace zul

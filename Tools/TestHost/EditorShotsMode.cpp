@@ -5,6 +5,7 @@
 #include "EditorInput.h"
 #include "EditorWindowWatch.h"
 #include "Render.h"
+#include "ServerTimes.h"
 
 #include "Core/CLocalData.h"
 #include "Core/CString.h"
@@ -1025,8 +1026,30 @@ int runShots(const ShotsOptions& options)
     return result;
 }
 
+// A server's share of a core with the host alone and with the editor open,
+// from its process times before and after each run.
+void reportServer(const char* name, const ServerTimes before[2], const ServerTimes after[2], const double wall[2],
+                  double ServerTimes::*seconds)
+{
+    std::string shares[2];
+    for (int open = 0; open < 2; ++open)
+        shares[open] = addedShare(before[open].*seconds, after[open].*seconds, wall[open]);
+    std::string added = "not seen";
+    if (shares[0] != "not seen" && shares[1] != "not seen") {
+        const double alone = (after[0].*seconds - before[0].*seconds) / wall[0];
+        const double open = (after[1].*seconds - before[1].*seconds) / wall[1];
+        char text[32];
+        std::snprintf(text, sizeof(text), "%+.2f %%", (open - alone) * 100.0);
+        added = text;
+    }
+    std::printf("TestHost: the %s with the host alone %s of one core, with the editor open %s, added by the editor "
+                "%s\n",
+                name, shares[0].c_str(), shares[1].c_str(), added.c_str());
+}
+
 // The process's CPU time with the host alone, then with the editor open,
-// audio playing in both.
+// audio playing in both; the wineserver's and the X server's too, where
+// their /proc files can be read.
 int runCpu(const std::string& library, double scale, int seconds)
 {
     const std::string previousScale = uiScaleItem();
@@ -1042,6 +1065,8 @@ int runCpu(const std::string& library, double scale, int seconds)
     effect->dispatcher(effect, effEditGetRect, 0, 0, &rect, 0.0f);
     const HWND host = makeHostWindow(rect ? rect->right : kUnitWidth, rect ? rect->bottom : kUnitHeight);
     double percent[2] = {};
+    ServerTimes serversBefore[2], serversAfter[2];
+    double wall[2] = {};
     {
         EditorAudio audio(effect);
         audio.setSignalOn(true);
@@ -1051,9 +1076,12 @@ int runCpu(const std::string& library, double scale, int seconds)
             if (open)
                 effect->dispatcher(effect, effEditOpen, 0, 0, host, 0.0f);
             loop.pump(1000);
-            const double cpu = processCpuSeconds(), wall = secondsNow();
+            serversBefore[open] = ServerTimes::now();
+            const double cpu = processCpuSeconds(), start = secondsNow();
             loop.pump(static_cast<DWORD>(seconds) * 1000);
-            percent[open] = (processCpuSeconds() - cpu) / (secondsNow() - wall) * 100.0;
+            wall[open] = secondsNow() - start;
+            percent[open] = (processCpuSeconds() - cpu) / wall[open] * 100.0;
+            serversAfter[open] = ServerTimes::now();
         }
         audio.stop();
         effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0.0f);
@@ -1065,6 +1093,8 @@ int runCpu(const std::string& library, double scale, int seconds)
     std::printf("TestHost: CPU over %d s at scale %s with audio playing: host alone %.2f %% of one core, with the "
                 "editor open %.2f %%, the editor's share %.2f %%\n",
                 seconds, scaleText(scale).c_str(), percent[0], percent[1], percent[1] - percent[0]);
+    reportServer("wineserver", serversBefore, serversAfter, wall, &ServerTimes::wineserver);
+    reportServer("X server", serversBefore, serversAfter, wall, &ServerTimes::xServer);
     return 0;
 }
 

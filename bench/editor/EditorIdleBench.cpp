@@ -12,11 +12,14 @@
 // each next to one copy of a back buffer of the window's size in the same
 // run. The closing tables give the times and their ratios; the heading
 // names the processor and the vector code the blends and fills compiled to,
-// and the running table how many of the spectra drew filled (the default).
+// and the running table how many of the spectra drew filled (the default);
+// - blocks: the memory blocks a warm editor's render tick takes on the
+//   window thread, and those its audio blocks take, music playing.
 
 #include "ProcessorModel.h"
 #include "RatioReporter.h"
 
+#include "Core/BlocksTaken.h"
 #include "Core/CApplication.h"
 #include "Core/CApplicationHolder.h"
 #include "Core/CError.h"
@@ -361,6 +364,68 @@ void BM_RunningEditor(benchmark::State& state)
 
 BENCHMARK(BM_RunningEditor)->Arg(100)->Arg(150)->Unit(benchmark::kMillisecond);
 
+// Memory blocks (the framework's pools and large blocks alike) that a warm
+// editor takes per 25 ms render tick on the window thread, and that the
+// audio blocks of the tick take, music playing; after two seconds of warming.
+void BM_EditorBlocksPerTick(benchmark::State& state)
+{
+    constexpr int kBlock = 512, kWarmTicks = 80, kTicks = 40;
+    Host& host = Host::instance();
+    if (!host.ready()) {
+        state.SkipWithError("the application, the effects or the host window did not start");
+        return;
+    }
+    AEffect* effect = host.effects[0];
+    effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    effect->dispatcher(effect, effSetBlockSize, 0, kBlock, nullptr, 0.0f);
+    effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+    if (!openAtScale(host, state.range(0))) {
+        state.SkipWithError("the editor did not open");
+        return;
+    }
+    std::vector<float> in[2], out[2];
+    for (int c = 0; c < 2; ++c) {
+        in[c].assign(kBlock, 0.0f);
+        out[c].assign(kBlock, 0.0f);
+    }
+    BenchSignal signal;
+    int64_t framesPlayed = 0, ticks = 0;
+    double windowBlocks = 0, audioBlocks = 0, measured = 0;
+    auto tick = [&](bool count) {
+        uint32_t before = blocksTaken();
+        for (; framesPlayed < (ticks + 1) * 44100 / 40; framesPlayed += kBlock) {
+            signal.fill(in[0].data(), in[1].data(), kBlock);
+            float* ins[2] = {in[0].data(), in[1].data()};
+            float* outs[2] = {out[0].data(), out[1].data()};
+            effect->processReplacing(effect, ins, outs, kBlock);
+        }
+        const uint32_t audio = blocksTaken() - before;
+        before = blocksTaken();
+        CStandInTimerDriver::advance(25);
+        CWindowSystem::pumpMessages();
+        if (ticks % 4 == 0)
+            effect->dispatcher(effect, effEditIdle, 0, 0, nullptr, 0.0f);
+        const uint32_t window = blocksTaken() - before;
+        ++ticks;
+        if (count) {
+            audioBlocks += audio;
+            windowBlocks += window;
+            ++measured;
+        }
+    };
+    for (int i = 0; i < kWarmTicks; ++i)
+        tick(false);
+    for (auto _ : state)
+        for (int i = 0; i < kTicks; ++i)
+            tick(true);
+    closeEditor(host);
+    effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0.0f);
+    state.counters["window_blocks"] = measured > 0 ? windowBlocks / measured : 0.0;
+    state.counters["audio_blocks"] = measured > 0 ? audioBlocks / measured : 0.0;
+}
+
+BENCHMARK(BM_EditorBlocksPerTick)->Arg(100)->Arg(150)->Iterations(2)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -392,6 +457,10 @@ int main(int argc, char** argv)
                        {"core %", "core_pct", "%12.2f"},
                        {"filled", "filled", "%8.0f"},
                        {"spectra", "spectra", "%8.0f"}});
+    reporter.addTable("BM_EditorBlocksPerTick",
+                      "Memory blocks taken per 25 ms render tick of a warm editor with music playing: on the window "
+                      "thread, and by the tick's audio blocks, by UI scale in hundredths",
+                      {{"window", "window_blocks", "%12.2f"}, {"audio", "audio_blocks", "%12.2f"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

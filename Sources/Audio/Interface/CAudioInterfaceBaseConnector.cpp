@@ -256,14 +256,16 @@ CError* CAudioInterfaceBaseConnector::sendAcquired(CAudioInterfaceMessage& messa
     return nullptr;
 }
 
+// The answer leaves the buffer (moved into a block) before the client reads
+// it, so a request the client makes meanwhile finds the buffer free.
 CError* CAudioInterfaceBaseConnector::sendVizData(int32_t sender)
 {
-    CMemoryWriteBuffer buffer;
-    if (CError* error = CAudioInterfaceMessage(kMsgVizData).write(buffer))
+    m_vizAnswer.clear();
+    if (CError* error = CAudioInterfaceMessage(kMsgVizData).write(m_vizAnswer))
         return error;
-    if (CError* error = m_base->sendVizData(buffer, sender))
+    if (CError* error = m_base->sendVizData(m_vizAnswer, sender))
         return ZUL_ERROR_PASS(error, context());
-    m_base->send(sender, buffer);
+    m_base->send(sender, m_vizAnswer);
     return nullptr;
 }
 

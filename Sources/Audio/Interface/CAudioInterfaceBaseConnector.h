@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/CMemoryWriteBuffer.h"
 #include "Core/CObject.h"
 #include "Platform/CCriticalSection.h"
 
@@ -66,6 +67,9 @@ private:
     CError* sendVizData(int32_t sender);
 
     CCriticalSection m_dispatchLock;
+    // The answers to the editors' requests for visualisation data, written
+    // under the dispatch lock; its chunks stay for the next answer.
+    CMemoryWriteBuffer m_vizAnswer;
     CAudioInterfaceBase* m_base = nullptr;
 };
 

@@ -107,7 +107,7 @@ void CModMeterModule::processPiece(bool postNow)
 
 CAudioVizDataMeter* CModMeterModule::createVizData(const double* values)
 {
-    CAudioVizDataMeter* data = new CAudioVizDataMeter;
+    CAudioVizDataMeter* data = CAudioVizDataMeter::create();
     if (data)
         CModMeterEngine::reportedLevels(values, m_isInverted, m_peakGainFactor, data->level1, data->level2);
     return data;

@@ -74,11 +74,11 @@ void CModSpectrumModule::postReady()
     m_engine.takeReady([&](const CModVizPostRecord& record) {
         if (!m_sink)
             return;
-        CAudioVizDataSpectrum* data = new CAudioVizDataSpectrum;
+        CAudioVizDataSpectrum* data = CAudioVizDataSpectrum::create();
         if (!data)
             return;
         if (!m_engine.fillItem(*data, record)) {
-            delete data;
+            data->release();
             return;
         }
         data->channel = channelIndex();

@@ -22,11 +22,11 @@ CAudioVizData* newReaderFor(int32_t kind)
 {
     switch (kind) {
     case CAudioVizData::kKindMeter:
-        return new CAudioVizDataMeter;
+        return CAudioVizDataMeter::create();
     case CAudioVizData::kKindInfo:
         return new CAudioVizDataInfo;
     case CAudioVizData::kKindSpectrum:
-        return new CAudioVizDataSpectrum;
+        return CAudioVizDataSpectrum::createReader();
     default:
         return nullptr;
     }
@@ -99,6 +99,14 @@ CError* loadExactly(CAudioVizData& item, const CPayload& payload)
 
 } // namespace
 
+void CAudioVizData::prepareForReuse()
+{
+    m_refs.store(1, std::memory_order_relaxed);
+    channel = group = band = 0;
+    time = 0.0;
+    exportSlot = -1;
+}
+
 void CAudioVizData::copyHeader(const CAudioVizData& source)
 {
     channel = source.channel;
@@ -130,7 +138,7 @@ CError* CAudioVizData::load(CInputStream& stream)
 
 CError* CAudioVizData::writeRecord(COutputStream& stream, CMemoryWriteBuffer& scratch) const
 {
-    scratch.freeChunks();
+    scratch.clear();
     if (CError* error = save(scratch))
         return ZUL_ERROR_PASS(error, CString());
     CError* error = stream.writeInt(kind);

@@ -23,8 +23,10 @@ class COutputStream;
 //
 // After posting an item is never changed again, so the collector may hand
 // one item to the pending sets of several editors at once: it is shared by
-// reference count, and the last release deletes it, on whichever thread that
-// happens to be. An item that was never shared may simply be deleted.
+// reference count, and the last release disposes of it, on whichever thread
+// that happens to be: meters and spectra keep themselves on their class's
+// spare list for the next producer or reader, other items are deleted. An
+// item that was never shared may simply be deleted.
 class CAudioVizData : public CCheckedObject, public CBlockAllocated {
 public:
     enum Kind : int32_t { kKindMeter = 0, kKindInfo = 1, kKindBare = 2, kKindSpectrum = 3 };
@@ -39,7 +41,8 @@ public:
     virtual CError* load(CInputStream& stream);
 
     // The item record: kind, payload length, payload. The payload goes
-    // through scratch first (emptied here), so its length is exact.
+    // through scratch first (emptied here, its chunks kept for the next
+    // record), so its length is exact.
     CError* writeRecord(COutputStream& stream, CMemoryWriteBuffer& scratch) const;
     // Reads one item record. On success slot holds the new item, or nothing
     // for a kind that has no reader (the record is skipped); the item slot
@@ -55,8 +58,15 @@ public:
     void release()
     {
         if (m_refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
-            delete this;
+            dispose();
     }
+
+    // For the spare lists: the word they link the item through, the item
+    // of such a word, and the fresh header (one reference) a taken item
+    // starts with.
+    void* spareLink() { return &m_spareLink; }
+    static CAudioVizData* ofSpareLink(void* link) { return static_cast<SpareLink*>(link)->owner; }
+    void prepareForReuse();
 
     int32_t kind;
     int32_t channel = 0;
@@ -69,9 +79,17 @@ public:
 
 protected:
     void copyHeader(const CAudioVizData& source);
+    // After the last release: deletes the item, or keeps it for reuse.
+    virtual void dispose() { delete this; }
 
 private:
+    struct SpareLink {
+        void* next = nullptr;
+        CAudioVizData* owner;
+    };
+
     std::atomic<int32_t> m_refs{1};
+    SpareLink m_spareLink{nullptr, this};
 };
 
 } // namespace zul

@@ -1,5 +1,6 @@
 #include "Audio/Viz/CAudioVizDataMeter.h"
 
+#include "Audio/Viz/CAudioVizSpareList.h"
 #include "Core/CError.h"
 #include "Core/CInputStream.h"
 #include "Core/COutputStream.h"
@@ -23,9 +24,33 @@ CError* CAudioVizDataMeter::load(CInputStream& stream)
     return ZUL_ERROR_PASS(error, CString());
 }
 
+namespace {
+
+// Enough for the frames of every meter of a few editors in flight at once.
+CAudioVizSpareList& spares()
+{
+    static CAudioVizSpareList list(256);
+    return list;
+}
+
+} // namespace
+
+CAudioVizDataMeter* CAudioVizDataMeter::create()
+{
+    if (CAudioVizData* kept = spares().take())
+        return static_cast<CAudioVizDataMeter*>(kept);
+    return new CAudioVizDataMeter;
+}
+
+void CAudioVizDataMeter::dispose()
+{
+    if (!spares().keep(this))
+        delete this;
+}
+
 CAudioVizDataMeter* CAudioVizDataMeter::copyOf(const CAudioVizDataMeter& source)
 {
-    auto* copy = new CAudioVizDataMeter;
+    auto* copy = create();
     if (copy) {
         copy->copyHeader(source);
         copy->level1 = source.level1;

@@ -9,6 +9,9 @@ class CAudioVizDataMeter : public CAudioVizData {
 public:
     CAudioVizDataMeter() : CAudioVizData(kKindMeter) {}
 
+    // A kept item, else a new one; null when memory ran out.
+    static CAudioVizDataMeter* create();
+
     CError* save(COutputStream& stream) const override;
     CError* load(CInputStream& stream) override;
     // Null when memory ran out.
@@ -16,6 +19,9 @@ public:
 
     double level1 = 0.0;
     double level2 = 0.0;
+
+protected:
+    void dispose() override;
 };
 
 } // namespace zul

@@ -1,5 +1,6 @@
 #include "Audio/Viz/CAudioVizDataSpectrum.h"
 
+#include "Audio/Viz/CAudioVizSpareList.h"
 #include "Audio/Viz/CAudioVizValuePool.h"
 #include "Core/Allocator.h"
 #include "Core/CError.h"
@@ -48,7 +49,50 @@ CError* shortRead(CInputStream& stream, int32_t count)
                      CString::fromInt(count));
 }
 
+// Items with values of their own hold up to 128 KiB each, so fewer are kept.
+CAudioVizSpareList& bareSpares()
+{
+    static CAudioVizSpareList list(64);
+    return list;
+}
+
+CAudioVizSpareList& filledSpares()
+{
+    static CAudioVizSpareList list(16);
+    return list;
+}
+
+CAudioVizDataSpectrum* takeFrom(CAudioVizSpareList& list)
+{
+    return static_cast<CAudioVizDataSpectrum*>(list.take());
+}
+
 } // namespace
+
+CAudioVizDataSpectrum* CAudioVizDataSpectrum::create()
+{
+    if (CAudioVizDataSpectrum* kept = takeFrom(bareSpares()))
+        return kept;
+    return new CAudioVizDataSpectrum;
+}
+
+CAudioVizDataSpectrum* CAudioVizDataSpectrum::createReader()
+{
+    if (CAudioVizDataSpectrum* kept = takeFrom(filledSpares()))
+        return kept;
+    return create();
+}
+
+// Pooled values go back to their pool now: the pool's producer may go
+// before the item is taken again.
+void CAudioVizDataSpectrum::dispose()
+{
+    if (m_pool)
+        releaseValues();
+    CAudioVizSpareList& list = m_values != m_inline ? filledSpares() : bareSpares();
+    if (!list.keep(this))
+        delete this;
+}
 
 CAudioVizDataSpectrum::~CAudioVizDataSpectrum()
 {
@@ -150,7 +194,7 @@ CError* CAudioVizDataSpectrum::load(CInputStream& stream)
     error = error ? error : stream.readInt(count);
     if (!error && !valuesFit(stream, count))
         error = shortRead(stream, count);
-    if (!error && !allocateValues(count))
+    if (!error && !resizeValues(count))
         error = ZUL_ERROR(CString(), "@zulstr_CAudioVizDataSpectrum_load_OutOfMemory Unable to allocate %1 values.",
                           CString::fromInt(count));
     if (!error && count > 0)
@@ -164,7 +208,7 @@ CError* CAudioVizDataSpectrum::load(CInputStream& stream)
 
 CAudioVizDataSpectrum* CAudioVizDataSpectrum::copyOf(const CAudioVizDataSpectrum& source)
 {
-    auto* copy = new CAudioVizDataSpectrum;
+    auto* copy = create();
     if (!copy)
         return nullptr;
     if (!copy->allocateLike(source, source.m_count)) {

@@ -19,6 +19,13 @@ public:
     CAudioVizDataSpectrum() : CAudioVizData(kKindSpectrum) {}
     ~CAudioVizDataSpectrum() override;
 
+    // A kept item, else a new one; null when memory ran out. Producers,
+    // which lend their items pooled values, take one without values;
+    // readers take one that kept the room of its own values, which a frame
+    // of the same size fills again without a new block.
+    static CAudioVizDataSpectrum* create();
+    static CAudioVizDataSpectrum* createReader();
+
     CError* save(COutputStream& stream) const override;
     // A count below 0 or beyond what the stream still holds fails as a short
     // read before anything is allocated.
@@ -55,6 +62,9 @@ public:
     int32_t mode = 0;
     // Seconds.
     double duration = 0.0;
+
+protected:
+    void dispose() override;
 
 private:
     void releaseValues();

@@ -87,10 +87,20 @@ CError* CWindowResizer::createUpdateTimer()
     if (CAttrValue* rate = timerAttrs.findOrInsert("fps"))
         rate->setInt(getAttrInt(CString("update-fps"), 0));
     const CString timerTag = getAttrStringCopy(CString("timer-tag"));
-    if (CError* error = createChild(updateTimer, timerTag, CString("update-timer"), true, &timerAttrs, nullptr))
-        return ZUL_ERROR_PASS(error, fullName());
-    listenObject(updateTimer->fullName(), CString("tick"), CString("update-timer"));
-    return nullptr;
+    return ZUL_ERROR_PASS(createChild(updateTimer, timerTag, CString("update-timer"), true, &timerAttrs, nullptr),
+                          fullName());
+}
+
+// The update timer ticks only while a size waits for it.
+void CWindowResizer::setPending(bool waiting)
+{
+    if (waiting != pending && updateTimer) {
+        if (waiting)
+            listenObject(updateTimer->fullName(), CString("tick"), CString("update-timer"));
+        else
+            unlistenObject(updateTimer->fullName(), CString("tick"));
+    }
+    pending = waiting;
 }
 
 CError* CWindowResizer::initChilds()
@@ -125,7 +135,7 @@ bool CWindowResizer::readParamSize()
 CError* CWindowResizer::updateRegisteredParam(const CUIParamUpdateInfo&)
 {
     if (readParamSize())
-        pending = true;
+        setPending(true);
     return nullptr;
 }
 
@@ -135,7 +145,7 @@ CError* CWindowResizer::setWindowSize(double width, double height, bool applyNow
     pendingWidth = snap(width, scale);
     pendingHeight = snap(height, scale);
     if (!applyNow) {
-        pending = true;
+        setPending(true);
         return nullptr;
     }
     return applyPending();
@@ -143,7 +153,7 @@ CError* CWindowResizer::setWindowSize(double width, double height, bool applyNow
 
 CError* CWindowResizer::applyPending()
 {
-    pending = false;
+    setPending(false);
     return ZUL_ERROR_PASS(applyWindowSize(pendingWidth, pendingHeight), fullName());
 }
 

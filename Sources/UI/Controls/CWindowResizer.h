@@ -63,6 +63,7 @@ private:
     // The parameter's size in window pixels, as pending; false when there
     // is no active parameter.
     bool readParamSize();
+    void setPending(bool waiting);
     // Applies the pending size now; nothing is pending after it.
     CError* applyPending();
     // The limits of both the root view and the parameter.

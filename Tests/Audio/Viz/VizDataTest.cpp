@@ -314,4 +314,36 @@ TEST(VizDataTest, CopiesOfPooledFramesUseThePool)
 }
 
 } // namespace
+// The last release keeps a meter or a spectrum for the next one made: it
+// comes back with one reference and a fresh header, and a spectrum read from
+// a record keeps the room of its values for a frame of the same size.
+TEST(VizDataTest, ReleasedItemsAreTakenAgainWithAFreshHeader)
+{
+    CAudioVizDataMeter* meter = CAudioVizDataMeter::create();
+    fillHeader(*meter);
+    meter->addRef();
+    meter->release();
+    meter->release();
+    CAudioVizDataMeter* again = CAudioVizDataMeter::create();
+    EXPECT_EQ(again, meter);
+    EXPECT_EQ(again->channel, 0);
+    EXPECT_EQ(again->time, 0.0);
+    EXPECT_EQ(again->exportSlot, -1);
+    again->release();
+
+    const Bytes record = recordOf(*spectrumOf(1025));
+    CAudioVizData* first = nullptr;
+    int64_t consumed = 0;
+    ASSERT_EQ(readRecord(record, first, consumed), "");
+    ASSERT_NE(first, nullptr);
+    const double* room = static_cast<CAudioVizDataSpectrum*>(first)->values();
+    first->release();
+    CAudioVizData* second = nullptr;
+    ASSERT_EQ(readRecord(record, second, consumed), "");
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(static_cast<CAudioVizDataSpectrum*>(second)->values(), room);
+    EXPECT_EQ(recordOf(*second), record);
+    second->release();
+}
+
 } // namespace zul

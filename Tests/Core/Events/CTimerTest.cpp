@@ -1,5 +1,6 @@
 #include "Core/Events/EventsTestSupport.h"
 
+#include "Core/BlocksTaken.h"
 #include "Core/CTimerClass.h"
 
 #ifndef _WIN32
@@ -53,6 +54,7 @@ TEST_F(TimerTree, attributesGiveThePeriodAndItsMilliseconds)
         CTimer* t = timer("t", c.attr, c.value);
         EXPECT_NEAR(t->period(), c.period, 1e-12) << c.attr << " " << c.value;
         EXPECT_EQ(CTimer::periodMilliseconds(t->period()), c.milliseconds) << c.attr << " " << c.value;
+        ticks(t);
         EXPECT_TRUE(t->isRunning());
 #ifndef _WIN32
         EXPECT_EQ(CStandInTimerDriver::period(t->window(), 0), c.milliseconds);
@@ -75,6 +77,54 @@ TEST_F(TimerTree, timerWithoutRateNeverStarts)
     EXPECT_NE(idle->window(), nullptr);
     EXPECT_FALSE(idle->isRunning());
     EXPECT_EQ(idle->period(), 0.0);
+}
+
+// The system timer runs only while "tick" has a listener: the first one
+// starts it, also one that subscribed by name before the timer existed, and
+// the last one to leave stops it; the period stays through it all.
+TEST_F(TimerTree, theSystemTimerRunsOnlyWhileTickIsListened)
+{
+    CTimer* t = timer("t", "fps", "40");
+    EXPECT_FALSE(t->isRunning());
+    EXPECT_DOUBLE_EQ(t->period(), 0.025);
+    CProbe* first = probe("first");
+    CProbe* second = probe("second");
+    listen(first, t, "tick", "on-tick");
+    EXPECT_TRUE(t->isRunning());
+    listen(second, t, "tick", "on-tick");
+    first->unlistenObject(t->fullName(), CString("tick"));
+    EXPECT_TRUE(t->isRunning());
+    second->unlistenObject(t->fullName(), CString("tick"));
+    EXPECT_FALSE(t->isRunning());
+
+    CProbe* early = probe("early");
+    early->listenObject(CString("ui.later"), CString("tick"), CString("on-tick"));
+    CTimer* later = timer("later", "interval", "0.5");
+    EXPECT_TRUE(later->isRunning());
+    early->unlistenObject(later->fullName(), CString("tick"));
+    EXPECT_FALSE(later->isRunning());
+}
+
+// Once warm, a tick reaches its listeners without taking a memory block:
+// the event's map is kept per sender, and nothing copies the timer's name.
+TEST_F(TimerTree, aWarmTickTakesNoBlock)
+{
+    CObject* deep = probe("a-parent-whose-name-is-long-enough-to-leave-inline-room");
+    CTimer* t = add<CTimer>(deep, "core:timer", "the-timer-of-that-parent");
+    ASSERT_EQ(firstLine(t->setAttrString(CString("fps"), CString("40"), false)), "");
+    ASSERT_EQ(firstLine(t->init()), "");
+    ASSERT_EQ(firstLine(t->createChilds()), "");
+    ASSERT_GT(t->fullName().length(), 64);
+    listen(probe("listener"), t, "tick", "on-tick");
+    listen(probe("second"), timer("other", "fps", "40"), "tick", "on-tick");
+    CStandInTimerDriver::advance(100);
+    CProbe::calls().clear();
+    CProbe::calls().reserve(8);
+    const uint32_t before = blocksTaken();
+    CStandInTimerDriver::advance(25);
+    EXPECT_EQ(blocksTaken() - before, 0u);
+    ASSERT_EQ(CProbe::calls().size(), 2u);
+    EXPECT_EQ(CProbe::calls()[0].sender, text(t->fullName()));
 }
 
 TEST_F(TimerTree, registeringTheClassTwiceCountsAsSuccess)

@@ -202,8 +202,8 @@ CError* CControlSurfaceBase::createAutoScrollTimer()
     CObject* timer = nullptr;
     if (CError* error = createTimer("auto-scroll-timer", attrs, timer))
         return ZUL_ERROR_PASS(error, fullName());
+    // Subscribed only while its steps have work (a press, a pending scroll).
     autoScrollTimer = timer;
-    listenObject(timer->fullName(), CString("tick"), CString("auto-scroll-timer"));
     return nullptr;
 }
 

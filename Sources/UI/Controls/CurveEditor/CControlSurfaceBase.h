@@ -144,6 +144,7 @@ public:
     double scrollOffsetX = 0;
     double scrollOffsetY = 0;
     CObject* autoScrollTimer = nullptr;
+    bool isAutoScrollListened = false;
     double controlPointsAlpha = 0;
     int32_t crosshairClipH = 0;
     int32_t crosshairClipV = 0;

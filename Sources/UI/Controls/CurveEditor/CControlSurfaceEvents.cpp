@@ -92,8 +92,11 @@ CError* CControlSurfaceEvents::attrUpdateFps(CAttrValue& value)
 
 CError* CControlSurfaceEvents::onAutoScrollTimer()
 {
-    if (isSliderMode || isBandwidthDragActive || isFreehandActive || !area || area->total().width < 0.1 ||
-        area->total().height < 0.1)
+    if (!hasAutoScrollWork()) {
+        listenToAutoScrollTimer(false);
+        return nullptr;
+    }
+    if (isBandwidthDragActive || isFreehandActive)
         return nullptr;
     if (isSelectionRectMode) {
         double px = 0, py = 0;
@@ -122,6 +125,28 @@ CError* CControlSurfaceEvents::onAutoScrollTimer()
     scrollOffsetX = offsetX;
     scrollOffsetY = offsetY;
     return ZUL_ERROR_PASS(applyAutoScroll(), fullName());
+}
+
+// Steps do work only during a rubber band or while a scroll is pending, and
+// never in slider mode or in an area too small to scroll by.
+bool CControlSurfaceEvents::hasAutoScrollWork() const
+{
+    if (isSliderMode || !area || area->total().width < 0.1 || area->total().height < 0.1)
+        return false;
+    return isSelectionRectMode || isScrollPending;
+}
+
+// The timer ticks only while its steps have work: a press and each pending
+// scroll wake it, and the first step without work puts it to sleep.
+void CControlSurfaceEvents::listenToAutoScrollTimer(bool listen)
+{
+    if (!autoScrollTimer || listen == isAutoScrollListened || (listen && !hasAutoScrollWork()))
+        return;
+    isAutoScrollListened = listen;
+    if (listen)
+        listenObject(autoScrollTimer->fullName(), CString("tick"), CString("auto-scroll-timer"));
+    else
+        unlistenObject(autoScrollTimer->fullName(), CString("tick"));
 }
 
 // The view's normalised scroll offset on one axis; 0 without scroll state.
@@ -195,6 +220,7 @@ void CControlSurfaceEvents::syncScrollOffsets()
     scrollOffsetX = currentScrollOffset(scrollerBaseViewX, false);
     scrollOffsetY = currentScrollOffset(scrollerBaseViewY, true);
     isScrollPending = true;
+    listenToAutoScrollTimer(true);
 }
 
 // ---- messages

@@ -93,6 +93,8 @@ private:
     CError* wheelBandwidths(double step);
     CError* removeSelectedBands();
     // ---- auto-scroll
+    bool hasAutoScrollWork() const;
+    void listenToAutoScrollTimer(bool listen);
     double currentScrollOffset(CView* base, bool vertical) const;
     double visibleRatio(CView* base, bool vertical) const;
     double scrollAxis(CView* base, bool vertical, double position, double offset) const;

@@ -190,6 +190,7 @@ CError* CControlSurfaceEvents::beginPointDrag(double x, double y)
     hoverList = selectionList;
     isPointerToBePlaced = !isSelectionRectMode;
     listenToUpdateTimer(true);
+    listenToAutoScrollTimer(true);
     return ZUL_ERROR_PASS(updateCursorReadout(), fullName());
 }
 

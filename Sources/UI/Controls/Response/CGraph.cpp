@@ -109,8 +109,17 @@ CError* CGraph::createFadeTimer()
         return error;
     }
     fadeTimer = made;
-    listenObject(fadeTimer->fullName(), CString("tick"), CString("fade-timer"));
     return nullptr;
+}
+
+// The fade timer ticks only while a fade runs.
+void CGraph::setFading(bool on)
+{
+    if (on && !fading && fadeTimer)
+        listenObject(fadeTimer->fullName(), CString("tick"), CString("fade-timer"));
+    else if (!on && fading && fadeTimer)
+        unlistenObject(fadeTimer->fullName(), CString("tick"));
+    fading = on;
 }
 
 void CGraph::nameColorSlots()
@@ -180,10 +189,10 @@ CError* CGraph::attrCurrentGraph(CAttrValue& value)
     // stay invisible: it switches at once, as right after a group change.
     if (now - groupChangeTime < kGroupSwitchWindow || !fadeTimer) {
         fadePosition = 1.0;
-        fading = false;
+        setFading(false);
     } else {
         fadePosition = 0.0;
-        fading = true;
+        setFading(true);
     }
     return nullptr;
 }
@@ -206,7 +215,7 @@ CError* CGraph::onFadeTimer()
     fadePosition = std::min(1.0, std::max(0.0, elapsed / fadeTime));
     invalidate();
     if (elapsed > fadeTime)
-        fading = false;
+        setFading(false);
     return nullptr;
 }
 

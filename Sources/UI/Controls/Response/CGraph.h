@@ -72,6 +72,7 @@ public:
 
 private:
     CError* createFadeTimer();
+    void setFading(bool on);
     void nameColorSlots();
     void updateFrequencyRange();
     void rebuildCurves();

@@ -70,7 +70,8 @@ TEST_F(ControlSurfaceInitTest, ClipsColourSlotsAndTimerAreMade)
     ASSERT_NE(timer, nullptr);
     EXPECT_EQ(textOf(timer->fullName()), "ui.root.curve.auto-scroll-timer");
     EXPECT_DOUBLE_EQ(timer->period(), 1.0 / 60);
-    EXPECT_TRUE(timer->isRunning());
+    // Idle until a press or a pending scroll gives its steps work.
+    EXPECT_FALSE(timer->isRunning());
     EXPECT_DOUBLE_EQ(surface->plotRect.width, 0.001);
     EXPECT_DOUBLE_EQ(surface->plotRect.height, 0.001);
 }

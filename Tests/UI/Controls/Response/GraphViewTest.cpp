@@ -2,6 +2,7 @@
 #include "ResponseTestSupport.h"
 
 #include "Core/CAttrMap.h"
+#include "Core/CTimer.h"
 #include "Graphics/CColor.h"
 #include "Graphics/CLinearBitmap.h"
 #include "Support/PngWriter.h"
@@ -195,7 +196,8 @@ TEST_F(GraphView, curveOrderAndColourSlots)
 
 // Right after init (and after a group change) a band is highlighted at once;
 // later the old band fades out while the new one fades in on the render
-// clock; setting the same band again changes nothing.
+// clock; setting the same band again changes nothing. The fade timer runs
+// for the fade alone.
 TEST_F(GraphView, highlightFadesOnTheRenderClock)
 {
     ASSERT_EQ(makeGraph({{"fade-time", "0.1"}, {"fade-fps", "20"}, {"timer-tag", "graph-timer"}}), "");
@@ -204,9 +206,13 @@ TEST_F(GraphView, highlightFadesOnTheRenderClock)
     setCurrent(0);
     EXPECT_FALSE(graph->fading);
     EXPECT_EQ(graph->fadePosition, 1.0);
+    auto* fadeTimer = dynamic_cast<CTimer*>(graph->fadeTimer);
+    ASSERT_NE(fadeTimer, nullptr);
+    EXPECT_FALSE(fadeTimer->isRunning());
 
     CRenderClock::set(11.0);
     setCurrent(2);
+    EXPECT_TRUE(fadeTimer->isRunning());
     EXPECT_TRUE(graph->fading);
     EXPECT_EQ(graph->fadePosition, 0.0);
     EXPECT_EQ(graph->previousGraph, 0);
@@ -222,6 +228,7 @@ TEST_F(GraphView, highlightFadesOnTheRenderClock)
     ASSERT_EQ(firstLine(graph->fadeTimer->sendEvent(CString("tick"), false)), "");
     EXPECT_EQ(graph->fadePosition, 1.0);
     EXPECT_FALSE(graph->fading);
+    EXPECT_FALSE(fadeTimer->isRunning());
     setCurrent(2);
     EXPECT_EQ(graph->previousGraph, 0) << "the same band";
 

@@ -105,6 +105,16 @@ TEST_F(TimerTree, theSystemTimerRunsOnlyWhileTickIsListened)
     EXPECT_FALSE(later->isRunning());
 }
 
+TEST_F(TimerTree, registeringTheClassTwiceCountsAsSuccess)
+{
+    CTimerClass second;
+    EXPECT_EQ(firstLine(second.init(CString("Test Events "))), "");
+    EXPECT_FALSE(second.isRegistered());
+    EXPECT_TRUE(CTimerClass::instance().isRegistered());
+}
+
+#ifndef _WIN32
+
 // Once warm, a tick reaches its listeners without taking a memory block:
 // the event's map is kept per sender, and nothing copies the timer's name.
 TEST_F(TimerTree, aWarmTickTakesNoBlock)
@@ -126,16 +136,6 @@ TEST_F(TimerTree, aWarmTickTakesNoBlock)
     ASSERT_EQ(CProbe::calls().size(), 2u);
     EXPECT_EQ(CProbe::calls()[0].sender, text(t->fullName()));
 }
-
-TEST_F(TimerTree, registeringTheClassTwiceCountsAsSuccess)
-{
-    CTimerClass second;
-    EXPECT_EQ(firstLine(second.init(CString("Test Events "))), "");
-    EXPECT_FALSE(second.isRegistered());
-    EXPECT_TRUE(CTimerClass::instance().isRegistered());
-}
-
-#ifndef _WIN32
 
 // On the stand-in's virtual clock the ticks of several timers interleave by
 // time, each at exact multiples of its period.

@@ -1130,8 +1130,8 @@ TEST_F(ProductEditorState, AStateOfTheEarlierFormStillLoads)
 TEST_F(ProductEditorPanel, TheDynamicsModeListMarksTheChosenMode)
 {
     const std::string selector = std::string(kBandPanel) + ".dynamics.title-row.mode";
-    // The stored modes in their order: Fast, Medium, Slow.
-    for (const auto& [row, name] : {std::pair<int32_t, const char*>{2, "Slow"}, {0, "Fast"}, {1, "Medium"}}) {
+    // The stored modes in their order: Default, Fast, Slow.
+    for (const auto& [row, name] : {std::pair<int32_t, const char*>{2, "Slow"}, {1, "Fast"}, {0, "Default"}}) {
         SCOPED_TRACE(name);
         const std::string shown = title(selector);
         for (int32_t pass = 0; pass < 2; ++pass) {

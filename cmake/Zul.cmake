@@ -83,7 +83,10 @@ endfunction()
 # Test sources are mostly expanded assertion macros over large headers, and a
 # clean build spends most of its time on them; CI builds from a clean clone
 # on few cores. So the test code is built cheaply:
-# - the test framework's header is precompiled once per test executable;
+# - the test framework's header is precompiled once for every test
+#   executable (zul_test_pch, made by zul_setup_googletest, whose options
+#   are the test code's: gcc refuses a header precompiled with others, and
+#   -Winvalid-pch with -Werror turns that into an error);
 # - the files of one executable are compiled in batches as one unit each
 #   (helpers in anonymous namespaces need names of their own per target);
 # - in the sanitizer build the test code is neither optimised nor
@@ -92,11 +95,21 @@ endfunction()
 # - in the optimised Windows build the test code is optimised lightly, the
 #   libraries fully.
 function(zul_test_build_options target)
-  target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
+  target_precompile_headers(${target} REUSE_FROM zul_test_pch)
+  zul_test_code_options(${target})
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 10)
+endfunction()
+
+# The compile options of test code, which the precompiled header shares.
+function(zul_test_code_options target)
   # A fixture in an anonymous namespace is what a test file is made of; in a
   # batch its file counts as an included one, which this warning is about.
   target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  # A few test units get -pthread from a library's flags (librsvg's); all
+  # test code has it, so that one precompiled header fits every unit.
+  if(NOT WIN32)
+    target_compile_options(${target} PRIVATE -pthread)
+  endif()
   if(ZUL_SANITIZE)
     target_compile_options(${target} PRIVATE -O0)
   elseif(WIN32)
@@ -141,7 +154,8 @@ endfunction()
 # they share (the ratio reporter and table printer, the batch timer, the run
 # times, the window benchmarks' tree); HEAP_COUNTER: the program counts the C
 # heap calls it makes (bench/support/HeapCallCounter.cpp stands in for glibc's
-# entry points).
+# entry points). With ZUL_BENCH_COMPILE_ONLY (the native preset) the
+# benchmarks are only compiled.
 function(zul_bench)
   cmake_parse_arguments(ARG "HEAP_COUNTER" "NAME" "LIBS" ${ARGN})
   if(WIN32)
@@ -152,16 +166,35 @@ function(zul_bench)
   if(ARG_HEAP_COUNTER)
     list(APPEND sources ${CMAKE_SOURCE_DIR}/bench/support/HeapCallCounter.cpp)
   endif()
-  add_executable(${ARG_NAME} ${sources})
+  if(ZUL_BENCH_COMPILE_ONLY)
+    # Compiled to keep it compiling, never run: its units alone, neither
+    # linked nor instrumented nor optimised (the bench preset does all that).
+    add_library(${ARG_NAME} OBJECT ${sources})
+    zul_target_options(${ARG_NAME} TEST_CODE)
+    target_compile_options(${ARG_NAME} PRIVATE -O0 -g0)
+  else()
+    add_executable(${ARG_NAME} ${sources})
+    zul_target_options(${ARG_NAME})
+  endif()
   target_include_directories(${ARG_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/bench/support)
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} benchmark::benchmark)
-  zul_target_options(${ARG_NAME})
 endfunction()
 
 macro(zul_setup_googletest)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+  # The test framework's header, precompiled once for all test executables
+  # (each one of its own cost as much as compiling a batch of tests).
+  set(pch_source ${CMAKE_BINARY_DIR}/generated/zul_test_pch.cpp)
+  if(NOT EXISTS ${pch_source})
+    file(WRITE ${pch_source} "// The precompiled test framework header's own unit.\n")
+  endif()
+  add_library(zul_test_pch OBJECT ${pch_source})
+  target_link_libraries(zul_test_pch PRIVATE GTest::gmock GTest::gtest)
+  zul_target_options(zul_test_pch TEST_CODE)
+  zul_test_code_options(zul_test_pch)
+  target_precompile_headers(zul_test_pch PRIVATE <gtest/gtest.h>)
   # Like the test code, the test framework needs no optimising in the sanitizer build.
   if(ZUL_SANITIZE)
     foreach(target gtest gtest_main gmock gmock_main)

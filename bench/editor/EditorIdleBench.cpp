@@ -299,6 +299,26 @@ private:
     int64_t m_frame = 0;
 };
 
+// The host's first effect started at 44.1 kHz in blocks of `block` frames,
+// its editor open at the benchmark's scale; null, with the benchmark marked
+// as skipped, where that cannot be had.
+AEffect* startPlayingEditor(benchmark::State& state, Host& host, int block)
+{
+    if (!host.ready()) {
+        state.SkipWithError("the application, the effects or the host window did not start");
+        return nullptr;
+    }
+    AEffect* effect = host.effects[0];
+    effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    effect->dispatcher(effect, effSetBlockSize, 0, block, nullptr, 0.0f);
+    effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+    if (!openAtScale(host, state.range(0))) {
+        state.SkipWithError("the editor did not open");
+        return nullptr;
+    }
+    return effect;
+}
+
 // Each iteration: a second of the loop with the editor open and the audio
 // playing, 40 render ticks of 25 ms, each after the audio blocks due by
 // then; only the window thread's part is timed.
@@ -306,18 +326,9 @@ void BM_RunningEditor(benchmark::State& state)
 {
     constexpr int kBlock = 512;
     Host& host = Host::instance();
-    if (!host.ready()) {
-        state.SkipWithError("the application, the effects or the host window did not start");
+    AEffect* effect = startPlayingEditor(state, host, kBlock);
+    if (!effect)
         return;
-    }
-    AEffect* effect = host.effects[0];
-    effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
-    effect->dispatcher(effect, effSetBlockSize, 0, kBlock, nullptr, 0.0f);
-    effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
-    if (!openAtScale(host, state.range(0))) {
-        state.SkipWithError("the editor did not open");
-        return;
-    }
     std::vector<float> in[2], out[2];
     for (int c = 0; c < 2; ++c) {
         in[c].assign(kBlock, 0.0f);
@@ -371,18 +382,9 @@ void BM_EditorBlocksPerTick(benchmark::State& state)
 {
     constexpr int kBlock = 512, kWarmTicks = 80, kTicks = 40;
     Host& host = Host::instance();
-    if (!host.ready()) {
-        state.SkipWithError("the application, the effects or the host window did not start");
+    AEffect* effect = startPlayingEditor(state, host, kBlock);
+    if (!effect)
         return;
-    }
-    AEffect* effect = host.effects[0];
-    effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
-    effect->dispatcher(effect, effSetBlockSize, 0, kBlock, nullptr, 0.0f);
-    effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
-    if (!openAtScale(host, state.range(0))) {
-        state.SkipWithError("the editor did not open");
-        return;
-    }
     std::vector<float> in[2], out[2];
     for (int c = 0; c < 2; ++c) {
         in[c].assign(kBlock, 0.0f);

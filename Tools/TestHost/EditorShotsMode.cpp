@@ -839,11 +839,15 @@ bool ShotsRun::shootRestored(const std::vector<char>& state, const Capture& firs
         };
         passed = passed && audio.start() && openAndShoot("restored", restored);
         if (passed) {
-            note(std::to_string(zoomPixelsDiffering(effect, first, restored)) +
+            // The restored instance shows the zoom and the dynamics mode of the one whose state it took.
+            const long zoomDiffering = zoomPixelsDiffering(effect, first, restored);
+            const long modeDiffering = mode ? differingPixels(first, restored, *mode) : 0;
+            note(std::to_string(zoomDiffering) +
                  " pixels of the scroller bars and scales differ between the first editor and the restored one");
-            if (mode)
-                note(std::to_string(differingPixels(first, restored, *mode)) +
-                     " pixels of the dynamics mode differ between the first editor and the restored one");
+            note(std::to_string(modeDiffering) +
+                 " pixels of the dynamics mode differ between the first editor and the restored one");
+            if (zoomDiffering != 0 || modeDiffering != 0)
+                passed = fail("the restored instance does not show the zoom and dynamics mode of the state it took");
             effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0.0f);
             pump.pump(100);
             passed = openAndShoot("restored-reopened", again);

@@ -2,8 +2,11 @@
 
 // The dynamic bands' lane runner, written once for any vector of doubles of
 // GCC's vector extension (Vec, with W lanes), the integer vector of its width
-// (Mask) and the operations the extension has no operator for (Ops: the
-// square root, and the lane choice, which AVX makes in one instruction).
+// (Mask) and the operations the runner's instruction set does best its own
+// way (Ops: the square root, the comparisons and the lane choice; AVX-512
+// keeps a comparison's result in a mask register, which its blend takes as
+// it is, where a vector of lane masks would cost two more instructions and
+// their latency in every smoother's step).
 // Included by each runner's translation unit and compiled there for that
 // unit's instruction set; in an anonymous namespace on purpose, so that no
 // copy is shared through the linker.
@@ -31,10 +34,21 @@ template <class Vec, class Mask> Vec selectByBits(Mask m, Vec a, Vec b)
     return (Vec)(((Mask)a & m) | ((Mask)b & ~m));
 }
 
+// Lane conditions as the vector extension's comparisons make them, a vector
+// of all-ones or all-zeros lanes: for the runners whose blends take such a vector.
+template <class Vec, class Mask> struct VectorConditions {
+    using Cond = Mask;
+    static Cond greater(Vec a, Vec b) { return a > b; }
+    static Cond greaterOrEqual(Vec a, Vec b) { return a >= b; }
+    static Cond lessOrEqual(Vec a, Vec b) { return a <= b; }
+    static Cond notEqual(Vec a, Vec b) { return a != b; }
+};
+
 template <class Vec, class Mask, int W, int C, class Form, class Ops> struct BandLaneRunner {
     static constexpr int D = BandLanes::skewFor(W);
+    using Cond = typename Ops::Cond;
 
-    static Vec select(Mask m, Vec a, Vec b) { return Ops::select(m, a, b); }
+    static Vec select(Cond m, Vec a, Vec b) { return Ops::select(m, a, b); }
     static Vec splat(double x)
     {
         Vec v;
@@ -59,7 +73,7 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
         return (Vec)((Mask)v & bits);
     }
     // The leveler's b < a ? a : b.
-    static Vec larger(Vec a, Vec b) { return select(b < a, a, b); }
+    static Vec larger(Vec a, Vec b) { return select(Ops::greater(a, b), a, b); }
 
     // A vector read whole into a register: read in parts, each part would wait
     // for the whole vector's store to leave the core instead of taking it
@@ -90,7 +104,7 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
 
     struct Envelope {
         Vec attack, release, envAttack, envRelease, twiceDyn;
-        Mask inverted;
+        Cond inverted;
         Vec meanA, meanB, peakA, peakB, similarity, gain;
     };
 
@@ -100,7 +114,7 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
         Vec outGain[C];
     };
 
-    template <bool Masked> static Vec keep(Mask active, Vec next, Vec now)
+    template <bool Masked> static Vec keep(Cond active, Vec next, Vec now)
     {
         if constexpr (Masked)
             return select(active, next, now);
@@ -108,7 +122,7 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
             return next;
     }
 
-    template <bool Masked> static Vec filterStep(Filter& f, Vec x, Mask active)
+    template <bool Masked> static Vec filterStep(Filter& f, Vec x, Cond active)
     {
         const Vec w0 = x + f.na1 * f.w1 + f.na2 * f.w2;
         const Vec y = Form::out(f.b0, f.b1, f.b2, w0, f.w1, f.w2);
@@ -118,7 +132,7 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
     }
 
     // (quieter + silence) / (louder + silence) of two levels, the louder chosen by aLouder.
-    static Vec quieterOverLouder(Mask aLouder, Vec a, Vec b)
+    static Vec quieterOverLouder(Cond aLouder, Vec a, Vec b)
     {
         const Vec silence = splat(zul::CTRVEKEnvelopeState::kSilence);
         const Vec aPlus = a + silence, bPlus = b + silence;
@@ -131,9 +145,9 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
     };
 
     // Lanes whose band has sample s: lane k runs k x D samples behind lane 0.
-    [[gnu::always_inline]] static inline Mask activeAt(Vec lag, int s, int n)
+    [[gnu::always_inline]] static inline Cond activeAt(Vec lag, int s, int n)
     {
-        return (lag <= splat(s)) & (lag > splat(s - n));
+        return Ops::lessOrEqual(lag, splat(s)) & Ops::greater(lag, splat(s - n));
     }
 
     // The leveler's common level: one channel's rectified samples, or the larger of two.
@@ -147,7 +161,8 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
 
     // Stage 1, sample t: filters, rectifiers, levelers and the level
     // detectors, whose new values stage 2 reads from the state one step later.
-    template <bool Masked> static void detect(Band& band, const Vec (&x)[C], Mask active, Signals& out)
+    template <bool Masked>
+    [[gnu::always_inline]] static inline void detect(Band& band, const Vec (&x)[C], Cond active, Signals& out)
     {
         for (int c = 0; c < C; ++c) {
             out.x[c] = x[c];
@@ -158,33 +173,36 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
         Envelope& s = band.env;
         const Vec a = levelA * levelA, b = levelB * levelB;
         s.meanA = keep<Masked>(active, follow(s.meanA, s.release, a), s.meanA);
-        s.peakA = keep<Masked>(active, follow(s.peakA, select(a > s.peakA, s.attack, s.release), a), s.peakA);
+        s.peakA =
+            keep<Masked>(active, follow(s.peakA, select(Ops::greater(a, s.peakA), s.attack, s.release), a), s.peakA);
         s.meanB = keep<Masked>(active, follow(s.meanB, s.release, b), s.meanB);
-        s.peakB = keep<Masked>(active, follow(s.peakB, select(b > s.peakB, s.attack, s.release), b), s.peakB);
+        s.peakB =
+            keep<Masked>(active, follow(s.peakB, select(Ops::greater(b, s.peakB), s.attack, s.release), b), s.peakB);
     }
 
     // Stage 2, sample t - 1: how alike the levels are.
     static Vec compare(const Envelope& s)
     {
-        const Mask aLouder = s.meanA > s.meanB;
+        const Cond aLouder = Ops::greater(s.meanA, s.meanB);
         return Ops::root(quieterOverLouder(aLouder, s.meanA, s.meanB) * quieterOverLouder(aLouder, s.peakA, s.peakB));
     }
 
     // Stage 3, sample t - 2: the smoothed similarity and the gain's denominator.
-    template <bool Masked> static Vec smooth(Envelope& s, Vec c, Mask active)
+    template <bool Masked> static Vec smooth(Envelope& s, Vec c, Cond active)
     {
-        const Vec similarity = follow(s.similarity, select(s.similarity >= c, s.envAttack, s.envRelease), c);
+        const Vec similarity =
+            follow(s.similarity, select(Ops::greaterOrEqual(s.similarity, c), s.envAttack, s.envRelease), c);
         s.similarity = keep<Masked>(active, similarity, s.similarity);
         const Vec x = s.twiceDyn * (splat(1.0) - similarity);
         return x * (x * (x * (x + splat(3.0)) + splat(6.0)) + splat(12.0)) + splat(24.0);
     }
 
     // Stage 4, sample t - 3: the smoothed gain, the factor and the blend.
-    template <bool Masked> static void blend(Band& band, Vec denominator, const Signals& in, Mask active, Vec (&y)[C])
+    template <bool Masked> static void blend(Band& band, Vec denominator, const Signals& in, Cond active, Vec (&y)[C])
     {
         Envelope& s = band.env;
         const Vec g = splat(24.0) / denominator;
-        const Vec gain = follow(s.gain, select(g <= s.gain, s.envAttack, s.envRelease), g);
+        const Vec gain = follow(s.gain, select(Ops::lessOrEqual(g, s.gain), s.envAttack, s.envRelease), g);
         s.gain = keep<Masked>(active, gain, s.gain);
         const Vec e = select(s.inverted, splat(1.0) - gain, gain);
         for (int c = 0; c < C; ++c)
@@ -205,7 +223,7 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
         e.envAttack = load(l.envAttackCoef);
         e.envRelease = load(l.envReleaseCoef);
         e.twiceDyn = load(l.twiceDyn);
-        e.inverted = load(l.invert) != splat(0.0);
+        e.inverted = Ops::notEqual(load(l.invert), splat(0.0));
         e.meanA = load(l.meanA);
         e.meanB = load(l.meanB);
         e.peakA = load(l.peakA);

@@ -9,7 +9,7 @@ namespace {
 typedef double AvxDoubles __attribute__((vector_size(32)));
 typedef long long AvxMask __attribute__((vector_size(32)));
 
-struct AvxOps {
+struct AvxOps : VectorConditions<AvxDoubles, AvxMask> {
     static AvxDoubles root(AvxDoubles v) { return (AvxDoubles)_mm256_sqrt_pd((__m256d)v); }
     // The mask's lanes are all ones or all zeros, so the sign bit that the blend reads decides as the bits would.
     static AvxDoubles select(AvxMask m, AvxDoubles a, AvxDoubles b)

@@ -9,18 +9,28 @@ namespace {
 typedef double Avx512Doubles __attribute__((vector_size(64)));
 typedef long long Avx512Mask __attribute__((vector_size(64)));
 
-// The masked form with every lane set: the plain one starts from an undefined
-// vector, which the compiler takes for an uninitialised read.
+// Conditions stay in mask registers, from the comparison to the blend. Each
+// comparison takes the predicate the vector extension's operator compiles to,
+// so that not-a-number lanes decide as on the other runners.
 struct Avx512Ops {
+    using Cond = __mmask8;
+    // The masked form with every lane set: the plain one starts from an
+    // undefined vector, which the compiler takes for an uninitialised read.
     static Avx512Doubles root(Avx512Doubles v)
     {
         return (Avx512Doubles)_mm512_mask_sqrt_pd((__m512d)v, static_cast<__mmask8>(0xFF), (__m512d)v);
     }
-    // The mask's lanes are all ones or all zeros: their test is the mask register the blend takes.
-    static Avx512Doubles select(Avx512Mask m, Avx512Doubles a, Avx512Doubles b)
+    static Avx512Doubles select(Cond m, Avx512Doubles a, Avx512Doubles b)
     {
-        const __mmask8 k = _mm512_test_epi64_mask((__m512i)m, (__m512i)m);
-        return (Avx512Doubles)_mm512_mask_blend_pd(k, (__m512d)b, (__m512d)a);
+        return (Avx512Doubles)_mm512_mask_blend_pd(m, (__m512d)b, (__m512d)a);
+    }
+    static Cond greater(Avx512Doubles a, Avx512Doubles b) { return compare<_CMP_GT_OS>(a, b); }
+    static Cond greaterOrEqual(Avx512Doubles a, Avx512Doubles b) { return compare<_CMP_GE_OS>(a, b); }
+    static Cond lessOrEqual(Avx512Doubles a, Avx512Doubles b) { return compare<_CMP_LE_OS>(a, b); }
+    static Cond notEqual(Avx512Doubles a, Avx512Doubles b) { return compare<_CMP_NEQ_UQ>(a, b); }
+    template <int Predicate> static Cond compare(Avx512Doubles a, Avx512Doubles b)
+    {
+        return _mm512_cmp_pd_mask((__m512d)a, (__m512d)b, Predicate);
     }
 };
 } // namespace

@@ -121,10 +121,12 @@ template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
     }
 
     // Which lanes of a step run: all (the running steps); those whose stage
-    // has begun (filling, where no stage has reached the block's end); those
-    // whose stage has not ended (draining, where every stage has begun); or
-    // both tests. A test that every lane passes is left out.
-    enum class Active { All, Begun, NotEnded, Both };
+    // has begun (filling, where no stage has reached the block's end, so that
+    // test is left out); or those whose stage has begun and not ended
+    // (draining). Draining keeps both tests: a loop of its own for the blocks
+    // longer than the filling, which could leave out the first, costs the
+    // steps over the block more than it saves.
+    enum class Active { All, Begun, Both };
 
     // One step; lanes outside the stages' samples keep their history.
     template <Active Which>
@@ -143,8 +145,6 @@ template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
                 Mask active;
                 if constexpr (Which == Active::Begun)
                     active = lagOf[v] <= n;
-                else if constexpr (Which == Active::NotEnded)
-                    active = lagOf[v] > n - count;
                 else
                     active = (lagOf[v] <= n) & (lagOf[v] > n - count);
                 w2[v] = Ops::select(active, w1[v], w2[v]);
@@ -235,16 +235,8 @@ template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
                 writeAll<false>(outputs, p.outputs, y, n, N);
             }
         }
-        // Draining, a block shorter than the filling still has stages to begin
-        // until the last stage's start; after it every stage has begun. (Lanes
-        // past the stages may then run: they feed only lanes past the stages,
-        // and nothing reads or keeps them.)
-        for (; n < N + last && n <= last; ++n) {
-            step<Active::Both>(t, w1, w2, y, wrap, Vec{}, lagOf, n, count);
-            writeAll<true>(outputs, p.outputs, y, n, N);
-        }
         for (; n < N + last; ++n) {
-            step<Active::NotEnded>(t, w1, w2, y, wrap, Vec{}, lagOf, n, count);
+            step<Active::Both>(t, w1, w2, y, wrap, Vec{}, lagOf, n, count);
             writeAll<true>(outputs, p.outputs, y, n, N);
         }
         for (int v = 0; v < P; ++v)

@@ -120,8 +120,16 @@ template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
                           : Vec{in[0][n], 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
     }
 
-    // One step; Masked: lanes outside the stages' samples keep their history.
-    template <bool Masked>
+    // Which lanes of a step run: all (the running steps); those whose stage
+    // has begun (filling, where no stage has reached the block's end, so that
+    // test is left out); or those whose stage has begun and not ended
+    // (draining). Draining keeps both tests: a loop of its own for the blocks
+    // longer than the filling, which could leave out the first, costs the
+    // steps over the block more than it saves.
+    enum class Active { All, Begun, Both };
+
+    // One step; lanes outside the stages' samples keep their history.
+    template <Active Which>
     static void step(const Taps& t, Vec (&w1)[P], Vec (&w2)[P], Vec (&y)[P], Vec (&wrap)[D], Vec samples,
                      const Vec* lagOf, double n, double count)
     {
@@ -132,9 +140,13 @@ template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
         for (int v = 0; v < P; ++v) {
             const Vec w0 = x[v] + t.na1[v] * w1[v] + t.na2[v] * w2[v];
             y[v] = Form::out(t.b0[v], t.b1[v], t.b2[v], w0, w1[v], w2[v]);
-            if constexpr (Masked) {
+            if constexpr (Which != Active::All) {
                 // A stage lag steps behind runs sample n - lag: active while 0 <= n - lag < count.
-                const Mask active = (lagOf[v] <= n) & (lagOf[v] > n - count);
+                Mask active;
+                if constexpr (Which == Active::Begun)
+                    active = lagOf[v] <= n;
+                else
+                    active = (lagOf[v] <= n) & (lagOf[v] > n - count);
                 w2[v] = Ops::select(active, w1[v], w2[v]);
                 w1[v] = Ops::select(active, w0, w1[v]);
             } else {
@@ -206,24 +218,25 @@ template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
         // Filling (stage s starts at step lag(s)), running, draining (stage s ends at step lag(s) + N - 1).
         const int last = lag(S - 1), filled = last < N ? last : N;
         int n = 0;
+        // Filling ends before the block does (filled <= N): every stage that has begun is short of its end.
         for (; n < filled; ++n) {
-            step<true>(t, w1, w2, y, wrap, samplesAt(in, n), lagOf, n, count);
+            step<Active::Begun>(t, w1, w2, y, wrap, samplesAt(in, n), lagOf, n, count);
             writeAll<true>(outputs, p.outputs, y, n, N);
         }
         if (p.outputs == 1) {
             const Output o = outputs[0];
             for (; n < N; ++n) {
-                step<false>(t, w1, w2, y, wrap, samplesAt(in, n), lagOf, n, count);
+                step<Active::All>(t, w1, w2, y, wrap, samplesAt(in, n), lagOf, n, count);
                 write(o, y, n - o.lag);
             }
         } else {
             for (; n < N; ++n) {
-                step<false>(t, w1, w2, y, wrap, samplesAt(in, n), lagOf, n, count);
+                step<Active::All>(t, w1, w2, y, wrap, samplesAt(in, n), lagOf, n, count);
                 writeAll<false>(outputs, p.outputs, y, n, N);
             }
         }
         for (; n < N + last; ++n) {
-            step<true>(t, w1, w2, y, wrap, Vec{}, lagOf, n, count);
+            step<Active::Both>(t, w1, w2, y, wrap, Vec{}, lagOf, n, count);
             writeAll<true>(outputs, p.outputs, y, n, N);
         }
         for (int v = 0; v < P; ++v)

@@ -141,7 +141,9 @@ void SignalLanesAvx::fromFloats(double* out, const float* in, int32_t n, double 
     // Ordered: a NaN is not beyond and stays as it is.
     const auto bounded = [&](__m256d x) {
         const __m256d beyond = _mm256_cmp_pd(_mm256_andnot_pd(sign, x), bound, _CMP_GT_OQ);
-        return _mm256_blendv_pd(x, _mm256_or_pd(_mm256_and_pd(sign, x), infinity), beyond);
+        // Masks, not a blend: the compiler took the blend apart into a branch per lane.
+        return _mm256_or_pd(_mm256_andnot_pd(beyond, x),
+                            _mm256_and_pd(beyond, _mm256_or_pd(_mm256_and_pd(sign, x), infinity)));
     };
     int32_t i = 0;
     for (; i + 4 <= n; i += 4)

@@ -3,7 +3,9 @@
 #include "Audio/Params/CAudioParamEventBatch.h"
 #include "Audio/Processes/CAudioProcessChannel.h"
 #include "Audio/Processes/CAudioProcessConnection.h"
+#include "Audio/Processes/CAudioProcessLink.h"
 #include "Audio/Processes/CAudioProcessParamBinding.h"
+#include "Audio/Processes/CAudioProcessPort.h"
 #include "Audio/Processes/CAudioProcessTimedFlag.h"
 #include "Core/CArray.h"
 #include "Core/CCheckedObject.h"
@@ -138,10 +140,28 @@ public:
     // reads them alike.
     bool canTakeChunks(CAudioProcessChunkHead* const* chunks, int32_t count, const CAudioProcessQueueList* link) const;
     // canTakeChunks but for the chunks' buffers, which the caller fills before the step.
-    bool canTakeChannels(CAudioProcessChunkHead* const* chunks, int32_t count,
-                         const CAudioProcessQueueList* link) const;
+    // Inline, as soleInputQueues: a settled band chain asks both of every level at every step.
+    bool canTakeChannels(CAudioProcessChunkHead* const* chunks, int32_t count, const CAudioProcessQueueList* link) const
+    {
+        if (!link || soleInputQueues() != link)
+            return false;
+        const CAudioProcessPort& port = *m_ports[0];
+        if (port.channelCount != count)
+            return false;
+        for (int32_t k = 0; k < count; ++k)
+            if (port.channels[k].channelId != chunks[k]->channelId ||
+                port.channels[k].channelTag != chunks[k]->channelTag)
+                return false;
+        return true;
+    }
     // A step of n samples begins on those chunks (after canTakeChunks).
-    void takeChunks(CAudioProcessChunkHead* const* chunks, int32_t n);
+    void takeChunks(CAudioProcessChunkHead* const* chunks, int32_t n)
+    {
+        CAudioProcessPort& port = *m_ports[0];
+        for (int32_t k = 0; k < port.channelCount; ++k)
+            port.currentChunks[k] = chunks[k];
+        m_stepCount = n;
+    }
     // Nothing is due at the next step: the input cache holds, and no event,
     // timed flag, delay, new or finished link waits.
     bool isQuiet() const
@@ -150,7 +170,14 @@ public:
                !m_delayItems.data()[0];
     }
     // The queues of the one active link of a quiet process, else null.
-    const CAudioProcessQueueList* soleInputQueues() const;
+    const CAudioProcessQueueList* soleInputQueues() const
+    {
+        // With the cache valid the active links are every link of every port.
+        if (!isQuiet() || m_ports.count() != 1)
+            return nullptr;
+        CAudioProcessLink* const* links = m_activeLinks.data();
+        return links[0] && !links[1] ? &links[0]->queueList : nullptr;
+    }
     // A reader that takes fewer samples than the step offers (the rest stays
     // queued for its next step) shortens the step before consumeInputs.
     void limitStep(int32_t count)

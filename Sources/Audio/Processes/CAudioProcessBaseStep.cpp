@@ -110,15 +110,6 @@ bool CAudioProcessBase::prepareInputs()
     return true;
 }
 
-const CAudioProcessQueueList* CAudioProcessBase::soleInputQueues() const
-{
-    // With the cache valid the active links are every link of every port.
-    if (!isQuiet() || m_ports.count() != 1)
-        return nullptr;
-    CAudioProcessLink* const* links = m_activeLinks.data();
-    return links[0] && !links[1] ? &links[0]->queueList : nullptr;
-}
-
 bool CAudioProcessBase::canTakeChunks(CAudioProcessChunkHead* const* chunks, int32_t count,
                                       const CAudioProcessQueueList* link) const
 {
@@ -128,28 +119,6 @@ bool CAudioProcessBase::canTakeChunks(CAudioProcessChunkHead* const* chunks, int
         if (CTRVEKBufferHandle::isNone(chunks[k]->handle))
             return false;
     return true;
-}
-
-bool CAudioProcessBase::canTakeChannels(CAudioProcessChunkHead* const* chunks, int32_t count,
-                                        const CAudioProcessQueueList* link) const
-{
-    if (soleInputQueues() != link || !link)
-        return false;
-    const CAudioProcessPort& port = *m_ports[0];
-    if (port.channelCount != count)
-        return false;
-    for (int32_t k = 0; k < count; ++k)
-        if (port.channels[k].channelId != chunks[k]->channelId || port.channels[k].channelTag != chunks[k]->channelTag)
-            return false;
-    return true;
-}
-
-void CAudioProcessBase::takeChunks(CAudioProcessChunkHead* const* chunks, int32_t n)
-{
-    CAudioProcessPort& port = *m_ports[0];
-    for (int32_t k = 0; k < port.channelCount; ++k)
-        port.currentChunks[k] = chunks[k];
-    m_stepCount = n;
 }
 
 bool CAudioProcessBase::gatherInputs()

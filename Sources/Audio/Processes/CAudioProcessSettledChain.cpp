@@ -49,6 +49,28 @@ void CAudioProcessSettledChain::record(CModProcessSwitch* const* bands, int32_t 
         level.generation = level.terminal->stepGeneration();
     }
     m_levelCount = count;
+    keepJobs();
+}
+
+// What a pair job's record holds from step to step while its level's
+// generation stands: the kernel, its parameter and the two state blocks.
+// A step writes only the count and the buffers that change with it.
+void CAudioProcessSettledChain::keepJobs()
+{
+    m_jobCount = 0;
+    for (int32_t k = 0; k < m_levelCount; ++k) {
+        Level& level = m_levels[k];
+        level.job = nullptr;
+        if (level.step.kind != CAudioProcessSettledStep::Kind::PairJob)
+            continue;
+        CTRVEKJob& job = m_jobs[m_jobCount];
+        job.kernel = level.step.kernel;
+        job.parameter = level.step.parameter;
+        job.handles[1] = level.step.states[0];
+        job.handles[2] = level.step.states[1];
+        m_jobList[m_jobCount++] = &job;
+        level.job = &job;
+    }
 }
 
 bool CAudioProcessSettledChain::run(CTRVEKContext& ctx, CAudioProcessChunkHead* const* chunks, int32_t count, int32_t n)
@@ -122,7 +144,6 @@ bool CAudioProcessSettledChain::takeOutputSlots(CTRVEKContext& ctx, int32_t* out
 int32_t CAudioProcessSettledChain::fillJobs(CTRVEKContext& ctx, CAudioProcessChunkHead* const* chunks,
                                             const int32_t* outputs, int32_t n)
 {
-    int32_t jobs = 0;
     for (int32_t k = 0; k < m_levelCount; ++k) {
         Level& level = m_levels[k];
         const CAudioProcessTerminalBase* below = k > 0 ? m_levels[k - 1].terminal : nullptr;
@@ -131,29 +152,25 @@ int32_t CAudioProcessSettledChain::fillJobs(CTRVEKContext& ctx, CAudioProcessChu
         level.terminal->takeChunks(input.heads, n);
         CAudioModule& first = *level.step.modules[0];
         CAudioModule& second = *level.step.modules[1];
-        if (level.step.kind == CAudioProcessSettledStep::Kind::Pass) {
+        if (!level.job) {
             first.passInput(0);
             second.passInput(0);
             continue;
         }
         const int32_t out = outputs[k];
-        const int32_t handles[CTRVEKJob::kMaxArgs] = {out, level.step.states[0], level.step.states[1],
-                                                      first.inputHandle(0), second.inputHandle(0)};
-        CTRVEKJob& job = m_jobs[jobs];
-        job.kernel = level.step.kernel;
+        CTRVEKJob& job = *level.job;
         job.count = n;
-        job.parameter = level.step.parameter;
-        for (int i = 0; i < CTRVEKJob::kMaxArgs; ++i) {
-            job.handles[i] = handles[i];
-            job.data[i] = ctx.slotData(handles[i]);
-        }
-        m_jobList[jobs++] = &job;
+        job.handles[0] = out;
+        job.handles[3] = first.inputHandle(0);
+        job.handles[4] = second.inputHandle(0);
+        for (int i = 0; i < CTRVEKJob::kMaxArgs; ++i)
+            job.data[i] = ctx.slotData(job.handles[i]);
         // The first channel's output is the buffer's first half, the second's its second half.
         first.output(0).handle = out;
         second.output(0).handle = CTRVEKBufferHandle::advance(out, n);
         ctx.addRef(out);
     }
-    return jobs;
+    return m_jobCount;
 }
 
 // What the levels' steps do after their jobs: the outputs below the top are

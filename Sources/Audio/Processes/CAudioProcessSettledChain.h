@@ -48,8 +48,11 @@ private:
         CAudioProcessTerminalBase* terminal;
         uint64_t generation;
         CAudioProcessSettledStep step;
+        // The level's record in m_jobs, or null for a pass-through.
+        CTRVEKJob* job;
     };
 
+    void keepJobs();
     bool canRun(const CTRVEKContext& ctx, CAudioProcessChunkHead* const* chunks, int32_t count) const;
     bool takeOutputSlots(CTRVEKContext& ctx, int32_t* outputs, int32_t n) const;
     int32_t fillJobs(CTRVEKContext& ctx, CAudioProcessChunkHead* const* chunks, const int32_t* outputs, int32_t n);
@@ -57,6 +60,7 @@ private:
 
     Level m_levels[kMaxLevels];
     int32_t m_levelCount = 0;
+    int32_t m_jobCount = 0;
     CTRVEKJob m_jobs[kMaxLevels] = {};
     CTRVEKJob* m_jobList[kMaxLevels] = {};
 };

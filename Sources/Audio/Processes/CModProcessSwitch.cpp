@@ -114,14 +114,6 @@ bool CModProcessSwitch::runChildOnChunks(CAudioProcessChunkHead* const* chunks, 
     return m_compositeChild && m_compositeChild->runOnChunks(chunks, count, link, n, keep);
 }
 
-const CAudioProcessForward* CModProcessSwitch::soleForwardToChild()
-{
-    CAudioProcessPort* port = mainPort();
-    if (!m_child || !port || port->forwardCount != 1 || port->forwards[0].destination != m_child)
-        return nullptr;
-    return &port->forwards[0];
-}
-
 bool CModProcessSwitch::runChildOnFeed()
 {
     const CAudioProcessForward* forward = m_idleFeed.isNoted() ? soleForwardToChild() : nullptr;
@@ -138,16 +130,6 @@ bool CModProcessSwitch::runChained(CAudioProcessChunkHead* const* chunks, int32_
         return false;
     advanceTime(n);
     return true;
-}
-
-const CAudioProcessQueueList* CModProcessSwitch::chainedLink()
-{
-    const CAudioProcessQueueList* input = soleInputQueues();
-    const CAudioProcessForward* forward = m_idleFeed.isNoted() ? soleForwardToChild() : nullptr;
-    if (!input || !CAudioProcessIdleFeed::isBegunOn(*input, m_idleInputQueue) || !forward ||
-        !m_idleFeed.holds(*forward))
-        return nullptr;
-    return forward->link;
 }
 
 bool CModProcessSwitch::noteIdleInput()

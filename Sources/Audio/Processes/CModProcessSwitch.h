@@ -58,7 +58,16 @@ public:
     // While a chained step may run (the switch's input queue and the child's
     // idle, nothing due for the switch): the queues through which the child's
     // step would read its input; else null.
-    const CAudioProcessQueueList* chainedLink();
+    // Inline, as soleForwardToChild: a settled band chain asks it of every level at every step.
+    const CAudioProcessQueueList* chainedLink()
+    {
+        const CAudioProcessQueueList* input = soleInputQueues();
+        const CAudioProcessForward* forward = m_idleFeed.isNoted() ? soleForwardToChild() : nullptr;
+        if (!input || !CAudioProcessIdleFeed::isBegunOn(*input, m_idleInputQueue) || !forward ||
+            !m_idleFeed.holds(*forward))
+            return nullptr;
+        return forward->link;
+    }
     // The child when it is a terminal itself, else null.
     CAudioProcessTerminalBase* directTerminal() const { return m_terminalChild; }
     // After a step through the switch's own queue: whether that queue and the
@@ -71,7 +80,13 @@ private:
     void dropChild();
     void makeChild(int32_t index);
     // The main port's one forward when it goes to the child; null otherwise.
-    const CAudioProcessForward* soleForwardToChild();
+    const CAudioProcessForward* soleForwardToChild()
+    {
+        CAudioProcessPort* port = mainPort();
+        if (!m_child || !port || port->forwardCount != 1 || port->forwards[0].destination != m_child)
+            return nullptr;
+        return &port->forwards[0];
+    }
     // The child's step on the port's chunks, when the child's queue is idle and it takes them.
     bool runChildOnFeed();
     // A terminal or composite child's step on chunks that its queue on link would deliver.

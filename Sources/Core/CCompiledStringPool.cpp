@@ -3,6 +3,8 @@
 #include "Core/CCompiledCursor.h"
 #include "Core/CError.h"
 
+#include <new>
+
 namespace zul {
 
 namespace {
@@ -37,9 +39,13 @@ CError* CCompiledStringPool::create(const uint8_t* data, int64_t size, const CSt
         return malformedPool(name, "texts not terminated");
 
     auto* created = new CCompiledStringPool;
-    if (!created)
+    void* block = created && count > 0 ? allocBlock(count * static_cast<uint32_t>(sizeof(CString))) : nullptr;
+    if (!created || (count > 0 && !block)) {
+        delete created;
         return ZUL_ERROR(CString(), "@zulstr_CCompiledStringPool_create_OutOfMemory Unable to allocate the string "
                                     "pool.");
+    }
+    created->m_strings = static_cast<CString*>(block);
     CCompiledCursor offsets{table, table + tableBytes};
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t offset = 0;
@@ -48,18 +54,20 @@ CError* CCompiledStringPool::create(const uint8_t* data, int64_t size, const CSt
             delete created;
             return malformedPool(name, "string offset outside the texts");
         }
-        // A failed new gives null, which add refuses like a full array.
-        CString* text = created->m_strings.add(new CString);
-        if (!text) {
-            delete created;
-            return ZUL_ERROR(CString(), "@zulstr_CCompiledStringPool_create_OutOfMemory Unable to allocate the string "
-                                        "pool.");
-        }
+        CString* text = ::new (&created->m_strings[i]) CString;
+        ++created->m_count;
         text->assignUtf8(reinterpret_cast<const char*>(table + offset));
     }
     pool = created;
     recordsOffset = 8 + static_cast<int64_t>(poolBytes);
     return nullptr;
+}
+
+CCompiledStringPool::~CCompiledStringPool()
+{
+    for (int32_t i = m_count - 1; i >= 0; --i)
+        m_strings[i].~CString();
+    freeBlock(m_strings);
 }
 
 void CCompiledStringPool::release()

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Core/Allocator.h"
-#include "Core/CPtrArray.h"
 #include "Core/CString.h"
 
 #include <cstdint>
@@ -28,18 +27,22 @@ public:
     void addReference() { ++m_references; }
     void release();
 
-    int32_t count() const { return m_strings.count(); }
+    int32_t count() const { return m_count; }
     // index must be below count (the records were validated against it).
-    const CString& string(uint32_t index) const { return *m_strings[static_cast<int>(index)]; }
+    const CString& string(uint32_t index) const { return m_strings[index]; }
 
 private:
     CCompiledStringPool() = default;
-    ~CCompiledStringPool() = default;
+    ~CCompiledStringPool();
     CCompiledStringPool(const CCompiledStringPool&) = delete;
     CCompiledStringPool& operator=(const CCompiledStringPool&) = delete;
 
     int32_t m_references = 1;
-    CPtrArray<CString> m_strings;
+    // One block holds every string side by side: a build reads them all,
+    // most of them many times, and one block is one allocation instead of
+    // thousands.
+    int32_t m_count = 0;
+    CString* m_strings = nullptr;
 };
 
 } // namespace zul

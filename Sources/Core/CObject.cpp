@@ -645,6 +645,9 @@ void CObject::withdrawListening()
 
 bool CObject::expandReferences(const CString& attrName, const CString& text, CString& result)
 {
+    // Most texts hold no reference; they are stored as given, uncopied.
+    if (lastIndexOf(text, '{') < 0)
+        return false;
     result = text;
     bool replaced = false;
     for (int pass = 0;; ++pass) {

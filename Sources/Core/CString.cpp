@@ -337,16 +337,38 @@ CString& CString::append(const char* text)
     return append(other);
 }
 
-int CString::compare(const CString& other) const
+namespace {
+
+// Both texts are zero-terminated (a zero unit always follows the
+// characters), so the walk needs no length checks.
+template <class A, class B> int compareUnits(const A* a, const B* b)
 {
-    for (int i = 0;; ++i) {
-        uint32_t a = i < m_length ? at(i) : 0;
-        uint32_t b = i < other.m_length ? other.at(i) : 0;
-        if (a != b)
-            return a < b ? -1 : 1;
-        if (a == 0)
+    for (;; ++a, ++b) {
+        const uint32_t x = *a, y = *b;
+        if (x != y)
+            return x < y ? -1 : 1;
+        if (x == 0)
             return 0;
     }
+}
+
+} // namespace
+
+// Every string-keyed map orders by this, so two 8-bit texts (nearly every
+// name) take the C runtime's comparison, which reads bytes as unsigned.
+int CString::compare(const CString& other) const
+{
+    if (!m_wide && !other.m_wide) {
+        const int order = std::strcmp(chars8(), other.chars8());
+        return order < 0 ? -1 : (order > 0 ? 1 : 0);
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(m_data);
+    const auto* otherBytes = reinterpret_cast<const unsigned char*>(other.m_data);
+    if (!m_wide)
+        return compareUnits(bytes, other.chars16());
+    if (!other.m_wide)
+        return compareUnits(chars16(), otherBytes);
+    return compareUnits(chars16(), other.chars16());
 }
 
 bool CString::operator==(const char* text) const

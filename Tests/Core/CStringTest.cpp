@@ -224,7 +224,15 @@ TEST(CString, compareIsOrdinalAcrossWidths)
         {"\xE9", "z", 1}, // bytes compare unsigned
         {wide(u"\u0100"), "\xFF", 1},
         {wide(u"a\u0100"), wide(u"a\u00FF"), 1},
-        {"B", "a", -1}, // case-sensitive, by code
+        {"B", "a", -1},                 // case-sensitive, by code
+        {CString("ab\0c", 4), "ab", 0}, // the first zero unit ends a text
+        {CString("ab\0c", 4), CString("ab\0d", 4), 0},
+        {CString().assignWide(u"ab\0c", 4), wide(u"ab"), 0},
+        {CString().assignWide(u"\u0141\0c", 3), "\x41", 1},
+        {wide(u"\u0141"), wide(u"\u0141\u0141"), -1},
+        {wide(u"\u0141b"), "\xFF", 1},
+        {repeated('x', 60).append("a"), repeated('x', 60).append("b"), -1}, // beyond the inline storage
+        {repeated('x', 60), repeated('x', 59), 1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.a.compare(c.b), c.expected) << narrowOf(c.a) << " vs " << narrowOf(c.b);

@@ -255,8 +255,9 @@ void BM_OpenEditor(benchmark::State& state)
         state.SkipWithError("the application, the effects or the host window did not start");
         return;
     }
-    double openSeconds = 0, copyMicros = 0;
+    double openSeconds = 0, copyMicros = 0, blocks = 0;
     for (auto _ : state) {
+        const uint32_t blocksBefore = blocksTaken();
         const double start = processCpuSeconds();
         if (!openAtScale(host, state.range(0))) {
             state.SkipWithError("the editor did not open");
@@ -264,6 +265,7 @@ void BM_OpenEditor(benchmark::State& state)
         }
         CWindowSystem::pumpMessages();
         openSeconds += processCpuSeconds() - start;
+        blocks += double(blocksTaken() - blocksBefore);
         closeEditor(host);
         copyMicros += backBufferCopyMicros(state.range(0));
     }
@@ -271,6 +273,7 @@ void BM_OpenEditor(benchmark::State& state)
     state.counters["open_us"] = openSeconds / n * 1e6;
     state.counters["copy_us"] = copyMicros / n;
     state.counters["ratio"] = copyMicros > 0 ? openSeconds * 1e6 / copyMicros : 0.0;
+    state.counters["blocks"] = blocks / n;
 }
 
 BENCHMARK(BM_OpenEditor)->Arg(100)->Arg(150)->Unit(benchmark::kMillisecond);
@@ -445,8 +448,12 @@ int main(int argc, char** argv)
     reporter.addTable(
         "BM_OpenEditor",
         "Process CPU time of the editor's open call and first paint, against one copy of a back "
-        "buffer of the window's size, by UI scale in hundredths, same run",
-        {{"open us", "open_us", "%12.1f"}, {"copy us", "copy_us", "%12.1f"}, {"ratio", "ratio", "%12.1f"}});
+        "buffer of the window's size, by UI scale in hundredths, same run; blocks are the memory blocks the "
+        "opening takes",
+        {{"open us", "open_us", "%12.1f"},
+         {"copy us", "copy_us", "%12.1f"},
+         {"ratio", "ratio", "%12.1f"},
+         {"blocks", "blocks", "%12.0f"}});
     reporter.addTable("BM_RunningEditor",
                       "The window thread's process CPU time per render pass with audio playing (meters and "
                       "spectrum running), against one copy of a back buffer of the window's size (buffers written "

@@ -165,14 +165,23 @@ bool CSectorMap::removeView(Sector& sector, CView* view)
     return true;
 }
 
-void CSectorMap::addViewTree(int column, int row, CView* view)
+// One walk of the tree serves every listed sector: each sector still meets
+// the views in the walk's order, as a walk of its own would give them.
+void CSectorMap::addViewTree(const CArray<uint8_t>& listed, CView* view)
 {
-    if (sectorRange(view->lastClip).holds(column, row))
-        insertView(*m_sectors[column + row * m_columns], view);
+    const Range range = sectorRange(view->lastClip);
+    const int lastColumn = std::min(range.lastColumn, m_columns - 1);
+    const int lastRow = std::min(range.lastRow, m_rows - 1);
+    for (int r = std::max(range.firstRow, 0); r <= lastRow; ++r) {
+        for (int c = std::max(range.firstColumn, 0); c <= lastColumn; ++c) {
+            if (listed[c + r * m_columns])
+                insertView(*m_sectors[c + r * m_columns], view);
+        }
+    }
     for (int i = 0; i < view->childCount(); ++i) {
         auto* child = dynamic_cast<CView*>(view->childAt(i));
         if (child && child->parentView)
-            addViewTree(column, row, child);
+            addViewTree(listed, child);
     }
 }
 
@@ -359,7 +368,8 @@ CError* CSectorMap::resize(CView* root, double width, double height)
     const int oldRows = m_rows;
     CArray<Sector*> grid;
     CArray<int32_t> created;
-    if (!grid.resize(columns * rows)) {
+    CArray<uint8_t> listed;
+    if (!grid.resize(columns * rows) || !listed.resize(columns * rows)) {
         m_isResizing = false;
         return ZUL_ERROR(CString(), CString("Out of memory"));
     }
@@ -370,18 +380,19 @@ CError* CSectorMap::resize(CView* root, double width, double height)
     adoptGrid(grid, columns, rows);
     for (Sector* s : m_sectors)
         s->isBackgroundValid = false;
-    for (int r = 0; root && r < rows; ++r) {
+    // The kept sectors of the old last column and row, and the new ones.
+    for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
             const bool wasEdge = c == oldColumns - 1 || r == oldRows - 1;
-            if (wasEdge && isKept(c, r, oldColumns, oldRows, columns, rows))
-                addViewTree(c, r, root);
+            listed[c + r * columns] = wasEdge && isKept(c, r, oldColumns, oldRows, columns, rows);
         }
     }
-    for (int32_t index : created) {
-        if (root)
-            addViewTree(index % columns, index / columns, root);
+    for (int32_t index : created)
+        listed[index] = 1;
+    if (root)
+        addViewTree(listed, root);
+    for (int32_t index : created)
         appendDirty(index);
-    }
     m_isResizing = false;
     return nullptr;
 }

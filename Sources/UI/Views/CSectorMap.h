@@ -118,8 +118,9 @@ public:
 private:
     void markSector(int index, const CRectD& rect, const CView* view, bool backgroundTest);
     void appendDirty(int index);
-    // Lists the view and its descendants in the sector their clips overlap.
-    void addViewTree(int column, int row, CView* view);
+    // Lists the view and its descendants in each sector their clips overlap
+    // that is flagged in listed (indexed like the grid).
+    void addViewTree(const CArray<uint8_t>& listed, CView* view);
     void freeSectors();
     CError* createSector(Sector*& made);
     CError* createNewSectors(CArray<Sector*>& grid, int columns, int rows, CArray<int32_t>& created);

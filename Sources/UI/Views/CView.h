@@ -105,6 +105,9 @@ public:
     // The clip's part of the tile being painted, in tile pixels; false when
     // nothing of it is to be drawn there.
     bool clipPartOfTile(int index, CRectI& part) const;
+    // The smallest rectangle of the tile being painted that holds every
+    // clip's part of it; empty when no clip reaches the tile.
+    CRectI partOfTileInClips() const;
     void invertClip(int index);
     void fillClip(int index, const CColor& color, int32_t shade);
     // Image helpers: image numbers count from the start of the view's image

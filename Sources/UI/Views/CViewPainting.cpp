@@ -5,6 +5,8 @@
 #include "UI/Views/CView.h"
 #include "UI/Views/CWindowSharedData.h"
 
+#include <algorithm>
+
 namespace zul {
 
 namespace {
@@ -53,14 +55,37 @@ void CView::drawSector(CLinearBitmap& tile, int32_t sectorIndex, const CRectI& t
         return;
     beginTile(&tile, sectorIndex % map->columns(), sectorIndex / map->columns(), tileClip);
     CLinearBitmap* layer = scratchBitmaps[CWindowSharedData::kOpacityLayer];
+    const CRectI layerPart = layered ? partOfTileInClips() : CRectI();
     if (layered) {
-        layer->copyRect(tile, tileClip);
+        layer->copyRect(tile, layerPart);
         paintTarget = layer;
     }
     paintLooks();
     invertMainClipForDebug();
     if (layered)
-        tile.blendRect(*layer, opacity, tileClip);
+        tile.blendRect(*layer, opacity, layerPart);
+}
+
+// Every drawing helper paints only within a clip's part of the tile, and a
+// clip recut while the view draws is cut within the visible clip (clip 0),
+// which only the layout moves. Outside these parts the layer would hold the
+// tile's own pixels, which a blend gives back unchanged, so the layer needs
+// no more.
+CRectI CView::partOfTileInClips() const
+{
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    bool any = false;
+    for (int index = 0; index < clips.count(); ++index) {
+        CRectI part;
+        if (!clipPartOfTile(index, part))
+            continue;
+        left = any ? std::min(left, part.x) : part.x;
+        top = any ? std::min(top, part.y) : part.y;
+        right = any ? std::max(right, part.x + part.width) : part.x + part.width;
+        bottom = any ? std::max(bottom, part.y + part.height) : part.y + part.height;
+        any = true;
+    }
+    return CRectI{left, top, right - left, bottom - top};
 }
 
 // A view sharing another view's table paints in the colour state that the

@@ -93,6 +93,38 @@ TEST_F(PaintingTest, AHalfTransparentViewIsBlendedOverWhatLiesBelow)
     EXPECT_NEAR(tile.pixelAt(5, 5)[2], (255 + below.pixelAt(5, 5)[2]) / 2.0, 1.0);
 }
 
+TEST_F(PaintingTest, AHalfTransparentViewChangesOnlyThePixelsOfItsClip)
+{
+    struct Row {
+        CRectD clip;
+        CRectI pixels;
+    };
+    const Row rows[] = {
+        {{10, 20, 50, 30}, {10, 20, 50, 30}},
+        {{0.4, 0.6, 3.2, 127.5}, {0, 1, 4, 127}},
+        {{100, 90, 80, 60}, {100, 90, 28, 38}}, // runs past the tile's edges
+        {{0, 0, 256, 128}, {0, 0, 128, 128}},
+    };
+    CLinearBitmap* layer = m_sharedData->scratchBitmap(CWindowSharedData::kOpacityLayer);
+    fill->setOpacity(0.5);
+    for (const Row& row : rows) {
+        ASSERT_EQ(fill->handleViewAreaUpdate(row.clip, row.clip), nullptr);
+        // Whatever an earlier view left in the layer plays no part.
+        ASSERT_EQ(layer->resize(128, 128), nullptr);
+        std::memset(layer->pixels(), 7, 128 * 128 * 4);
+        paint();
+        CLinearBitmap drawn, expected;
+        ASSERT_EQ(drawn.resize(128, 128), nullptr);
+        ASSERT_EQ(expected.resize(128, 128), nullptr);
+        drawn.copyFrom(below);
+        drawn.fillRect(row.pixels, solidColor(255, 0, 0), 255, 1.0);
+        expected.copyFrom(below);
+        expected.blendRect(drawn, 0.5, CRectI{0, 0, 128, 128});
+        EXPECT_EQ(std::memcmp(tile.pixels(), expected.pixels(), 128 * 128 * 4), 0)
+            << row.clip.x << " " << row.clip.y << " " << row.clip.width << " " << row.clip.height;
+    }
+}
+
 TEST_F(PaintingTest, ALookFadeDrawsEachLookWithItsWeightAndSkipsTheFaintOne)
 {
     struct Row {

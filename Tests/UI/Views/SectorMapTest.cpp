@@ -209,6 +209,41 @@ TEST_F(SectorMapTest, AResizeThatAddsAColumnListsTheViewsOfTheNewSectors)
     EXPECT_EQ(map->dirtyCount(), 3);
 }
 
+// The sectors a growing grid lists afresh (the old last column and row,
+// and the new ones) list the views a grid made at that size lists, in the
+// same order: z-order, then the tree's order.
+TEST_F(SectorMapTest, AGrownGridListsItsNewSectorsAsAGridMadeAtItsSize)
+{
+    b->zIndex = 2;
+    k->zIndex = -1;
+    place(a, CRectD{100, 100, 500, 300});
+    place(b, CRectD{120, 90, 700, 40});
+    place(c, CRectD{0, 250, 900, 500});
+    place(k, CRectD{10, 260, 20, 600});
+    place(d, CRectD{1100, 900, 30, 30}); // beyond both grids: clamped into their last sectors
+    ASSERT_EQ(map->resize(root, 200, 200), nullptr);
+    ASSERT_EQ(map->columns(), 2);
+    ASSERT_EQ(map->resize(root, 1000, 800), nullptr);
+    CSectorMap fresh;
+    ASSERT_EQ(fresh.resize(root, 1000, 800), nullptr);
+    ASSERT_EQ(map->columns(), fresh.columns());
+    ASSERT_EQ(map->rows(), fresh.rows());
+    for (int i = 1; i < fresh.columns() * fresh.rows(); ++i) { // all but the kept (0, 0)
+        const CArray<CView*>& grown = map->sectorAt(i)->views;
+        const CArray<CView*>& made = fresh.sectorAt(i)->views;
+        ASSERT_EQ(grown.count(), made.count()) << "sector " << i;
+        for (int v = 0; v < made.count(); ++v)
+            EXPECT_EQ(grown[v], made[v]) << "sector " << i << ", place " << v;
+    }
+    EXPECT_TRUE(lists(fresh.sector(fresh.columns() - 1, fresh.rows() - 1), d));
+    const CArray<CView*>& crossed = fresh.sector(0, 2)->views; // a, c and k overlap there
+    ASSERT_EQ(crossed.count(), 4);
+    EXPECT_EQ(crossed[0], k);
+    EXPECT_EQ(crossed[1], root);
+    EXPECT_EQ(crossed[2], a);
+    EXPECT_EQ(crossed[3], c);
+}
+
 // A view clamped into the last column of a small grid must not stay listed
 // there once the grid grows past it: its own range no longer reaches that
 // sector, so its removal would never look there.

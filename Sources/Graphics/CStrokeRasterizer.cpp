@@ -196,14 +196,34 @@ CStrokeRasterizer::SegmentSteps CStrokeRasterizer::segmentSteps(double dx, doubl
 
 void CStrokeRasterizer::stamp(int64_t x, int64_t y, int64_t stepX, int64_t stepY, int32_t count)
 {
+    // The common pens' sizes get loops of a known length.
+    switch (m_stampSize) {
+    case 3:
+        return stampOfSize<3>(x, y, stepX, stepY, count);
+    case 4:
+        return stampOfSize<4>(x, y, stepX, stepY, count);
+    case 5:
+        return stampOfSize<5>(x, y, stepX, stepY, count);
+    case 6:
+        return stampOfSize<6>(x, y, stepX, stepY, count);
+    default:
+        return stampOfSize<0>(x, y, stepX, stepY, count);
+    }
+}
+
+// Stamps of Size pixels a side (0: the brush's size).
+template <int32_t Size>
+void CStrokeRasterizer::stampOfSize(int64_t x, int64_t y, int64_t stepX, int64_t stepY, int32_t count)
+{
+    const int32_t size = Size > 0 ? Size : m_stampSize;
     // Rounded steps may carry a long segment's stamps a few millionths of a
     // pixel past its end; the corner is held where a stamp still fits.
-    const int64_t lastColumn = m_bufferWidth + 2 * kMargin - m_stampSize;
-    const int64_t lastRow = m_bufferHeight + 2 * kMargin - m_stampSize;
+    const int64_t lastColumn = m_bufferWidth + 2 * kMargin - size;
+    const int64_t lastRow = m_bufferHeight + 2 * kMargin - size;
     for (int32_t i = 0; i < count; ++i, x += stepX, y += stepY) {
         const auto py = static_cast<int32_t>(std::clamp<int64_t>(y >> kFractionBits, 0, lastRow));
         const int32_t firstRow = std::max(py, m_rowFirst);
-        const int32_t rowLimit = std::min(py + m_stampSize, m_rowLimit);
+        const int32_t rowLimit = std::min(py + size, m_rowLimit);
         if (firstRow >= rowLimit)
             continue;
         const auto px = static_cast<int32_t>(std::clamp<int64_t>(x >> kFractionBits, 0, lastColumn));
@@ -211,19 +231,19 @@ void CStrokeRasterizer::stamp(int64_t x, int64_t y, int64_t stepX, int64_t stepY
         const int64_t fy = (y >> m_positionShift) & m_subpixelMask;
         const uint8_t* stampBytes = m_stampData + (fx + (fy << m_subpixelBits)) * m_stampArea;
         for (int32_t row = firstRow; row < rowLimit; ++row)
-            mergeRow(row, px, stampBytes + (row - py) * m_stampSize);
+            mergeRow(row, px, size, stampBytes + (row - py) * size);
     }
 }
 
 // Coverage combines by maximum. Outside its span a row holds zeros (the
 // next stroke clears what this one leaves), so a stamp merges the same way
 // wherever it lands.
-void CStrokeRasterizer::mergeRow(int32_t row, int32_t column, const uint8_t* bytes)
+inline void CStrokeRasterizer::mergeRow(int32_t row, int32_t column, int32_t size, const uint8_t* bytes)
 {
     uint8_t* line = coverage(row) + column;
-    for (int32_t i = 0; i < m_stampSize; ++i)
+    for (int32_t i = 0; i < size; ++i)
         line[i] = std::max(line[i], bytes[i]);
-    setSpan(row, std::min(spanStart(row), column), std::max(spanEnd(row), column + m_stampSize));
+    setSpan(row, std::min(spanStart(row), column), std::max(spanEnd(row), column + size));
 }
 
 // Zeros what the last stroke left in its rows.

@@ -222,7 +222,8 @@ TEST(StrokePolyline, SpansGiveThePixelsOfThePlainCoverageMap)
         int bits, size;
     };
     uint32_t seed = 11;
-    for (const Pen& pen : {Pen{1.48, 4, 4}, Pen{2.22, 4, 5}, Pen{3.5, 2, 7}, Pen{0.0, 1, 2}, Pen{12.0, 3, 16}}) {
+    for (const Pen& pen : {Pen{1.48, 4, 4}, Pen{1.0, 2, 3}, Pen{2.22, 4, 5}, Pen{2.8, 3, 6}, Pen{3.5, 2, 7},
+                           Pen{0.0, 1, 2}, Pen{12.0, 3, 16}}) {
         const CBrush brush = penOf(pen.width, pen.bits, pen.size);
         // One bitmap strokes every case in turn, as a tile does, so that
         // what a stroke leaves behind in the rasteriser would show in the

@@ -38,6 +38,9 @@ struct CSpectrumWindowPlan {
     double reach = 0.0;
     int32_t points = 0;
     bool plainWindows = false;
+    // False when the windows of the geometry were too many weights to keep:
+    // they are then weighed afresh each time.
+    bool isKept = false;
 
     CArray<Window, 1> windows;
     CArray<SubSample, 1> subSamples;

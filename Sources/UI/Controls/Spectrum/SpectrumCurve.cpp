@@ -385,24 +385,27 @@ bool layOutWindows(CSpectrumWindowPlan& plan, int32_t n, double s, double f0, do
 }
 
 // The plan for this geometry, laid out anew when it changed; false when it
-// is too large or memory ran out.
+// is too large or memory ran out (until the geometry changes).
 bool planWindows(CSpectrumWindowPlan& plan, int32_t n, double s, double f0, double ratio, double e, int32_t points,
                  bool plain)
 {
     if (plan.isFor(n, s, f0, e, points, plain))
-        return true;
+        return plan.isKept;
     plan.forget();
-    const bool laidOut = plain ? layOutWindows<CHannDirect>(plan, n, s, f0, ratio, e, points)
-                               : layOutWindows<CHannRecurrence>(plan, n, s, f0, ratio, e, points);
-    if (!laidOut)
-        return false;
+    plan.isKept = plain ? layOutWindows<CHannDirect>(plan, n, s, f0, ratio, e, points)
+                        : layOutWindows<CHannRecurrence>(plan, n, s, f0, ratio, e, points);
+    if (!plan.isKept) {
+        plan.windows = CArray<CSpectrumWindowPlan::Window, 1>();
+        plan.subSamples = CArray<CSpectrumWindowPlan::SubSample, 1>();
+        plan.weights = CArray<double, 1>();
+    }
     plan.bins = n;
     plan.binsPerHz = s;
     plan.firstFrequency = f0;
     plan.reach = e;
     plan.points = points;
     plan.plainWindows = plain;
-    return true;
+    return plan.isKept;
 }
 
 double weighedFrom(const double* weights, const double* values, int32_t from, int32_t to, double sum)

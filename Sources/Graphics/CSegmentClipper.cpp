@@ -38,8 +38,13 @@ bool CSegmentClipper::clip(double& x0, double& y0, double& x1, double& y1) const
         return false;
     int code0 = outcode(x0, y0);
     int code1 = outcode(x1, y1);
-    while (code0 | code1) {
-        if (code0 & code1)
+    // Each endpoint needs at most one move per edge. A segment that only
+    // grazes a corner between the clip's edges and the inset ones would
+    // have its endpoint moved from one edge to the other without end: it
+    // misses the box.
+    constexpr int kMostMoves = 8;
+    for (int moves = 0; code0 | code1; ++moves) {
+        if ((code0 & code1) || moves == kMostMoves)
             return false;
         const double dx = x1 - x0;
         const double dy = y1 - y0;

@@ -12,7 +12,9 @@ namespace zul {
 // inset), so that a point moved onto the right or bottom edge floors into
 // the clip's last column or row. A point counts as left of (above) the box
 // only when it is left of (above) the clip itself: a line along the clip's
-// first column or row lies in it and is drawn.
+// first column or row lies in it and is drawn. A segment that only grazes
+// a corner of the box between the clip's edges and the inset ones misses
+// it.
 class CSegmentClipper {
 public:
     CSegmentClipper(double left, double top, double right, double bottom, double inset)

@@ -26,6 +26,25 @@ int32_t bitLength(int32_t value)
     return bits;
 }
 
+// 2^bits, the scale ldexp would apply, as one multiply; a product by a
+// power of two is exact, so the result is ldexp's.
+double phaseStepsPerPixel(int32_t bits)
+{
+    return bits >= 0 && bits < 62 ? static_cast<double>(int64_t{1} << bits) : std::ldexp(1.0, bits);
+}
+
+// std::round, half away from zero, without the library call: below 2^52
+// the truncation and the remainder are exact.
+int64_t roundedHalfAway(double value)
+{
+    constexpr double kExactBelow = 4503599627370496.0;
+    if (!(std::fabs(value) < kExactBelow))
+        return static_cast<int64_t>(std::round(value));
+    const auto truncated = static_cast<int64_t>(value);
+    const double rest = value - static_cast<double>(truncated);
+    return rest >= 0.5 ? truncated + 1 : rest <= -0.5 ? truncated - 1 : truncated;
+}
+
 } // namespace
 
 bool CStrokeRasterizer::prepare(int32_t bitmapWidth, int32_t bitmapHeight)
@@ -39,10 +58,16 @@ bool CStrokeRasterizer::prepare(int32_t bitmapWidth, int32_t bitmapHeight)
     m_bufferWidth = 1 << log2Width;
     m_bufferHeight = 1 << log2Height;
     m_pitch = m_bufferWidth + 24;
-    if (m_buffer.allocate(m_pitch * (m_bufferHeight + 16)))
-        return true;
-    m_log2Width = m_log2Height = 0;
-    return false;
+    uint8_t* bytes = m_buffer.allocate(m_pitch * (m_bufferHeight + 16));
+    if (!bytes) {
+        m_log2Width = m_log2Height = 0;
+        return false;
+    }
+    std::memset(bytes, 0, static_cast<size_t>(m_buffer.count()));
+    for (int32_t row = 0; row < m_bufferHeight + 2 * kMargin; ++row)
+        setSpan(row, kNoSpan, 0);
+    m_rowFirst = m_rowLimit = 0;
+    return true;
 }
 
 int32_t CStrokeRasterizer::spanStart(int32_t row) const
@@ -69,14 +94,17 @@ void CStrokeRasterizer::setSpan(int32_t row, int32_t start, int32_t end)
 uint8_t CStrokeRasterizer::coverageAt(int32_t column, int32_t row) const
 {
     const int32_t start = spanStart(row);
-    return start >= 0 && column >= start && column < spanEnd(row) ? coverage(row)[column] : 0;
+    return column >= start && column < spanEnd(row) ? coverage(row)[column] : 0;
 }
 
 void CStrokeRasterizer::stampStroke(const CPointD* points, int32_t count, double ox, double oy, const CBrush& brush,
                                     const CRectI& clip)
 {
-    for (int32_t row = 0; row < m_bufferHeight + 2 * kMargin; ++row)
-        setSpan(row, -1, 0);
+    clearRows();
+    // Only the clip's rows are ever composited; stamps are merged into
+    // those alone.
+    m_rowFirst = std::clamp(clip.y + kMargin, 0, m_bufferHeight + 2 * kMargin);
+    m_rowLimit = std::clamp(clip.y + clip.height + kMargin, m_rowFirst, m_bufferHeight + 2 * kMargin);
     // A brush without stamps (or, built in code, without a usable phase
     // count) draws nothing.
     if (!brush.stampData() || brush.stampSize <= 0 || brush.subpixelBits < 0 ||
@@ -95,22 +123,55 @@ void CStrokeRasterizer::stampStroke(const CPointD* points, int32_t count, double
     m_boxBottom = clip.y + clip.height - m_stampSize + 2 * kMargin;
     const double shiftX = ox + kMargin - brush.stampCenter;
     const double shiftY = oy + kMargin - brush.stampCenter;
-    for (int32_t i = 0; i + 1 < count; ++i)
-        stampSegment(points[i].x + shiftX, points[i].y + shiftY, points[i + 1].x + shiftX, points[i + 1].y + shiftY);
+    for (int32_t from = 0; from + 1 < count; from += kSegmentBatch)
+        stampSegments(points, std::min(count - 1, from + kSegmentBatch), from, shiftX, shiftY);
+}
+
+// The segments from first up to (not including) the one that starts at
+// last: clipped, then their steps, then their stamps. Each segment's steps
+// (a root and divisions) do not wait on another's, so taking them together
+// lets them overlap.
+void CStrokeRasterizer::stampSegments(const CPointD* points, int32_t last, int32_t first, double shiftX, double shiftY)
+{
+    const CSegmentClipper clipper(m_boxLeft, m_boxTop, m_boxRight, m_boxBottom, kInset);
+    Segment segments[kSegmentBatch];
+    int32_t kept = 0;
+    for (int32_t i = first; i < last; ++i) {
+        Segment& segment = segments[kept];
+        segment.x0 = points[i].x + shiftX;
+        segment.y0 = points[i].y + shiftY;
+        segment.x1 = points[i + 1].x + shiftX;
+        segment.y1 = points[i + 1].y + shiftY;
+        if (clipper.clip(segment.x0, segment.y0, segment.x1, segment.y1) && reachesClipRows(segment))
+            ++kept;
+    }
+    SegmentSteps steps[kSegmentBatch];
+    for (int32_t k = 0; k < kept; ++k)
+        steps[k] =
+            segmentSteps(segments[k].x1 - segments[k].x0, segments[k].y1 - segments[k].y0, m_spacing, m_subpixelBits);
+    for (int32_t k = 0; k < kept; ++k)
+        stampSegment(segments[k], steps[k]);
+}
+
+// Whether any stamp of the segment can reach the clip's rows. Stamps lie
+// between the endpoints' rows; a pixel more on either side covers the
+// rounding of the steps.
+bool CStrokeRasterizer::reachesClipRows(const Segment& segment) const
+{
+    const double top = std::min(segment.y0, segment.y1) - 1.0;
+    const double bottom = std::max(segment.y0, segment.y1) + 1.0;
+    return bottom + m_stampSize > m_rowFirst && top < m_rowLimit;
 }
 
 // Stamps at the fractions 0, 1/K .. (n - 1)/K of the segment and at its end,
 // n = floor(length / spacing), K = n + 1. A brush of width 0 has no spacing:
 // it stamps the end points only.
-void CStrokeRasterizer::stampSegment(double x0, double y0, double x1, double y1)
+void CStrokeRasterizer::stampSegment(const Segment& segment, const SegmentSteps& steps)
 {
-    const CSegmentClipper clipper(m_boxLeft, m_boxTop, m_boxRight, m_boxBottom, kInset);
-    if (!clipper.clip(x0, y0, x1, y1))
-        return;
-    const SegmentSteps steps = segmentSteps(x1 - x0, y1 - y0, m_spacing, m_subpixelBits);
-    stamp(static_cast<int64_t>(std::floor(x0 * kOne)), static_cast<int64_t>(std::floor(y0 * kOne)), steps.stepX,
-          steps.stepY, steps.count);
-    stamp(static_cast<int64_t>(std::floor(x1 * kOne)), static_cast<int64_t>(std::floor(y1 * kOne)), 0, 0, 1);
+    stamp(static_cast<int64_t>(std::floor(segment.x0 * kOne)), static_cast<int64_t>(std::floor(segment.y0 * kOne)),
+          steps.stepX, steps.stepY, steps.count);
+    stamp(static_cast<int64_t>(std::floor(segment.x1 * kOne)), static_cast<int64_t>(std::floor(segment.y1 * kOne)), 0,
+          0, 1);
 }
 
 CStrokeRasterizer::SegmentSteps CStrokeRasterizer::segmentSteps(double dx, double dy, double spacing,
@@ -125,55 +186,77 @@ CStrokeRasterizer::SegmentSteps CStrokeRasterizer::segmentSteps(double dx, doubl
     // hundred pixels long; the count is held as well.
     const double length = std::sqrt(dx * dx + dy * dy);
     double stamps = spacing > 0.0 ? std::floor(length / spacing) : 0.0;
-    stamps = std::min(stamps, std::ceil(std::ldexp(length, subpixelBits + 2)));
+    stamps = std::min(stamps, std::ceil(length * phaseStepsPerPixel(subpixelBits + 2)));
     if (!(stamps >= 0.0))
         stamps = 0.0;
     const auto n = static_cast<int32_t>(std::min(stamps, 65536.0));
     const double parts = n + 1.0;
-    return {n, static_cast<int64_t>(std::round(dx / parts * kOne)),
-            static_cast<int64_t>(std::round(dy / parts * kOne))};
+    return {n, roundedHalfAway(dx / parts * kOne), roundedHalfAway(dy / parts * kOne)};
 }
 
 void CStrokeRasterizer::stamp(int64_t x, int64_t y, int64_t stepX, int64_t stepY, int32_t count)
 {
-    // Rounded steps may carry a long segment's stamps a few millionths of a
-    // pixel past its end; the corner is held where a stamp still fits.
-    const int64_t lastColumn = m_bufferWidth + 2 * kMargin - m_stampSize;
-    const int64_t lastRow = m_bufferHeight + 2 * kMargin - m_stampSize;
-    for (int32_t i = 0; i < count; ++i, x += stepX, y += stepY) {
-        const int64_t px = std::clamp<int64_t>(x >> kFractionBits, 0, lastColumn);
-        const int64_t py = std::clamp<int64_t>(y >> kFractionBits, 0, lastRow);
-        const int64_t fx = (x >> m_positionShift) & m_subpixelMask;
-        const int64_t fy = (y >> m_positionShift) & m_subpixelMask;
-        const uint8_t* stampBytes = m_stampData + (fx + (fy << m_subpixelBits)) * m_stampArea;
-        for (int32_t j = 0; j < m_stampSize; ++j)
-            mergeRow(static_cast<int32_t>(py) + j, static_cast<int32_t>(px), stampBytes + j * m_stampSize);
+    // The common pens' sizes get loops of a known length.
+    switch (m_stampSize) {
+    case 3:
+        return stampOfSize<3>(x, y, stepX, stepY, count);
+    case 4:
+        return stampOfSize<4>(x, y, stepX, stepY, count);
+    case 5:
+        return stampOfSize<5>(x, y, stepX, stepY, count);
+    case 6:
+        return stampOfSize<6>(x, y, stepX, stepY, count);
+    default:
+        return stampOfSize<0>(x, y, stepX, stepY, count);
     }
 }
 
-// Coverage combines by maximum; the columns between an old span and a
-// stamp that does not touch it become 0.
-void CStrokeRasterizer::mergeRow(int32_t row, int32_t column, const uint8_t* bytes)
+// Stamps of Size pixels a side (0: the brush's size).
+template <int32_t Size>
+void CStrokeRasterizer::stampOfSize(int64_t x, int64_t y, int64_t stepX, int64_t stepY, int32_t count)
 {
-    uint8_t* line = coverage(row);
-    const int32_t start = spanStart(row);
-    const int32_t end = spanEnd(row);
-    const int32_t stampEnd = column + m_stampSize;
-    if (start < 0) {
-        std::memcpy(line + column, bytes, static_cast<size_t>(m_stampSize));
-        setSpan(row, column, stampEnd);
-        return;
+    const int32_t size = Size > 0 ? Size : m_stampSize;
+    // Rounded steps may carry a long segment's stamps a few millionths of a
+    // pixel past its end; the corner is held where a stamp still fits.
+    const int64_t lastColumn = m_bufferWidth + 2 * kMargin - size;
+    const int64_t lastRow = m_bufferHeight + 2 * kMargin - size;
+    for (int32_t i = 0; i < count; ++i, x += stepX, y += stepY) {
+        const auto py = static_cast<int32_t>(std::clamp<int64_t>(y >> kFractionBits, 0, lastRow));
+        const int32_t firstRow = std::max(py, m_rowFirst);
+        const int32_t rowLimit = std::min(py + size, m_rowLimit);
+        if (firstRow >= rowLimit)
+            continue;
+        const auto px = static_cast<int32_t>(std::clamp<int64_t>(x >> kFractionBits, 0, lastColumn));
+        const int64_t fx = (x >> m_positionShift) & m_subpixelMask;
+        const int64_t fy = (y >> m_positionShift) & m_subpixelMask;
+        const uint8_t* stampBytes = m_stampData + (fx + (fy << m_subpixelBits)) * m_stampArea;
+        for (int32_t row = firstRow; row < rowLimit; ++row)
+            mergeRow(row, px, size, stampBytes + (row - py) * size);
     }
-    for (int32_t c = end; c < column; ++c)
-        line[c] = 0;
-    for (int32_t c = stampEnd; c < start; ++c)
-        line[c] = 0;
-    for (int32_t i = 0; i < m_stampSize; ++i) {
-        const int32_t c = column + i;
-        const bool old = c >= start && c < end;
-        line[c] = old ? std::max(line[c], bytes[i]) : bytes[i];
+}
+
+// Coverage combines by maximum. Outside its span a row holds zeros (the
+// next stroke clears what this one leaves), so a stamp merges the same way
+// wherever it lands.
+inline void CStrokeRasterizer::mergeRow(int32_t row, int32_t column, int32_t size, const uint8_t* bytes)
+{
+    uint8_t* line = coverage(row) + column;
+    for (int32_t i = 0; i < size; ++i)
+        line[i] = std::max(line[i], bytes[i]);
+    setSpan(row, std::min(spanStart(row), column), std::max(spanEnd(row), column + size));
+}
+
+// Zeros what the last stroke left in its rows.
+void CStrokeRasterizer::clearRows()
+{
+    for (int32_t row = m_rowFirst; row < m_rowLimit; ++row) {
+        const int32_t start = spanStart(row);
+        if (start >= spanEnd(row))
+            continue;
+        std::memset(coverage(row) + start, 0, static_cast<size_t>(spanEnd(row) - start));
+        setSpan(row, kNoSpan, 0);
     }
-    setSpan(row, std::min(start, column), std::max(end, stampEnd));
+    m_rowFirst = m_rowLimit = 0;
 }
 
 void CStrokeRasterizer::composite(CLinearBitmap& target, const CRectI& clip, const CColor& color, int32_t shade,
@@ -185,20 +268,39 @@ void CStrokeRasterizer::composite(CLinearBitmap& target, const CRectI& clip, con
     for (int32_t y = clip.y; y < clip.y + clip.height; ++y) {
         const int32_t row = y + kMargin;
         const int32_t start = spanStart(row);
-        if (start < 0)
+        if (start >= spanEnd(row))
             continue;
         const int32_t first = std::max(start - kMargin, clip.x);
         const int32_t last = std::min(spanEnd(row) - kMargin, clip.x + clip.width);
-        const uint8_t* line = coverage(row);
-        for (int32_t x = first; x < last; ++x) {
-            const uint32_t c = line[x + kMargin];
-            if (c == 0)
-                continue;
-            uint8_t* pixel = target.pixelAt(x, y);
-            for (int k = 0; k < 3; ++k)
-                pixel[k] =
-                    v >= blend::kOne15 ? blend::weighted8(s[k], pixel[k], c) : blend::weighted23(s[k], pixel[k], c * v);
-        }
+        const uint8_t* line = coverage(row) + kMargin;
+        uint8_t* pixel = target.pixelAt(0, y);
+        // A coverage of 0 gives the pixel back under either rule, so the
+        // span blends without a test per pixel.
+        if (v >= blend::kOne15)
+            blendFull(line, pixel, first, last, s);
+        else
+            blendWeighted(line, pixel, first, last, s, v);
+    }
+}
+
+void CStrokeRasterizer::blendFull(const uint8_t* line, uint8_t* pixels, int32_t first, int32_t last, const uint8_t* s)
+{
+    for (int32_t x = first; x < last; ++x) {
+        const uint32_t c = line[x];
+        uint8_t* pixel = pixels + 4 * x;
+        for (int k = 0; k < 3; ++k)
+            pixel[k] = blend::weighted8(s[k], pixel[k], c);
+    }
+}
+
+void CStrokeRasterizer::blendWeighted(const uint8_t* line, uint8_t* pixels, int32_t first, int32_t last,
+                                      const uint8_t* s, uint32_t v)
+{
+    for (int32_t x = first; x < last; ++x) {
+        const uint32_t c = line[x];
+        uint8_t* pixel = pixels + 4 * x;
+        for (int k = 0; k < 3; ++k)
+            pixel[k] = blend::weighted23(s[k], pixel[k], c * v);
     }
 }
 

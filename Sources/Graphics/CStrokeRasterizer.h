@@ -4,6 +4,7 @@
 #include "Core/CBuffer.h"
 #include "Graphics/CRectI.h"
 
+#include <climits>
 #include <cstdint>
 
 namespace zul {
@@ -18,9 +19,11 @@ struct CPointD;
 // coverage, and the coverage is then blended into the bitmap once, so a
 // translucent stroke is not darker where it crosses itself. Buffer
 // coordinates are the bitmap's plus 8 on both axes (stamps may reach 8
-// pixels beyond the clip); each buffer row holds the span of its covered
-// columns (start -1 when empty), then one coverage byte per column.
-// Positions are fixed point with 22 fractional bits.
+// pixels beyond the clip's columns; of their rows only those of the clip
+// are kept, as no other is composited); each buffer row holds the span of
+// its covered columns (start at or past end when empty), then one coverage byte per
+// column, zero outside the span. Positions are fixed point with 22
+// fractional bits.
 class CStrokeRasterizer : public CBlockAllocated {
 public:
     static constexpr int kMargin = 8;
@@ -53,8 +56,21 @@ public:
     uint8_t coverageAt(int32_t column, int32_t row) const;
 
 private:
-    void stampSegment(double x0, double y0, double x1, double y1);
-    void mergeRow(int32_t row, int32_t column, const uint8_t* bytes);
+    static constexpr int32_t kNoSpan = INT32_MAX;
+    static constexpr int32_t kSegmentBatch = 32;
+    struct Segment {
+        double x0, y0, x1, y1;
+    };
+
+    void stampSegments(const CPointD* points, int32_t last, int32_t first, double shiftX, double shiftY);
+    bool reachesClipRows(const Segment& segment) const;
+    void stampSegment(const Segment& segment, const SegmentSteps& steps);
+    template <int32_t Size> void stampOfSize(int64_t x, int64_t y, int64_t stepX, int64_t stepY, int32_t count);
+    void mergeRow(int32_t row, int32_t column, int32_t size, const uint8_t* bytes);
+    void clearRows();
+    static void blendFull(const uint8_t* line, uint8_t* pixels, int32_t first, int32_t last, const uint8_t* s);
+    static void blendWeighted(const uint8_t* line, uint8_t* pixels, int32_t first, int32_t last, const uint8_t* s,
+                              uint32_t v);
     int32_t spanStart(int32_t row) const;
     int32_t spanEnd(int32_t row) const;
     void setSpan(int32_t row, int32_t start, int32_t end);
@@ -73,6 +89,9 @@ private:
     int32_t m_log2Height = 0;
     int32_t m_bufferHeight = 0;
     int32_t m_pitch = 0;
+    // The buffer rows of the last stroke's clip: the only ones it merged.
+    int32_t m_rowFirst = 0;
+    int32_t m_rowLimit = 0;
     double m_boxLeft = 0.0;
     double m_boxTop = 0.0;
     double m_boxRight = 0.0;

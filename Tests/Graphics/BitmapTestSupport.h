@@ -38,6 +38,16 @@ inline int valueAt(const CLinearBitmap& bitmap, int x, int y)
     return pixel[0];
 }
 
+// Every byte differs from its neighbours, alpha too.
+inline void scramble(CLinearBitmap& bitmap, uint32_t seed)
+{
+    for (int y = 0; y < bitmap.height(); ++y)
+        for (int x = 0; x < 4 * bitmap.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            bitmap.pixelAt(0, y)[x] = uint8_t(seed >> 24);
+        }
+}
+
 inline CRectI rect(int32_t x, int32_t y, int32_t width, int32_t height)
 {
     CRectI r;

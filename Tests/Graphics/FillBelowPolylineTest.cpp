@@ -35,16 +35,6 @@ void plainFillBelow(CLinearBitmap& bitmap, const std::vector<CPointD>& points, i
     }
 }
 
-// Every byte differs from its neighbours, alpha too.
-void scramble(CLinearBitmap& bitmap, uint32_t seed)
-{
-    for (int y = 0; y < bitmap.height(); ++y)
-        for (int x = 0; x < 4 * bitmap.width(); ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            bitmap.pixelAt(0, y)[x] = uint8_t(seed >> 24);
-        }
-}
-
 // A spectrum's curve: one point a column, x ascending, from x0 on.
 std::vector<CPointD> spectrumLike(int count, double x0, double base, double swing)
 {
@@ -146,8 +136,8 @@ TEST(FillBelowPolyline, RunsGiveThePixelsOfThePlainColumnLoop)
         CLinearBitmap drawn, expected;
         ASSERT_EQ(drawn.resize(c.width, c.height), nullptr);
         ASSERT_EQ(expected.resize(c.width, c.height), nullptr);
-        scramble(drawn, ++seed);
-        scramble(expected, seed);
+        test::scramble(drawn, ++seed);
+        test::scramble(expected, seed);
         drawn.fillBelowPolyline(c.points.data(), int32_t(c.points.size()), c.ox, c.oy, c.clip, color, c.shade,
                                 c.opacity);
         plainFillBelow(expected, c.points, c.ox, c.oy, c.clip, color, c.shade, c.opacity);

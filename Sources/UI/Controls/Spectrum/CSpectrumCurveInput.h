@@ -40,6 +40,9 @@ struct CSpectrumCurveInput {
     // Smoothing windows weighted by a sine per sample instead of the
     // recurrence: the plain form the fast one is checked and timed against.
     bool plainWindows = false;
+    // Each smoothing window weighed afresh, without the windows kept from
+    // the last computation: the form the kept ones are checked against.
+    bool windowByWindow = false;
 };
 
 // The frequencies the visible columns span and their number.

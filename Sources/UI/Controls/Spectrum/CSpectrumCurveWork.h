@@ -2,6 +2,7 @@
 
 #include "Audio/Viz/CAudioVizDataSpectrum.h"
 #include "Core/CArray.h"
+#include "UI/Controls/Spectrum/CSpectrumWindowPlan.h"
 
 #include <cstdint>
 
@@ -25,8 +26,10 @@ struct CSpectrumCurveWork {
     double tiltHigh = -1.0;
     int32_t tiltBlockSize = -1;
     double tiltSlope = 0.0;
-    // The smoothed levels on the semitone grid.
+    // The smoothed levels on the semitone grid, and the windows they are
+    // weighed with.
     CArray<double, 4> levels;
+    CSpectrumWindowPlan windows;
 
     // The next computation makes the tilt anew.
     void invalidateTilt() { tiltLow = -1.0; }

@@ -4,6 +4,7 @@
 #include "UI/Controls/Spectrum/CHannRecurrence.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace zul {
@@ -250,27 +251,236 @@ void wideWindow(const double* values, double lo, double hi, double cLow, double 
     }
 }
 
-// The level of the window around f, which reaches from f / E up to the
-// frequency as far above f in Hz; s is bins per Hz.
+// The window around f, which reaches from f / E up to the frequency as far
+// above f in Hz (s is bins per Hz): its ends in bin units, and the bins it
+// weighs whole. None when it starts beyond the last bin.
+struct CWindowSpan {
+    double cLow = 0.0;
+    double cHigh = 0.0;
+    double lo = 0.0;
+    double hi = 0.0;
+    bool isNarrow() const { return hi - lo < kSubSamples; }
+};
+
+bool windowSpan(int32_t n, double f, double e, double s, CWindowSpan& span)
+{
+    span.cLow = f / e * s;
+    span.lo = std::ceil(span.cLow);
+    if (!(span.lo < n))
+        return false;
+    span.cHigh = 2.0 * f * s - span.cLow;
+    const double hi = std::floor(span.cHigh);
+    span.hi = hi < span.lo ? span.lo : hi > n - 1 ? n - 1 : hi;
+    return true;
+}
+
 template <class Weights> double windowLevel(const double* values, int32_t n, double f, double e, double s)
 {
-    const double cLow = f / e * s;
-    const double lo = std::ceil(cLow);
-    if (!(lo < n))
+    CWindowSpan span;
+    if (!windowSpan(n, f, e, s, span))
         return kNoLevel;
-    const double cHigh = 2.0 * f * s - cLow;
-    double hi = std::floor(cHigh);
-    hi = hi < lo ? lo : hi > n - 1 ? n - 1 : hi;
     double sum = 0.0;
     double weights = 0.0;
-    if (hi - lo < kSubSamples)
-        narrowWindow<Weights>(values, n, cLow, cHigh, sum, weights);
+    if (span.isNarrow())
+        narrowWindow<Weights>(values, n, span.cLow, span.cHigh, sum, weights);
     else
-        wideWindow<Weights>(values, lo, hi, cLow, cHigh - cLow, sum, weights);
+        wideWindow<Weights>(values, span.lo, span.hi, span.cLow, span.cHigh - span.cLow, sum, weights);
     // A window that ends before its first weighted sample has no level.
     if (!(weights > 0.0))
         return kNoLevel;
     return powerDb(sum / weights);
+}
+
+// ---- the same levels from windows laid out once per geometry
+
+// Beyond this many weights (windows wide in bins on a long spectrum) the
+// levels are computed window by window instead of kept.
+constexpr int32_t kMaxPlanWeights = 1 << 18;
+
+// The sub-samples of a narrow window and their weights, as narrowWindow
+// takes them.
+template <class Weights>
+bool layOutNarrow(CSpectrumWindowPlan& plan, int32_t n, double cLow, double cHigh, double& weights)
+{
+    const double span = cHigh - cLow;
+    Weights weight(-kPi / 2.0, 2.0 * kPi / kSubSamples);
+    for (int32_t k = 0; k <= kSubSamples; ++k, weight.advance()) {
+        const double x = cLow + k * span / kSubSamples;
+        const double bin = std::floor(x);
+        if (!(x < cHigh) || !(bin < n))
+            break;
+        const int32_t i = static_cast<int32_t>(bin);
+        if (!plan.subSamples.add(CSpectrumWindowPlan::SubSample{i, x - bin, weight.weight()}))
+            return false;
+        weights += weight.weight();
+        plan.levelFirst = std::min(plan.levelFirst, std::max(i - 1, 0));
+        plan.levelLimit = std::max(plan.levelLimit, std::min(i + 3, n));
+    }
+    return true;
+}
+
+// The weights of a wide window, bin by bin, as wideWindow takes them.
+template <class Weights>
+bool layOutWide(CSpectrumWindowPlan& plan, double lo, double hi, double cLow, double span, double& weights)
+{
+    Weights weight(kPi * (2.0 * (lo - cLow) / span - 0.5), 2.0 * kPi / span);
+    const int32_t last = static_cast<int32_t>(hi);
+    if (plan.weights.count() + (last - static_cast<int32_t>(lo) + 1) > kMaxPlanWeights)
+        return false;
+    for (int32_t i = static_cast<int32_t>(lo); i <= last; ++i, weight.advance()) {
+        if (!plan.weights.add(weight.weight()))
+            return false;
+        weights += weight.weight();
+    }
+    return true;
+}
+
+// The window around f as windowLevel sees it.
+template <class Weights>
+bool layOutWindow(CSpectrumWindowPlan& plan, CSpectrumWindowPlan::Window& window, int32_t n, double f, double e,
+                  double s)
+{
+    window = CSpectrumWindowPlan::Window{};
+    CWindowSpan span;
+    if (!windowSpan(n, f, e, s, span))
+        return true;
+    double weights = 0.0;
+    if (span.isNarrow()) {
+        window.kind = CSpectrumWindowPlan::kNarrow;
+        window.first = plan.subSamples.count();
+        if (!layOutNarrow<Weights>(plan, n, span.cLow, span.cHigh, weights))
+            return false;
+        window.count = plan.subSamples.count() - window.first;
+    } else {
+        window.kind = CSpectrumWindowPlan::kWide;
+        window.first = static_cast<int32_t>(span.lo);
+        window.weightsAt = plan.weights.count();
+        if (!layOutWide<Weights>(plan, span.lo, span.hi, span.cLow, span.cHigh - span.cLow, weights))
+            return false;
+        window.count = plan.weights.count() - window.weightsAt;
+    }
+    window.total = weights;
+    if (!(weights > 0.0))
+        window.kind = CSpectrumWindowPlan::kNoLevel;
+    return true;
+}
+
+template <class Weights>
+bool layOutWindows(CSpectrumWindowPlan& plan, int32_t n, double s, double f0, double ratio, double e, int32_t points)
+{
+    plan.subSamples.clear();
+    plan.weights.clear();
+    plan.levelFirst = n;
+    plan.levelLimit = 0;
+    if (!plan.windows.resize(points))
+        return false;
+    double f = f0;
+    for (int32_t j = 0; j < points; ++j) {
+        if (!layOutWindow<Weights>(plan, plan.windows[j], n, f, e, s))
+            return false;
+        f *= ratio;
+    }
+    plan.levelLimit = std::max(plan.levelLimit, plan.levelFirst);
+    return plan.binLevels.resize(plan.levelLimit - plan.levelFirst);
+}
+
+// The plan for this geometry, laid out anew when it changed; false when it
+// is too large or memory ran out (until the geometry changes).
+bool planWindows(CSpectrumWindowPlan& plan, int32_t n, double s, double f0, double ratio, double e, int32_t points,
+                 bool plain)
+{
+    if (plan.isFor(n, s, f0, e, points, plain))
+        return plan.isKept;
+    plan.forget();
+    plan.isKept = plain ? layOutWindows<CHannDirect>(plan, n, s, f0, ratio, e, points)
+                        : layOutWindows<CHannRecurrence>(plan, n, s, f0, ratio, e, points);
+    if (!plan.isKept) {
+        plan.windows = CArray<CSpectrumWindowPlan::Window, 1>();
+        plan.subSamples = CArray<CSpectrumWindowPlan::SubSample, 1>();
+        plan.weights = CArray<double, 1>();
+    }
+    plan.bins = n;
+    plan.binsPerHz = s;
+    plan.firstFrequency = f0;
+    plan.reach = e;
+    plan.points = points;
+    plan.plainWindows = plain;
+    return plan.isKept;
+}
+
+double weighedFrom(const double* weights, const double* values, int32_t from, int32_t to, double sum)
+{
+    for (int32_t k = from; k < to; ++k)
+        sum += weights[k] * values[k];
+    return sum;
+}
+
+// The levels of the wide windows from j on, up to four at once: each window
+// keeps its own sum, added in bin order as it would be alone, and the four
+// sums advance side by side so that none waits on another's additions.
+// Returns how many windows it took.
+int32_t wideLevels(const CSpectrumWindowPlan& plan, const double* values, int32_t j, double* levels)
+{
+    constexpr int32_t kSideBySide = 4;
+    const CSpectrumWindowPlan::Window* windows = plan.windows.data() + j;
+    int32_t group = 1;
+    while (group < kSideBySide && j + group < plan.windows.count() && windows[group].kind == CSpectrumWindowPlan::kWide)
+        ++group;
+    double sums[kSideBySide] = {0.0, 0.0, 0.0, 0.0};
+    const double* w[kSideBySide];
+    const double* v[kSideBySide];
+    int32_t common = INT32_MAX;
+    for (int32_t g = 0; g < group; ++g) {
+        w[g] = plan.weights.data() + windows[g].weightsAt;
+        v[g] = values + windows[g].first;
+        common = std::min(common, windows[g].count);
+    }
+    int32_t from = 0;
+    if (group == kSideBySide) {
+        double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+        for (int32_t k = 0; k < common; ++k) {
+            s0 += w[0][k] * v[0][k];
+            s1 += w[1][k] * v[1][k];
+            s2 += w[2][k] * v[2][k];
+            s3 += w[3][k] * v[3][k];
+        }
+        sums[0] = s0;
+        sums[1] = s1;
+        sums[2] = s2;
+        sums[3] = s3;
+        from = common;
+    }
+    for (int32_t g = 0; g < group; ++g)
+        levels[j + g] = powerDb(weighedFrom(w[g], v[g], from, windows[g].count, sums[g]) / windows[g].total);
+    return group;
+}
+
+void plannedLevels(CSpectrumWindowPlan& plan, const double* values, int32_t n, double* levels)
+{
+    double* db = plan.binLevels.data();
+    const int32_t dbFirst = plan.levelFirst;
+    for (int32_t b = dbFirst; b < plan.levelLimit; ++b)
+        db[b - dbFirst] = amplitudeDb(values[b]);
+    const auto level = [db, dbFirst](int32_t i) { return db[i - dbFirst]; };
+    const CSpectrumWindowPlan::SubSample* subSamples = plan.subSamples.data();
+    for (int32_t j = 0; j < plan.windows.count();) {
+        const CSpectrumWindowPlan::Window& window = plan.windows[j];
+        if (window.kind == CSpectrumWindowPlan::kWide) {
+            j += wideLevels(plan, values, j, levels);
+            continue;
+        }
+        if (window.kind == CSpectrumWindowPlan::kNoLevel) {
+            levels[j++] = kNoLevel;
+            continue;
+        }
+        double sum = 0.0;
+        for (int32_t k = window.first; k < window.first + window.count; ++k) {
+            const CSpectrumWindowPlan::SubSample& p = subSamples[k];
+            const double y = catmullRomOf(level, n, p.bin, p.t);
+            sum += p.weight * std::exp(y * kNeperPerAmplitudeDb);
+        }
+        levels[j++] = powerDb(sum / window.total);
+    }
 }
 
 bool smoothedLevels(const CSpectrumCurveInput& input, CSpectrumCurveWork& work, const CSpectrumVisibleRange& visible,
@@ -287,11 +497,17 @@ bool smoothedLevels(const CSpectrumCurveInput& input, CSpectrumCurveWork& work, 
         return false;
     const int32_t n = combined.count();
     const double s = 2.0 * (n - 1) / combined.sampleRate;
-    double f = 1000.0 / std::exp(kSemitone * (a + 1.0));
-    for (int32_t j = 0; j < work.levels.count(); ++j) {
-        work.levels[j] = input.plainWindows ? windowLevel<CHannDirect>(combined.values(), n, f, e, s)
-                                            : windowLevel<CHannRecurrence>(combined.values(), n, f, e, s);
-        f *= semitoneRatio;
+    const double f0 = 1000.0 / std::exp(kSemitone * (a + 1.0));
+    const int32_t count = work.levels.count();
+    if (!input.windowByWindow && planWindows(work.windows, n, s, f0, semitoneRatio, e, count, input.plainWindows)) {
+        plannedLevels(work.windows, combined.values(), n, work.levels.data());
+    } else {
+        double f = f0;
+        for (int32_t j = 0; j < count; ++j) {
+            work.levels[j] = input.plainWindows ? windowLevel<CHannDirect>(combined.values(), n, f, e, s)
+                                                : windowLevel<CHannRecurrence>(combined.values(), n, f, e, s);
+            f *= semitoneRatio;
+        }
     }
     grid.levels = work.levels.data();
     grid.count = work.levels.count();

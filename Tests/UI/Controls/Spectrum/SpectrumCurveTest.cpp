@@ -244,6 +244,63 @@ TEST_F(SpectrumCurve, SmoothedCurveEndsPastNyquist)
     }
 }
 
+// The smoothing windows kept from one computation to the next give the
+// levels and points, to the bit, of windows weighed afresh each time: for
+// every width and both weight forms, on narrow and wide views, as the
+// spectrum changes under a kept plan and as the geometry changes under it.
+TEST_F(SpectrumCurve, KeptWindowsGiveTheBitsOfWindowsWeighedAfresh)
+{
+    struct Geometry {
+        int32_t bins;
+        double sampleRate;
+        int32_t columns;
+        double low, high;
+    };
+    uint32_t seed = 5;
+    const auto jagged = [&seed](int32_t n) {
+        std::vector<double> values;
+        for (int32_t i = 0; i < n; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            values.push_back(std::pow(10.0, -double(seed >> 8) / double(1u << 24) * 9.0) / (1.0 + i));
+        }
+        return values;
+    };
+    CSpectrumCurveWork direct;
+    CSpectrumCurvePoints directCurve;
+    for (const Geometry& g :
+         {Geometry{1025, 44100.0, 700, 20.0, 20000.0}, Geometry{2049, 48000.0, 400, 30.0, 16000.0},
+          Geometry{257, 44100.0, 120, 20.0, 22000.0}, Geometry{4097, 96000.0, 900, 10.0, 40000.0}}) {
+        for (const bool plain : {false, true}) {
+            for (int32_t smoothing = 1; smoothing < kSpectrumSmoothingCount; ++smoothing) {
+                input.axis = CSpectrumFrequencyAxis{g.low, g.high, true, 1.0};
+                input.smoothing = smoothing;
+                input.plainWindows = plain;
+                setColumns(g.columns);
+                // Two spectra after another under one plan, then the next
+                // geometry lays it out again.
+                for (int round = 0; round < 2; ++round) {
+                    held.clear();
+                    flags.clear();
+                    add(jagged(g.bins), g.sampleRate);
+                    input.windowByWindow = false;
+                    run();
+                    CSpectrumCurveInput afresh = input;
+                    afresh.windowByWindow = true;
+                    computeCurve(afresh, direct, directCurve);
+                    ASSERT_EQ(work.levels.count(), direct.levels.count()) << g.bins << " " << smoothing;
+                    for (int32_t j = 0; j < work.levels.count(); ++j)
+                        ASSERT_EQ(work.levels[j], direct.levels[j])
+                            << g.bins << " " << smoothing << " " << plain << " grid point " << j;
+                    ASSERT_EQ(curve.count(), directCurve.count());
+                    for (int32_t x = 0; x < curve.count(); ++x)
+                        ASSERT_EQ(curve[x].y, directCurve[x].y) << g.bins << " " << smoothing << " column " << x;
+                    EXPECT_GT(curve.count(), 0);
+                }
+            }
+        }
+    }
+}
+
 // What cannot be drawn gives an empty curve, and nothing undefined happens
 // on the way (the sanitizers watch the conversions).
 TEST_F(SpectrumCurve, DegenerateInputsGiveNoCurve)

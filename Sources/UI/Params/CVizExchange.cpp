@@ -88,6 +88,9 @@ void CVizExchange::addListener(CVizListener* listener, const CString& vizName, i
                                int channelFilter)
 {
     auto* name = m_listeners.findOrInsert(vizName);
+    // The name's node for waiting items is made here, once, rather than
+    // when the first of them arrives while the editor runs.
+    m_queuedNames.findOrInsert(vizName);
     bool inserted = false;
     auto* node = name ? name->value.findOrInsert(listener, &inserted) : nullptr;
     if (!node || (!inserted && !node->value.removed))
@@ -207,8 +210,9 @@ void CVizExchange::dispatchDue(double now)
 
 bool CVizExchange::queueItem(const CString& vizName, CAudioVizData* item)
 {
-    // The names are those of the audio side's items, a handful; each keeps
-    // its node for the exchange's life.
+    // The names are those of the audio side's items, a handful, mostly
+    // entered as listeners subscribed; each keeps its node for the
+    // exchange's life.
     auto* name = m_queuedNames.findOrInsert(vizName);
     if (!name)
         return false;

@@ -16,8 +16,10 @@ constexpr int32_t kFirstHeapRoom = 256;
 
 CDataBlockWriter::CDataBlockWriter(CDataBlock& block) : m_block(block)
 {
-    if (!m_block.resizeInPlace(0))
+    // A detached block has no storage to keep.
+    if (!m_block.data())
         m_block.releaseStorage();
+    m_block.resizeInPlace(0);
 }
 
 bool CDataBlockWriter::grow(int32_t size)

@@ -88,6 +88,30 @@ public:
         return m_data;
     }
 
+    // Changes the count without moving the elements when the storage (the
+    // inline room, or the heap block's usable size) holds count elements:
+    // kept elements stay, new ones are uninitialised. False, the buffer
+    // unchanged, when it does not. Lets a buffer kept between uses take no
+    // memory once it has grown to their size.
+    bool resizeInPlace(int count)
+    {
+        if (count < 0 || count > room())
+            return false;
+        m_count = count;
+        return true;
+    }
+    // Elements the storage holds without moving: the inline room, or what
+    // the heap block holds (0 after detach).
+    int room() const
+    {
+        if (!m_data)
+            return 0;
+        if (isInline())
+            return InlineCount;
+        const uint64_t elements = usableSizeOf(m_data) / sizeof(T);
+        return elements > INT32_MAX ? INT32_MAX : static_cast<int>(elements);
+    }
+
     // Releases the old contents and takes ownership of a framework allocator
     // block that holds count elements (the block may be larger).
     void adopt(T* block, int count)

@@ -97,7 +97,7 @@ CError* CInputStream::readString(CString& target)
                          "@zulstr_CInputStream_readString_StringDataTooLong String length %1 too long in "
                          "readString().",
                          unsignedText(bytes));
-    char local[32];
+    char local[256];
     char* text = local;
     if (bytes > sizeof(local)) {
         text = static_cast<char*>(allocBlock(bytes));

@@ -3,7 +3,6 @@
 #include "Core/CDataBlock.h"
 #include "Core/CError.h"
 #include "Core/CInputStream.h"
-#include "Core/CMemoryWriteBuffer.h"
 #include "Core/COutputZipStream.h"
 #include "Core/CString.h"
 
@@ -136,12 +135,11 @@ CError* COutputStream::writeString(const CString& text)
                          "@zulstr_COutputStream_writeString_StringDataTooLong String length %1 too long in "
                          "writeString().",
                          CString::fromInt64(bytes));
-    CMemoryWriteBuffer encoded;
-    if (CError* error = encoded.writeUtf8(text, false))
+    // The count is known before the bytes, so they go straight to the
+    // stream.
+    if (CError* error = writeInt(static_cast<int32_t>(bytes)))
         return ZUL_ERROR_PASS(error, CString());
-    if (CError* error = writeInt(encoded.size()))
-        return ZUL_ERROR_PASS(error, CString());
-    if (CError* error = encoded.writeTo(*this))
+    if (CError* error = writeUtf8(text, false))
         return ZUL_ERROR_PASS(error, CString());
     return nullptr;
 }

@@ -291,8 +291,12 @@ CString& CString::assignUtf8(const char* text, uint32_t byteCount)
             break;
         if (value >= 256 && !m_wide)
             widen();
-        if (written == m_length)
-            resize(m_length + 32, true);
+        if (written == m_length) {
+            // Each sequence gives one unit, so a counted text needs no more
+            // than its remaining bytes: a short one stays inline.
+            const uint32_t unitsLeft = byteCount == UINT32_MAX ? 32 : byteCount - pos + 1;
+            resize(m_length + (unitsLeft < 32 ? static_cast<int>(unitsLeft) : 32), true);
+        }
         setUnit(written++, value & 0xFFFF);
     }
     resize(written, true);

@@ -1,5 +1,8 @@
 #include "Core/CDataBlock.h"
 
+#include "Core/BlocksTaken.h"
+#include "Core/CDataBlockWriter.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -93,6 +96,28 @@ TEST(DataBlock, storageChangesHandsWithoutCopies)
     detached.releaseStorage();
     EXPECT_TRUE(detached.isInline());
     EXPECT_EQ(detached.size(), 0);
+}
+
+// Written piece by piece, a block keeps every byte as it moves to larger
+// storage; written again, it takes no block once it has grown to the size.
+TEST(DataBlockWriter, growsKeepingTheBytesAndTakesNoBlockOnceGrown)
+{
+    for (int total : {0, 20, 32, 33, 257, 5000, 70000}) {
+        const std::vector<uint8_t> source = bytes(total, 3);
+        CDataBlock block;
+        auto writeAll = [&] {
+            CDataBlockWriter writer(block);
+            for (int at = 0; at < total; at += 7)
+                ASSERT_EQ(writer.write(source.data() + at, total - at < 7 ? total - at : 7), nullptr);
+        };
+        writeAll();
+        EXPECT_EQ(contentsOf(block), source) << total;
+        EXPECT_EQ(block.isInline(), total <= 32) << total;
+        const uint32_t before = blocksTaken();
+        writeAll();
+        EXPECT_EQ(blocksTaken() - before, 0u) << total;
+        EXPECT_EQ(contentsOf(block), source) << total;
+    }
 }
 
 } // namespace zul

@@ -187,6 +187,38 @@ TEST(CString, utf8DecoderReservesThirtyTwoCharactersAtATime)
     EXPECT_EQ(decoded, constructed);
 }
 
+// A counted text reserves no more than its bytes can decode to, so one that
+// fits the object stays inline, as a stream's names do.
+TEST(CString, countedUtf8ThatFitsTheObjectStaysInline)
+{
+    struct Case {
+        std::string bytes;
+        int length;
+        bool isInline;
+    };
+    const Case cases[] = {
+        {std::string(40, 'a'), 40, true},
+        {std::string(47, 'a'), 47, true},
+        {std::string(48, 'a'), 48, false},
+        {std::string(300, 'a'), 300, false},
+    };
+    for (const Case& c : cases) {
+        CString decoded;
+        decoded.assignUtf8(c.bytes.data(), uint32_t(c.bytes.size()));
+        EXPECT_EQ(decoded.length(), c.length) << c.bytes.size();
+        EXPECT_EQ(decoded.isInline(), c.isInline) << c.bytes.size();
+        EXPECT_EQ(decoded, CString(c.bytes.c_str())) << c.bytes.size();
+    }
+    std::string accented;
+    for (int i = 0; i < 30; ++i)
+        accented += "\xC3\xA9";
+    CString decoded;
+    decoded.assignUtf8(accented.data(), uint32_t(accented.size()));
+    EXPECT_EQ(decoded.length(), 30);
+    EXPECT_TRUE(decoded.isInline());
+    EXPECT_EQ(decoded.at(29), 0xE9u);
+}
+
 TEST(CString, appendWidensForSixteenBitCharacters)
 {
     CString s("ab");

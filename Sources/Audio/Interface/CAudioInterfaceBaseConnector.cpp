@@ -7,6 +7,7 @@
 #include "Audio/Params/CAudioParamRegistry.h"
 #include "Audio/Params/CAudioParamValueBuffer.h"
 #include "Audio/Params/CAudioParamValueChange.h"
+#include "Core/CDataBlockWriter.h"
 #include "Core/CError.h"
 #include "Core/CInputStream.h"
 #include "Core/CMemoryWriteBuffer.h"
@@ -256,16 +257,19 @@ CError* CAudioInterfaceBaseConnector::sendAcquired(CAudioInterfaceMessage& messa
     return nullptr;
 }
 
-// The answer leaves the buffer (moved into a block) before the client reads
-// it, so a request the client makes meanwhile finds the buffer free.
+// The answer is written into a block kept for the next one: the client's
+// queue copies it into one of its own kept blocks when it has the room, so
+// neither side takes memory once warm. Either way the block is free again
+// before the client reads the answer, so a request the client makes
+// meanwhile finds it free.
 CError* CAudioInterfaceBaseConnector::sendVizData(int32_t sender)
 {
-    m_vizAnswer.clear();
-    if (CError* error = CAudioInterfaceMessage(kMsgVizData).write(m_vizAnswer))
+    CDataBlockWriter answer(m_vizAnswer);
+    if (CError* error = CAudioInterfaceMessage(kMsgVizData).write(answer))
         return error;
-    if (CError* error = m_base->sendVizData(m_vizAnswer, sender))
+    if (CError* error = m_base->sendVizData(answer, sender))
         return ZUL_ERROR_PASS(error, context());
-    m_base->send(sender, m_vizAnswer);
+    sendBaseData(sender, m_vizAnswer);
     return nullptr;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/CMemoryWriteBuffer.h"
+#include "Core/CDataBlock.h"
 #include "Core/CObject.h"
 #include "Platform/CCriticalSection.h"
 
@@ -12,7 +12,6 @@ class CAudioInterfaceBase;
 class CAudioInterfaceHostCalls;
 class CAudioInterfaceMessage;
 class CAudioParamRegistry;
-class CDataBlock;
 class CError;
 class CInputStream;
 
@@ -68,8 +67,8 @@ private:
 
     CCriticalSection m_dispatchLock;
     // The answers to the editors' requests for visualisation data, written
-    // under the dispatch lock; its chunks stay for the next answer.
-    CMemoryWriteBuffer m_vizAnswer;
+    // under the dispatch lock; its storage stays for the next answer.
+    CDataBlock m_vizAnswer;
     CAudioInterfaceBase* m_base = nullptr;
 };
 

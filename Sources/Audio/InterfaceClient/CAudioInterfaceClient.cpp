@@ -6,8 +6,8 @@
 #include "Audio/Params/CAudioParamValueChange.h"
 #include "Audio/Params/CAudioPreset.h"
 #include "Core/CDataBlock.h"
+#include "Core/CDataBlockWriter.h"
 #include "Core/CError.h"
-#include "Core/CMemoryWriteBuffer.h"
 
 namespace zul {
 
@@ -19,12 +19,13 @@ const CString& context()
     return text;
 }
 
-// One client message under construction. A failed write is logged and the
-// rest is still written and sent: the audio side then refuses a message that
-// came out short.
+// One client message under construction, written straight into its block:
+// the usual messages fit its inline bytes and take no memory. A failed write
+// is logged and the rest is still written and sent: the audio side then
+// refuses a message that came out short.
 class COutgoing {
 public:
-    explicit COutgoing(uint32_t type) { note(m_buffer.writeInt(static_cast<int32_t>(type))); }
+    explicit COutgoing(uint32_t type) : m_buffer(m_block) { note(m_buffer.writeInt(static_cast<int32_t>(type))); }
 
     COutgoing& i32(int32_t value)
     {
@@ -40,15 +41,11 @@ public:
     COutputStream& stream() { return m_buffer; }
     void note(CError* error) { CError::logAndDelete(ZUL_ERROR_PASS(error, context())); }
 
-    bool sendTo(CAudioInterfaceClientConnector* connector)
-    {
-        CDataBlock block;
-        note(m_buffer.moveTo(block, false));
-        return connector && connector->sendClientData(block);
-    }
+    bool sendTo(CAudioInterfaceClientConnector* connector) { return connector && connector->sendClientData(m_block); }
 
 private:
-    CMemoryWriteBuffer m_buffer;
+    CDataBlock m_block;
+    CDataBlockWriter m_buffer;
 };
 
 } // namespace

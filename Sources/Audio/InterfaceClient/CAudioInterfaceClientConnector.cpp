@@ -120,7 +120,7 @@ CError* drainBatch(CAudioInterfaceClientQueue& queue, const CString& connectorNa
         return nullptr;
     CCriticalSection::CLock hold(queue.clientLock());
     if (!queue.client()) {
-        delete batch;
+        queue.recycle(batch);
         return ZUL_ERROR(connectorName, "@zulstr_CAudioInterfaceClientConnector_onProcessBaseData_NoClientObject No "
                                         "client object defined.");
     }
@@ -138,7 +138,7 @@ CError* drainBatch(CAudioInterfaceClientQueue& queue, const CString& connectorNa
         else
             first = error;
     }
-    delete batch;
+    queue.recycle(batch);
     return first;
 }
 

@@ -153,6 +153,7 @@ CAudioInterfaceClientQueue* CAudioInterfaceClientQueue::create()
 CAudioInterfaceClientQueue::~CAudioInterfaceClientQueue()
 {
     delete m_pending;
+    delete m_spareBatch;
 }
 
 void CAudioInterfaceClientQueue::addRef()
@@ -206,9 +207,9 @@ CAudioInterfaceClientQueue::Append CAudioInterfaceClientQueue::append(CDataBlock
         return Append::kDropped;
     }
     if (!m_pending)
-        m_pending = new CAudioInterfaceMessageBatch;
+        m_pending = m_spareBatch ? std::exchange(m_spareBatch, nullptr) : new CAudioInterfaceMessageBatch;
     const int size = message.size();
-    CDataBlock* queued = m_pending ? new CDataBlock(std::move(message)) : nullptr;
+    CDataBlock* queued = m_pending ? queuedBlockFor(message) : nullptr;
     if (!queued || !m_pending->add(queued)) {
         ++m_dropped;
         message.releaseStorage();
@@ -216,6 +217,60 @@ CAudioInterfaceClientQueue::Append CAudioInterfaceClientQueue::append(CDataBlock
     }
     m_pendingBytes += size;
     return drainDue();
+}
+
+int CAudioInterfaceClientQueue::bestSpareFor(int size) const
+{
+    int best = -1;
+    for (int i = 0; i < m_spareBlocks.count(); ++i) {
+        const int room = m_spareBlocks[i]->room();
+        if (room >= size && (best < 0 || room < m_spareBlocks[best]->room()))
+            best = i;
+    }
+    return best;
+}
+
+CDataBlock* CAudioInterfaceClientQueue::queuedBlockFor(CDataBlock& message)
+{
+    const int size = message.size();
+    const int fitting = bestSpareFor(size);
+    if (fitting >= 0) {
+        CDataBlock* kept = m_spareBlocks.takeAt(fitting);
+        kept->resizeInPlace(size);
+        std::memcpy(kept->data(), message.data(), static_cast<size_t>(size));
+        message.resizeInPlace(0);
+        return kept;
+    }
+    if (m_spareBlocks.isEmpty())
+        return new CDataBlock(std::move(message));
+    // None has the room: the last kept one carries the message's storage.
+    CDataBlock* kept = m_spareBlocks.takeAt(m_spareBlocks.count() - 1);
+    kept->takeOver(message);
+    return kept;
+}
+
+void CAudioInterfaceClientQueue::recycle(CAudioInterfaceMessageBatch* batch)
+{
+    if (!batch)
+        return;
+    {
+        CCriticalSection::CLock hold(m_queueLock);
+        while (!batch->isEmpty() && m_spareBlocks.count() < kMaxSpareBlocks) {
+            CDataBlock* block = batch->takeAt(batch->count() - 1);
+            if (block && block->room() <= kMaxSpareBytes)
+                m_spareBlocks.add(block);
+            else
+                delete block;
+        }
+    }
+    // What the spares have no place for is freed outside the lock.
+    batch->clear();
+    {
+        CCriticalSection::CLock hold(m_queueLock);
+        if (!m_spareBatch)
+            batch = std::exchange(m_spareBatch, batch);
+    }
+    delete batch;
 }
 
 CAudioInterfaceClientQueue::Append CAudioInterfaceClientQueue::drainDue()

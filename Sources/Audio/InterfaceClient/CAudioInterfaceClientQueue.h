@@ -44,7 +44,9 @@ public:
     void addRef();
     void release();
 
-    // Any thread. Takes the message's bytes over (the block is left empty).
+    // Any thread. Takes the message's bytes: copied into a kept block that
+    // has the room, the message keeping its storage for the caller's next
+    // one, or else with the storage. The message is left empty either way.
     // Only the first message after a drain took the queue asks for a drain, so
     // the editor's thread gets one posted event per batch.
     Append append(CDataBlock& message);
@@ -52,6 +54,10 @@ public:
     // ask for a drain again; dropped tells how many messages the full queue
     // refused since the last take.
     CAudioInterfaceMessageBatch* take(int& dropped);
+    // Hands a drained batch back: its blocks, storage and all, carry the next
+    // messages, and the batch holds the next pending ones, so a steady flow
+    // of messages takes no memory.
+    void recycle(CAudioInterfaceMessageBatch* batch);
     // The drain that append asked for could not be raised: the next append
     // asks again.
     void drainNotRaised();
@@ -70,7 +76,17 @@ private:
     CAudioInterfaceClientQueue() = default;
     ~CAudioInterfaceClientQueue();
 
+    // Kept blocks at most, and the largest storage kept: a burst of large
+    // messages leaves no more than this behind.
+    static constexpr int kMaxSpareBlocks = 32;
+    static constexpr int kMaxSpareBytes = 64 << 10;
+
     bool hasRoomFor(int size) const;
+    // The block that queues message: a kept one (the one of least room that
+    // holds it gets a copy), the message's own storage, or null when memory
+    // ran out.
+    CDataBlock* queuedBlockFor(CDataBlock& message);
+    int bestSpareFor(int size) const;
     Append drainDue();
     // Joins parameter values into a queued message of their group; false
     // (message untouched) when they cannot join one.
@@ -93,6 +109,9 @@ private:
     // Set when a compaction freed too little; cleared by take.
     bool m_full = false;
     int m_dropped = 0;
+    // Drained blocks and a drained batch, kept for the next messages.
+    CPtrArray<CDataBlock, kMaxSpareBlocks> m_spareBlocks;
+    CAudioInterfaceMessageBatch* m_spareBatch = nullptr;
 };
 
 } // namespace zul

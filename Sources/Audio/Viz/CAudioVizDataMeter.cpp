@@ -42,6 +42,11 @@ CAudioVizDataMeter* CAudioVizDataMeter::create()
     return new CAudioVizDataMeter;
 }
 
+void CAudioVizDataMeter::keepSpares(int32_t count)
+{
+    spares().fill(count, []() -> CAudioVizData* { return new CAudioVizDataMeter; });
+}
+
 void CAudioVizDataMeter::dispose()
 {
     if (!spares().keep(this))

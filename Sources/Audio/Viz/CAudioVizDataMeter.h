@@ -11,6 +11,9 @@ public:
 
     // A kept item, else a new one; null when memory ran out.
     static CAudioVizDataMeter* create();
+    // Keeps frames for the meters to take, up to count, off the audio
+    // thread: the first subscription of an editor calls it.
+    static void keepSpares(int32_t count);
 
     CError* save(COutputStream& stream) const override;
     CError* load(CInputStream& stream) override;

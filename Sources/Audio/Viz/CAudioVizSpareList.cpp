@@ -32,4 +32,17 @@ bool CAudioVizSpareList::keep(CAudioVizData* item)
     return true;
 }
 
+void CAudioVizSpareList::fill(int32_t count, CAudioVizData* (*make)())
+{
+    while (__atomic_load_n(&m_count, __ATOMIC_RELAXED) < count) {
+        CAudioVizData* item = make();
+        if (!item)
+            return;
+        if (!keep(item)) {
+            delete item;
+            return;
+        }
+    }
+}
+
 } // namespace zul

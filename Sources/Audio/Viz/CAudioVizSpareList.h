@@ -26,6 +26,10 @@ public:
     CAudioVizData* take();
     // False when the list is full: the caller deletes the item.
     bool keep(CAudioVizData* item);
+    // Keeps items made by make until the list holds count (at most its
+    // capacity), where taking memory is fine, so that a producer starting on
+    // the audio thread finds them kept. Stops when make gives null.
+    void fill(int32_t count, CAudioVizData* (*make)());
 
 private:
     CInterlockedList m_list;

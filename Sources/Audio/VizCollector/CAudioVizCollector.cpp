@@ -7,6 +7,7 @@
 #include "Audio/Params/CAudioParamGuard.h"
 #include "Audio/Params/CAudioParamValueChange.h"
 #include "Audio/Viz/CAudioVizData.h"
+#include "Audio/Viz/CAudioVizDataMeter.h"
 #include "Audio/Viz/CAudioVizDataSpectrum.h"
 #include "Audio/Viz/CAudioVizValuePool.h"
 #include "Audio/VizCollector/CAudioVizClient.h"
@@ -324,6 +325,9 @@ CError* CAudioVizCollector::writeExportSlotNames(COutputStream& stream)
 
 void CAudioVizCollector::addSubscription(CAudioVizNamedItem* item, int32_t clientId)
 {
+    // The meters start posting at the next process call: their frames are
+    // made here, on the editor's thread, rather than there.
+    CAudioVizDataMeter::keepSpares(kSpareMeterFrames);
     queueSubscription(item, +1);
     countSubscription(clientId, +1);
 }

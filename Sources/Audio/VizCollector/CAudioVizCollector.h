@@ -42,6 +42,10 @@ class COutputStream;
 class CAudioVizCollector : public CObject, public CBridgeBase, public CAudioVizSink, public CAudioInterfaceVizSource {
 public:
     static constexpr int32_t kGroupCount = CAudioVizNamedItem::kGroupCount;
+    // Meter frames kept ready once an editor subscribes: more than the
+    // frames of every meter that are in flight between the audio thread and
+    // an editor at a time.
+    static constexpr int32_t kSpareMeterFrames = 128;
 
     CAudioVizCollector();
     ~CAudioVizCollector() override;

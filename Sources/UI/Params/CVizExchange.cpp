@@ -10,6 +10,7 @@
 #include "UI/Params/CVizListener.h"
 
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace zul {
@@ -54,6 +55,10 @@ CError* CVizExchange::init()
         client->setVizProcessor(this);
     }
     m_idleThreshold = static_cast<int32_t>(std::floor(m_vizFps * 0.25 + 0.5));
+    // Room for some ticks' waiting items from the start, so that the queue
+    // does not grow while the editor runs.
+    if (m_queue.resize(kQueueRoom))
+        m_queue.clear();
     CAttrMap timerAttrs;
     if (CAttrValue* rate = timerAttrs.findOrInsert("fps"))
         rate->setDouble(m_vizFps);
@@ -83,6 +88,9 @@ void CVizExchange::addListener(CVizListener* listener, const CString& vizName, i
                                int channelFilter)
 {
     auto* name = m_listeners.findOrInsert(vizName);
+    // The name's node for waiting items is made here, once, rather than
+    // when the first of them arrives while the editor runs.
+    m_queuedNames.findOrInsert(vizName);
     bool inserted = false;
     auto* node = name ? name->value.findOrInsert(listener, &inserted) : nullptr;
     if (!node || (!inserted && !node->value.removed))
@@ -175,18 +183,46 @@ void CVizExchange::dispatchVizItem(const CString& vizName, CAudioVizData* item)
 
 void CVizExchange::dispatchDue(double now)
 {
-    // Each entry is unlinked before its records are handed over, so a
-    // listener that makes the exchange clear the queue meanwhile finds the
-    // records no longer in it.
-    for (auto earliest = m_queue.begin(); earliest && earliest.key() <= now; earliest = m_queue.begin()) {
-        CArray<Record*> records(std::move(earliest.value()));
-        m_queue.erase(earliest.node());
-        m_queuedCount -= records.count();
-        for (int i = 0; i < records.count(); ++i)
-            dispatchVizItem(records[i]->name(), records[i]->object());
-        for (int i = records.count() - 1; i >= 0; --i)
-            delete records[i];
+    int due = 0;
+    while (due < m_queue.count() && m_queue[due].time <= now)
+        ++due;
+    if (due == 0)
+        return;
+    // The due items leave the queue before any is handed over, so a
+    // listener that makes the exchange clear the queue meanwhile finds them
+    // no longer in it.
+    CArray<QueuedItem, kDueInline> taken;
+    if (!taken.resize(due)) {
+        // Without memory to hold them apart they are dropped, not lost in the
+        // queue.
+        clearQueue();
+        return;
     }
+    std::memcpy(taken.data(), m_queue.data(), sizeof(QueuedItem) * size_t(due));
+    std::memmove(m_queue.data(), m_queue.data() + due, sizeof(QueuedItem) * size_t(m_queue.count() - due));
+    m_queue.resize(m_queue.count() - due);
+    m_queuedCount = m_queue.count();
+    for (const QueuedItem& queued : taken)
+        dispatchVizItem(*queued.name, queued.item);
+    for (const QueuedItem& queued : taken)
+        queued.item->release();
+}
+
+bool CVizExchange::queueItem(const CString& vizName, CAudioVizData* item)
+{
+    // The names are those of the audio side's items, a handful, mostly
+    // entered as listeners subscribed; each keeps its node for the
+    // exchange's life.
+    auto* name = m_queuedNames.findOrInsert(vizName);
+    if (!name)
+        return false;
+    int at = m_queue.count();
+    while (at > 0 && m_queue[at - 1].time > item->time)
+        --at;
+    if (!m_queue.insertAt(at, QueuedItem{item->time, &name->key, item}))
+        return false;
+    m_queuedCount = m_queue.count();
+    return true;
 }
 
 void CVizExchange::takeItem(const CString& vizName, CAudioVizData* item, double now, int32_t& dropped)
@@ -203,16 +239,10 @@ void CVizExchange::takeItem(const CString& vizName, CAudioVizData* item, double 
         item->release();
         return;
     }
-    auto* slot = m_queue.findOrInsert(item->time);
-    Record* record = slot ? new Record(vizName) : nullptr;
-    if (!record || !slot->value.add(record)) {
-        delete record;
+    if (!queueItem(vizName, item)) {
         ++dropped;
         item->release();
-        return;
     }
-    *record->objectSlot() = item;
-    ++m_queuedCount;
 }
 
 CError* CVizExchange::readBlocks(CInputStream& stream, double now, int32_t& dropped)
@@ -310,13 +340,13 @@ CError* CVizExchange::onOnClear()
 
 void CVizExchange::clearQueue()
 {
-    for (auto stamp = m_queue.begin(); stamp; ++stamp) {
-        CArray<Record*>& records = stamp.value();
-        for (int i = records.count() - 1; i >= 0; --i)
-            delete records[i];
-    }
-    m_queue.clear();
+    // Emptied before the items go, so nothing reached from a release finds
+    // them still queued.
+    CArray<QueuedItem> items;
+    std::swap(items, m_queue);
     m_queuedCount = 0;
+    for (const QueuedItem& queued : items)
+        queued.item->release();
 }
 
 } // namespace zul

@@ -3,7 +3,6 @@
 #include "Audio/InterfaceClient/CAudioInterfaceVizProcessor.h"
 #include "Core/CArray.h"
 #include "Core/CMap.h"
-#include "Core/CNamedObject.h"
 #include "Core/CObject.h"
 #include "Core/CString.h"
 #include "Core/CTarget.h"
@@ -61,14 +60,25 @@ public:
     int32_t queuedCount() const { return m_queuedCount; }
 
 private:
-    using Record = CNamedObject<CAudioVizData>;
     using Entries = CMap<CVizListener*, CVizListenerEntry>;
+    // An item waiting for its stamp, with its name, one of m_queuedNames.
+    struct QueuedItem {
+        double time;
+        const CString* name;
+        CAudioVizData* item;
+    };
+    // Items due in one tick that fit the stack.
+    static constexpr int kDueInline = 64;
+    static constexpr int kQueueRoom = 256;
 
     // Hands every queued item stamped at or before now to its listeners.
     void dispatchDue(double now);
     // An item read from an answer: handed over, queued, or dropped (counted
     // in dropped).
     void takeItem(const CString& vizName, CAudioVizData* item, double now, int32_t& dropped);
+    // Queues an item stamped after now, after those of the same stamp;
+    // false when memory ran out.
+    bool queueItem(const CString& vizName, CAudioVizData* item);
     CError* readBlocks(CInputStream& stream, double now, int32_t& dropped);
     void clearQueue();
     // Walks that call listeners defer erasing entries that leave meanwhile.
@@ -83,7 +93,10 @@ private:
     CMap<int32_t, CString> m_exportSlotNames;
     CMap<CString, Entries> m_listeners;
     int32_t m_idleThreshold = 0;
-    CMap<double, CArray<Record*>> m_queue;
+    // Ordered by stamp, the earliest first; it keeps its storage, and the
+    // names their nodes, so a steady flow of items takes no memory.
+    CArray<QueuedItem> m_queue;
+    CMap<CString, uint8_t> m_queuedNames;
     int32_t m_queuedCount = 0;
     int32_t m_walkDepth = 0;
     bool m_hasRemoved = false;

@@ -1,6 +1,8 @@
 #include "Audio/InterfaceClient/InterfaceClientTestSupport.h"
 
 #include "Audio/InterfaceClient/CAudioInterfaceClientQueue.h"
+#include "Core/BlocksTaken.h"
+#include "Core/CDataBlockWriter.h"
 #include "Core/CLog.h"
 #include "Core/CUIEventBridge.h"
 #include "Platform/CSystemClock.h"
@@ -103,6 +105,41 @@ TEST_F(ClientConnector, visualisationMessagesNeedAProcessorWhoseErrorsAreLogged)
     EXPECT_EQ(viz.namesCount, 1);
     EXPECT_TRUE(log.containsText("viz failed"));
     EXPECT_EQ(recorder->events, std::vector<std::string>{"clear"});
+    client->setVizProcessor(nullptr);
+}
+
+// A steady flow of messages, small and large, rides on the blocks of the
+// batches drained before it, as the visualisation answers of every timer
+// tick do: once warm, queueing and draining take no memory block, the
+// sender keeps its block's storage for its next message, and every message
+// arrives whole.
+TEST_F(ClientConnector, drainedBlocksCarryTheNextMessagesWithoutTakingMemory)
+{
+    VizProbe viz;
+    client->setVizProcessor(&viz);
+    const int sizes[] = {4, 300, 5000, 20000, 150};
+    // Kept from one message to the next, as the audio side keeps its answer.
+    CDataBlock sending;
+    auto round = [&](uint8_t seed) {
+        std::vector<Bytes> expected;
+        for (int size : sizes) {
+            const Message message = Message(40).i32(size).bytes(size, uint8_t(seed + size));
+            CDataBlockWriter writer(sending);
+            EXPECT_EQ(writer.write(message.data().data(), int32_t(message.data().size())), nullptr);
+            EXPECT_TRUE(connector->appendBaseData(sending));
+            EXPECT_EQ(sending.size(), 0);
+            expected.push_back(Bytes(size_t(size), uint8_t(seed + size)));
+        }
+        viz.payloads.clear();
+        EXPECT_EQ(connector->onProcessBaseData(), nullptr);
+        EXPECT_EQ(viz.payloads, expected) << int(seed);
+    };
+    round(1);
+    round(2);
+    const uint32_t before = blocksTaken();
+    round(3);
+    EXPECT_EQ(blocksTaken() - before, 0u);
+    EXPECT_GE(sending.room(), 20008);
     client->setVizProcessor(nullptr);
 }
 

@@ -141,8 +141,17 @@ void RegistryListenerProbe::onRegistryState(bool factoryBank, const CString& reg
 
 CError* VizProbe::processVizData(CInputStream& stream)
 {
-    (void)stream;
     ++dataCount;
+    int32_t count = 0;
+    if (CError* error = stream.readInt(count)) {
+        delete error;
+    } else if (count >= 0) {
+        Bytes payload(static_cast<size_t>(count));
+        if (CError* error = stream.read(payload.data(), count))
+            delete error;
+        else
+            payloads.push_back(payload);
+    }
     return fail ? ZUL_ERROR(CString(), "viz failed") : nullptr;
 }
 

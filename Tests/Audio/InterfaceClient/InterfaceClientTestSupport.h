@@ -107,6 +107,9 @@ public:
     double getVizFps() override { return 30; }
     int dataCount = 0;
     int namesCount = 0;
+    // Of every data message that holds one: a u32 count, then that many
+    // bytes.
+    std::vector<Bytes> payloads;
     bool fail = false;
 };
 

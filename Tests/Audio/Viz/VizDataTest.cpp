@@ -3,6 +3,7 @@
 #include "Audio/Viz/CAudioVizDataMeter.h"
 #include "Audio/Viz/CAudioVizDataSpectrum.h"
 #include "Audio/Viz/CAudioVizValuePool.h"
+#include "Core/BlocksTaken.h"
 #include "Core/CDataBlock.h"
 #include "Core/CMemoryReader.h"
 #include "Core/CMemoryWriteBuffer.h"
@@ -344,6 +345,24 @@ TEST(VizDataTest, ReleasedItemsAreTakenAgainWithAFreshHeader)
     EXPECT_EQ(static_cast<CAudioVizDataSpectrum*>(second)->values(), room);
     EXPECT_EQ(recordOf(*second), record);
     second->release();
+}
+
+// Frames kept ahead, off the audio thread, serve the meters' first frames
+// without a block; what is kept beyond the list's room is not made.
+TEST(VizDataTest, KeptMeterFramesServeTheFirstFramesWithoutABlock)
+{
+    CAudioVizDataMeter::keepSpares(40);
+    std::vector<CAudioVizDataMeter*> frames;
+    const uint32_t before = blocksTaken();
+    for (int i = 0; i < 40; ++i)
+        frames.push_back(CAudioVizDataMeter::create());
+    EXPECT_EQ(blocksTaken() - before, 0u);
+    for (CAudioVizDataMeter* frame : frames)
+        frame->release();
+    const uint32_t beforeFull = blocksTaken();
+    CAudioVizDataMeter::keepSpares(1 << 20);
+    const uint32_t made = blocksTaken() - beforeFull;
+    EXPECT_LE(made, 256u);
 }
 
 } // namespace zul

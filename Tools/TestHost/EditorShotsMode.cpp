@@ -4,6 +4,7 @@
 #include "EditorCapture.h"
 #include "EditorInput.h"
 #include "EditorWindowWatch.h"
+#include "MessageTally.h"
 #include "Render.h"
 #include "ServerTimes.h"
 
@@ -272,6 +273,7 @@ public:
                 const double before = secondsNow();
                 m_effect->dispatcher(m_effect, effEditIdle, 0, 0, nullptr, 0.0f);
                 busySeconds += secondsNow() - before;
+                tally.addIdle(secondsNow() - before);
             }
             Sleep(1);
         }
@@ -288,12 +290,14 @@ public:
     }
     void reset()
     {
+        tally.clear();
         busySeconds = 0;
         paints = 0;
         paintedRegion = {0, 0, 0, 0};
     }
 
     double busySeconds = 0;
+    MessageTally tally;
     int paints = 0;
     // The union of what the editor's window was asked to paint.
     RECT paintedRegion = {0, 0, 0, 0};
@@ -316,6 +320,7 @@ private:
         DispatchMessageW(&message);
         const double after = secondsNow();
         busySeconds += after - before;
+        tally.add(message, after - before);
         if (isEditorPaint) {
             ++paints;
             if (firstPaintEnd == 0)
@@ -1068,9 +1073,10 @@ int runCpu(const std::string& library, double scale, int seconds)
     ERect* rect = nullptr;
     effect->dispatcher(effect, effEditGetRect, 0, 0, &rect, 0.0f);
     const HWND host = makeHostWindow(rect ? rect->right : kUnitWidth, rect ? rect->bottom : kUnitHeight);
-    double percent[2] = {};
+    double percent[2] = {}, audioPercent[2] = {}, windowPercent[2] = {};
     ServerTimes serversBefore[2], serversAfter[2];
     double wall[2] = {};
+    MessageTally tally;
     {
         EditorAudio audio(effect);
         audio.setSignalOn(true);
@@ -1081,12 +1087,17 @@ int runCpu(const std::string& library, double scale, int seconds)
                 effect->dispatcher(effect, effEditOpen, 0, 0, host, 0.0f);
             loop.pump(1000);
             serversBefore[open] = ServerTimes::now();
+            loop.reset();
             const double cpu = processCpuSeconds(), start = secondsNow();
+            const double audioCpu = audio.cpuSeconds(), windowCpu = threadCpuSeconds(GetCurrentThread());
             loop.pump(static_cast<DWORD>(seconds) * 1000);
             wall[open] = secondsNow() - start;
             percent[open] = (processCpuSeconds() - cpu) / wall[open] * 100.0;
+            audioPercent[open] = (audio.cpuSeconds() - audioCpu) / wall[open] * 100.0;
+            windowPercent[open] = (threadCpuSeconds(GetCurrentThread()) - windowCpu) / wall[open] * 100.0;
             serversAfter[open] = ServerTimes::now();
         }
+        tally = loop.tally;
         audio.stop();
         effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0.0f);
     }
@@ -1099,6 +1110,11 @@ int runCpu(const std::string& library, double scale, int seconds)
                 seconds, scaleText(scale).c_str(), percent[0], percent[1], percent[1] - percent[0]);
     reportServer("wineserver", serversBefore, serversAfter, wall, &ServerTimes::wineserver);
     reportServer("X server", serversBefore, serversAfter, wall, &ServerTimes::xServer);
+    std::printf("TestHost: of the process, the window thread %.2f %% and %.2f %%, the audio thread %.2f %% and "
+                "%.2f %%\n",
+                windowPercent[0], windowPercent[1], audioPercent[0], audioPercent[1]);
+    std::printf("TestHost: what the window thread handled for the editor:\n");
+    tally.print(wall[1]);
     return 0;
 }
 

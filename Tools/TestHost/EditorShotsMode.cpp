@@ -256,7 +256,13 @@ std::string scaleText(double scale)
 // idle calls) and the paints of the editor's window, counted.
 class FramePump {
 public:
-    FramePump(AEffect* effect, HWND host) : m_effect(effect), m_host(host) {}
+    // A pump that tracks what the editor's window is asked to paint asks
+    // the system for each paint's update rectangle: round trips to the
+    // server under wine that a host does not make, so the CPU run does not.
+    FramePump(AEffect* effect, HWND host, bool tracksPaintedRegion = true)
+        : m_effect(effect), m_host(host), m_tracksPaintedRegion(tracksPaintedRegion)
+    {
+    }
 
     bool pump(DWORD milliseconds)
     {
@@ -314,7 +320,7 @@ private:
         }
         RECT update = {0, 0, 0, 0};
         const bool isEditorPaint = message.message == WM_PAINT && message.hwnd == GetWindow(m_host, GW_CHILD);
-        if (isEditorPaint && GetUpdateRect(message.hwnd, &update, FALSE))
+        if (isEditorPaint && m_tracksPaintedRegion && GetUpdateRect(message.hwnd, &update, FALSE))
             UnionRect(&paintedRegion, &paintedRegion, &update);
         const double before = secondsNow();
         DispatchMessageW(&message);
@@ -330,6 +336,7 @@ private:
 
     AEffect* m_effect;
     HWND m_host;
+    bool m_tracksPaintedRegion;
     DWORD m_lastIdle = 0;
 };
 
@@ -1081,7 +1088,7 @@ int runCpu(const std::string& library, double scale, int seconds)
         EditorAudio audio(effect);
         audio.setSignalOn(true);
         audio.start();
-        FramePump loop(effect, host);
+        FramePump loop(effect, host, false);
         for (int open = 0; open < 2; ++open) {
             if (open)
                 effect->dispatcher(effect, effEditOpen, 0, 0, host, 0.0f);

@@ -2,7 +2,7 @@
 
 #include "Core/CError.h"
 #include "Core/CNotifyServer.h"
-#include "Core/CTimerClass.h"
+#include "Core/CTimerScheduler.h"
 
 #include <cfloat>
 #include <cmath>
@@ -11,9 +11,6 @@ namespace zul {
 
 namespace {
 
-// The timer's own id on its window; the system's answer to setting it is
-// kept apart (as the timer id) and only tells whether the timer runs.
-constexpr uintptr_t kTimerEventId = 0;
 constexpr double kDefaultPeriod = 1.0 / 30.0;
 constexpr double kMaxMilliseconds = 2147483647.0; // USER_TIMER_MAXIMUM
 
@@ -36,7 +33,7 @@ double numberOf(CAttrValue& value)
 CTimer::~CTimer()
 {
     // Normally deinit has done this; an object deleted without it must not
-    // leave a window whose procedure would still find it.
+    // leave itself with the scheduler, whose messages would still reach it.
     stopTimer();
 }
 
@@ -51,11 +48,11 @@ CError* CTimer::init()
 {
     if (CError* error = CObject::init())
         return ZUL_ERROR_PASS(error, fullName());
-    m_window = CWindowSystem::createHiddenWindow(CTimerClass::instance().className().chars16());
-    if (!m_window)
+    m_scheduler = CTimerScheduler::attach();
+    if (!m_scheduler)
         return ZUL_ERROR(fullName(), "@zulstr_CTimer_init_CreateWindow Timer window creation error %1.",
                          CString::fromInt64(CWindowSystem::lastError()));
-    CWindowSystem::setUserData(m_window, this);
+    m_window = m_scheduler->window();
     m_period = 0.0;
     // Listeners may have subscribed by name before the timer existed.
     if (notifyServer()) {
@@ -85,13 +82,10 @@ void CTimer::stopTimer()
     m_watching = false;
     m_listened = false;
     stopSystemTimer();
-    if (m_window) {
-        // Cleared first: should the window outlive this call (destroyed
-        // from the wrong thread), its procedure finds no timer.
-        CWindowSystem::setUserData(m_window, nullptr);
-        CWindowSystem::destroyWindow(m_window);
-        m_window = nullptr;
-    }
+    if (m_scheduler)
+        m_scheduler->detach();
+    m_scheduler = nullptr;
+    m_window = nullptr;
 }
 
 CError* CTimer::attrFps(CAttrValue& value)
@@ -139,14 +133,14 @@ void CTimer::onListenersPresent(bool present)
 
 CError* CTimer::startSystemTimer()
 {
-    // Without a window the system would make a thread timer that never
+    // Without the window the system would make a thread timer that never
     // reaches this object.
-    m_timerId = m_window ? CWindowSystem::setTimer(m_window, kTimerEventId, periodMilliseconds(m_period)) : 0;
+    m_timerId = m_scheduler ? m_scheduler->start(this, periodMilliseconds(m_period)) : 0;
     if (m_timerId) {
         m_running = true;
         return nullptr;
     }
-    uint32_t code = m_window ? CWindowSystem::lastError() : CWindowSystem::kErrorInvalidWindowHandle;
+    uint32_t code = m_scheduler ? CWindowSystem::lastError() : CWindowSystem::kErrorInvalidWindowHandle;
     CError* error = ZUL_ERROR(fullName(), "@zulstr_CTimer_initTimer_createTimer Timer creation error %1.",
                               CString::fromInt64(code));
     return ZUL_ERROR_PASS(error, CString());
@@ -155,7 +149,7 @@ CError* CTimer::startSystemTimer()
 void CTimer::stopSystemTimer()
 {
     if (m_running) {
-        CWindowSystem::killTimer(m_window, kTimerEventId);
+        m_scheduler->stop(this);
         m_running = false;
     }
 }

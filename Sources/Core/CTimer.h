@@ -9,12 +9,15 @@
 namespace zul {
 
 // Tag core:timer: raises its event "tick" periodically, on the thread that
-// ran its init, through a hidden window of the timer window class and the
-// window's system timer. "fps" (ticks per second) and "interval" (seconds)
+// ran its init, through the hidden window of the timer window class that the
+// thread's timers share, and that window's one system timer
+// (CTimerScheduler). "fps" (ticks per second) and "interval" (seconds)
 // both set the period; the one handled last wins. A timer whose description
 // sets neither never ticks. The system timer runs only while "tick" has a
 // listener: an idle editor's timers cost the machine nothing, and a
 // gesture's timer starts with its first listener and stops after its last.
+class CTimerScheduler;
+
 class CTimer : public CObject, private CListenerWatcher {
 public:
     CTimer() = default;
@@ -29,7 +32,7 @@ public:
 
     static void declareMembers(CClassInfo* info);
 
-    // Raises "tick" for one timer message; called by the window procedure.
+    // Raises "tick" for one of its periods; called by the scheduler.
     CError* tick();
 
     // Seconds; 0 until a handler set it.
@@ -37,6 +40,7 @@ public:
     // The system timer is set: a period is set and "tick" has listeners.
     bool isRunning() const { return m_running; }
     bool isListened() const { return m_listened; }
+    // The window its system timer runs on, shared by the thread's timers.
     WindowHandle window() const { return m_window; }
 
     // The period handed to the system: milliseconds rounded half away from
@@ -51,6 +55,7 @@ private:
     void stopTimer();
 
     uintptr_t m_timerId = 0;
+    CTimerScheduler* m_scheduler = nullptr;
     WindowHandle m_window = nullptr;
     double m_period = 0.0;
     bool m_running = false;

@@ -1,7 +1,7 @@
 #include "Core/CTimerClass.h"
 
 #include "Core/CError.h"
-#include "Core/CTimer.h"
+#include "Core/CTimerScheduler.h"
 #include "Platform/CFloatingPointGuard.h"
 
 namespace zul {
@@ -35,10 +35,10 @@ CError* CTimerClass::init(const CString& prefix)
 intptr_t CTimerClass::windowProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
     CFloatingPointGuard guard;
-    auto* timer = static_cast<CTimer*>(CWindowSystem::userData(window));
-    if (!timer || message != CWindowSystem::kTimerMessage)
+    auto* scheduler = static_cast<CTimerScheduler*>(CWindowSystem::userData(window));
+    if (!scheduler || message != CWindowSystem::kTimerMessage)
         return CWindowSystem::defaultProcedure(window, message, wParam, lParam);
-    CError::logAndDelete(timer->tick());
+    scheduler->onTimerMessage();
     return 0;
 }
 

@@ -9,9 +9,9 @@ namespace zul {
 
 class CError;
 
-// The process-wide timer window class: every CTimer owns a hidden window of
-// it, and the class's procedure turns the window's timer messages into the
-// timer's "tick" event on the thread that created the timer.
+// The process-wide timer window class: the timers of a thread share a hidden
+// window of it (CTimerScheduler), and the class's procedure turns the
+// window's timer messages into the timers' "tick" events on that thread.
 class CTimerClass {
 public:
     // The record of the process, registered once by the start-up.

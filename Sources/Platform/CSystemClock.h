@@ -12,6 +12,10 @@ public:
     // Milliseconds since an arbitrary start, without wrapping. Natively the
     // stand-in's virtual clock (CStandInTimerDriver), so that tests step time.
     static uint64_t tickCount64();
+    // Microseconds since an arbitrary start, to the system's finest clock
+    // (the tick count steps by up to 16 ms on Windows). Natively the
+    // stand-in's virtual clock, as tickCount64.
+    static uint64_t microseconds();
     static uint32_t currentThreadId();
 };
 

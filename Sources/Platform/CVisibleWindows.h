@@ -61,6 +61,9 @@ public:
     static bool updateRect(WindowHandle window, WindowRect& rect);
     // BeginPaint validates the update region; null on failure.
     static DeviceContext beginPaint(WindowHandle window, PaintRecord& record);
+    // The rectangle a begun paint covers (the update region's bounding box
+    // where the window shows), as BeginPaint filled the record in.
+    static WindowRect paintRect(const PaintRecord& record);
     static void endPaint(WindowHandle window, const PaintRecord& record);
     // Clip and origin of a paint context.
     static bool setOrigin(DeviceContext context, int32_t x, int32_t y);

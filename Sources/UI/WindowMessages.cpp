@@ -85,17 +85,28 @@ void setMouseFlags(CAttrMap& attrs, uintptr_t wParam)
     setInt(attrs, "is-shift", (wParam & kShift) != 0);
 }
 
+// The paint's own rectangle comes with BeginPaint: asking for the update
+// rectangle first would cost another round trip to the server under some
+// systems, every frame. A context handed in with the message paints the
+// update rectangle.
 CError* translatePaint(WindowHandle window, uintptr_t wParam, CWindowEventTarget& target)
 {
     WindowRect update;
-    if (!CVisibleWindows::updateRect(window, update))
-        return nullptr;
     PaintRecord record;
     const bool ownContext = wParam == 0;
+    if (!ownContext && !CVisibleWindows::updateRect(window, update))
+        return nullptr;
     DeviceContext context =
         ownContext ? CVisibleWindows::beginPaint(window, record) : reinterpret_cast<DeviceContext>(wParam);
     if (!context)
         return nullptr;
+    if (ownContext) {
+        update = CVisibleWindows::paintRect(record);
+        if (update.right <= update.left || update.bottom <= update.top) {
+            CVisibleWindows::endPaint(window, record);
+            return nullptr;
+        }
+    }
     double width = 0, height = 0;
     target.contentSize(width, height);
     CVisibleWindows::setOrigin(context, 0, 0);

@@ -353,7 +353,10 @@ TEST_F(WindowMessages, PaintClipsToTheContentAndEndsAlsoOnError)
     intptr_t result = 0;
     translateWindowMessage(window, M::kPaint, 0, 0, target, result);
     EXPECT_TRUE(target.events.empty()) << "no update rectangle: no paint";
-    EXPECT_TRUE(windows.callLog.empty()) << "and no BeginPaint";
+    const std::string handle = std::to_string(reinterpret_cast<uintptr_t>(window));
+    // The paint's rectangle comes with BeginPaint: the system is asked once.
+    EXPECT_EQ(windows.callLog, (std::vector<std::string>{"BeginPaint " + handle, "EndPaint " + handle}));
+    windows.callLog.clear();
 
     const WindowRect dirty{3, 4, 30, 14};
     CVisibleWindows::invalidate(window, &dirty);
@@ -363,7 +366,6 @@ TEST_F(WindowMessages, PaintClipsToTheContentAndEndsAlsoOnError)
     EXPECT_NE(narrow(text).find("Sources/UI/CWindowProc"), std::string::npos) << narrow(text);
     EXPECT_EQ(target.events, std::vector<std::string>{"paint height=10 width=27 x=3 y=4"});
     EXPECT_EQ(target.paintContext, reinterpret_cast<DeviceContext>(window));
-    const std::string handle = std::to_string(reinterpret_cast<uintptr_t>(window));
     EXPECT_EQ(windows.callLog, (std::vector<std::string>{"BeginPaint " + handle, "SetWindowOrgEx 0,0",
                                                          "IntersectClipRect 0,0,101,50", "EndPaint " + handle}));
 }
@@ -377,7 +379,9 @@ TEST_F(WindowMessages, PaintIntoTheCallersContextNeedsNoBeginPaint)
     translateWindowMessage(window, M::kPaint, reinterpret_cast<uintptr_t>(context), 0, target, result);
     EXPECT_EQ(target.events, std::vector<std::string>{"paint height=400 width=400 x=0 y=0"});
     EXPECT_EQ(target.paintContext, context);
-    EXPECT_EQ(windows.callLog, (std::vector<std::string>{"SetWindowOrgEx 0,0", "IntersectClipRect 0,0,101,50"}));
+    const std::string handle = std::to_string(reinterpret_cast<uintptr_t>(window));
+    EXPECT_EQ(windows.callLog, (std::vector<std::string>{"GetUpdateRect " + handle, "SetWindowOrgEx 0,0",
+                                                         "IntersectClipRect 0,0,101,50"}));
 }
 
 TEST_F(WindowMessages, AnotherApplicationClosesThePopUp)

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace zul::vst_test {
 namespace {
@@ -23,10 +24,10 @@ namespace {
 const char* const kSurface = "c.eq-frame.eq-parametric.main-container.control-surface";
 const char* const kGraph = "c.eq-frame.eq-parametric.main-container.graph";
 
-void collectRunning(const CObject& object, std::set<std::string>& running)
+void collectRunning(const CObject& object, std::vector<const CTimer*>& running)
 {
     if (const auto* timer = dynamic_cast<const CTimer*>(&object); timer && timer->isRunning())
-        running.insert(test::text(timer->fullName()));
+        running.push_back(timer);
     for (int i = 0; i < object.childCount(); ++i)
         collectRunning(*object.childAt(i), running);
 }
@@ -44,8 +45,15 @@ protected:
     std::set<std::string> running() const
     {
         std::set<std::string> names;
-        collectRunning(*editor->uiRoot(), names);
+        for (const CTimer* timer : runningTimers())
+            names.insert(test::text(timer->fullName()));
         return names;
+    }
+    std::vector<const CTimer*> runningTimers() const
+    {
+        std::vector<const CTimer*> timers;
+        collectRunning(*editor->uiRoot(), timers);
+        return timers;
     }
     bool isRunning(const std::string& path) const
     {
@@ -96,6 +104,28 @@ TEST_F(EditorTimers, AnIdleEditorRunsOnlyTheTimersOfItsDisplays)
         all += name + " ";
     RecordProperty("running", all);
     EXPECT_TRUE(isRunning("window-renderer.render-timer")) << all;
+}
+
+// What runs at rest shares one system timer, at the render timer's rate,
+// and the frame still draws forty times a second.
+TEST_F(EditorTimers, TheRunningTimersShareOneSystemTimerAtTheRenderRate)
+{
+    tickUntil([] { return false; });
+    std::set<WindowHandle> windows;
+    const std::vector<const CTimer*> timers = runningTimers();
+    for (const CTimer* timer : timers)
+        windows.insert(timer->window());
+    ASSERT_GT(timers.size(), 2u);
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(CStandInTimerDriver::period(*windows.begin(), 0), 25u);
+    const auto* renderer = dynamic_cast<const CWindowRenderer*>(mainObject("window-renderer"));
+    ASSERT_NE(renderer, nullptr);
+    const int32_t passes = renderer->renderPassCount();
+    for (int tick = 0; tick < 40; ++tick) {
+        CStandInTimerDriver::advance(25);
+        CWindowSystem::pumpMessages();
+    }
+    EXPECT_EQ(renderer->renderPassCount() - passes, 40);
 }
 
 // A rubber band runs the curve editor's auto-scroll and update timers from

@@ -18,6 +18,17 @@ constexpr double kToneHz = 55.0;
 
 } // namespace
 
+double threadCpuSeconds(HANDLE thread)
+{
+    FILETIME created, ended, kernel, user;
+    if (!GetThreadTimes(thread, &created, &ended, &kernel, &user))
+        return 0;
+    const auto seconds = [](const FILETIME& t) {
+        return double((uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime) * 1e-7;
+    };
+    return seconds(kernel) + seconds(user);
+}
+
 EditorAudio::EditorAudio(AEffect* effect) : m_effect(effect)
 {
     m_effect->dispatcher(m_effect, effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));

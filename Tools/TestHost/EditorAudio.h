@@ -15,6 +15,9 @@
 
 namespace testhost {
 
+// Seconds of user and kernel time a thread has taken.
+double threadCpuSeconds(HANDLE thread);
+
 class EditorAudio {
 public:
     static constexpr int kRate = 44100;
@@ -35,6 +38,8 @@ public:
     void setSignalOn(bool on) { m_signalOn = on; }
     bool isPlaying() const { return m_thread != nullptr; }
     int64_t blocksPlayed() const { return m_blocks.load(); }
+    // The audio thread's process time so far (0 before it started).
+    double cpuSeconds() const { return m_thread ? threadCpuSeconds(m_thread) : 0.0; }
 
 private:
     static DWORD WINAPI threadEntry(void* self);

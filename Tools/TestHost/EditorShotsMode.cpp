@@ -4,6 +4,7 @@
 #include "EditorCapture.h"
 #include "EditorInput.h"
 #include "EditorWindowWatch.h"
+#include "MessageTally.h"
 #include "Render.h"
 #include "ServerTimes.h"
 
@@ -255,7 +256,13 @@ std::string scaleText(double scale)
 // idle calls) and the paints of the editor's window, counted.
 class FramePump {
 public:
-    FramePump(AEffect* effect, HWND host) : m_effect(effect), m_host(host) {}
+    // A pump that tracks what the editor's window is asked to paint asks
+    // the system for each paint's update rectangle: round trips to the
+    // server under wine that a host does not make, so the CPU run does not.
+    FramePump(AEffect* effect, HWND host, bool tracksPaintedRegion = true)
+        : m_effect(effect), m_host(host), m_tracksPaintedRegion(tracksPaintedRegion)
+    {
+    }
 
     bool pump(DWORD milliseconds)
     {
@@ -272,6 +279,7 @@ public:
                 const double before = secondsNow();
                 m_effect->dispatcher(m_effect, effEditIdle, 0, 0, nullptr, 0.0f);
                 busySeconds += secondsNow() - before;
+                tally.addIdle(secondsNow() - before);
             }
             Sleep(1);
         }
@@ -288,12 +296,14 @@ public:
     }
     void reset()
     {
+        tally.clear();
         busySeconds = 0;
         paints = 0;
         paintedRegion = {0, 0, 0, 0};
     }
 
     double busySeconds = 0;
+    MessageTally tally;
     int paints = 0;
     // The union of what the editor's window was asked to paint.
     RECT paintedRegion = {0, 0, 0, 0};
@@ -310,12 +320,13 @@ private:
         }
         RECT update = {0, 0, 0, 0};
         const bool isEditorPaint = message.message == WM_PAINT && message.hwnd == GetWindow(m_host, GW_CHILD);
-        if (isEditorPaint && GetUpdateRect(message.hwnd, &update, FALSE))
+        if (isEditorPaint && m_tracksPaintedRegion && GetUpdateRect(message.hwnd, &update, FALSE))
             UnionRect(&paintedRegion, &paintedRegion, &update);
         const double before = secondsNow();
         DispatchMessageW(&message);
         const double after = secondsNow();
         busySeconds += after - before;
+        tally.add(message, after - before);
         if (isEditorPaint) {
             ++paints;
             if (firstPaintEnd == 0)
@@ -325,6 +336,7 @@ private:
 
     AEffect* m_effect;
     HWND m_host;
+    bool m_tracksPaintedRegion;
     DWORD m_lastIdle = 0;
 };
 
@@ -1068,25 +1080,31 @@ int runCpu(const std::string& library, double scale, int seconds)
     ERect* rect = nullptr;
     effect->dispatcher(effect, effEditGetRect, 0, 0, &rect, 0.0f);
     const HWND host = makeHostWindow(rect ? rect->right : kUnitWidth, rect ? rect->bottom : kUnitHeight);
-    double percent[2] = {};
+    double percent[2] = {}, audioPercent[2] = {}, windowPercent[2] = {};
     ServerTimes serversBefore[2], serversAfter[2];
     double wall[2] = {};
+    MessageTally tally;
     {
         EditorAudio audio(effect);
         audio.setSignalOn(true);
         audio.start();
-        FramePump loop(effect, host);
+        FramePump loop(effect, host, false);
         for (int open = 0; open < 2; ++open) {
             if (open)
                 effect->dispatcher(effect, effEditOpen, 0, 0, host, 0.0f);
             loop.pump(1000);
             serversBefore[open] = ServerTimes::now();
+            loop.reset();
             const double cpu = processCpuSeconds(), start = secondsNow();
+            const double audioCpu = audio.cpuSeconds(), windowCpu = threadCpuSeconds(GetCurrentThread());
             loop.pump(static_cast<DWORD>(seconds) * 1000);
             wall[open] = secondsNow() - start;
             percent[open] = (processCpuSeconds() - cpu) / wall[open] * 100.0;
+            audioPercent[open] = (audio.cpuSeconds() - audioCpu) / wall[open] * 100.0;
+            windowPercent[open] = (threadCpuSeconds(GetCurrentThread()) - windowCpu) / wall[open] * 100.0;
             serversAfter[open] = ServerTimes::now();
         }
+        tally = loop.tally;
         audio.stop();
         effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0.0f);
     }
@@ -1099,6 +1117,11 @@ int runCpu(const std::string& library, double scale, int seconds)
                 seconds, scaleText(scale).c_str(), percent[0], percent[1], percent[1] - percent[0]);
     reportServer("wineserver", serversBefore, serversAfter, wall, &ServerTimes::wineserver);
     reportServer("X server", serversBefore, serversAfter, wall, &ServerTimes::xServer);
+    std::printf("TestHost: of the process, the window thread %.2f %% and %.2f %%, the audio thread %.2f %% and "
+                "%.2f %%\n",
+                windowPercent[0], windowPercent[1], audioPercent[0], audioPercent[1]);
+    std::printf("TestHost: what the window thread handled for the editor:\n");
+    tally.print(wall[1]);
     return 0;
 }
 

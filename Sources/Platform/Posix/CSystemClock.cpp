@@ -37,6 +37,11 @@ uint64_t CSystemClock::tickCount64()
     return CStandInTimerDriver::now();
 }
 
+uint64_t CSystemClock::microseconds()
+{
+    return CStandInTimerDriver::now() * 1000u;
+}
+
 uint32_t CSystemClock::currentThreadId()
 {
     if (t_threadId == 0) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -224,6 +225,7 @@ bool CVisibleWindows::updateRect(WindowHandle window, WindowRect& rect)
     auto& state = CStandInWindows::instance();
     Lock lock(state.lock);
     CStandInWindows::Window* found = windowOf(state, window);
+    state.log("GetUpdateRect", window);
     if (!found || !found->updatePending) {
         rect = {};
         return false;
@@ -232,7 +234,8 @@ bool CVisibleWindows::updateRect(WindowHandle window, WindowRect& rect)
     return true;
 }
 
-DeviceContext CVisibleWindows::beginPaint(WindowHandle window, PaintRecord&)
+// The record keeps the rectangle the paint covers, as the system's does.
+DeviceContext CVisibleWindows::beginPaint(WindowHandle window, PaintRecord& record)
 {
     auto& state = CStandInWindows::instance();
     Lock lock(state.lock);
@@ -240,8 +243,17 @@ DeviceContext CVisibleWindows::beginPaint(WindowHandle window, PaintRecord&)
     if (!found)
         return nullptr;
     state.log("BeginPaint", window);
+    const WindowRect painted = found->updatePending ? found->update : WindowRect{};
+    std::memcpy(record.bytes, &painted, sizeof(painted));
     found->updatePending = false;
     return paintContextOf(window);
+}
+
+WindowRect CVisibleWindows::paintRect(const PaintRecord& record)
+{
+    WindowRect painted;
+    std::memcpy(&painted, record.bytes, sizeof(painted));
+    return painted;
 }
 
 void CVisibleWindows::endPaint(WindowHandle window, const PaintRecord&)

@@ -119,6 +119,12 @@ DeviceContext CVisibleWindows::beginPaint(WindowHandle window, PaintRecord& reco
     return BeginPaint(window, paintOf(record));
 }
 
+WindowRect CVisibleWindows::paintRect(const PaintRecord& record)
+{
+    const RECT& rect = reinterpret_cast<const PAINTSTRUCT*>(record.bytes)->rcPaint;
+    return {rect.left, rect.top, rect.right, rect.bottom};
+}
+
 void CVisibleWindows::endPaint(WindowHandle window, const PaintRecord& record)
 {
     EndPaint(window, reinterpret_cast<const PAINTSTRUCT*>(record.bytes));

@@ -160,6 +160,62 @@ TEST_F(TimerTree, ticksArriveAtTheirPeriodsInTimeOrder)
                                                   "fast@150", "fast@175", "fast@200", "slow@200"}));
 }
 
+// The timers of a thread share one system timer, at the shortest period of
+// those that run, and each still ticks at its own rate; once the fastest
+// stops, the system timer slows to the next.
+TEST_F(TimerTree, aThreadsTimersShareOneSystemTimerAndKeepTheirRates)
+{
+    struct Case {
+        const char* fastFps;
+        const char* slowAttr;
+        const char* slowValue;
+        uint32_t fastMs, slowMs;
+        size_t fastTicks, slowTicks;
+    } cases[] = {
+        {"40", "fps", "30", 25, 33, 40, 30},
+        {"40", "interval", "0.5", 25, 500, 40, 2},
+        {"30", "fps", "3", 33, 333, 30, 3},
+        {"40", "fps", "40", 25, 25, 40, 40},
+    };
+    for (const Case& c : cases) {
+        const int before = CStandInTimerDriver::activeTimers();
+        // Names of their own: each case's listeners are new ones.
+        const std::string index = std::to_string(&c - cases);
+        CTimer* fast = timer(("fast-" + index).c_str(), "fps", c.fastFps);
+        CTimer* slow = timer(("slow-" + index).c_str(), c.slowAttr, c.slowValue);
+        CProbe* ofFast = ticks(fast);
+        CProbe* ofSlow = ticks(slow);
+        std::vector<uint64_t> fastAt, slowAt;
+        const uint64_t start = CStandInTimerDriver::now();
+        ofFast->action = [&](CAttrMap&) -> CError* {
+            fastAt.push_back(CStandInTimerDriver::now() - start);
+            return nullptr;
+        };
+        ofSlow->action = [&](CAttrMap&) -> CError* {
+            slowAt.push_back(CStandInTimerDriver::now() - start);
+            return nullptr;
+        };
+        EXPECT_EQ(fast->window(), slow->window()) << c.slowValue;
+        EXPECT_EQ(CStandInTimerDriver::activeTimers(), before + 1) << c.slowValue;
+        EXPECT_EQ(CStandInTimerDriver::period(fast->window(), 0), c.fastMs) << c.slowValue;
+        CStandInTimerDriver::advance(1000);
+        EXPECT_EQ(fastAt.size(), c.fastTicks) << c.slowValue;
+        // The slow timer ticks at the message nearest each of its due times.
+        ASSERT_EQ(slowAt.size(), c.slowTicks) << c.slowValue;
+        for (size_t i = 0; i < slowAt.size(); ++i) {
+            const double due = double(i + 1) * c.slowMs;
+            EXPECT_LE(std::fabs(double(slowAt[i]) - due), c.fastMs / 2.0 + 1.0) << c.slowValue << " tick " << i;
+        }
+        fast->destroyTree();
+        EXPECT_EQ(CStandInTimerDriver::period(slow->window(), 0), c.slowMs) << c.slowValue;
+        slowAt.clear();
+        CStandInTimerDriver::advance(c.slowMs);
+        EXPECT_EQ(slowAt.size(), 1u) << c.slowValue;
+        slow->destroyTree();
+        EXPECT_EQ(CStandInTimerDriver::activeTimers(), before) << c.slowValue;
+    }
+}
+
 TEST_F(TimerTree, sameRateDoesNotRestartButANewOneDoes)
 {
     CTimer* t = timer("t", "fps", "30");

@@ -136,6 +136,10 @@ public:
         return true;
     }
 
+    // Makes room for capacity elements, keeping the count; false (unchanged)
+    // when the storage could not grow.
+    bool reserve(int capacity) { return capacity <= m_capacity || grow(capacity); }
+
     void clear() { m_count = 0; }
 
 private:

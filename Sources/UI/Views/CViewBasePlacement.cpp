@@ -292,8 +292,15 @@ void CViewBasePlacement::invalidateRect(const CRectD& r)
     if (!pendingRects.isEmpty() && isWholeInvalid)
         return;
     preparedPass = 0;
-    const CRectD& total = area->total();
-    pendingRects.add(CRectD{r.x + total.x, r.y + total.y, r.width, r.height});
+    // The list takes its whole room at the first change, so a view that
+    // changes in parts every pass never takes memory again; more parts than
+    // that in one pass redraw the view whole, which draws the same pixels.
+    if (pendingRects.count() >= kPendingRectRoom || !pendingRects.reserve(kPendingRectRoom))
+        isWholeInvalid = true;
+    else {
+        const CRectD& total = area->total();
+        pendingRects.add(CRectD{r.x + total.x, r.y + total.y, r.width, r.height});
+    }
     area->store().queueRedraw(area);
 }
 

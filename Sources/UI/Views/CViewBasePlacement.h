@@ -94,6 +94,9 @@ public:
 
     CSectorMap* sectorMap = nullptr;
     int32_t preparedPass = 0;
+    // The changed parts of the view since its last pass, at most
+    // kPendingRectRoom of them.
+    static constexpr int kPendingRectRoom = 15;
     CArray<CRectD> pendingRects;
     double ownDrawOpacity = 1.0;
     double drawOpacity = 1.0;

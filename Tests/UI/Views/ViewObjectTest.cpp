@@ -1,3 +1,4 @@
+#include "Core/BlocksTaken.h"
 #include "UI/Views/CColorSlotTable.h"
 #include "UI/Views/CSectorMap.h"
 #include "ViewsTestSupport.h"
@@ -136,6 +137,33 @@ TEST_F(ViewsTest, InvalidateRectIgnoresEmptyRectanglesAndStopsOnceWhole)
     EXPECT_EQ(a->pendingRects.count(), 1);
     ASSERT_NE(a->area->store().redrawList(), nullptr);
     EXPECT_EQ(a->area->store().redrawList()->count(), 1);
+}
+
+// A view that changes in parts takes its list's room once; a pass with more
+// parts than the room holds redraws it whole instead of growing the list.
+TEST_F(ViewsTest, ChangedPartsTakeMemoryOnceAndTooManyRedrawTheViewWhole)
+{
+    ASSERT_EQ(build(rootNode({{"width", "400"}, {"height", "300"}}, {node("ui:view", "a", {{"placement", "full"}})})),
+              "");
+    CView* a = view("ui.root.a");
+    ASSERT_EQ(m_renderer->render(), nullptr);
+    a->invalidateRect(CRectD{1, 1, 2, 2});
+    ASSERT_EQ(m_renderer->render(), nullptr);
+    const uint32_t before = blocksTaken();
+    for (int parts : {1, 7, CView::kPendingRectRoom}) {
+        for (int i = 0; i < parts; ++i)
+            a->invalidateRect(CRectD{double(i), 0, 1, 1});
+        EXPECT_EQ(a->pendingRects.count(), parts);
+        EXPECT_FALSE(a->isWholeInvalid);
+        ASSERT_EQ(m_renderer->render(), nullptr);
+    }
+    for (int i = 0; i <= CView::kPendingRectRoom; ++i)
+        a->invalidateRect(CRectD{double(i), 0, 1, 1});
+    EXPECT_TRUE(a->isWholeInvalid);
+    EXPECT_EQ(a->pendingRects.count(), CView::kPendingRectRoom);
+    EXPECT_EQ(blocksTaken() - before, 0u);
+    ASSERT_EQ(m_renderer->render(), nullptr);
+    EXPECT_TRUE(a->pendingRects.isEmpty());
 }
 
 TEST_F(ViewsTest, OpacityReachesTheChildrenAndAnUnchangedValueRedrawsNothing)

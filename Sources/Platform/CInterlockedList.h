@@ -73,6 +73,12 @@ public:
             desired.first = loadLink(expected.first);
             desired.tag = expected.tag + 1;
         } while (!swapOrBackOff(expected, desired));
+        // The next pop reads the new first block's link word, and the block
+        // itself is about to be written by whoever takes it: blocks given back
+        // long ago are cold, so fetching the line now overlaps that miss with
+        // the caller's work instead of stalling the next pop on it. A prefetch
+        // never faults, so a block taken meanwhile (or null) is harmless.
+        __builtin_prefetch(desired.first, 1, 3);
         return expected.first;
     }
 

@@ -89,11 +89,11 @@ endfunction()
 #   -Winvalid-pch with -Werror turns that into an error);
 # - the files of one executable are compiled in batches as one unit each
 #   (helpers in anonymous namespaces need names of their own per target);
-# - in the sanitizer build the test code is neither optimised nor
-#   instrumented: the libraries under test keep their optimisation and every
-#   sanitizer check, and the heap checks cover what a test allocates;
-# - in the optimised Windows build the test code is optimised lightly, the
-#   libraries fully.
+# - in the sanitizer and Windows builds the test code is not optimised: the
+#   libraries under test keep their optimisation (and in the sanitizer build
+#   every sanitizer check, while the heap checks cover what a test
+#   allocates); optimising the test code, even lightly, tripled its compile
+#   time in the Windows build.
 function(zul_test_build_options target)
   target_precompile_headers(${target} REUSE_FROM zul_test_pch)
   zul_test_code_options(${target})
@@ -110,10 +110,8 @@ function(zul_test_code_options target)
   if(NOT WIN32)
     target_compile_options(${target} PRIVATE -pthread)
   endif()
-  if(ZUL_SANITIZE)
+  if(ZUL_SANITIZE OR WIN32)
     target_compile_options(${target} PRIVATE -O0)
-  elseif(WIN32)
-    target_compile_options(${target} PRIVATE -O1)
   endif()
 endfunction()
 
@@ -195,8 +193,8 @@ macro(zul_setup_googletest)
   zul_target_options(zul_test_pch TEST_CODE)
   zul_test_code_options(zul_test_pch)
   target_precompile_headers(zul_test_pch PRIVATE <gtest/gtest.h>)
-  # Like the test code, the test framework needs no optimising in the sanitizer build.
-  if(ZUL_SANITIZE)
+  # Like the test code, the test framework needs no optimising there.
+  if(ZUL_SANITIZE OR WIN32)
     foreach(target gtest gtest_main gmock gmock_main)
       target_compile_options(${target} PRIVATE -O0)
     endforeach()

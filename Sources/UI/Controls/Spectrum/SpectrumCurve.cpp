@@ -219,24 +219,35 @@ CColumnGrid binLevels(CSpectrumCurveWork& work, const CSpectrumVisibleRange& vis
 
 // ---- levels with smoothing: one per semitone
 
-// The window's weighted sum from twelve sub-samples, each interpolated
-// between the bins' levels.
-template <class Weights>
-void narrowWindow(const double* values, int32_t n, double cLow, double cHigh, double& sum, double& weights)
+// Walks a narrow window's twelve sub-samples in order, handing each one's
+// bin, offset into the bin and weight to take, until the window or the
+// spectrum ends or take returns false; false when take did.
+template <class Weights, class Take> bool forEachSubSample(int32_t n, double cLow, double cHigh, Take take)
 {
     const double span = cHigh - cLow;
-    const auto level = [values](int32_t i) { return amplitudeDb(values[i]); };
     Weights weight(-kPi / 2.0, 2.0 * kPi / kSubSamples);
     for (int32_t k = 0; k <= kSubSamples; ++k, weight.advance()) {
         const double x = cLow + k * span / kSubSamples;
         const double bin = std::floor(x);
         if (!(x < cHigh) || !(bin < n))
             break;
-        const int32_t i = static_cast<int32_t>(bin);
-        const double y = catmullRomOf(level, n, i, x - bin);
-        sum += weight.weight() * std::exp(y * kNeperPerAmplitudeDb);
-        weights += weight.weight();
+        if (!take(static_cast<int32_t>(bin), x - bin, weight.weight()))
+            return false;
     }
+    return true;
+}
+
+// The window's weighted sum from twelve sub-samples, each interpolated
+// between the bins' levels.
+template <class Weights>
+void narrowWindow(const double* values, int32_t n, double cLow, double cHigh, double& sum, double& weights)
+{
+    const auto level = [values](int32_t i) { return amplitudeDb(values[i]); };
+    forEachSubSample<Weights>(n, cLow, cHigh, [&](int32_t i, double t, double w) {
+        sum += w * std::exp(catmullRomOf(level, n, i, t) * kNeperPerAmplitudeDb);
+        weights += w;
+        return true;
+    });
 }
 
 // The window's weighted sum over every bin it covers.
@@ -302,21 +313,14 @@ constexpr int32_t kMaxPlanWeights = 1 << 18;
 template <class Weights>
 bool layOutNarrow(CSpectrumWindowPlan& plan, int32_t n, double cLow, double cHigh, double& weights)
 {
-    const double span = cHigh - cLow;
-    Weights weight(-kPi / 2.0, 2.0 * kPi / kSubSamples);
-    for (int32_t k = 0; k <= kSubSamples; ++k, weight.advance()) {
-        const double x = cLow + k * span / kSubSamples;
-        const double bin = std::floor(x);
-        if (!(x < cHigh) || !(bin < n))
-            break;
-        const int32_t i = static_cast<int32_t>(bin);
-        if (!plan.subSamples.add(CSpectrumWindowPlan::SubSample{i, x - bin, weight.weight()}))
+    return forEachSubSample<Weights>(n, cLow, cHigh, [&](int32_t i, double t, double w) {
+        if (!plan.subSamples.add(CSpectrumWindowPlan::SubSample{i, t, w}))
             return false;
-        weights += weight.weight();
+        weights += w;
         plan.levelFirst = std::min(plan.levelFirst, std::max(i - 1, 0));
         plan.levelLimit = std::max(plan.levelLimit, std::min(i + 3, n));
-    }
-    return true;
+        return true;
+    });
 }
 
 // The weights of a wide window, bin by bin, as wideWindow takes them.

@@ -15,12 +15,11 @@ namespace zul {
 struct CTRVEKDynamicBandLanes {
     static constexpr int32_t kMaxLanes = 8;
     // Steps between a lane and the next: enough for one band's whole path
-    // (filter, envelope with its quotients and square root, blend) to finish
-    // before the next lane needs its output, few enough that the lanes' first
-    // and last steps, when some lanes idle, stay a small part of a block.
-    // Eight lanes make each step long enough (their quotients and roots wait
-    // for the divider) that four steps cover the path.
-    static constexpr int32_t skewFor(int32_t width) { return width >= 8 ? 4 : 8; }
+    // (filter, envelope with its quotients and square root, blend), which
+    // the runners spread over eight steps, to finish before the next lane
+    // needs its output; few enough that the lanes' first and last steps,
+    // when some lanes idle, stay a small part of a block.
+    static constexpr int32_t skewFor(int32_t) { return 8; }
 
     // The biquad form of every band's filter (CTRVEKBiquadLanes::Form).
     int32_t form;

@@ -38,6 +38,26 @@ template <class Vec, class Mask> Vec selectByBits(Mask m, Vec a, Vec b)
 // of all-ones or all-zeros lanes: for the runners whose blends take such a vector.
 template <class Vec, class Mask> struct VectorConditions {
     using Cond = Mask;
+    static constexpr int kWidth = sizeof(Vec) / sizeof(double);
+    // The lanes whose bits are set (bit k: lane k), from a table of every set.
+    static Cond lanes(unsigned bits)
+    {
+        Cond m;
+        std::memcpy(&m, kLaneSets.sets[bits], sizeof m);
+        return m;
+    }
+    struct LaneSets {
+        long long sets[1 << kWidth][kWidth];
+    };
+    static constexpr LaneSets laneSets()
+    {
+        LaneSets t{};
+        for (int bits = 0; bits < (1 << kWidth); ++bits)
+            for (int k = 0; k < kWidth; ++k)
+                t.sets[bits][k] = (bits >> k) & 1 ? -1 : 0;
+        return t;
+    }
+    alignas(sizeof(Vec)) static constexpr LaneSets kLaneSets = laneSets();
     static Cond greater(Vec a, Vec b) { return a > b; }
     static Cond greaterOrEqual(Vec a, Vec b) { return a >= b; }
     static Cond lessOrEqual(Vec a, Vec b) { return a <= b; }
@@ -139,16 +159,24 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
         return select(aLouder, bPlus, aPlus) / select(aLouder, aPlus, bPlus);
     }
 
-    // The channels' input and filtered samples of one step, which the blend reads three steps later.
+    // The channels' input and filtered samples of one step: the level
+    // detectors read them one step later, the blend seven.
     struct Signals {
         Vec x[C], filtered[C];
     };
 
-    // Lanes whose band has sample s: lane k runs k x D samples behind lane 0.
-    [[gnu::always_inline]] static inline Cond activeAt(Vec lag, int s, int n)
+    // Lanes whose band has sample s: lane k runs k x D samples behind lane 0,
+    // so the lanes k with k D <= s and k D > s - n. Counted in integers, off
+    // the vector units, which the steps keep busy.
+    [[gnu::always_inline]] static inline Cond activeAt(int s, int n)
     {
-        return Ops::lessOrEqual(lag, splat(s)) & Ops::greater(lag, splat(s - n));
+        const unsigned begun = s < 0 ? 0 : lanesUpTo(s / D + 1);
+        const int firstPast = s - n + 1;
+        const unsigned ended = firstPast <= 0 ? 0 : lanesUpTo((firstPast + D - 1) / D);
+        return Ops::lanes(begun & ~ended);
     }
+    // The bits of lanes 0 .. count - 1.
+    static unsigned lanesUpTo(int count) { return count >= W ? (1u << W) - 1u : (1u << count) - 1u; }
 
     // The leveler's common level: one channel's rectified samples, or the larger of two.
     static Vec levelOf(const Vec (&v)[C])
@@ -159,18 +187,42 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
             return larger(magnitude(v[0]), magnitude(v[1]));
     }
 
-    // Stage 1, sample t: filters, rectifiers, levelers and the level
-    // detectors, whose new values stage 2 reads from the state one step later.
+    // What each stage hands the next one step later, the stage's sample then
+    // being the next one's.
+    struct Pipe {
+        // The quieter over the louder of the means and of the peaks.
+        Vec meanQuotient, peakQuotient;
+        // How alike the levels are.
+        Vec likeness;
+        // The dynamics amount times the smoothed unlikeness, the gain's polynomial's variable.
+        Vec spread;
+        Vec denominator;
+        // The blend's factor.
+        Vec factor;
+    };
+
+    // The eight stages of a band's path, each a short chain of operations on
+    // its own sample: stage s works on sample t - s at step t. Each stage
+    // gives the processor one chain no longer than a division or a square
+    // root with little around it, so that the steps' stages, all independent
+    // of one another, overlap within the instructions it looks ahead over.
+
+    // Stage 0, sample t: the filters.
     template <bool Masked>
-    [[gnu::always_inline]] static inline void detect(Band& band, const Vec (&x)[C], Cond active, Signals& out)
+    [[gnu::always_inline]] static inline void filterAll(Band& band, const Vec (&x)[C], Cond active, Signals& out)
     {
         for (int c = 0; c < C; ++c) {
             out.x[c] = x[c];
             out.filtered[c] = filterStep<Masked>(band.filter[c], x[c], active);
         }
-        const Vec levelB = levelOf(x);
-        const Vec levelA = levelOf(out.filtered);
-        Envelope& s = band.env;
+    }
+
+    // Stage 1, sample t - 1: the rectifiers, levelers and level detectors,
+    // whose new values stage 2 reads from the state one step later.
+    template <bool Masked> [[gnu::always_inline]] static inline void detect(Envelope& s, const Signals& in, Cond active)
+    {
+        const Vec levelB = levelOf(in.x);
+        const Vec levelA = levelOf(in.filtered);
         const Vec a = levelA * levelA, b = levelB * levelB;
         s.meanA = keep<Masked>(active, follow(s.meanA, s.release, a), s.meanA);
         s.peakA =
@@ -180,31 +232,47 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
             keep<Masked>(active, follow(s.peakB, select(Ops::greater(b, s.peakB), s.attack, s.release), b), s.peakB);
     }
 
-    // Stage 2, sample t - 1: how alike the levels are.
-    static Vec compare(const Envelope& s)
+    // Stage 2, sample t - 2: the levels' quotients.
+    static void divideLevels(const Envelope& s, Pipe& p)
     {
         const Cond aLouder = Ops::greater(s.meanA, s.meanB);
-        return Ops::root(quieterOverLouder(aLouder, s.meanA, s.meanB) * quieterOverLouder(aLouder, s.peakA, s.peakB));
+        p.meanQuotient = quieterOverLouder(aLouder, s.meanA, s.meanB);
+        p.peakQuotient = quieterOverLouder(aLouder, s.peakA, s.peakB);
     }
 
-    // Stage 3, sample t - 2: the smoothed similarity and the gain's denominator.
-    template <bool Masked> static Vec smooth(Envelope& s, Vec c, Cond active)
+    // Stage 3, sample t - 3: how alike the levels are.
+    static void compare(Pipe& p) { p.likeness = Ops::root(p.meanQuotient * p.peakQuotient); }
+
+    // Stage 4, sample t - 4: the smoothed similarity.
+    template <bool Masked> static void smooth(Envelope& s, Pipe& p, Cond active)
     {
+        const Vec c = p.likeness;
         const Vec similarity =
             follow(s.similarity, select(Ops::greaterOrEqual(s.similarity, c), s.envAttack, s.envRelease), c);
         s.similarity = keep<Masked>(active, similarity, s.similarity);
-        const Vec x = s.twiceDyn * (splat(1.0) - similarity);
-        return x * (x * (x * (x + splat(3.0)) + splat(6.0)) + splat(12.0)) + splat(24.0);
+        p.spread = s.twiceDyn * (splat(1.0) - similarity);
     }
 
-    // Stage 4, sample t - 3: the smoothed gain, the factor and the blend.
-    template <bool Masked> static void blend(Band& band, Vec denominator, const Signals& in, Cond active, Vec (&y)[C])
+    // Stage 5, sample t - 5: the gain's denominator.
+    static void expand(Pipe& p)
     {
-        Envelope& s = band.env;
-        const Vec g = splat(24.0) / denominator;
+        const Vec x = p.spread;
+        p.denominator = x * (x * (x * (x + splat(3.0)) + splat(6.0)) + splat(12.0)) + splat(24.0);
+    }
+
+    // Stage 6, sample t - 6: the smoothed gain and the blend's factor.
+    template <bool Masked> static void level(Envelope& s, Pipe& p, Cond active)
+    {
+        const Vec g = splat(24.0) / p.denominator;
         const Vec gain = follow(s.gain, select(Ops::lessOrEqual(g, s.gain), s.envAttack, s.envRelease), g);
         s.gain = keep<Masked>(active, gain, s.gain);
-        const Vec e = select(s.inverted, splat(1.0) - gain, gain);
+        p.factor = select(s.inverted, splat(1.0) - gain, gain);
+    }
+
+    // Stage 7, sample t - 7: the blend.
+    static void blend(const Band& band, const Pipe& p, const Signals& in, Vec (&y)[C])
+    {
+        const Vec e = p.factor;
         for (int c = 0; c < C; ++c)
             y[c] = band.outGain[c] * (in.x[c] + (in.filtered[c] - in.x[c]) * e);
     }
@@ -274,72 +342,74 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
     }
 
     // Band outputs by the step that made them; lane k + 1 reads lane k's of D - kStages + 1 steps before.
-    static constexpr int kStages = 4;
+    static constexpr int kStages = 8;
     static_assert(D >= kStages, "a lane's output is ready kStages - 1 steps after its input");
     static_assert(D % kStages == 0, "a step's place in the signals' ring follows from its place in the outputs'");
     // What passes between the steps: the outputs by step, the signals the
-    // blend reads by step, and what stages 2 and 3 hand on. Kept in memory
+    // blend reads by step, and what the stages hand on. Kept in memory
     // on purpose: the registers hold the running values.
     struct Ring {
         Vec y[D][C];
         Signals signals[kStages];
-        Vec similarityIn;
-        Vec denominator;
+        Pipe pipe;
     };
 
-    // Step t, phase = t % D. The four stages of one step work on four
-    // successive samples, so that the long path from a band's input through
-    // its quotients and square root to its output spreads over four steps
-    // and the steps overlap. Masked: some lanes or stages idle at this step.
+    // Step t, phase = t % D. The stages of one step work on successive
+    // samples, so that the long path from a band's input through its
+    // quotients and square root to its output spreads over the steps and
+    // the steps overlap. Masked: some lanes or stages idle at this step.
     template <bool Masked, bool Only>
-    [[gnu::always_inline]] static inline void step(Band& band, Ring& ring, const Outputs& o, const BandLanes& l, int t,
-                                                   int phase, Vec lag, Vec& c, Vec& denominator)
+    [[gnu::always_inline]] static inline void step(Band& band, Ring& ring, Pipe& p, const Outputs& o,
+                                                   const BandLanes& l, int t, int phase)
     {
         const int n = l.count;
         // The stages from the last to the first, each reading what the one
         // before it left a step ago; the new input is read last, where the
         // registers are free for it.
-        blend<Masked>(band, denominator, ring.signals[(phase + 1) % kStages], activeAt(lag, t - 3, n), ring.y[phase]);
+        blend(band, p, ring.signals[(phase + 1) % kStages], ring.y[phase]);
         write<Masked, Only>(o, ring.y[phase], t - (kStages - 1), n);
-        denominator = smooth<Masked>(band.env, c, activeAt(lag, t - 2, n));
-        c = compare(band.env);
+        level<Masked>(band.env, p, activeAt(t - 6, n));
+        expand(p);
+        smooth<Masked>(band.env, p, activeAt(t - 4, n));
+        compare(p);
+        divideLevels(band.env, p);
+        detect<Masked>(band.env, ring.signals[(phase + kStages - 1) % kStages], activeAt(t - 1, n));
         const int below = (phase + kStages - 1) % D;
         const bool has = !Masked || t < n;
         Vec x[C];
         for (int ch = 0; ch < C; ++ch)
             x[ch] = shiftIn(has ? l.in[ch][t] : 0.0, whole(ring.y[below][ch]));
-        detect<Masked>(band, x, activeAt(lag, t, n), ring.signals[phase % kStages]);
+        filterAll<Masked>(band, x, activeAt(t, n), ring.signals[phase % kStages]);
     }
 
-    static Vec lags()
-    {
-        Vec lag = splat(0.0);
-        for (int k = 0; k < W; ++k)
-            lag[k] = k * D;
-        return lag;
-    }
-
-    // Steps from .. to - 1, D at a time from a multiple of D on, so that
-    // every step's place in the rings is a constant. Masked: some lanes or
-    // stages idle (the first and last steps of a run, while the lanes fill
-    // and drain); else every lane is busy.
+    // Steps from .. to - 1. Masked: some lanes or stages idle (the first and
+    // last steps of a run, while the lanes fill and drain), one step at a
+    // time, which keeps that code small. Else every lane is busy, D steps at
+    // a time from a multiple of D on, so that every step's place in the
+    // rings is a constant. The band's running values and what the stages
+    // hand on are copied in and out: held where nothing else can reach
+    // them, they stay in registers across the outputs' stores.
     template <bool Masked, bool Only>
-    static void runSteps(Band& band, Ring& ring, const Outputs& o, const BandLanes& l, int from, int to)
+    static void runSteps(Band& kept, Ring& ring, const Outputs& o, const BandLanes& l, int from, int to)
     {
-        const Vec lag = lags();
-        Vec c = ring.similarityIn, denominator = ring.denominator;
+        Band band = kept;
+        Pipe p = ring.pipe;
         int t = from;
+        if constexpr (Masked) {
+            for (; t < to; ++t)
+                step<Masked, Only>(band, ring, p, o, l, t, t % D);
+        }
         for (; t < to && t % D != 0; ++t)
-            step<Masked, Only>(band, ring, o, l, t, t % D, lag, c, denominator);
+            step<Masked, Only>(band, ring, p, o, l, t, t % D);
         for (; t + D <= to; t += D) {
 #pragma GCC unroll 8
             for (int phase = 0; phase < D; ++phase)
-                step<Masked, Only>(band, ring, o, l, t + phase, phase, lag, c, denominator);
+                step<Masked, Only>(band, ring, p, o, l, t + phase, phase);
         }
         for (; t < to; ++t)
-            step<Masked, Only>(band, ring, o, l, t, t % D, lag, c, denominator);
-        ring.similarityIn = c;
-        ring.denominator = denominator;
+            step<Masked, Only>(band, ring, p, o, l, t, t % D);
+        ring.pipe = p;
+        kept = band;
     }
 
     static void runAll(BandLanes& l)
@@ -360,7 +430,8 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
         for (Signals& signals : ring.signals)
             for (int ch = 0; ch < C; ++ch)
                 signals.x[ch] = signals.filtered[ch] = splat(0.0);
-        ring.similarityIn = ring.denominator = splat(1.0);
+        ring.pipe.meanQuotient = ring.pipe.peakQuotient = ring.pipe.likeness = splat(1.0);
+        ring.pipe.spread = ring.pipe.denominator = ring.pipe.factor = splat(1.0);
         const int n = l.count, last = (l.bands - 1) * D + kStages - 1, total = n + last;
         // Every stage of every lane busy from last to n; before and after, the idle ones keep their state.
         const int steadyFrom = last, steadyTo = n > last ? n : last;

@@ -24,6 +24,7 @@ struct Avx512Ops {
     {
         return (Avx512Doubles)_mm512_mask_blend_pd(m, (__m512d)b, (__m512d)a);
     }
+    static Cond lanes(unsigned bits) { return static_cast<__mmask8>(bits); }
     static Cond greater(Avx512Doubles a, Avx512Doubles b) { return compare<_CMP_GT_OS>(a, b); }
     static Cond greaterOrEqual(Avx512Doubles a, Avx512Doubles b) { return compare<_CMP_GE_OS>(a, b); }
     static Cond lessOrEqual(Avx512Doubles a, Avx512Doubles b) { return compare<_CMP_LE_OS>(a, b); }

@@ -237,7 +237,10 @@ void CWindowRenderer::presentPendingSectors()
     double width = 0, height = 0;
     getContentSize(width, height);
     const CRectI content{0, 0, static_cast<int32_t>(std::round(width)), static_cast<int32_t>(std::round(height))};
+    const int32_t sectors = m_sectorMap->columns() * m_sectorMap->rows();
     for (int32_t index : m_sectorMap->pendingInvalidation) {
+        if (index < 0 || index >= sectors)
+            continue;
         CSectorMap::Sector& sector = *m_sectorMap->sectorAt(index);
         const auto* tile = dynamic_cast<const CLinearBitmapDC*>(sector.tile);
         const int32_t x = index % m_sectorMap->columns() * kSector, y = index / m_sectorMap->columns() * kSector;

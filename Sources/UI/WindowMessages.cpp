@@ -85,6 +85,17 @@ void setMouseFlags(CAttrMap& attrs, uintptr_t wParam)
     setInt(attrs, "is-shift", (wParam & kShift) != 0);
 }
 
+// The part of a window rectangle inside the laid-out content (the content
+// size rounded half away from zero); empty when none is.
+WindowRect cutToContent(const WindowRect& rect, CWindowEventTarget& target)
+{
+    double width = 0, height = 0;
+    target.contentSize(width, height);
+    return {std::max(rect.left, 0), std::max(rect.top, 0),
+            std::min(rect.right, static_cast<int32_t>(std::round(width))),
+            std::min(rect.bottom, static_cast<int32_t>(std::round(height)))};
+}
+
 // The paint's own rectangle comes with BeginPaint: asking for the update
 // rectangle first would cost another round trip to the server under some
 // systems, every frame. A context handed in with the message paints the
@@ -105,12 +116,7 @@ CError* translatePaint(WindowHandle window, uintptr_t wParam, CWindowEventTarget
         return nullptr;
     if (ownContext)
         update = CVisibleWindows::paintRect(record);
-    double width = 0, height = 0;
-    target.contentSize(width, height);
-    update.right = std::min(update.right, static_cast<int32_t>(std::round(width)));
-    update.bottom = std::min(update.bottom, static_cast<int32_t>(std::round(height)));
-    update.left = std::max(update.left, 0);
-    update.top = std::max(update.top, 0);
+    update = cutToContent(update, target);
     CError* error = nullptr;
     if (update.right > update.left && update.bottom > update.top) {
         CVisibleWindows::setOrigin(context, 0, 0);

@@ -65,9 +65,8 @@ public:
     // where the window shows), as BeginPaint filled the record in.
     static WindowRect paintRect(const PaintRecord& record);
     static void endPaint(WindowHandle window, const PaintRecord& record);
-    // Clip and origin of a paint context.
+    // The origin of a paint context.
     static bool setOrigin(DeviceContext context, int32_t x, int32_t y);
-    static bool intersectClip(DeviceContext context, const WindowRect& rect);
     // The window that had the focus, or null.
     static WindowHandle setFocus(WindowHandle window);
     static WindowHandle focus();

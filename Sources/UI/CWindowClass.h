@@ -16,9 +16,13 @@ class CError;
 // "Bridge", whose procedure runs posted events on the bridge's thread.
 class CWindowClass {
 public:
-    // CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW: double clicks arrive as their
-    // own messages, and a resized window is painted whole.
-    static constexpr uint32_t kUIWindowStyle = 0xB;
+    // CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW | CS_OWNDC: double clicks arrive
+    // as their own messages, a resized window is painted whole, and each
+    // window keeps one drawing context for its life. The render pass copies
+    // every frame through that context: a context taken from the system's
+    // cache is reset each time it goes back, which under some systems costs
+    // as much as the copy.
+    static constexpr uint32_t kUIWindowStyle = 0x2B;
 
     // The record of the process, registered once by the start-up.
     static CWindowClass& instance();

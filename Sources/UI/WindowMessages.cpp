@@ -85,10 +85,24 @@ void setMouseFlags(CAttrMap& attrs, uintptr_t wParam)
     setInt(attrs, "is-shift", (wParam & kShift) != 0);
 }
 
+// The part of a window rectangle inside the laid-out content (the content
+// size rounded half away from zero); empty when none is.
+WindowRect cutToContent(const WindowRect& rect, CWindowEventTarget& target)
+{
+    double width = 0, height = 0;
+    target.contentSize(width, height);
+    return {std::max(rect.left, 0), std::max(rect.top, 0),
+            std::min(rect.right, static_cast<int32_t>(std::round(width))),
+            std::min(rect.bottom, static_cast<int32_t>(std::round(height)))};
+}
+
 // The paint's own rectangle comes with BeginPaint: asking for the update
 // rectangle first would cost another round trip to the server under some
 // systems, every frame. A context handed in with the message paints the
-// update rectangle.
+// update rectangle. Nothing outside the laid-out content is drawn: the
+// rectangle is cut to it, and the context's clip is left alone, since the
+// window keeps its context from paint to paint and a clip set once would
+// still hold after the content grew.
 CError* translatePaint(WindowHandle window, uintptr_t wParam, CWindowEventTarget& target)
 {
     WindowRect update;
@@ -100,25 +114,20 @@ CError* translatePaint(WindowHandle window, uintptr_t wParam, CWindowEventTarget
         ownContext ? CVisibleWindows::beginPaint(window, record) : reinterpret_cast<DeviceContext>(wParam);
     if (!context)
         return nullptr;
-    if (ownContext) {
+    if (ownContext)
         update = CVisibleWindows::paintRect(record);
-        if (update.right <= update.left || update.bottom <= update.top) {
-            CVisibleWindows::endPaint(window, record);
-            return nullptr;
-        }
+    update = cutToContent(update, target);
+    CError* error = nullptr;
+    if (update.right > update.left && update.bottom > update.top) {
+        CVisibleWindows::setOrigin(context, 0, 0);
+        target.setPaintContext(context);
+        CAttrMap attrs;
+        setInt(attrs, "x", update.left);
+        setInt(attrs, "y", update.top);
+        setInt(attrs, "width", update.right - update.left);
+        setInt(attrs, "height", update.bottom - update.top);
+        error = passed(target.runWindowEvent(CString("paint"), &attrs));
     }
-    double width = 0, height = 0;
-    target.contentSize(width, height);
-    CVisibleWindows::setOrigin(context, 0, 0);
-    CVisibleWindows::intersectClip(
-        context, {0, 0, static_cast<int32_t>(std::round(width)), static_cast<int32_t>(std::round(height))});
-    target.setPaintContext(context);
-    CAttrMap attrs;
-    setInt(attrs, "x", update.left);
-    setInt(attrs, "y", update.top);
-    setInt(attrs, "width", update.right - update.left);
-    setInt(attrs, "height", update.bottom - update.top);
-    CError* error = passed(target.runWindowEvent(CString("paint"), &attrs));
     if (ownContext)
         CVisibleWindows::endPaint(window, record);
     return error;

@@ -346,7 +346,7 @@ TEST_F(WindowMessages, LeaveIsTrackedOnceUntilThePointerLeaves)
     EXPECT_EQ(windows.callLog, (std::vector<std::string>{track, track}));
 }
 
-TEST_F(WindowMessages, PaintClipsToTheContentAndEndsAlsoOnError)
+TEST_F(WindowMessages, PaintCutsItsRectangleToTheContentAndEndsAlsoOnError)
 {
     RecordingTarget target;
     target.failingEvent = "paint";
@@ -356,18 +356,38 @@ TEST_F(WindowMessages, PaintClipsToTheContentAndEndsAlsoOnError)
     const std::string handle = std::to_string(reinterpret_cast<uintptr_t>(window));
     // The paint's rectangle comes with BeginPaint: the system is asked once.
     EXPECT_EQ(windows.callLog, (std::vector<std::string>{"BeginPaint " + handle, "EndPaint " + handle}));
-    windows.callLog.clear();
 
-    const WindowRect dirty{3, 4, 30, 14};
-    CVisibleWindows::invalidate(window, &dirty);
-    CError* error = translateWindowMessage(window, M::kPaint, 0, 0, target, result);
-    CString text;
-    ASSERT_TRUE(CError::extractText(error, text, true));
-    EXPECT_NE(narrow(text).find("Sources/UI/CWindowProc"), std::string::npos) << narrow(text);
-    EXPECT_EQ(target.events, std::vector<std::string>{"paint height=10 width=27 x=3 y=4"});
-    EXPECT_EQ(target.paintContext, reinterpret_cast<DeviceContext>(window));
-    EXPECT_EQ(windows.callLog, (std::vector<std::string>{"BeginPaint " + handle, "SetWindowOrgEx 0,0",
-                                                         "IntersectClipRect 0,0,101,50", "EndPaint " + handle}));
+    // The content is 101 x 50: nothing beyond it is painted, and the
+    // context's clip stays as it was (the window keeps its context).
+    struct Case {
+        WindowRect dirty;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {{3, 4, 30, 14}, {"paint height=10 width=27 x=3 y=4"}},
+        {{90, 40, 200, 300}, {"paint height=10 width=11 x=90 y=40"}},
+        {{150, 0, 200, 20}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dirty.left);
+        target.events.clear();
+        target.paintContext = nullptr;
+        windows.callLog.clear();
+        CVisibleWindows::invalidate(window, &c.dirty);
+        CError* error = translateWindowMessage(window, M::kPaint, 0, 0, target, result);
+        EXPECT_EQ(target.events, c.events);
+        if (c.events.empty()) {
+            EXPECT_EQ(error, nullptr);
+            EXPECT_EQ(windows.callLog, (std::vector<std::string>{"BeginPaint " + handle, "EndPaint " + handle}));
+            continue;
+        }
+        CString text;
+        ASSERT_TRUE(CError::extractText(error, text, true));
+        EXPECT_NE(narrow(text).find("Sources/UI/CWindowProc"), std::string::npos) << narrow(text);
+        EXPECT_EQ(target.paintContext, reinterpret_cast<DeviceContext>(window));
+        EXPECT_EQ(windows.callLog,
+                  (std::vector<std::string>{"BeginPaint " + handle, "SetWindowOrgEx 0,0", "EndPaint " + handle}));
+    }
 }
 
 TEST_F(WindowMessages, PaintIntoTheCallersContextNeedsNoBeginPaint)
@@ -377,11 +397,10 @@ TEST_F(WindowMessages, PaintIntoTheCallersContextNeedsNoBeginPaint)
     CVisibleWindows::invalidate(window, nullptr);
     auto* context = reinterpret_cast<DeviceContext>(uintptr_t(0x4242));
     translateWindowMessage(window, M::kPaint, reinterpret_cast<uintptr_t>(context), 0, target, result);
-    EXPECT_EQ(target.events, std::vector<std::string>{"paint height=400 width=400 x=0 y=0"});
+    EXPECT_EQ(target.events, std::vector<std::string>{"paint height=50 width=101 x=0 y=0"});
     EXPECT_EQ(target.paintContext, context);
     const std::string handle = std::to_string(reinterpret_cast<uintptr_t>(window));
-    EXPECT_EQ(windows.callLog, (std::vector<std::string>{"GetUpdateRect " + handle, "SetWindowOrgEx 0,0",
-                                                         "IntersectClipRect 0,0,101,50"}));
+    EXPECT_EQ(windows.callLog, (std::vector<std::string>{"GetUpdateRect " + handle, "SetWindowOrgEx 0,0"}));
 }
 
 TEST_F(WindowMessages, AnotherApplicationClosesThePopUp)
@@ -432,7 +451,8 @@ TEST(WindowClass, RegistersTheUIWindowClassOnceAndLeavesAnExistingOne)
         CWindowClass first;
         ASSERT_EQ(first.init(CString("TestClasses")), nullptr);
         EXPECT_TRUE(first.isUIWindowClassRegistered());
-        EXPECT_EQ(windows.visibleClassStyles.at(u"TestClassesUIWindow"), 0xBu);
+        EXPECT_EQ(windows.visibleClassStyles.at(u"TestClassesUIWindow"), 0x2Bu)
+            << "double clicks, a whole repaint at resizes and a drawing context of its own";
         CWindowClass second;
         ASSERT_EQ(second.init(CString("TestClasses")), nullptr);
         EXPECT_FALSE(second.isUIWindowClassRegistered());

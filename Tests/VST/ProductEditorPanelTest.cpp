@@ -27,6 +27,7 @@
 #include "Graphics/CLinearBitmap.h"
 #include "Platform/CVisibleWindows.h"
 #include "Platform/CWindowSystem.h"
+#include "Platform/Posix/CStandInGdi.h"
 #include "Platform/Posix/CStandInWindows.h"
 #include "ProductEditorHostTest.h"
 #include "Support/PngWriter.h"
@@ -279,8 +280,14 @@ protected:
             }
         }
     }
+    static int64_t screenBlits()
+    {
+        std::lock_guard<std::mutex> locked(CStandInGdi::instance().lock);
+        return CStandInGdi::instance().screenBlits;
+    }
     // Four blocks of silence, the exchange's timer and a render pass, as the
-    // editor's timers run them; whether the pass asked the window to paint.
+    // editor's timers run them; whether the pass put anything on the screen
+    // or asked the window to paint.
     bool silentFrameRepaints()
     {
         std::vector<float> in[2], out[2];
@@ -294,13 +301,15 @@ protected:
             effect->processReplacing(effect, ins, outs, 512);
         CWindowSystem::pumpMessages();
         EXPECT_EQ(firstLine(find("ui.viz-exchange")->runEvent(CString("on-timer"))), "");
+        const int64_t blitsBefore = screenBlits();
         EXPECT_EQ(firstLine(renderer()->render()), "");
+        const bool shown = screenBlits() != blitsBefore;
         std::lock_guard<std::mutex> locked(CStandInWindows::instance().lock);
         CStandInWindows::Window& window = CStandInWindows::instance().windows.at(renderer()->window());
         const bool pending = window.updatePending;
         window.updatePending = false;
         window.update = WindowRect{};
-        return pending;
+        return shown || pending;
     }
     void resume()
     {

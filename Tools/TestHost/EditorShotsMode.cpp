@@ -1,6 +1,7 @@
 #include "EditorShotsMode.h"
 
 #include "EditorAudio.h"
+#include "EditorBlitWatch.h"
 #include "EditorCapture.h"
 #include "EditorInput.h"
 #include "EditorWindowWatch.h"
@@ -253,14 +254,15 @@ std::string scaleText(double scale)
 
 // The host's loop for the measured runs: the time the editor takes on the
 // window thread (every message to a window other than the host's, and the
-// idle calls) and the paints of the editor's window, counted.
+// idle calls) and the frames the editor's window was shown, counted: the
+// messages and idle calls during which the library copied pixels into it
+// (EditorBlitWatch).
 class FramePump {
 public:
-    // A pump that tracks what the editor's window is asked to paint asks
-    // the system for each paint's update rectangle: round trips to the
-    // server under wine that a host does not make, so the CPU run does not.
-    FramePump(AEffect* effect, HWND host, bool tracksPaintedRegion = true)
-        : m_effect(effect), m_host(host), m_tracksPaintedRegion(tracksPaintedRegion)
+    // A pump that counts the frames looks at every copy the library makes
+    // into a window; the CPU run leaves that cost out.
+    FramePump(AEffect* effect, HWND host, bool countsFrames = true)
+        : m_effect(effect), m_host(host), m_countsFrames(countsFrames)
     {
     }
 
@@ -278,8 +280,10 @@ public:
                 m_lastIdle = GetTickCount();
                 const double before = secondsNow();
                 m_effect->dispatcher(m_effect, effEditIdle, 0, 0, nullptr, 0.0f);
-                busySeconds += secondsNow() - before;
-                tally.addIdle(secondsNow() - before);
+                const double after = secondsNow();
+                busySeconds += after - before;
+                tally.addIdle(after - before);
+                countFrame(after);
             }
             Sleep(1);
         }
@@ -304,10 +308,11 @@ public:
 
     double busySeconds = 0;
     MessageTally tally;
+    // Frames shown: messages and idle calls that put pixels in the window.
     int paints = 0;
-    // The union of what the editor's window was asked to paint.
+    // The union of what the editor's window was given.
     RECT paintedRegion = {0, 0, 0, 0};
-    // When the first paint of the editor's window ended (0 before).
+    // When the first frame of the editor's window was shown (0 before).
     double firstPaintEnd = 0;
 
 private:
@@ -318,25 +323,37 @@ private:
             DispatchMessageW(&message);
             return;
         }
-        RECT update = {0, 0, 0, 0};
-        const bool isEditorPaint = message.message == WM_PAINT && message.hwnd == GetWindow(m_host, GW_CHILD);
-        if (isEditorPaint && m_tracksPaintedRegion && GetUpdateRect(message.hwnd, &update, FALSE))
-            UnionRect(&paintedRegion, &paintedRegion, &update);
         const double before = secondsNow();
         DispatchMessageW(&message);
         const double after = secondsNow();
         busySeconds += after - before;
         tally.add(message, after - before);
-        if (isEditorPaint) {
-            ++paints;
-            if (firstPaintEnd == 0)
-                firstPaintEnd = after;
+        countFrame(after);
+    }
+    // The copies into the editor's window since the last look make one
+    // frame; copies into other windows are another pump's.
+    void countFrame(double when)
+    {
+        if (!m_countsFrames)
+            return;
+        const HWND editor = GetWindow(m_host, GW_CHILD);
+        bool shown = false;
+        for (const EditorBlitWatch::Copy& copy : EditorBlitWatch::take()) {
+            if (!editor || copy.window != editor)
+                continue;
+            UnionRect(&paintedRegion, &paintedRegion, &copy.rect);
+            shown = true;
         }
+        if (!shown)
+            return;
+        ++paints;
+        if (firstPaintEnd == 0)
+            firstPaintEnd = when;
     }
 
     AEffect* m_effect;
     HWND m_host;
-    bool m_tracksPaintedRegion;
+    bool m_countsFrames;
     DWORD m_lastIdle = 0;
 };
 
@@ -458,13 +475,15 @@ bool ShotsRun::checkErrorWindows()
 }
 
 // The editor in a host window of the size it announces; the time the open
-// call takes (the tree built) and until its window's first paint ended.
+// call takes (the tree built) and until its window's first frame was shown.
 bool ShotsRun::openEditor()
 {
     std::string problem;
     m_effect = openEffect(m_options.library, m_module, problem, &shotsHost);
     if (!m_effect)
         return fail(problem);
+    if (!EditorBlitWatch::install(m_module))
+        return fail("the library imports no BitBlt to watch the frames by");
     ERect* rect = nullptr;
     if (m_effect->dispatcher(m_effect, effEditGetRect, 0, 0, &rect, 0.0f) != 1 || !rect)
         return fail("the effect answers no editor rectangle");
@@ -828,6 +847,7 @@ bool ShotsRun::shootRestored(const std::vector<char>& state, const Capture& firs
     AEffect* effect = openEffect(m_options.library, module, problem, &renderHost);
     if (!effect)
         return fail("no new instance to restore into: " + problem);
+    EditorBlitWatch::install(module);
     std::vector<char> chunk = state;
     const bool accepted =
         effect->dispatcher(effect, effSetChunk, 0, static_cast<VstIntPtr>(chunk.size()), chunk.data(), 0.0f) == 1;
@@ -987,8 +1007,9 @@ void ShotsRun::measureIdle()
         m_pump->reset();
         m_pump->pump(kIdleMs);
         char line[200];
-        std::snprintf(line, sizeof(line), "figures: idle with %s, %d paints in %lu ms, %.3f ms of the window thread",
-                      state, m_pump->paints, static_cast<unsigned long>(kIdleMs), m_pump->busySeconds * 1000.0);
+        std::snprintf(line, sizeof(line),
+                      "figures: idle with %s, %d frames shown in %lu ms, %.3f ms of the window thread", state,
+                      m_pump->paints, static_cast<unsigned long>(kIdleMs), m_pump->busySeconds * 1000.0);
         note(line + (m_pump->paints ? ", painting " + regionText(m_effect, m_pump->paintedRegion) : std::string()));
         m_audio->stop();
     }

@@ -48,7 +48,7 @@
 // open (the tree, the first frame on the screen) and the editor's time per
 // frame shown, next to one full-window copy of a back buffer of the
 // editor's size into its window in the same run, and counts the frames an
-// idle editor paints once the signal stopped (silence still playing) and
+// idle editor shows once the signal stopped (silence still playing) and
 // its picture settled.
 //
 // --editor-cpu plays audio through the effect for N seconds (30 by default)

@@ -54,6 +54,8 @@ DeviceContext CGdiSurface::windowContext(WindowHandle window)
     if (window && !CVisibleWindows::windowRect(window, rect))
         return nullptr;
     CStandInGdi& state = CStandInGdi::instance();
+    if (state.takeFailure(CStandInGdi::Call::WindowContext))
+        return nullptr;
     Lock guard(state.lock);
     auto context = newHandle<DeviceContext>(state);
     state.contexts[context] = state.stockBitmap;
@@ -153,6 +155,8 @@ bool CGdiSurface::blit(DeviceContext target, int32_t x, int32_t y, int32_t width
     CStandInGdi::Section* from = state.drawnSection(source, fromX, fromY);
     if (!to || !from)
         return true; // the stock bitmap: nothing to see
+    if (to == &state.screenSection())
+        ++state.screenBlits;
     const CopySpan span = clipCopy(*to, *from, {x + toX, y + toY, sourceX + fromX, sourceY + fromY, width, height});
     for (int32_t row = 0; row < span.height; ++row)
         std::memmove(&to->pixels[(size_t(span.y + row) * to->width + span.x) * 4],

@@ -15,7 +15,7 @@ namespace zul {
 // memory. A context starts with a stock 1 x 1 bitmap selected, as on Win32.
 class CStandInGdi {
 public:
-    enum class Call { CreateContext, CreateSection, Select };
+    enum class Call { CreateContext, CreateSection, Select, WindowContext };
     struct Section {
         int32_t width = 0;
         int32_t height = 0;
@@ -52,6 +52,8 @@ public:
     // when the context was obtained.
     std::map<DeviceContext, std::pair<int32_t, int32_t>> windowOrigins;
     Section screen;
+    // Copies into window contexts (to the fake screen) since the start.
+    int64_t screenBlits = 0;
     std::map<Call, uint32_t> failures;
     uintptr_t nextHandle = 0x20000;
     GdiObject stockBitmap = reinterpret_cast<GdiObject>(uintptr_t(0x1F000));

@@ -271,16 +271,6 @@ bool CVisibleWindows::setOrigin(DeviceContext, int32_t x, int32_t y)
     return true;
 }
 
-bool CVisibleWindows::intersectClip(DeviceContext, const WindowRect& rect)
-{
-    auto& state = CStandInWindows::instance();
-    Lock lock(state.lock);
-    state.log("IntersectClipRect " + std::to_string(rect.left) + "," + std::to_string(rect.top) + "," +
-                  std::to_string(rect.right) + "," + std::to_string(rect.bottom),
-              nullptr);
-    return true;
-}
-
 WindowHandle CVisibleWindows::setFocus(WindowHandle window)
 {
     auto& state = CStandInWindows::instance();

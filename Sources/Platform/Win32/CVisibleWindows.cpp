@@ -135,11 +135,6 @@ bool CVisibleWindows::setOrigin(DeviceContext context, int32_t x, int32_t y)
     return SetWindowOrgEx(context, x, y, nullptr) != 0;
 }
 
-bool CVisibleWindows::intersectClip(DeviceContext context, const WindowRect& rect)
-{
-    return IntersectClipRect(context, rect.left, rect.top, rect.right, rect.bottom) != ERROR;
-}
-
 WindowHandle CVisibleWindows::setFocus(WindowHandle window)
 {
     return SetFocus(window);

@@ -186,6 +186,7 @@ private:
     void flushPendingBounds();
     CError* applyOpenerRules(const CString& alignment);
     CError* setPosition(double x, double y, bool setX, bool setY, bool immediate);
+    void presentPendingSectors();
     void invalidatePendingSectors();
     void paintRange(const CRectD& rect);
 

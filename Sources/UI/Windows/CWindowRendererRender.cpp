@@ -50,6 +50,13 @@ CRectI unitedRect(const CRectI& a, const CRectI& b)
     return {left, top, right - left, bottom - top};
 }
 
+CRectI intersectedRect(const CRectI& a, const CRectI& b)
+{
+    const int32_t left = std::max(a.x, b.x), top = std::max(a.y, b.y);
+    const int32_t right = std::min(a.x + a.width, b.x + b.width), bottom = std::min(a.y + a.height, b.y + b.height);
+    return right > left && bottom > top ? CRectI{left, top, right - left, bottom - top} : CRectI();
+}
+
 bool sameViews(const CArray<CView*>& a, const CArray<CView*>& b)
 {
     return a.count() == b.count() && std::equal(a.begin(), a.end(), b.begin());
@@ -113,7 +120,7 @@ CError* CWindowRenderer::render()
         renderSector(index);
     if (!m_isChildWindow)
         flushPendingBounds();
-    invalidatePendingSectors();
+    presentPendingSectors();
     m_sectorMap->clearDirty();
     return nullptr;
 }
@@ -213,9 +220,44 @@ void CWindowRenderer::paintSectorUncached(int index, CLinearBitmap& into)
     }
 }
 
-// The drawn parts of a column's sectors that meet across sector edges go as
-// one rectangle (a few pixels more, all of them current), and all of them
-// in one call: under some systems each call is a round trip to a server.
+// The parts the pass drew go to the window at once, each tile's part with
+// one copy through the window's own context: no update region, no paint
+// message and no context from the system's cache per frame (under some
+// systems each of those is a round trip to a server). What the window hides
+// now is painted by the system's paint message when it shows again.
+void CWindowRenderer::presentPendingSectors()
+{
+    if (m_sectorMap->pendingInvalidation.isEmpty())
+        return;
+    DeviceContext context = m_window ? CGdiSurface::windowContext(m_window) : nullptr;
+    if (!context) {
+        invalidatePendingSectors();
+        return;
+    }
+    double width = 0, height = 0;
+    getContentSize(width, height);
+    const CRectI content{0, 0, static_cast<int32_t>(std::round(width)), static_cast<int32_t>(std::round(height))};
+    const int32_t sectors = m_sectorMap->columns() * m_sectorMap->rows();
+    for (int32_t index : m_sectorMap->pendingInvalidation) {
+        if (index < 0 || index >= sectors)
+            continue;
+        CSectorMap::Sector& sector = *m_sectorMap->sectorAt(index);
+        const auto* tile = dynamic_cast<const CLinearBitmapDC*>(sector.tile);
+        const int32_t x = index % m_sectorMap->columns() * kSector, y = index / m_sectorMap->columns() * kSector;
+        const CRectI part =
+            intersectedRect(sector.drawnPart, {content.x - x, content.y - y, content.width, content.height});
+        sector.drawnPart = CRectI();
+        if (tile)
+            tile->blitPart(context, x, y, part);
+    }
+    m_sectorMap->pendingInvalidation.clear();
+    CGdiSurface::releaseContext(m_window, context);
+}
+
+// Without a context of its own the window is told which parts to paint: the
+// drawn parts of a column's sectors that meet across sector edges go as one
+// rectangle (a few pixels more, all of them current), and all of them in one
+// call.
 void CWindowRenderer::invalidatePendingSectors()
 {
     const int columns = m_sectorMap->columns(), rows = m_sectorMap->rows();

@@ -5,12 +5,14 @@
 #include "UI/Layout/CViewArea.h"
 #include "UI/Views/CRenderClock.h"
 #include "UI/Views/CSectorMap.h"
+#include "UI/Windows/CLinearBitmapDC.h"
 #include "UI/Windows/CRenderTime.h"
 
 #include <cstring>
 #include <thread>
 
 #ifndef _WIN32
+#include "Platform/Posix/CStandInGdi.h"
 #include "Platform/Posix/CStandInTimerDriver.h"
 #include "Platform/Posix/CStandInWindows.h"
 
@@ -103,9 +105,11 @@ TEST_F(RenderPass, ADirtyRectangleRestoresEveryPixelItTouches)
     }
 }
 
-// The window is told to show only what the pass drew: the part of the
-// meter's sector the dirty rectangle touches, not the whole tile.
-TEST_F(RenderPass, APassInvalidatesOnlyThePartOfTheTileItDrew)
+// The pass puts on the screen exactly what it drew: the part of the meter's
+// sector the dirty rectangle touches, not the whole tile, and leaves the
+// window nothing to paint. A window whose context cannot be had is told to
+// paint that part instead.
+TEST_F(RenderPass, APassShowsOnlyThePartOfTheTileItDrew)
 {
     struct Row {
         CRectD dirty;
@@ -116,21 +120,45 @@ TEST_F(RenderPass, APassInvalidatesOnlyThePartOfTheTileItDrew)
         {{200, 100, 10, 10}, {200, 100, 211, 111}},
     };
     buildScene();
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.dirty.x);
-        {
+    CLinearBitmapDC marker;
+    ASSERT_EQ(marker.resize(300, 200), nullptr);
+    paint(marker, {0, 0, 300, 200}, 0x0000FF);
+    for (const bool contextFails : {false, true}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.dirty.x);
+            SCOPED_TRACE(contextFails);
+            DeviceContext context = CGdiSurface::windowContext(m_renderer->window());
+            marker.blit(context, 0, 0);
+            CGdiSurface::releaseContext(m_renderer->window(), context);
+            {
+                std::lock_guard<std::mutex> locked(CStandInWindows::instance().lock);
+                CStandInWindows::instance().windows[m_renderer->window()].updatePending = false;
+            }
+            if (contextFails)
+                CStandInGdi::instance().failNext(CStandInGdi::Call::WindowContext, 8);
+            m_map->invalidateRect(row.dirty, view("ui.w.meter"));
+            ASSERT_EQ(linesOf(m_renderer->render()), std::vector<std::string>{});
+            CLinearBitmap composed, shot;
+            ASSERT_TRUE(composeTiles(*m_renderer, composed));
+            ASSERT_TRUE(captureWindow(*m_renderer, shot));
+            const WindowRect& r = row.shown;
+            for (int y = 0; y < 200; ++y)
+                for (int x = 0; x < 300; ++x) {
+                    const bool inside = !contextFails && x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+                    const uint32_t expected = inside ? pixel(composed, x, y) : 0x0000FFu;
+                    if (pixel(shot, x, y) != expected)
+                        FAIL() << x << "," << y << " " << std::hex << pixel(shot, x, y);
+                }
             std::lock_guard<std::mutex> locked(CStandInWindows::instance().lock);
-            CStandInWindows::instance().windows[m_renderer->window()].updatePending = false;
+            const CStandInWindows::Window& window = CStandInWindows::instance().windows[m_renderer->window()];
+            ASSERT_EQ(window.updatePending, contextFails);
+            if (!contextFails)
+                continue;
+            EXPECT_EQ(window.update.left, r.left);
+            EXPECT_EQ(window.update.top, r.top);
+            EXPECT_EQ(window.update.right, r.right);
+            EXPECT_EQ(window.update.bottom, r.bottom);
         }
-        m_map->invalidateRect(row.dirty, view("ui.w.meter"));
-        ASSERT_EQ(linesOf(m_renderer->render()), std::vector<std::string>{});
-        std::lock_guard<std::mutex> locked(CStandInWindows::instance().lock);
-        const CStandInWindows::Window& window = CStandInWindows::instance().windows[m_renderer->window()];
-        ASSERT_TRUE(window.updatePending);
-        EXPECT_EQ(window.update.left, row.shown.left);
-        EXPECT_EQ(window.update.top, row.shown.top);
-        EXPECT_EQ(window.update.right, row.shown.right);
-        EXPECT_EQ(window.update.bottom, row.shown.bottom);
     }
 }
 

@@ -178,6 +178,28 @@ public:
         CAudioProcessLink* const* links = m_activeLinks.data();
         return links[0] && !links[1] ? &links[0]->queueList : nullptr;
     }
+    // prefetchStepInputs with the process's own first lines, for the next
+    // process of a run order while the one before it runs.
+    void prefetchStep() const
+    {
+        __builtin_prefetch(this);
+        __builtin_prefetch(reinterpret_cast<const char*>(this) + 64);
+        prefetchStepInputs();
+    }
+    // Asks for the cache lines of the first active link and of the one port's
+    // head and first channels, which the checks of a chained step read next;
+    // changes nothing (a walk over many processes issues it a few ahead).
+    void prefetchStepInputs() const
+    {
+        if (!m_activeLinks.isEmpty())
+            __builtin_prefetch(m_activeLinks.data()[0]);
+        if (const CAudioProcessPort* port = m_ports.count() == 1 ? m_ports[0] : nullptr) {
+            __builtin_prefetch(port);
+            __builtin_prefetch(&port->forwards[0]);
+            __builtin_prefetch(&port->channels[0]);
+            __builtin_prefetch(&port->channels[1]);
+        }
+    }
     // A reader that takes fewer samples than the step offers (the rest stays
     // queued for its next step) shortens the step before consumeInputs.
     void limitStep(int32_t count)

@@ -23,6 +23,13 @@ struct LevelInput {
     CAudioProcessChunkHead* heads[2];
 };
 
+// Asks for the cache lines from p on; changes nothing.
+inline void prefetchLines(const void* p, int lines)
+{
+    for (int i = 0; i < lines; ++i)
+        __builtin_prefetch(static_cast<const char*>(p) + 64 * i);
+}
+
 } // namespace
 
 uint64_t CAudioProcessSettledChain::keptStepsRun()
@@ -102,7 +109,15 @@ bool CAudioProcessSettledChain::canRun(const CTRVEKContext& ctx, CAudioProcessCh
     const bool anyArmed = ctx.hasArmedSlots();
     if (anyArmed && (ctx.isArmed(chunks[0]->handle) || ctx.isArmed(chunks[1]->handle)))
         return false;
+    for (int32_t k = 0; k < kPrefetchAhead && k < m_levelCount; ++k)
+        prefetchLevel(k);
+    for (int32_t k = 0; k < kInputsAhead && k < m_levelCount; ++k)
+        prefetchLevelInputs(k);
     for (int32_t k = 0; k < m_levelCount; ++k) {
+        if (k + kPrefetchAhead < m_levelCount)
+            prefetchLevel(k + kPrefetchAhead);
+        if (k + kInputsAhead < m_levelCount)
+            prefetchLevelInputs(k + kInputsAhead);
         const Level& level = m_levels[k];
         const CAudioProcessQueueList* link = level.band->chainedLink();
         if (!link || level.band->directTerminal() != level.terminal ||
@@ -120,6 +135,35 @@ bool CAudioProcessSettledChain::canRun(const CTRVEKContext& ctx, CAudioProcessCh
             return false;
     }
     return true;
+}
+
+// The switch's present child, not the kept terminal: a child the switch has
+// let go of may be gone, and canRun reads nothing of it.
+void CAudioProcessSettledChain::prefetchLevel(int32_t k) const
+{
+    const CModProcessSwitch* band = m_levels[k].band;
+    prefetchLines(band, 4);
+    band->prefetchChainState();
+    if (const CAudioProcessTerminalBase* terminal = band->directTerminal()) {
+        prefetchLines(terminal, 4);
+        terminal->prefetchChainState();
+    }
+}
+
+void CAudioProcessSettledChain::prefetchLevelInputs(int32_t k) const
+{
+    const CModProcessSwitch* band = m_levels[k].band;
+    band->prefetchStepInputs();
+    if (const CAudioProcessTerminalBase* terminal = band->directTerminal())
+        terminal->prefetchStepInputs();
+}
+
+void CAudioProcessSettledChain::prefetchModules(int32_t k) const
+{
+    for (CAudioModule* module : m_levels[k].step.modules) {
+        __builtin_prefetch(module);
+        __builtin_prefetch(&module->output(0));
+    }
 }
 
 // A buffer for both channels of every pair job's output; none taken when one cannot be had.
@@ -144,7 +188,11 @@ bool CAudioProcessSettledChain::takeOutputSlots(CTRVEKContext& ctx, int32_t* out
 int32_t CAudioProcessSettledChain::fillJobs(CTRVEKContext& ctx, CAudioProcessChunkHead* const* chunks,
                                             const int32_t* outputs, int32_t n)
 {
+    for (int32_t k = 0; k < kPrefetchAhead && k < m_levelCount; ++k)
+        prefetchModules(k);
     for (int32_t k = 0; k < m_levelCount; ++k) {
+        if (k + kPrefetchAhead < m_levelCount)
+            prefetchModules(k + kPrefetchAhead);
         Level& level = m_levels[k];
         const CAudioProcessTerminalBase* below = k > 0 ? m_levels[k - 1].terminal : nullptr;
         const LevelInput input = {
@@ -180,9 +228,19 @@ void CAudioProcessSettledChain::finishLevels(int32_t n)
     for (int32_t k = 0; k + 1 < m_levelCount; ++k)
         m_levels[k].terminal->releaseKeptOutputs();
     m_levels[m_levelCount - 1].terminal->emitKeptOutputs();
+    // The levels nearly always run at one rate: one quotient serves every level at it.
+    double rate = m_levels[0].band->inputSampleRate();
+    double step = n / rate;
     for (int32_t k = 0; k < m_levelCount; ++k) {
-        m_levels[k].terminal->advanceTime(n);
-        m_levels[k].band->advanceTime(n);
+        CAudioProcessBase* const processes[2] = {m_levels[k].terminal, m_levels[k].band};
+        for (CAudioProcessBase* process : processes) {
+            if (process->inputSampleRate() != rate) {
+                rate = process->inputSampleRate();
+                step = n / rate;
+            }
+            // advanceTime(n), with its quotient.
+            process->setProcessTime(process->processTime() + step);
+        }
     }
 }
 

@@ -57,6 +57,12 @@ public:
     // reset and what they call): while it stands, a step does what the step
     // before it did.
     uint64_t stepGeneration() const { return m_stepGeneration; }
+    // Asks for the cache lines of the generation and the kept outputs; changes nothing.
+    void prefetchChainState() const
+    {
+        __builtin_prefetch(&m_stepGeneration);
+        __builtin_prefetch(&m_channelList[1]);
+    }
     // After a step: that step as one pair job or a pass-through of two modules
     // (see CAudioProcessSettledStep); false where it did anything else, as
     // for every terminal but those that say so.

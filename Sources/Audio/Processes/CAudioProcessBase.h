@@ -178,19 +178,15 @@ public:
         CAudioProcessLink* const* links = m_activeLinks.data();
         return links[0] && !links[1] ? &links[0]->queueList : nullptr;
     }
-    // prefetchStepInputs with the process's own first lines, for the next
-    // process of a run order while the one before it runs.
-    void prefetchStep() const
+    // Asks for the cache lines a step reads first: the process's own first
+    // ones, its first active link and its one port's head and first channels.
+    // A composite issues it for the next process of its run order while the
+    // one before runs; changes nothing. Always inlined: the compiler takes a
+    // call that only prefetches for one without effect, and drops it.
+    __attribute__((always_inline)) void prefetchStep() const
     {
         __builtin_prefetch(this);
         __builtin_prefetch(reinterpret_cast<const char*>(this) + 64);
-        prefetchStepInputs();
-    }
-    // Asks for the cache lines of the first active link and of the one port's
-    // head and first channels, which the checks of a chained step read next;
-    // changes nothing (a walk over many processes issues it a few ahead).
-    void prefetchStepInputs() const
-    {
         if (!m_activeLinks.isEmpty())
             __builtin_prefetch(m_activeLinks.data()[0]);
         if (const CAudioProcessPort* port = m_ports.count() == 1 ? m_ports[0] : nullptr) {
@@ -331,10 +327,13 @@ private:
     bool m_timedWork = false;
     bool m_inputChanged = false;
     bool m_paramsChanged = false;
+    // With the counts above: what isQuiet reads shares their cache line.
+    int32_t m_discontinuityCount = 0;
     double m_processTime = 0.0;
     double m_inputSampleRate = 44100.0;
     double m_samplePeriod = 1.0 / 44100.0;
     double m_timeShift = 0.0;
+    CAudioProcessPort* m_mainPort = nullptr;
     // The input cache, each list ended by null.
     CArray<CAudioProcessLink*, 2> m_activeLinks;
     CArray<CAudioProcessDelayItem*, 2> m_delayItems;
@@ -359,14 +358,12 @@ private:
     int32_t m_elementIndex = 0;
     CAudioEnv* m_audioEnv = nullptr;
     CAudioParamEventBatch m_events;
-    CAudioProcessPort* m_mainPort = nullptr;
     double m_stepEndTime = 0.0;
     int32_t m_maxInputLatency = 0;
     CArray<CAudioProcessBase*, 8> m_children;
     double m_outputSampleRate = 44100.0;
     CAudioProcessChannel m_outputChannels[kMaxOutputChannels];
     int32_t m_outputChannelCount = 0;
-    int32_t m_discontinuityCount = 0;
     CArray<CAudioProcessQueueList*, 8> m_queueLists;
     CArray<ForwardTriple, 8> m_forwardTriples;
     CAudioParamSubscriber* m_subscriptions = nullptr;

@@ -23,13 +23,6 @@ struct LevelInput {
     CAudioProcessChunkHead* heads[2];
 };
 
-// Asks for the cache lines from p on; changes nothing.
-inline void prefetchLines(const void* p, int lines)
-{
-    for (int i = 0; i < lines; ++i)
-        __builtin_prefetch(static_cast<const char*>(p) + 64 * i);
-}
-
 } // namespace
 
 uint64_t CAudioProcessSettledChain::keptStepsRun()
@@ -109,15 +102,7 @@ bool CAudioProcessSettledChain::canRun(const CTRVEKContext& ctx, CAudioProcessCh
     const bool anyArmed = ctx.hasArmedSlots();
     if (anyArmed && (ctx.isArmed(chunks[0]->handle) || ctx.isArmed(chunks[1]->handle)))
         return false;
-    for (int32_t k = 0; k < kPrefetchAhead && k < m_levelCount; ++k)
-        prefetchLevel(k);
-    for (int32_t k = 0; k < kInputsAhead && k < m_levelCount; ++k)
-        prefetchLevelInputs(k);
     for (int32_t k = 0; k < m_levelCount; ++k) {
-        if (k + kPrefetchAhead < m_levelCount)
-            prefetchLevel(k + kPrefetchAhead);
-        if (k + kInputsAhead < m_levelCount)
-            prefetchLevelInputs(k + kInputsAhead);
         const Level& level = m_levels[k];
         const CAudioProcessQueueList* link = level.band->chainedLink();
         if (!link || level.band->directTerminal() != level.terminal ||
@@ -137,28 +122,7 @@ bool CAudioProcessSettledChain::canRun(const CTRVEKContext& ctx, CAudioProcessCh
     return true;
 }
 
-// The switch's present child, not the kept terminal: a child the switch has
-// let go of may be gone, and canRun reads nothing of it.
-void CAudioProcessSettledChain::prefetchLevel(int32_t k) const
-{
-    const CModProcessSwitch* band = m_levels[k].band;
-    prefetchLines(band, 4);
-    band->prefetchChainState();
-    if (const CAudioProcessTerminalBase* terminal = band->directTerminal()) {
-        prefetchLines(terminal, 4);
-        terminal->prefetchChainState();
-    }
-}
-
-void CAudioProcessSettledChain::prefetchLevelInputs(int32_t k) const
-{
-    const CModProcessSwitch* band = m_levels[k].band;
-    band->prefetchStepInputs();
-    if (const CAudioProcessTerminalBase* terminal = band->directTerminal())
-        terminal->prefetchStepInputs();
-}
-
-void CAudioProcessSettledChain::prefetchModules(int32_t k) const
+inline void CAudioProcessSettledChain::prefetchModules(int32_t k) const
 {
     for (CAudioModule* module : m_levels[k].step.modules) {
         __builtin_prefetch(module);

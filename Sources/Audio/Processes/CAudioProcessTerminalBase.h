@@ -57,12 +57,6 @@ public:
     // reset and what they call): while it stands, a step does what the step
     // before it did.
     uint64_t stepGeneration() const { return m_stepGeneration; }
-    // Asks for the cache lines of the generation and the kept outputs; changes nothing.
-    void prefetchChainState() const
-    {
-        __builtin_prefetch(&m_stepGeneration);
-        __builtin_prefetch(&m_channelList[1]);
-    }
     // After a step: that step as one pair job or a pass-through of two modules
     // (see CAudioProcessSettledStep); false where it did anything else, as
     // for every terminal but those that say so.
@@ -131,11 +125,13 @@ private:
     void runFade(CAudioModuleSlot& slot, int32_t n);
     void emitOutputs(int32_t n);
 
+    // The generation, the count and the first entries of the channel list
+    // share a cache line: a settled band chain reads them of every band.
     uint64_t m_stepGeneration = 0;
     bool m_outputsDirty = false;
-    CAudioProcessChannel* m_channelList[kMaxOutputChannels] = {};
-    int32_t m_channelListCount = 0;
     bool m_channelListDirty = false;
+    int32_t m_channelListCount = 0;
+    CAudioProcessChannel* m_channelList[kMaxOutputChannels] = {};
     bool m_runListDirty = false;
     CAudioModuleSlotList m_slots;
     CArray<CAudioModule*, 8> m_runList;

@@ -68,12 +68,6 @@ public:
             return nullptr;
         return forward->link;
     }
-    // Asks for the cache lines chainedLink reads beyond the process's first ones; changes nothing.
-    void prefetchChainState() const
-    {
-        __builtin_prefetch(&m_terminalChild);
-        __builtin_prefetch(&m_idleInputQueue);
-    }
     // The child when it is a terminal itself, else null.
     CAudioProcessTerminalBase* directTerminal() const { return m_terminalChild; }
     // After a step through the switch's own queue: whether that queue and the

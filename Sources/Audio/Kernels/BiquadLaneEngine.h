@@ -29,7 +29,7 @@ constexpr int kPassVectors = 2;
 // registers of eight-lane vectors hold four: a step of four such vectors is
 // short beside a stage's latency, and a loop spread over P + 3 steps keeps
 // the multipliers busy where one over P + 1 waits for them (about an eighth
-// faster at 512 samples, the same at 64).
+// faster at 512 samples; short blocks take one step, see kShortPassSamples).
 template <int W, int P> constexpr int wrapDelay()
 {
 #if defined(__x86_64__)
@@ -41,6 +41,14 @@ template <int W, int P> constexpr int wrapDelay()
         return 4;
     return 3 * P + 5 <= registers ? 2 : 1;
 }
+
+// Eight-lane passes of at most this many samples take one step from the last
+// vector back to the first (D = 1). Stage g x P + v then lags g x P + v steps
+// instead of g x (P + D - 1) + v, so the filling and draining steps at both
+// ends of a pass are fewer (16 stages of two channels: 15 against 24 each);
+// in a short block they are a third of the steps, and that outweighs the
+// faster loop of the longer way (64 frames: 79 steps against 88).
+constexpr int kShortPassSamples = 64;
 
 // One pass of the runner: stages first .. first + stages - 1 of the lanes,
 // reading in, with the outputs of those stages (stage numbers counted from
@@ -59,7 +67,9 @@ template <class Vec, int W> struct LaneVectors {
     // The integer vector of the same width, for lane masks and shuffles.
     typedef long long Mask __attribute__((vector_size(sizeof(Vec))));
 
-    static Vec select(Mask m, Vec a, Vec b) { return (Vec)(((Mask)a & m) | ((Mask)b & ~m)); }
+    // A lane's a where its mask is set, else its b: a blend the compiler takes from the comparison's own
+    // mask (a mask register where the runner has them), not a chain of logical operations.
+    static Vec select(Mask m, Vec a, Vec b) { return m ? a : b; }
 };
 
 // P vectors of W lanes hold G = W / C stages of each of the C channels: lane
@@ -193,8 +203,9 @@ template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
     {
         const Lanes& s = *p.lanes;
         const int S = p.stages, N = s.count, base = p.first * C;
-        Taps t{};
-        Vec w1[P] = {}, w2[P] = {}, y[P] = {}, wrap[D] = {}, lagOf[P] = {};
+        // Every lane of the taps and histories is set below.
+        Taps t;
+        Vec w1[P], w2[P], y[P] = {}, wrap[D] = {}, lagOf[P];
         for (int v = 0; v < P; ++v)
             for (int l = 0; l < W; ++l) {
                 const int j = laneOf(v, l, S);
@@ -280,6 +291,10 @@ template <class Vec, int W, int P, int kMaxVectors> void runPassOfSize(const Lan
     if constexpr (P < kMaxVectors) {
         if (vectors > P)
             return runPassOfSize<Vec, W, P + 1, kMaxVectors>(p, vectors);
+    }
+    if constexpr (W == 8 && wrapDelay<W, P>() > 1) {
+        if (p.lanes->count <= kShortPassSamples)
+            return runPass<Vec, W, P, 1>(p);
     }
     runPass<Vec, W, P, wrapDelay<W, P>()>(p);
 }

@@ -336,6 +336,11 @@ public:
         }
         void run(CTRVEKJob* const* jobs, const bool* read)
         {
+            // The histories are read from every job's state blocks in turn: asked for together first.
+            for (int j = 0; j < m_jobCount; ++j) {
+                __builtin_prefetch(jobs[j]->data[1]);
+                __builtin_prefetch(jobs[j]->data[2]);
+            }
             int first = 0;
             for (int g = 0; g < m_groups; ++g) {
                 Segment segments[kPerGroup];

@@ -160,12 +160,22 @@ void CAudioProcess::processBlock()
         }
         advanceTime(stepCount());
         const bool drained = consumeInputs();
-        for (CAudioProcessBase* process : m_runOrder)
-            process->processBlock();
+        runInOrder();
         if (m_soleTerminal)
             m_idleFeed.note(forwardToSoleTerminal());
         if (drained || !prepareInputs())
             return;
+    }
+}
+
+void CAudioProcess::runInOrder()
+{
+    CAudioProcessBase* const* order = m_runOrder.data();
+    const int32_t count = m_runOrder.count();
+    for (int32_t i = 0; i < count; ++i) {
+        if (i + 1 < count)
+            order[i + 1]->prefetchStep();
+        order[i]->processBlock();
     }
 }
 

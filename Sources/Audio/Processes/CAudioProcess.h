@@ -71,6 +71,8 @@ private:
 
     void addBypassState(const CAudioProcessBypassStateDef& definition);
     void rebuildTopology();
+    // Every process of the run order steps in turn; each asks for the next one's first cache lines before it steps.
+    void runInOrder();
     void settleDelayedStates(bool atOnce);
     bool hasPendingStates() const;
     // The terminal that the topology makes the composite's only work, or null.

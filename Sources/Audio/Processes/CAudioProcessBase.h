@@ -178,6 +178,24 @@ public:
         CAudioProcessLink* const* links = m_activeLinks.data();
         return links[0] && !links[1] ? &links[0]->queueList : nullptr;
     }
+    // Asks for the cache lines a step reads first: the process's own first
+    // ones, its first active link and its one port's head and first channels.
+    // A composite issues it for the next process of its run order while the
+    // one before runs; changes nothing. Always inlined: the compiler takes a
+    // call that only prefetches for one without effect, and drops it.
+    __attribute__((always_inline)) void prefetchStep() const
+    {
+        __builtin_prefetch(this);
+        __builtin_prefetch(reinterpret_cast<const char*>(this) + 64);
+        if (!m_activeLinks.isEmpty())
+            __builtin_prefetch(m_activeLinks.data()[0]);
+        if (const CAudioProcessPort* port = m_ports.count() == 1 ? m_ports[0] : nullptr) {
+            __builtin_prefetch(port);
+            __builtin_prefetch(&port->forwards[0]);
+            __builtin_prefetch(&port->channels[0]);
+            __builtin_prefetch(&port->channels[1]);
+        }
+    }
     // A reader that takes fewer samples than the step offers (the rest stays
     // queued for its next step) shortens the step before consumeInputs.
     void limitStep(int32_t count)
@@ -309,10 +327,13 @@ private:
     bool m_timedWork = false;
     bool m_inputChanged = false;
     bool m_paramsChanged = false;
+    // With the counts above: what isQuiet reads shares their cache line.
+    int32_t m_discontinuityCount = 0;
     double m_processTime = 0.0;
     double m_inputSampleRate = 44100.0;
     double m_samplePeriod = 1.0 / 44100.0;
     double m_timeShift = 0.0;
+    CAudioProcessPort* m_mainPort = nullptr;
     // The input cache, each list ended by null.
     CArray<CAudioProcessLink*, 2> m_activeLinks;
     CArray<CAudioProcessDelayItem*, 2> m_delayItems;
@@ -337,14 +358,12 @@ private:
     int32_t m_elementIndex = 0;
     CAudioEnv* m_audioEnv = nullptr;
     CAudioParamEventBatch m_events;
-    CAudioProcessPort* m_mainPort = nullptr;
     double m_stepEndTime = 0.0;
     int32_t m_maxInputLatency = 0;
     CArray<CAudioProcessBase*, 8> m_children;
     double m_outputSampleRate = 44100.0;
     CAudioProcessChannel m_outputChannels[kMaxOutputChannels];
     int32_t m_outputChannelCount = 0;
-    int32_t m_discontinuityCount = 0;
     CArray<CAudioProcessQueueList*, 8> m_queueLists;
     CArray<ForwardTriple, 8> m_forwardTriples;
     CAudioParamSubscriber* m_subscriptions = nullptr;

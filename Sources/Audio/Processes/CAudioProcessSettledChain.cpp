@@ -122,6 +122,14 @@ bool CAudioProcessSettledChain::canRun(const CTRVEKContext& ctx, CAudioProcessCh
     return true;
 }
 
+inline void CAudioProcessSettledChain::prefetchModules(int32_t k) const
+{
+    for (CAudioModule* module : m_levels[k].step.modules) {
+        __builtin_prefetch(module);
+        __builtin_prefetch(&module->output(0));
+    }
+}
+
 // A buffer for both channels of every pair job's output; none taken when one cannot be had.
 bool CAudioProcessSettledChain::takeOutputSlots(CTRVEKContext& ctx, int32_t* outputs, int32_t n) const
 {
@@ -144,7 +152,11 @@ bool CAudioProcessSettledChain::takeOutputSlots(CTRVEKContext& ctx, int32_t* out
 int32_t CAudioProcessSettledChain::fillJobs(CTRVEKContext& ctx, CAudioProcessChunkHead* const* chunks,
                                             const int32_t* outputs, int32_t n)
 {
+    for (int32_t k = 0; k < kPrefetchAhead && k < m_levelCount; ++k)
+        prefetchModules(k);
     for (int32_t k = 0; k < m_levelCount; ++k) {
+        if (k + kPrefetchAhead < m_levelCount)
+            prefetchModules(k + kPrefetchAhead);
         Level& level = m_levels[k];
         const CAudioProcessTerminalBase* below = k > 0 ? m_levels[k - 1].terminal : nullptr;
         const LevelInput input = {
@@ -180,9 +192,19 @@ void CAudioProcessSettledChain::finishLevels(int32_t n)
     for (int32_t k = 0; k + 1 < m_levelCount; ++k)
         m_levels[k].terminal->releaseKeptOutputs();
     m_levels[m_levelCount - 1].terminal->emitKeptOutputs();
+    // The levels nearly always run at one rate: one quotient serves every level at it.
+    double rate = m_levels[0].band->inputSampleRate();
+    double step = n / rate;
     for (int32_t k = 0; k < m_levelCount; ++k) {
-        m_levels[k].terminal->advanceTime(n);
-        m_levels[k].band->advanceTime(n);
+        CAudioProcessBase* const processes[2] = {m_levels[k].terminal, m_levels[k].band};
+        for (CAudioProcessBase* process : processes) {
+            if (process->inputSampleRate() != rate) {
+                rate = process->inputSampleRate();
+                step = n / rate;
+            }
+            // advanceTime(n), with its quotient.
+            process->setProcessTime(process->processTime() + step);
+        }
     }
 }
 

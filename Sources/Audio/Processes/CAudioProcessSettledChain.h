@@ -52,7 +52,15 @@ private:
         CTRVEKJob* job;
     };
 
+    // How many levels ahead of fillJobs it asks for their modules' cache lines.
+    static constexpr int32_t kPrefetchAhead = 4;
+
     void keepJobs();
+    // Asks for the cache lines of level k's two modules that fillJobs reads
+    // and writes, so that its walk over the levels finds them cached; changes
+    // nothing. Always inlined: the compiler takes a call that only prefetches
+    // for one without effect, and drops it.
+    __attribute__((always_inline)) void prefetchModules(int32_t k) const;
     bool canRun(const CTRVEKContext& ctx, CAudioProcessChunkHead* const* chunks, int32_t count) const;
     bool takeOutputSlots(CTRVEKContext& ctx, int32_t* outputs, int32_t n) const;
     int32_t fillJobs(CTRVEKContext& ctx, CAudioProcessChunkHead* const* chunks, const int32_t* outputs, int32_t n);

@@ -125,11 +125,13 @@ private:
     void runFade(CAudioModuleSlot& slot, int32_t n);
     void emitOutputs(int32_t n);
 
+    // The generation, the count and the first entries of the channel list
+    // share a cache line: a settled band chain reads them of every band.
     uint64_t m_stepGeneration = 0;
     bool m_outputsDirty = false;
-    CAudioProcessChannel* m_channelList[kMaxOutputChannels] = {};
-    int32_t m_channelListCount = 0;
     bool m_channelListDirty = false;
+    int32_t m_channelListCount = 0;
+    CAudioProcessChannel* m_channelList[kMaxOutputChannels] = {};
     bool m_runListDirty = false;
     CAudioModuleSlotList m_slots;
     CArray<CAudioModule*, 8> m_runList;

@@ -36,10 +36,20 @@ void CModProcessSeq::processBlock()
     for (;;) {
         advanceTime(stepCount());
         const bool drained = consumeInputs();
-        for (Entry* entry : m_chain)
-            entry->object()->processBlock();
+        runChain();
         if (drained || !prepareInputs())
             return;
+    }
+}
+
+void CModProcessSeq::runChain()
+{
+    Entry* const* chain = m_chain.begin();
+    const int32_t length = m_chain.count();
+    for (int32_t i = 0; i < length; ++i) {
+        if (i + 1 < length)
+            chain[i + 1]->object()->prefetchStep();
+        chain[i]->object()->processBlock();
     }
 }
 

@@ -47,6 +47,8 @@ private:
     CString ownName() const;
     CString childName(const char* name);
     void wireIn(int32_t position);
+    // Every child steps in turn; each asks for the next one's first cache lines before it steps.
+    void runChain();
 
     CPtrArray<Entry> m_chain;
     bool m_numbering = false;

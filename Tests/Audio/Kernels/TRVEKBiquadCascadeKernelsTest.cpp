@@ -166,11 +166,12 @@ std::vector<std::vector<double>> signals(int channels, size_t n, unsigned seed, 
 
 TEST(TRVEKBiquadCascadeKernels, EveryFormLaneRunnerAndLayoutEqualsTheStagesRunOneByOne)
 {
-    // Block lengths shorter and longer than the stages' skew, stage counts
+    // Block lengths shorter and longer than the stages' skew and on both
+    // sides of the short passes' bound (kShortPassSamples), stage counts
     // that fill the runners' passes partly, wholly and several times, up to
     // more than one job's lanes hold (the cascade then runs in groups); 24,
     // 28 and 31 stereo stages fill six to eight vectors of the widest lanes.
-    const int32_t lengths[] = {1, 7, 8, 9, 16, 17, 100, 512};
+    const int32_t lengths[] = {1, 7, 8, 9, 16, 17, 64, 65, 100, 512};
     const int stageCounts[] = {1, 2, 3, 4, 5, 8, 9, 17, 24, 28, 31, 33};
     for (CSignalRunners::Runner variant : variants()) {
         VariantGuard guard(variant);

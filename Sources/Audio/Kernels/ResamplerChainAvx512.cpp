@@ -1,0 +1,206 @@
+// Compiled with -mavx512f; called only when the processor and the operating
+// system support AVX-512. Nothing here may have external linkage but the runner.
+#include "Audio/Kernels/ResamplerChainAvx.h"
+
+#include "Audio/Kernels/ResamplerStageRecord.h"
+
+namespace {
+
+using zul::ResamplerDownChain;
+
+typedef double Oct __attribute__((vector_size(64)));
+
+ZUL_INLINE Oct joined(Quad low, Quad high)
+{
+    return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+ZUL_INLINE Quad lowOf(Oct v)
+{
+    return __builtin_shufflevector(v, v, 0, 1, 2, 3);
+}
+
+ZUL_INLINE Quad highOf(Oct v)
+{
+    return __builtin_shufflevector(v, v, 4, 5, 6, 7);
+}
+
+// A downsampler's filter with both samples of a pair in one vector: lanes
+// 0-3 the first sample's four chains (as a FullStage holds them), lanes 4-7
+// the second's. The first samples' recursions and the second samples' never
+// meet, so one step of the vector is the filter's two steps of the pair, with
+// the same operations on every value, in half the instructions.
+template <int S> struct PairStage {
+    Oct a[S];
+    // Lanes 0-3 the even samples' rings, lanes 4-7 the odd samples'.
+    Oct rings[S + 1];
+    // Lanes 5 and 7: the delayed chains' outputs of the pair before.
+    Oct previous;
+};
+
+template <int S> void loadPairStage(PairStage<S>& stage, double* const (&state)[2], int channels)
+{
+    FullStage<S> full{};
+    loadFullStage<S>(full, state, channels);
+    for (int k = 0; k < S; ++k)
+        stage.a[k] = joined(full.a[k], full.a[k]);
+    for (int k = 0; k <= S; ++k)
+        stage.rings[k] = joined(full.even[k], full.odd[k]);
+    stage.previous = joined(Quad{}, full.previous);
+}
+
+template <int S> void storePairStage(const PairStage<S>& stage, double* const (&state)[2], int channels, int32_t count)
+{
+    FullStage<S> full{};
+    for (int k = 0; k <= S; ++k) {
+        full.even[k] = lowOf(stage.rings[k]);
+        full.odd[k] = highOf(stage.rings[k]);
+    }
+    full.previous = highOf(stage.previous);
+    storeFullStage<S>(full, state, channels, count);
+}
+
+// A pair of samples (each in both lanes of its channel, the first in lanes
+// 0-3) through the filter, as the filter's job runs a pair: (previous delayed
+// + direct) / 2, then (delayed + next direct) / 2, per channel in lanes
+// (0, 1) and (2, 3).
+template <int S, bool InMemory> ZUL_INLINE Quad filterTwo(PairStage<S>& stage, Oct u)
+{
+    const Oct y = stepOf<S, InMemory>(u, stage.a, stage.rings);
+    const Quad sum =
+        __builtin_shufflevector(stage.previous, y, 5, 9, 7, 11) + __builtin_shufflevector(y, y, 0, 4, 2, 6);
+    stage.previous = y;
+    return sum * 0.5;
+}
+
+// The chain's input samples 2m and 2m + 1 of both channels, each in both
+// lanes of its channel.
+ZUL_INLINE Oct inputPair(const double* left, const double* right, int32_t m)
+{
+    const Quad q =
+        _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(left + 2 * m)), _mm_loadu_pd(right + 2 * m), 1);
+    return __builtin_shufflevector(q, q, 0, 0, 2, 2, 1, 1, 3, 3);
+}
+
+template <int SHigh, int SLast, int Levels> struct DownLoop {
+    const ResamplerDownChain& chain;
+    bool two;
+    PairStage<SHigh>& first;
+    PairStage<SHigh>& second;
+    PairStage<SLast>& last;
+    // Per stage but the last and base-rate sample, the samples its decimator kept, one per Quad.
+    Quad handOn[2][kHandOnRing][4];
+
+    template <int J> ZUL_INLINE Quad filter(Oct u)
+    {
+        // With three stages the last (a pair per base-rate sample) leaves the registers to the ones above it.
+        if constexpr (J + 1 == Levels)
+            return filterTwo<SLast, (Levels > 2)>(last, u);
+        else if constexpr (J == 0)
+            return filterTwo<SHigh, false>(first, u);
+        else
+            return filterTwo<SHigh, false>(second, u);
+    }
+
+    // Stage J's p-th pair of input samples of base-rate sample t.
+    template <int J> ZUL_INLINE Oct input(int32_t t, int32_t m, int p)
+    {
+        if constexpr (J == 0)
+            return inputPair(chain.in[0], chain.in[two ? 1 : 0], m);
+        else
+            return joined(handOn[J - 1][t & (kHandOnRing - 1)][2 * p], handOn[J - 1][t & (kHandOnRing - 1)][2 * p + 1]);
+    }
+
+    ZUL_INLINE void storeFiltered(double* const (&out)[2], int32_t m, Quad q)
+    {
+        if (two)
+            storePairs<2>(out, m, q);
+        else
+            storePairs<1>(out, m, q);
+    }
+
+    // Stage J's samples of base-rate sample t: 2^(levels - J) in, pairs of them filtered, one of each pair kept.
+    template <int J> ZUL_INLINE void level(int32_t t)
+    {
+        constexpr int pairs = 1 << (Levels - 1 - J);
+#pragma GCC unroll 4
+        for (int p = 0; p < pairs; ++p) {
+            const int32_t m = t * pairs + p;
+            const Quad y = filter<J>(input<J>(t, m, p));
+            if (chain.filtered[J][0])
+                storeFiltered(chain.filtered[J], m, y);
+            const Quad k =
+                chain.phase[J] ? __builtin_shufflevector(y, y, 1, 1, 3, 3) : __builtin_shufflevector(y, y, 0, 0, 2, 2);
+            if (J + 1 == Levels || chain.decimated[J][0]) {
+                chain.decimated[J][0][m] = k[0];
+                if (two)
+                    chain.decimated[J][1][m] = k[2];
+            }
+            if constexpr (J + 1 < Levels)
+                handOn[J][t & (kHandOnRing - 1)][p] = k;
+        }
+    }
+
+    // Stage J's share of loop pass t: the base-rate sample t - J x skew, where there is one.
+    template <int J> ZUL_INLINE void pass(int32_t t, int32_t n)
+    {
+        const int32_t own = t - J * kLevelSkew;
+        if (own >= 0 && own < n)
+            level<J>(own);
+    }
+};
+
+template <int SHigh, int SLast, int Levels> void runDown(const ResamplerDownChain& given)
+{
+    const ResamplerDownChain chain = given;
+    const int channels = chain.channels;
+    PairStage<SHigh> first{}, second{};
+    PairStage<SLast> last{};
+    if (Levels > 1)
+        loadPairStage<SHigh>(first, chain.state[0], channels);
+    if (Levels > 2)
+        loadPairStage<SHigh>(second, chain.state[1], channels);
+    loadPairStage<SLast>(last, chain.state[Levels - 1], channels);
+    DownLoop<SHigh, SLast, Levels> loop{chain, channels == 2, first, second, last, {}};
+    const int32_t n = chain.count >> Levels;
+    for (int32_t t = 0; t < n + (Levels - 1) * kLevelSkew; ++t) {
+        loop.template pass<0>(t, n);
+        if constexpr (Levels > 1)
+            loop.template pass<1>(t, n);
+        if constexpr (Levels > 2)
+            loop.template pass<2>(t, n);
+    }
+    if (Levels > 1)
+        storePairStage<SHigh>(first, chain.state[0], channels, chain.count);
+    if (Levels > 2)
+        storePairStage<SHigh>(second, chain.state[1], channels, chain.count / 2);
+    storePairStage<SLast>(last, chain.state[Levels - 1], channels, chain.count >> (Levels - 1));
+}
+
+using DownRunner = void (*)(const ResamplerDownChain&);
+
+// A single stage has no higher filter: its runner is the same in every row.
+template <int SHigh, int SLast> struct DownRunnersOf {
+    static constexpr DownRunner kByLevels[3] = {runDown<1, SLast, 1>, runDown<SHigh, SLast, 2>,
+                                                runDown<SHigh, SLast, 3>};
+};
+
+// The runners by the last stage's and the higher stages' sections (1-based), each by levels.
+template <int... SLast> const DownRunner* downRunnerRow(int sLast, int sHigh)
+{
+    static_assert(sizeof...(SLast) == zul::kResamplerMaxFirstSections && zul::kResamplerMaxUpperSections == 4);
+    static const DownRunner* const table[][zul::kResamplerMaxUpperSections] = {
+        {DownRunnersOf<1, SLast>::kByLevels, DownRunnersOf<2, SLast>::kByLevels, DownRunnersOf<3, SLast>::kByLevels,
+         DownRunnersOf<4, SLast>::kByLevels}...};
+    return table[sLast - 1][sHigh - 1];
+}
+
+} // namespace
+
+void zul::runResamplerDownChainAvx512(const ResamplerDownChain& chain)
+{
+    const int32_t levels = chain.levels;
+    const int32_t higher = levels > 1 ? chain.sections[0] : 1;
+    downRunnerRow<1, 2, 3, 4, 5, 6, 7, 8>(chain.sections[levels - 1], higher)[levels - 1](chain);
+    _mm256_zeroupper();
+}

@@ -60,6 +60,27 @@ template <int S> void storePairStage(const PairStage<S>& stage, double* const (&
     storeFullStage<S>(full, state, channels, count);
 }
 
+// The sums of a pair's two outputs, from the filter's step of the pair (y)
+// and of the pair before.
+ZUL_INLINE Quad outputsOf(Oct before, Oct y)
+{
+    return __builtin_shufflevector(before, y, 5, 9, 7, 11) + __builtin_shufflevector(y, y, 0, 4, 2, 6);
+}
+
+// The samples a decimator keeps of two pairs' outputs, each in both lanes of
+// its channel (the first pair's in lanes 0-3), from the filter's steps of the
+// pair before and of the two: the same sums, halved, as the outputs'.
+ZUL_INLINE Oct keptOfTwo(int32_t phase, Oct before, Oct first, Oct second)
+{
+    if (phase)
+        return (__builtin_shufflevector(first, second, 1, 1, 3, 3, 9, 9, 11, 11) +
+                __builtin_shufflevector(first, second, 4, 4, 6, 6, 12, 12, 14, 14)) *
+               0.5;
+    return (__builtin_shufflevector(before, first, 5, 5, 7, 7, 13, 13, 15, 15) +
+            __builtin_shufflevector(first, second, 0, 0, 2, 2, 8, 8, 10, 10)) *
+           0.5;
+}
+
 // A pair of samples (each in both lanes of its channel, the first in lanes
 // 0-3) through the filter, as the filter's job runs a pair: (previous delayed
 // + direct) / 2, then (delayed + next direct) / 2, per channel in lanes
@@ -67,8 +88,7 @@ template <int S> void storePairStage(const PairStage<S>& stage, double* const (&
 template <int S, bool InMemory> ZUL_INLINE Quad filterTwo(PairStage<S>& stage, Oct u)
 {
     const Oct y = stepOf<S, InMemory>(u, stage.a, stage.rings);
-    const Quad sum =
-        __builtin_shufflevector(stage.previous, y, 5, 9, 7, 11) + __builtin_shufflevector(y, y, 0, 4, 2, 6);
+    const Quad sum = outputsOf(stage.previous, y);
     stage.previous = y;
     return sum * 0.5;
 }
@@ -88,8 +108,8 @@ template <int SHigh, int SLast, int Levels> struct DownLoop {
     PairStage<SHigh>& first;
     PairStage<SHigh>& second;
     PairStage<SLast>& last;
-    // Per stage but the last and base-rate sample, the samples its decimator kept, one per Quad.
-    Quad handOn[2][kHandOnRing][4];
+    // Per stage but the last and base-rate sample, the samples its decimator kept, two per Oct.
+    Oct handOn[2][kHandOnRing][2];
 
     template <int J> ZUL_INLINE Quad filter(Oct u)
     {
@@ -108,7 +128,7 @@ template <int SHigh, int SLast, int Levels> struct DownLoop {
         if constexpr (J == 0)
             return inputPair(chain.in[0], chain.in[two ? 1 : 0], m);
         else
-            return joined(handOn[J - 1][t & (kHandOnRing - 1)][2 * p], handOn[J - 1][t & (kHandOnRing - 1)][2 * p + 1]);
+            return handOn[J - 1][t & (kHandOnRing - 1)][p];
     }
 
     ZUL_INLINE void storeFiltered(double* const (&out)[2], int32_t m, Quad q)
@@ -119,8 +139,38 @@ template <int SHigh, int SLast, int Levels> struct DownLoop {
             storePairs<1>(out, m, q);
     }
 
-    // Stage J's samples of base-rate sample t: 2^(levels - J) in, pairs of them filtered, one of each pair kept.
-    template <int J> ZUL_INLINE void level(int32_t t)
+    // Stage J (not the last) on base-rate sample t: its pairs taken two at a
+    // time, and the samples kept of each two handed on in one vector.
+    template <int J> ZUL_INLINE void upperLevel(int32_t t)
+    {
+        constexpr int pairs = 1 << (Levels - 1 - J);
+        PairStage<SHigh>& stage = J == 0 ? first : second;
+#pragma GCC unroll 2
+        for (int q = 0; q < pairs / 2; ++q) {
+            const int32_t m = t * pairs + 2 * q;
+            const Oct before = stage.previous;
+            const Oct y0 = stepOf<SHigh, false>(input<J>(t, m, 2 * q), stage.a, stage.rings);
+            const Oct y1 = stepOf<SHigh, false>(input<J>(t, m + 1, 2 * q + 1), stage.a, stage.rings);
+            stage.previous = y1;
+            if (chain.filtered[J][0]) {
+                storeFiltered(chain.filtered[J], m, outputsOf(before, y0) * 0.5);
+                storeFiltered(chain.filtered[J], m + 1, outputsOf(y0, y1) * 0.5);
+            }
+            const Oct k = keptOfTwo(chain.phase[J], before, y0, y1);
+            if (chain.decimated[J][0]) {
+                chain.decimated[J][0][m] = k[0];
+                chain.decimated[J][0][m + 1] = k[4];
+                if (two) {
+                    chain.decimated[J][1][m] = k[2];
+                    chain.decimated[J][1][m + 1] = k[6];
+                }
+            }
+            handOn[J][t & (kHandOnRing - 1)][q] = k;
+        }
+    }
+
+    // The last stage on base-rate sample t: 2^(levels - J) samples in, pairs of them filtered, one of each pair kept.
+    template <int J> ZUL_INLINE void lastLevel(int32_t t)
     {
         constexpr int pairs = 1 << (Levels - 1 - J);
 #pragma GCC unroll 4
@@ -136,9 +186,15 @@ template <int SHigh, int SLast, int Levels> struct DownLoop {
                 if (two)
                     chain.decimated[J][1][m] = k[2];
             }
-            if constexpr (J + 1 < Levels)
-                handOn[J][t & (kHandOnRing - 1)][p] = k;
         }
+    }
+
+    template <int J> ZUL_INLINE void level(int32_t t)
+    {
+        if constexpr (J + 1 < Levels)
+            upperLevel<J>(t);
+        else
+            lastLevel<J>(t);
     }
 
     // Stage J's share of loop pass t: the base-rate sample t - J x skew, where there is one.

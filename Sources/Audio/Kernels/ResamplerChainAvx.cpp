@@ -21,14 +21,15 @@ template <int S, bool InMemory = false> ZUL_INLINE Quad filterPair(Stage<S>& sta
 }
 
 // The interpolator's output at 2m: the doubled sample (lanes 0 and 2 of u), then its zero.
-template <int C> ZUL_INLINE void storeInterpolated(double* const (&out)[2], int32_t m, Quad u)
+ZUL_INLINE void storeInterpolated(bool two, double* const (&out)[2], int32_t m, Quad u)
 {
     const Quad zero = {0.0, 0.0, 0.0, 0.0};
-    storePairs<C>(out, m, __builtin_shufflevector(u, zero, 0, 4, 2, 6));
+    storeChannelPairs(two, out, m, __builtin_shufflevector(u, zero, 0, 4, 2, 6));
 }
 
-template <int C, int S0, int S, int Levels> struct UpLoop {
+template <int S0, int S, int Levels> struct UpLoop {
     const ResamplerUpChain& chain;
+    bool two;
     Stage<S0>& first;
     Stage<S>& second;
     Stage<S>& third;
@@ -51,7 +52,7 @@ template <int C, int S0, int S, int Levels> struct UpLoop {
     {
         if constexpr (L == 0) {
             const double l = chain.in[0][t];
-            const double r = chain.in[C == 2 ? 1 : 0][t];
+            const double r = chain.in[two ? 1 : 0][t];
             const Quad x = {l, l, r, r};
             // The first interpolator doubles every sample.
             return x + x;
@@ -72,10 +73,10 @@ template <int C, int S0, int S, int Levels> struct UpLoop {
             const Quad u = input<L>(t, j);
             const int32_t m = t * steps + j;
             if (chain.interpolated[L][0])
-                storeInterpolated<C>(chain.interpolated[L], m, u);
+                storeInterpolated(two, chain.interpolated[L], m, u);
             out[j] = filter<L>(u);
             if (L + 1 == Levels || chain.filtered[L][0])
-                storePairs<C>(chain.filtered[L], m, out[j]);
+                storeChannelPairs(two, chain.filtered[L], m, out[j]);
         }
         if constexpr (L + 1 < Levels) {
 #pragma GCC unroll 4
@@ -93,9 +94,10 @@ template <int C, int S0, int S, int Levels> struct UpLoop {
     }
 };
 
-template <int C, int S0, int S, int Levels> void runUp(const ResamplerUpChain& given)
+template <int S0, int S, int Levels> void runUp(const ResamplerUpChain& given)
 {
     const ResamplerUpChain chain = given;
+    const int C = chain.channels;
     Stage<S0> first{};
     Stage<S> second{}, third{};
     loadStage<S0>(first, chain.state[0], C);
@@ -103,7 +105,7 @@ template <int C, int S0, int S, int Levels> void runUp(const ResamplerUpChain& g
         loadStage<S>(second, chain.state[1], C);
     if (Levels > 2)
         loadStage<S>(third, chain.state[2], C);
-    UpLoop<C, S0, S, Levels> loop{chain, first, second, third, {}};
+    UpLoop<S0, S, Levels> loop{chain, C == 2, first, second, third, {}};
     const int32_t n = chain.count;
     for (int32_t t = 0; t < n + (Levels - 1) * kLevelSkew; ++t) {
         loop.template pass<0>(t, n);
@@ -121,23 +123,19 @@ template <int C, int S0, int S, int Levels> void runUp(const ResamplerUpChain& g
 
 using Runner = void (*)(const ResamplerUpChain&);
 
-template <int C, int S0, int S> struct RunnersOf {
-    static constexpr Runner kByLevels[3] = {runUp<C, S0, S, 1>, runUp<C, S0, S, 2>, runUp<C, S0, S, 3>};
+// A single level has no upper filter: its runner is the same in every row.
+template <int S0, int S> struct RunnersOf {
+    static constexpr Runner kByLevels[3] = {runUp<S0, 1, 1>, runUp<S0, S, 2>, runUp<S0, S, 3>};
 };
 
 // The runners by first-level and upper sections (1-based), each by levels.
-template <int C, int... S0> const Runner* runnerRow(int s0, int s)
+template <int... S0> const Runner* runnerRow(int s0, int s)
 {
     static_assert(sizeof...(S0) == zul::kResamplerMaxFirstSections && zul::kResamplerMaxUpperSections == 4);
     static const Runner* const table[][zul::kResamplerMaxUpperSections] = {
-        {RunnersOf<C, S0, 1>::kByLevels, RunnersOf<C, S0, 2>::kByLevels, RunnersOf<C, S0, 3>::kByLevels,
-         RunnersOf<C, S0, 4>::kByLevels}...};
+        {RunnersOf<S0, 1>::kByLevels, RunnersOf<S0, 2>::kByLevels, RunnersOf<S0, 3>::kByLevels,
+         RunnersOf<S0, 4>::kByLevels}...};
     return table[s0 - 1][s - 1];
-}
-
-template <int C> const Runner* runnersFor(int s0, int s)
-{
-    return runnerRow<C, 1, 2, 3, 4, 5, 6, 7, 8>(s0, s);
 }
 
 // Two samples (each in both lanes of its channel) through the filter, as the
@@ -153,8 +151,9 @@ template <int S, bool InMemory = false> ZUL_INLINE Quad filterTwo(FullStage<S>& 
     return sum * 0.5;
 }
 
-template <int C, int SHigh, int SLast, int Levels> struct DownLoop {
+template <int SHigh, int SLast, int Levels> struct DownLoop {
     const ResamplerDownChain& chain;
+    bool two;
     FullStage<SHigh>& first;
     FullStage<SHigh>& second;
     FullStage<SLast>& last;
@@ -177,7 +176,7 @@ template <int C, int SHigh, int SLast, int Levels> struct DownLoop {
     {
         if constexpr (J == 0) {
             const double* inL = chain.in[0];
-            const double* inR = chain.in[C == 2 ? 1 : 0];
+            const double* inR = chain.in[two ? 1 : 0];
             const int32_t i = 2 * m + j % 2;
             return Quad{inL[i], inL[i], inR[i], inR[i]};
         } else {
@@ -194,12 +193,12 @@ template <int C, int SHigh, int SLast, int Levels> struct DownLoop {
             const int32_t m = t * pairs + p;
             const Quad y = filter<J>(input<J>(t, m, 2 * p), input<J>(t, m, 2 * p + 1));
             if (chain.filtered[J][0])
-                storePairs<C>(chain.filtered[J], m, y);
+                storeChannelPairs(two, chain.filtered[J], m, y);
             const Quad k =
                 chain.phase[J] ? __builtin_shufflevector(y, y, 1, 1, 3, 3) : __builtin_shufflevector(y, y, 0, 0, 2, 2);
             if (J + 1 == Levels || chain.decimated[J][0]) {
                 chain.decimated[J][0][m] = k[0];
-                if (C == 2)
+                if (two)
                     chain.decimated[J][1][m] = k[2];
             }
             if constexpr (J + 1 < Levels)
@@ -216,9 +215,10 @@ template <int C, int SHigh, int SLast, int Levels> struct DownLoop {
     }
 };
 
-template <int C, int SHigh, int SLast, int Levels> void runDown(const ResamplerDownChain& given)
+template <int SHigh, int SLast, int Levels> void runDown(const ResamplerDownChain& given)
 {
     const ResamplerDownChain chain = given;
+    const int C = chain.channels;
     FullStage<SHigh> first{}, second{};
     FullStage<SLast> last{};
     if (Levels > 1)
@@ -226,7 +226,7 @@ template <int C, int SHigh, int SLast, int Levels> void runDown(const ResamplerD
     if (Levels > 2)
         loadFullStage<SHigh>(second, chain.state[1], C);
     loadFullStage<SLast>(last, chain.state[Levels - 1], C);
-    DownLoop<C, SHigh, SLast, Levels> loop{chain, first, second, last, {}};
+    DownLoop<SHigh, SLast, Levels> loop{chain, C == 2, first, second, last, {}};
     const int32_t n = chain.count >> Levels;
     for (int32_t t = 0; t < n + (Levels - 1) * kLevelSkew; ++t) {
         loop.template pass<0>(t, n);
@@ -244,23 +244,19 @@ template <int C, int SHigh, int SLast, int Levels> void runDown(const ResamplerD
 
 using DownRunner = void (*)(const ResamplerDownChain&);
 
-template <int C, int SHigh, int SLast> struct DownRunnersOf {
-    static constexpr DownRunner kByLevels[3] = {runDown<C, SHigh, SLast, 1>, runDown<C, SHigh, SLast, 2>,
-                                                runDown<C, SHigh, SLast, 3>};
+// A single stage has no higher filter: its runner is the same in every row.
+template <int SHigh, int SLast> struct DownRunnersOf {
+    static constexpr DownRunner kByLevels[3] = {runDown<1, SLast, 1>, runDown<SHigh, SLast, 2>,
+                                                runDown<SHigh, SLast, 3>};
 };
 
 // The runners by the last stage's and the higher stages' sections (1-based), each by levels.
-template <int C, int... SLast> const DownRunner* downRunnerRow(int sLast, int sHigh)
+template <int... SLast> const DownRunner* downRunnerRow(int sLast, int sHigh)
 {
     static const DownRunner* const table[][zul::kResamplerMaxUpperSections] = {
-        {DownRunnersOf<C, 1, SLast>::kByLevels, DownRunnersOf<C, 2, SLast>::kByLevels,
-         DownRunnersOf<C, 3, SLast>::kByLevels, DownRunnersOf<C, 4, SLast>::kByLevels}...};
+        {DownRunnersOf<1, SLast>::kByLevels, DownRunnersOf<2, SLast>::kByLevels, DownRunnersOf<3, SLast>::kByLevels,
+         DownRunnersOf<4, SLast>::kByLevels}...};
     return table[sLast - 1][sHigh - 1];
-}
-
-template <int C> const DownRunner* downRunnersFor(int sLast, int sHigh)
-{
-    return downRunnerRow<C, 1, 2, 3, 4, 5, 6, 7, 8>(sLast, sHigh);
 }
 
 } // namespace
@@ -269,9 +265,7 @@ void zul::runResamplerUpChainAvx(const ResamplerUpChain& chain)
 {
     // A single level has no upper filter: any row serves.
     const int32_t upper = chain.levels > 1 ? chain.sections[1] : 1;
-    const Runner* byLevels =
-        chain.channels == 2 ? runnersFor<2>(chain.sections[0], upper) : runnersFor<1>(chain.sections[0], upper);
-    byLevels[chain.levels - 1](chain);
+    runnerRow<1, 2, 3, 4, 5, 6, 7, 8>(chain.sections[0], upper)[chain.levels - 1](chain);
     // The callers' SSE code would otherwise wait on the upper halves of the
     // registers (not every path leaves them clean).
     _mm256_zeroupper();
@@ -282,8 +276,6 @@ void zul::runResamplerDownChainAvx(const ResamplerDownChain& chain)
     const int32_t levels = chain.levels;
     // A single stage has no higher filter: any row serves.
     const int32_t higher = levels > 1 ? chain.sections[0] : 1;
-    const DownRunner* byLevels = chain.channels == 2 ? downRunnersFor<2>(chain.sections[levels - 1], higher)
-                                                     : downRunnersFor<1>(chain.sections[levels - 1], higher);
-    byLevels[levels - 1](chain);
+    downRunnerRow<1, 2, 3, 4, 5, 6, 7, 8>(chain.sections[levels - 1], higher)[levels - 1](chain);
     _mm256_zeroupper();
 }

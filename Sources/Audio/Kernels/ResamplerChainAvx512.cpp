@@ -131,14 +131,6 @@ template <int SHigh, int SLast, int Levels> struct DownLoop {
             return handOn[J - 1][t & (kHandOnRing - 1)][p];
     }
 
-    ZUL_INLINE void storeFiltered(double* const (&out)[2], int32_t m, Quad q)
-    {
-        if (two)
-            storePairs<2>(out, m, q);
-        else
-            storePairs<1>(out, m, q);
-    }
-
     // Stage J (not the last) on base-rate sample t: its pairs taken two at a
     // time, and the samples kept of each two handed on in one vector.
     template <int J> ZUL_INLINE void upperLevel(int32_t t)
@@ -153,8 +145,8 @@ template <int SHigh, int SLast, int Levels> struct DownLoop {
             const Oct y1 = stepOf<SHigh, false>(input<J>(t, m + 1, 2 * q + 1), stage.a, stage.rings);
             stage.previous = y1;
             if (chain.filtered[J][0]) {
-                storeFiltered(chain.filtered[J], m, outputsOf(before, y0) * 0.5);
-                storeFiltered(chain.filtered[J], m + 1, outputsOf(y0, y1) * 0.5);
+                storeChannelPairs(two, chain.filtered[J], m, outputsOf(before, y0) * 0.5);
+                storeChannelPairs(two, chain.filtered[J], m + 1, outputsOf(y0, y1) * 0.5);
             }
             const Oct k = keptOfTwo(chain.phase[J], before, y0, y1);
             if (chain.decimated[J][0]) {
@@ -178,7 +170,7 @@ template <int SHigh, int SLast, int Levels> struct DownLoop {
             const int32_t m = t * pairs + p;
             const Quad y = filter<J>(input<J>(t, m, p));
             if (chain.filtered[J][0])
-                storeFiltered(chain.filtered[J], m, y);
+                storeChannelPairs(two, chain.filtered[J], m, y);
             const Quad k =
                 chain.phase[J] ? __builtin_shufflevector(y, y, 1, 1, 3, 3) : __builtin_shufflevector(y, y, 0, 0, 2, 2);
             if (J + 1 == Levels || chain.decimated[J][0]) {

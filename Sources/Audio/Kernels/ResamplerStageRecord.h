@@ -177,4 +177,13 @@ template <int C> ZUL_INLINE void storePairs(double* const (&out)[2], int32_t m, 
         _mm_storeu_pd(out[1] + 2 * m, _mm256_extractf128_pd(v, 1));
 }
 
+// storePairs for a channel count known only at run time.
+ZUL_INLINE void storeChannelPairs(bool two, double* const (&out)[2], int32_t m, Quad q)
+{
+    if (two)
+        storePairs<2>(out, m, q);
+    else
+        storePairs<1>(out, m, q);
+}
+
 } // namespace

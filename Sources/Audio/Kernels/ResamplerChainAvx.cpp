@@ -84,14 +84,6 @@ template <int S0, int S, int Levels> struct UpLoop {
                 handOn[L][t & (kHandOnRing - 1)][j] = out[j] + out[j];
         }
     }
-
-    // Level L's share of loop pass t: the base-rate sample t - L x skew, where there is one.
-    template <int L> ZUL_INLINE void pass(int32_t t, int32_t n)
-    {
-        const int32_t own = t - L * kLevelSkew;
-        if (own >= 0 && own < n)
-            level<L>(own);
-    }
 };
 
 template <int S0, int S, int Levels> void runUp(const ResamplerUpChain& given)
@@ -107,13 +99,7 @@ template <int S0, int S, int Levels> void runUp(const ResamplerUpChain& given)
         loadStage<S>(third, chain.state[2], C);
     UpLoop<S0, S, Levels> loop{chain, C == 2, first, second, third, {}};
     const int32_t n = chain.count;
-    for (int32_t t = 0; t < n + (Levels - 1) * kLevelSkew; ++t) {
-        loop.template pass<0>(t, n);
-        if constexpr (Levels > 1)
-            loop.template pass<1>(t, n);
-        if constexpr (Levels > 2)
-            loop.template pass<2>(t, n);
-    }
+    runPasses<Levels>(loop, n);
     storeStage<S0>(first, chain.state[0], C, 2 * n);
     if (Levels > 1)
         storeStage<S>(second, chain.state[1], C, 4 * n);
@@ -121,22 +107,9 @@ template <int S0, int S, int Levels> void runUp(const ResamplerUpChain& given)
         storeStage<S>(third, chain.state[2], C, 8 * n);
 }
 
-using Runner = void (*)(const ResamplerUpChain&);
-
-// A single level has no upper filter: its runner is the same in every row.
-template <int S0, int S> struct RunnersOf {
-    static constexpr Runner kByLevels[3] = {runUp<S0, 1, 1>, runUp<S0, S, 2>, runUp<S0, S, 3>};
+template <int S0, int S, int Levels> struct UpRunner {
+    static void run(const ResamplerUpChain& chain) { runUp<S0, S, Levels>(chain); }
 };
-
-// The runners by first-level and upper sections (1-based), each by levels.
-template <int... S0> const Runner* runnerRow(int s0, int s)
-{
-    static_assert(sizeof...(S0) == zul::kResamplerMaxFirstSections && zul::kResamplerMaxUpperSections == 4);
-    static const Runner* const table[][zul::kResamplerMaxUpperSections] = {
-        {RunnersOf<S0, 1>::kByLevels, RunnersOf<S0, 2>::kByLevels, RunnersOf<S0, 3>::kByLevels,
-         RunnersOf<S0, 4>::kByLevels}...};
-    return table[s0 - 1][s - 1];
-}
 
 // Two samples (each in both lanes of its channel) through the filter, as the
 // filter's job runs a pair: (previous delayed + direct) / 2, then (delayed +
@@ -205,67 +178,17 @@ template <int SHigh, int SLast, int Levels> struct DownLoop {
                 handOn[J][t & (kHandOnRing - 1)][p] = k;
         }
     }
-
-    // Stage J's share of loop pass t: the base-rate sample t - J x skew, where there is one.
-    template <int J> ZUL_INLINE void pass(int32_t t, int32_t n)
-    {
-        const int32_t own = t - J * kLevelSkew;
-        if (own >= 0 && own < n)
-            level<J>(own);
-    }
 };
 
-template <int SHigh, int SLast, int Levels> void runDown(const ResamplerDownChain& given)
-{
-    const ResamplerDownChain chain = given;
-    const int C = chain.channels;
-    FullStage<SHigh> first{}, second{};
-    FullStage<SLast> last{};
-    if (Levels > 1)
-        loadFullStage<SHigh>(first, chain.state[0], C);
-    if (Levels > 2)
-        loadFullStage<SHigh>(second, chain.state[1], C);
-    loadFullStage<SLast>(last, chain.state[Levels - 1], C);
-    DownLoop<SHigh, SLast, Levels> loop{chain, C == 2, first, second, last, {}};
-    const int32_t n = chain.count >> Levels;
-    for (int32_t t = 0; t < n + (Levels - 1) * kLevelSkew; ++t) {
-        loop.template pass<0>(t, n);
-        if constexpr (Levels > 1)
-            loop.template pass<1>(t, n);
-        if constexpr (Levels > 2)
-            loop.template pass<2>(t, n);
-    }
-    if (Levels > 1)
-        storeFullStage<SHigh>(first, chain.state[0], C, chain.count);
-    if (Levels > 2)
-        storeFullStage<SHigh>(second, chain.state[1], C, chain.count / 2);
-    storeFullStage<SLast>(last, chain.state[Levels - 1], C, chain.count >> (Levels - 1));
-}
-
-using DownRunner = void (*)(const ResamplerDownChain&);
-
-// A single stage has no higher filter: its runner is the same in every row.
-template <int SHigh, int SLast> struct DownRunnersOf {
-    static constexpr DownRunner kByLevels[3] = {runDown<1, SLast, 1>, runDown<SHigh, SLast, 2>,
-                                                runDown<SHigh, SLast, 3>};
+template <int SLast, int SHigh, int Levels> struct DownRunner {
+    static void run(const ResamplerDownChain& chain) { runDownLoop<FullStage, DownLoop, SHigh, SLast, Levels>(chain); }
 };
-
-// The runners by the last stage's and the higher stages' sections (1-based), each by levels.
-template <int... SLast> const DownRunner* downRunnerRow(int sLast, int sHigh)
-{
-    static const DownRunner* const table[][zul::kResamplerMaxUpperSections] = {
-        {DownRunnersOf<1, SLast>::kByLevels, DownRunnersOf<2, SLast>::kByLevels, DownRunnersOf<3, SLast>::kByLevels,
-         DownRunnersOf<4, SLast>::kByLevels}...};
-    return table[sLast - 1][sHigh - 1];
-}
 
 } // namespace
 
 void zul::runResamplerUpChainAvx(const ResamplerUpChain& chain)
 {
-    // A single level has no upper filter: any row serves.
-    const int32_t upper = chain.levels > 1 ? chain.sections[1] : 1;
-    runnerRow<1, 2, 3, 4, 5, 6, 7, 8>(chain.sections[0], upper)[chain.levels - 1](chain);
+    RunnerTable<UpRunner, ResamplerUpChain>::run(chain, chain.sections[0], chain.sections[1]);
     // The callers' SSE code would otherwise wait on the upper halves of the
     // registers (not every path leaves them clean).
     _mm256_zeroupper();
@@ -273,9 +196,6 @@ void zul::runResamplerUpChainAvx(const ResamplerUpChain& chain)
 
 void zul::runResamplerDownChainAvx(const ResamplerDownChain& chain)
 {
-    const int32_t levels = chain.levels;
-    // A single stage has no higher filter: any row serves.
-    const int32_t higher = levels > 1 ? chain.sections[0] : 1;
-    downRunnerRow<1, 2, 3, 4, 5, 6, 7, 8>(chain.sections[levels - 1], higher)[levels - 1](chain);
+    RunnerTable<DownRunner, ResamplerDownChain>::run(chain, chain.sections[chain.levels - 1], chain.sections[0]);
     _mm256_zeroupper();
 }

@@ -38,10 +38,10 @@ template <int S> struct PairStage {
     Oct previous;
 };
 
-template <int S> void loadPairStage(PairStage<S>& stage, double* const (&state)[2], int channels)
+template <int S> void loadRecord(PairStage<S>& stage, double* const (&state)[2], int channels)
 {
     FullStage<S> full{};
-    loadFullStage<S>(full, state, channels);
+    loadRecord<S>(full, state, channels);
     for (int k = 0; k < S; ++k)
         stage.a[k] = joined(full.a[k], full.a[k]);
     for (int k = 0; k <= S; ++k)
@@ -49,7 +49,7 @@ template <int S> void loadPairStage(PairStage<S>& stage, double* const (&state)[
     stage.previous = joined(Quad{}, full.previous);
 }
 
-template <int S> void storePairStage(const PairStage<S>& stage, double* const (&state)[2], int channels, int32_t count)
+template <int S> void storeRecord(const PairStage<S>& stage, double* const (&state)[2], int channels, int32_t count)
 {
     FullStage<S> full{};
     for (int k = 0; k <= S; ++k) {
@@ -57,7 +57,7 @@ template <int S> void storePairStage(const PairStage<S>& stage, double* const (&
         full.odd[k] = highOf(stage.rings[k]);
     }
     full.previous = highOf(stage.previous);
-    storeFullStage<S>(full, state, channels, count);
+    storeRecord<S>(full, state, channels, count);
 }
 
 // The sums of a pair's two outputs, from the filter's step of the pair (y)
@@ -188,67 +188,16 @@ template <int SHigh, int SLast, int Levels> struct DownLoop {
         else
             lastLevel<J>(t);
     }
-
-    // Stage J's share of loop pass t: the base-rate sample t - J x skew, where there is one.
-    template <int J> ZUL_INLINE void pass(int32_t t, int32_t n)
-    {
-        const int32_t own = t - J * kLevelSkew;
-        if (own >= 0 && own < n)
-            level<J>(own);
-    }
 };
 
-template <int SHigh, int SLast, int Levels> void runDown(const ResamplerDownChain& given)
-{
-    const ResamplerDownChain chain = given;
-    const int channels = chain.channels;
-    PairStage<SHigh> first{}, second{};
-    PairStage<SLast> last{};
-    if (Levels > 1)
-        loadPairStage<SHigh>(first, chain.state[0], channels);
-    if (Levels > 2)
-        loadPairStage<SHigh>(second, chain.state[1], channels);
-    loadPairStage<SLast>(last, chain.state[Levels - 1], channels);
-    DownLoop<SHigh, SLast, Levels> loop{chain, channels == 2, first, second, last, {}};
-    const int32_t n = chain.count >> Levels;
-    for (int32_t t = 0; t < n + (Levels - 1) * kLevelSkew; ++t) {
-        loop.template pass<0>(t, n);
-        if constexpr (Levels > 1)
-            loop.template pass<1>(t, n);
-        if constexpr (Levels > 2)
-            loop.template pass<2>(t, n);
-    }
-    if (Levels > 1)
-        storePairStage<SHigh>(first, chain.state[0], channels, chain.count);
-    if (Levels > 2)
-        storePairStage<SHigh>(second, chain.state[1], channels, chain.count / 2);
-    storePairStage<SLast>(last, chain.state[Levels - 1], channels, chain.count >> (Levels - 1));
-}
-
-using DownRunner = void (*)(const ResamplerDownChain&);
-
-// A single stage has no higher filter: its runner is the same in every row.
-template <int SHigh, int SLast> struct DownRunnersOf {
-    static constexpr DownRunner kByLevels[3] = {runDown<1, SLast, 1>, runDown<SHigh, SLast, 2>,
-                                                runDown<SHigh, SLast, 3>};
+template <int SLast, int SHigh, int Levels> struct DownRunner {
+    static void run(const ResamplerDownChain& chain) { runDownLoop<PairStage, DownLoop, SHigh, SLast, Levels>(chain); }
 };
-
-// The runners by the last stage's and the higher stages' sections (1-based), each by levels.
-template <int... SLast> const DownRunner* downRunnerRow(int sLast, int sHigh)
-{
-    static_assert(sizeof...(SLast) == zul::kResamplerMaxFirstSections && zul::kResamplerMaxUpperSections == 4);
-    static const DownRunner* const table[][zul::kResamplerMaxUpperSections] = {
-        {DownRunnersOf<1, SLast>::kByLevels, DownRunnersOf<2, SLast>::kByLevels, DownRunnersOf<3, SLast>::kByLevels,
-         DownRunnersOf<4, SLast>::kByLevels}...};
-    return table[sLast - 1][sHigh - 1];
-}
 
 } // namespace
 
 void zul::runResamplerDownChainAvx512(const ResamplerDownChain& chain)
 {
-    const int32_t levels = chain.levels;
-    const int32_t higher = levels > 1 ? chain.sections[0] : 1;
-    downRunnerRow<1, 2, 3, 4, 5, 6, 7, 8>(chain.sections[levels - 1], higher)[levels - 1](chain);
+    RunnerTable<DownRunner, ResamplerDownChain>::run(chain, chain.sections[chain.levels - 1], chain.sections[0]);
     _mm256_zeroupper();
 }

@@ -9,6 +9,7 @@
 
 #include "Audio/Kernels/CTRVEKHalfBandState.h"
 #include "Audio/Kernels/HalfBandStep.h"
+#include "Audio/Kernels/ResamplerChainAvx.h"
 
 #include <cmath>
 #include <cstdint>
@@ -32,6 +33,27 @@ constexpr int32_t kLevelSkew = 3;
 // Room for the outputs that a level hands on per base-rate sample, for a skew of up to 3.
 constexpr int32_t kHandOnRing = 4;
 static_assert(kLevelSkew < kHandOnRing && (kHandOnRing & (kHandOnRing - 1)) == 0);
+
+// Level L's share of a fused loop's pass t over n base-rate samples: the
+// base-rate sample t - L x kLevelSkew, where there is one.
+template <int L, class Loop> ZUL_INLINE void runLevel(Loop& loop, int32_t t, int32_t n)
+{
+    const int32_t own = t - L * kLevelSkew;
+    if (own >= 0 && own < n)
+        loop.template level<L>(own);
+}
+
+// A fused loop's passes over n base-rate samples, every level in each.
+template <int Levels, class Loop> ZUL_INLINE void runPasses(Loop& loop, int32_t n)
+{
+    for (int32_t t = 0; t < n + (Levels - 1) * kLevelSkew; ++t) {
+        runLevel<0>(loop, t, n);
+        if constexpr (Levels > 1)
+            runLevel<1>(loop, t, n);
+        if constexpr (Levels > 2)
+            runLevel<2>(loop, t, n);
+    }
+}
 
 // One filter's coefficients and the rings of its even samples. The odd
 // samples' rings stay +0 in the record: an interpolator's zeros run through
@@ -121,7 +143,7 @@ template <int S> void storeStage(const Stage<S>& stage, double* const (&state)[2
     }
 }
 
-template <int S> void loadFullStage(FullStage<S>& stage, double* const (&state)[2], int channels)
+template <int S> void loadRecord(FullStage<S>& stage, double* const (&state)[2], int channels)
 {
     using Layout = zul::CTRVEKHalfBandState;
     loadStage<S>(stage, state, channels);
@@ -141,7 +163,7 @@ template <int S> void loadFullStage(FullStage<S>& stage, double* const (&state)[
     }
 }
 
-template <int S> void storeFullStage(const FullStage<S>& stage, double* const (&state)[2], int channels, int32_t count)
+template <int S> void storeRecord(const FullStage<S>& stage, double* const (&state)[2], int channels, int32_t count)
 {
     using Layout = zul::CTRVEKHalfBandState;
     constexpr int order = 2 * S;
@@ -184,6 +206,56 @@ ZUL_INLINE void storeChannelPairs(bool two, double* const (&out)[2], int32_t m, 
         storePairs<2>(out, m, q);
     else
         storePairs<1>(out, m, q);
+}
+
+// A fused loop's runners by the sections of its filter next to the base
+// rate (1-based) and of the filters above it, each by levels, as
+// Runner<next, upper, levels>::run. A single level has no upper filter: its
+// runner is the same for every upper count.
+template <template <int, int, int> class Runner, class Chain> struct RunnerTable {
+    using Run = void (*)(const Chain&);
+    template <int Next, int Upper>
+    static constexpr Run kByLevels[3] = {Runner<Next, 1, 1>::run, Runner<Next, Upper, 2>::run,
+                                         Runner<Next, Upper, 3>::run};
+
+    template <int... Next> static const Run* byLevels(int32_t next, int32_t upper)
+    {
+        static_assert(sizeof...(Next) == zul::kResamplerMaxFirstSections && zul::kResamplerMaxUpperSections == 4);
+        static const Run* const table[][zul::kResamplerMaxUpperSections] = {
+            {kByLevels<Next, 1>, kByLevels<Next, 2>, kByLevels<Next, 3>, kByLevels<Next, 4>}...};
+        return table[next - 1][upper - 1];
+    }
+
+    static void run(const Chain& chain, int32_t next, int32_t upper)
+    {
+        byLevels<1, 2, 3, 4, 5, 6, 7, 8>(next, chain.levels > 1 ? upper : 1)[chain.levels - 1](chain);
+    }
+};
+
+// Runs a downsampler's fused loop (Loop<SHigh, SLast, Levels>) on its
+// stages (Stage<S>, filled from the filters' records by loadRecord and left
+// in them by storeRecord as the stages' jobs leave them): pass t runs each
+// stage J on the base-rate sample t - J x kLevelSkew (runPasses).
+template <template <int> class Stage, template <int, int, int> class Loop, int SHigh, int SLast, int Levels>
+void runDownLoop(const zul::ResamplerDownChain& given)
+{
+    const zul::ResamplerDownChain chain = given;
+    const int channels = chain.channels;
+    Stage<SHigh> first{}, second{};
+    Stage<SLast> last{};
+    if (Levels > 1)
+        loadRecord<SHigh>(first, chain.state[0], channels);
+    if (Levels > 2)
+        loadRecord<SHigh>(second, chain.state[1], channels);
+    loadRecord<SLast>(last, chain.state[Levels - 1], channels);
+    Loop<SHigh, SLast, Levels> loop{chain, channels == 2, first, second, last, {}};
+    const int32_t n = chain.count >> Levels;
+    runPasses<Levels>(loop, n);
+    if (Levels > 1)
+        storeRecord<SHigh>(first, chain.state[0], channels, chain.count);
+    if (Levels > 2)
+        storeRecord<SHigh>(second, chain.state[1], channels, chain.count / 2);
+    storeRecord<SLast>(last, chain.state[Levels - 1], channels, chain.count >> (Levels - 1));
 }
 
 } // namespace

@@ -21,15 +21,14 @@ template <int S, bool InMemory = false> ZUL_INLINE Quad filterPair(Stage<S>& sta
 }
 
 // The interpolator's output at 2m: the doubled sample (lanes 0 and 2 of u), then its zero.
-ZUL_INLINE void storeInterpolated(bool two, double* const (&out)[2], int32_t m, Quad u)
+ZUL_INLINE void storeInterpolated(double* const (&out)[2], int32_t m, Quad u)
 {
     const Quad zero = {0.0, 0.0, 0.0, 0.0};
-    storeChannelPairs(two, out, m, __builtin_shufflevector(u, zero, 0, 4, 2, 6));
+    storePairs(out, m, __builtin_shufflevector(u, zero, 0, 4, 2, 6));
 }
 
 template <int S0, int S, int Levels> struct UpLoop {
     const ResamplerUpChain& chain;
-    bool two;
     Stage<S0>& first;
     Stage<S>& second;
     Stage<S>& third;
@@ -52,7 +51,7 @@ template <int S0, int S, int Levels> struct UpLoop {
     {
         if constexpr (L == 0) {
             const double l = chain.in[0][t];
-            const double r = chain.in[two ? 1 : 0][t];
+            const double r = chain.in[1][t];
             const Quad x = {l, l, r, r};
             // The first interpolator doubles every sample.
             return x + x;
@@ -73,10 +72,10 @@ template <int S0, int S, int Levels> struct UpLoop {
             const Quad u = input<L>(t, j);
             const int32_t m = t * steps + j;
             if (chain.interpolated[L][0])
-                storeInterpolated(two, chain.interpolated[L], m, u);
+                storeInterpolated(chain.interpolated[L], m, u);
             out[j] = filter<L>(u);
             if (L + 1 == Levels || chain.filtered[L][0])
-                storeChannelPairs(two, chain.filtered[L], m, out[j]);
+                storePairs(chain.filtered[L], m, out[j]);
         }
         if constexpr (L + 1 < Levels) {
 #pragma GCC unroll 4
@@ -88,7 +87,8 @@ template <int S0, int S, int Levels> struct UpLoop {
 
 template <int S0, int S, int Levels> void runUp(const ResamplerUpChain& given)
 {
-    const ResamplerUpChain chain = given;
+    const ResamplerUpChain chain =
+        withSecondChannel(given, &ResamplerUpChain::interpolated, &ResamplerUpChain::filtered);
     const int C = chain.channels;
     Stage<S0> first{};
     Stage<S> second{}, third{};
@@ -97,7 +97,7 @@ template <int S0, int S, int Levels> void runUp(const ResamplerUpChain& given)
         loadStage<S>(second, chain.state[1], C);
     if (Levels > 2)
         loadStage<S>(third, chain.state[2], C);
-    UpLoop<S0, S, Levels> loop{chain, C == 2, first, second, third, {}};
+    UpLoop<S0, S, Levels> loop{chain, first, second, third, {}};
     const int32_t n = chain.count;
     runPasses<Levels>(loop, n);
     storeStage<S0>(first, chain.state[0], C, 2 * n);
@@ -126,7 +126,6 @@ template <int S, bool InMemory = false> ZUL_INLINE Quad filterTwo(FullStage<S>& 
 
 template <int SHigh, int SLast, int Levels> struct DownLoop {
     const ResamplerDownChain& chain;
-    bool two;
     FullStage<SHigh>& first;
     FullStage<SHigh>& second;
     FullStage<SLast>& last;
@@ -149,7 +148,7 @@ template <int SHigh, int SLast, int Levels> struct DownLoop {
     {
         if constexpr (J == 0) {
             const double* inL = chain.in[0];
-            const double* inR = chain.in[two ? 1 : 0];
+            const double* inR = chain.in[1];
             const int32_t i = 2 * m + j % 2;
             return Quad{inL[i], inL[i], inR[i], inR[i]};
         } else {
@@ -166,13 +165,12 @@ template <int SHigh, int SLast, int Levels> struct DownLoop {
             const int32_t m = t * pairs + p;
             const Quad y = filter<J>(input<J>(t, m, 2 * p), input<J>(t, m, 2 * p + 1));
             if (chain.filtered[J][0])
-                storeChannelPairs(two, chain.filtered[J], m, y);
+                storePairs(chain.filtered[J], m, y);
             const Quad k =
                 chain.phase[J] ? __builtin_shufflevector(y, y, 1, 1, 3, 3) : __builtin_shufflevector(y, y, 0, 0, 2, 2);
             if (J + 1 == Levels || chain.decimated[J][0]) {
                 chain.decimated[J][0][m] = k[0];
-                if (two)
-                    chain.decimated[J][1][m] = k[2];
+                chain.decimated[J][1][m] = k[2];
             }
             if constexpr (J + 1 < Levels)
                 handOn[J][t & (kHandOnRing - 1)][p] = k;

@@ -104,7 +104,6 @@ ZUL_INLINE Oct inputPair(const double* left, const double* right, int32_t m)
 
 template <int SHigh, int SLast, int Levels> struct DownLoop {
     const ResamplerDownChain& chain;
-    bool two;
     PairStage<SHigh>& first;
     PairStage<SHigh>& second;
     PairStage<SLast>& last;
@@ -126,7 +125,7 @@ template <int SHigh, int SLast, int Levels> struct DownLoop {
     template <int J> ZUL_INLINE Oct input(int32_t t, int32_t m, int p)
     {
         if constexpr (J == 0)
-            return inputPair(chain.in[0], chain.in[two ? 1 : 0], m);
+            return inputPair(chain.in[0], chain.in[1], m);
         else
             return handOn[J - 1][t & (kHandOnRing - 1)][p];
     }
@@ -145,17 +144,15 @@ template <int SHigh, int SLast, int Levels> struct DownLoop {
             const Oct y1 = stepOf<SHigh, false>(input<J>(t, m + 1, 2 * q + 1), stage.a, stage.rings);
             stage.previous = y1;
             if (chain.filtered[J][0]) {
-                storeChannelPairs(two, chain.filtered[J], m, outputsOf(before, y0) * 0.5);
-                storeChannelPairs(two, chain.filtered[J], m + 1, outputsOf(y0, y1) * 0.5);
+                storePairs(chain.filtered[J], m, outputsOf(before, y0) * 0.5);
+                storePairs(chain.filtered[J], m + 1, outputsOf(y0, y1) * 0.5);
             }
             const Oct k = keptOfTwo(chain.phase[J], before, y0, y1);
             if (chain.decimated[J][0]) {
                 chain.decimated[J][0][m] = k[0];
                 chain.decimated[J][0][m + 1] = k[4];
-                if (two) {
-                    chain.decimated[J][1][m] = k[2];
-                    chain.decimated[J][1][m + 1] = k[6];
-                }
+                chain.decimated[J][1][m] = k[2];
+                chain.decimated[J][1][m + 1] = k[6];
             }
             handOn[J][t & (kHandOnRing - 1)][q] = k;
         }
@@ -170,13 +167,12 @@ template <int SHigh, int SLast, int Levels> struct DownLoop {
             const int32_t m = t * pairs + p;
             const Quad y = filter<J>(input<J>(t, m, p));
             if (chain.filtered[J][0])
-                storeChannelPairs(two, chain.filtered[J], m, y);
+                storePairs(chain.filtered[J], m, y);
             const Quad k =
                 chain.phase[J] ? __builtin_shufflevector(y, y, 1, 1, 3, 3) : __builtin_shufflevector(y, y, 0, 0, 2, 2);
             if (J + 1 == Levels || chain.decimated[J][0]) {
                 chain.decimated[J][0][m] = k[0];
-                if (two)
-                    chain.decimated[J][1][m] = k[2];
+                chain.decimated[J][1][m] = k[2];
             }
         }
     }

@@ -191,21 +191,33 @@ template <int S> void storeRecord(const FullStage<S>& stage, double* const (&sta
 }
 
 // Output pairs of lanes (0, 1) and (2, 3) at 2m of each channel's buffer.
-template <int C> ZUL_INLINE void storePairs(double* const (&out)[2], int32_t m, Quad q)
+ZUL_INLINE void storePairs(double* const (&out)[2], int32_t m, Quad q)
 {
     const __m256d v = q;
     _mm_storeu_pd(out[0] + 2 * m, _mm256_castpd256_pd128(v));
-    if (C == 2)
-        _mm_storeu_pd(out[1] + 2 * m, _mm256_extractf128_pd(v, 1));
+    _mm_storeu_pd(out[1] + 2 * m, _mm256_extractf128_pd(v, 1));
 }
 
-// storePairs for a channel count known only at run time.
-ZUL_INLINE void storeChannelPairs(bool two, double* const (&out)[2], int32_t m, Quad q)
+// With one channel the loops' second channel's lanes compute a copy of the
+// first's, to the bit: with its buffers those of the first, the loops store
+// both (the same values twice) and are compiled once for either count. The
+// records keep their channel count.
+template <int Levels> void aliasSecondChannel(double* (&buffers)[Levels][2])
 {
-    if (two)
-        storePairs<2>(out, m, q);
-    else
-        storePairs<1>(out, m, q);
+    for (double*(&channels)[2] : buffers)
+        channels[1] = channels[0];
+}
+
+// The chain with its second channel's buffers those of the first where it
+// has one channel; first and second are its tables of outputs.
+template <class Chain, class Table> Chain withSecondChannel(Chain chain, Table Chain::*first, Table Chain::*second)
+{
+    if (chain.channels == 1) {
+        chain.in[1] = chain.in[0];
+        aliasSecondChannel(chain.*first);
+        aliasSecondChannel(chain.*second);
+    }
+    return chain;
 }
 
 // A fused loop's runners by the sections of its filter next to the base
@@ -239,7 +251,8 @@ template <template <int, int, int> class Runner, class Chain> struct RunnerTable
 template <template <int> class Stage, template <int, int, int> class Loop, int SHigh, int SLast, int Levels>
 void runDownLoop(const zul::ResamplerDownChain& given)
 {
-    const zul::ResamplerDownChain chain = given;
+    const zul::ResamplerDownChain chain =
+        withSecondChannel(given, &zul::ResamplerDownChain::filtered, &zul::ResamplerDownChain::decimated);
     const int channels = chain.channels;
     Stage<SHigh> first{}, second{};
     Stage<SLast> last{};
@@ -248,7 +261,7 @@ void runDownLoop(const zul::ResamplerDownChain& given)
     if (Levels > 2)
         loadRecord<SHigh>(second, chain.state[1], channels);
     loadRecord<SLast>(last, chain.state[Levels - 1], channels);
-    Loop<SHigh, SLast, Levels> loop{chain, channels == 2, first, second, last, {}};
+    Loop<SHigh, SLast, Levels> loop{chain, first, second, last, {}};
     const int32_t n = chain.count >> Levels;
     runPasses<Levels>(loop, n);
     if (Levels > 1)

@@ -76,6 +76,9 @@ bool chooseRunners(std::string& error)
         Runners::force(Runners::kBiquadCascade, choice.runner);
         Runners::force(Runners::kDynamicBandLanes, choice.runner);
         forceAtMost(Runners::kEnvelope, choice.runner);
+        // Only a fused loop that a processor of that width has: stage by stage below AVX.
+        if (resamplerStagesFused())
+            forceAtMost(Runners::kResamplerChain, choice.runner);
         return true;
     }
     error = "ZUL_BENCH_LANES is sse2, avx, avx512 or jobs, not " + name;

@@ -234,7 +234,11 @@ int runDown(const CTRVEKContext& context, CTRVEKJob* const* jobs, int count)
     };
     const auto run = [](const CTRVEKContext& ctx, CTRVEKJob* const* taken, int32_t n, DownChain& chain) {
         dropUnread(ctx, taken, n, chain.channels, chain.levels, chain.filtered, chain.decimated);
-        runResamplerDownChainAvx(chain);
+        // Only the downsampler has two samples of a step to put side by side.
+        if (CSignalRunners::of(CSignalRunners::kResamplerChain) >= CSignalRunners::kAvx512)
+            runResamplerDownChainAvx512(chain);
+        else
+            runResamplerDownChainAvx(chain);
     };
     return runStages<DownChain>(context, jobs, count, jobs[1]->kernel == jobs[0]->kernel, true, match, run);
 }

@@ -2,104 +2,12 @@
 // system support AVX. Nothing here may have external linkage but the runner.
 #include "Audio/Kernels/ResamplerChainAvx.h"
 
-#include "Audio/Kernels/CTRVEKHalfBandState.h"
-#include "Audio/Kernels/HalfBandStep.h"
-
-#include <cmath>
-#include <cstring>
-#include <immintrin.h>
+#include "Audio/Kernels/ResamplerStageRecord.h"
 
 namespace {
 
 using zul::ResamplerDownChain;
 using zul::ResamplerUpChain;
-using Layout = zul::CTRVEKHalfBandState;
-
-// Lanes: the first channel's direct and delayed chain, then the second's
-// (with one channel, a copy of the first that nothing stores).
-typedef double Quad __attribute__((vector_size(32)));
-
-#define ZUL_INLINE __attribute__((always_inline)) inline
-
-// One filter's coefficients and the rings of its even samples. The odd
-// samples' rings stay +0 in the record: an interpolator's zeros run through
-// a section as a (+0 - +0) + +0, which is +0, so they never change.
-template <int S> struct Stage {
-    Quad a[S];
-    Quad even[S + 1];
-};
-
-// halfBandStep with the rings read and written in memory at every step, for
-// a level with time to spare: there are not registers for every level's
-// rings, and the levels whose recursions set the pace keep theirs.
-template <int S> ZUL_INLINE Quad halfBandStepInMemory(Quad u, const Quad (&a)[S], Quad (&twoBack)[S + 1])
-{
-    volatile Quad* ring = twoBack;
-    for (int k = 0; k < S; ++k) {
-        const Quad v = a[k] * (u - ring[k + 1]) + ring[k];
-        ring[k] = u;
-        u = v;
-    }
-    ring[S] = u;
-    return u;
-}
-
-template <int S, bool InMemory, class V> ZUL_INLINE V stepOf(V u, const V (&a)[S], V (&twoBack)[S + 1])
-{
-    if constexpr (InMemory)
-        return halfBandStepInMemory<S>(u, a, twoBack);
-    else
-        return halfBandStep<S>(u, a, twoBack);
-}
-
-template <int S> void loadStage(Stage<S>& stage, double* const (&state)[2], int channels)
-{
-    constexpr int order = 2 * S;
-    for (int c = 0; c < 2; ++c) {
-        const double* s = state[c < channels ? c : 0];
-        // At position p the values of two samples back sit at p (the even samples' set at a count's start).
-        const int32_t before = Layout::readPosition(s, order) & 3;
-        const double* direct = s + Layout::directRingsIndex(order);
-        const double* delayed = s + Layout::delayedRingsIndex(order);
-        for (int k = 0; k < S; ++k) {
-            stage.a[k][2 * c] = s[k];
-            stage.a[k][2 * c + 1] = s[S + k];
-        }
-        for (int k = 0; k <= S; ++k) {
-            stage.even[k][2 * c] = direct[4 * k + before];
-            stage.even[k][2 * c + 1] = delayed[4 * k + before];
-        }
-    }
-}
-
-// Leaves the record as the filter's job of count samples (even) leaves it:
-// the even rings at the new position of the set two samples back, the odd
-// rings' +0 at the newest, a delayed output of +0; a history that has become
-// NaN or infinite is cleared.
-template <int S> void storeStage(const Stage<S>& stage, double* const (&state)[2], int channels, int32_t count)
-{
-    constexpr int order = 2 * S;
-    for (int c = 0; c < channels; ++c) {
-        double* s = state[c];
-        bool finite = true;
-        for (int k = 0; k <= S; ++k)
-            finite = finite && std::isfinite(stage.even[k][2 * c]) && std::isfinite(stage.even[k][2 * c + 1]);
-        const int32_t next = (Layout::readPosition(s, order) + 3 * count) & 3;
-        const int32_t nextLast = (next + 3) & 3;
-        const int32_t nextBefore = next & 3;
-        double* direct = s + Layout::directRingsIndex(order);
-        double* delayed = s + Layout::delayedRingsIndex(order);
-        for (int k = 0; k <= S; ++k) {
-            direct[4 * k + nextLast] = 0.0;
-            delayed[4 * k + nextLast] = 0.0;
-            direct[4 * k + nextBefore] = finite ? stage.even[k][2 * c] : 0.0;
-            delayed[4 * k + nextBefore] = finite ? stage.even[k][2 * c + 1] : 0.0;
-        }
-        s[Layout::delayedOutputIndex(order)] = 0.0;
-        Layout::writePosition(s, order, next);
-    }
-}
-
 // One nonzero sample (in every lane of its channel) through the filter, and
 // the two outputs that it and the zero after it give, as the filter's job
 // computes them: (previous delayed + direct) / 2 with the odd sample's +0
@@ -112,34 +20,14 @@ template <int S, bool InMemory = false> ZUL_INLINE Quad filterPair(Stage<S>& sta
     return sum * 0.5;
 }
 
-// Output pairs of lanes (0, 1) and (2, 3) at 2m of each channel's buffer.
-template <int C> ZUL_INLINE void storePairs(double* const (&out)[2], int32_t m, Quad q)
-{
-    const __m256d v = q;
-    _mm_storeu_pd(out[0] + 2 * m, _mm256_castpd256_pd128(v));
-    if (C == 2)
-        _mm_storeu_pd(out[1] + 2 * m, _mm256_extractf128_pd(v, 1));
-}
-
 // The interpolator's output at 2m: the doubled sample (lanes 0 and 2 of u), then its zero.
-template <int C> ZUL_INLINE void storeInterpolated(double* const (&out)[2], int32_t m, Quad u)
+ZUL_INLINE void storeInterpolated(double* const (&out)[2], int32_t m, Quad u)
 {
     const Quad zero = {0.0, 0.0, 0.0, 0.0};
-    storePairs<C>(out, m, __builtin_shufflevector(u, zero, 0, 4, 2, 6));
+    storePairs(out, m, __builtin_shufflevector(u, zero, 0, 4, 2, 6));
 }
 
-// How many base-rate samples each level runs ahead of the one above it (the
-// upsampler's lower levels, the downsampler's higher ones). A level's steps
-// wait on its own recursions only: the samples it reads from the level
-// before were computed that many loop passes earlier, so the processor does
-// not hold a pass's later levels back until its first has gone through all
-// its sections.
-constexpr int32_t kLevelSkew = 3;
-// Room for the outputs that a level hands on per base-rate sample, for a skew of up to 3.
-constexpr int32_t kHandOnRing = 4;
-static_assert(kLevelSkew < kHandOnRing && (kHandOnRing & (kHandOnRing - 1)) == 0);
-
-template <int C, int S0, int S, int Levels> struct UpLoop {
+template <int S0, int S, int Levels> struct UpLoop {
     const ResamplerUpChain& chain;
     Stage<S0>& first;
     Stage<S>& second;
@@ -163,7 +51,7 @@ template <int C, int S0, int S, int Levels> struct UpLoop {
     {
         if constexpr (L == 0) {
             const double l = chain.in[0][t];
-            const double r = chain.in[C == 2 ? 1 : 0][t];
+            const double r = chain.in[1][t];
             const Quad x = {l, l, r, r};
             // The first interpolator doubles every sample.
             return x + x;
@@ -184,10 +72,10 @@ template <int C, int S0, int S, int Levels> struct UpLoop {
             const Quad u = input<L>(t, j);
             const int32_t m = t * steps + j;
             if (chain.interpolated[L][0])
-                storeInterpolated<C>(chain.interpolated[L], m, u);
+                storeInterpolated(chain.interpolated[L], m, u);
             out[j] = filter<L>(u);
             if (L + 1 == Levels || chain.filtered[L][0])
-                storePairs<C>(chain.filtered[L], m, out[j]);
+                storePairs(chain.filtered[L], m, out[j]);
         }
         if constexpr (L + 1 < Levels) {
 #pragma GCC unroll 4
@@ -195,19 +83,13 @@ template <int C, int S0, int S, int Levels> struct UpLoop {
                 handOn[L][t & (kHandOnRing - 1)][j] = out[j] + out[j];
         }
     }
-
-    // Level L's share of loop pass t: the base-rate sample t - L x skew, where there is one.
-    template <int L> ZUL_INLINE void pass(int32_t t, int32_t n)
-    {
-        const int32_t own = t - L * kLevelSkew;
-        if (own >= 0 && own < n)
-            level<L>(own);
-    }
 };
 
-template <int C, int S0, int S, int Levels> void runUp(const ResamplerUpChain& given)
+template <int S0, int S, int Levels> void runUp(const ResamplerUpChain& given)
 {
-    const ResamplerUpChain chain = given;
+    const ResamplerUpChain chain =
+        withSecondChannel(given, &ResamplerUpChain::interpolated, &ResamplerUpChain::filtered);
+    const int C = chain.channels;
     Stage<S0> first{};
     Stage<S> second{}, third{};
     loadStage<S0>(first, chain.state[0], C);
@@ -215,15 +97,9 @@ template <int C, int S0, int S, int Levels> void runUp(const ResamplerUpChain& g
         loadStage<S>(second, chain.state[1], C);
     if (Levels > 2)
         loadStage<S>(third, chain.state[2], C);
-    UpLoop<C, S0, S, Levels> loop{chain, first, second, third, {}};
+    UpLoop<S0, S, Levels> loop{chain, first, second, third, {}};
     const int32_t n = chain.count;
-    for (int32_t t = 0; t < n + (Levels - 1) * kLevelSkew; ++t) {
-        loop.template pass<0>(t, n);
-        if constexpr (Levels > 1)
-            loop.template pass<1>(t, n);
-        if constexpr (Levels > 2)
-            loop.template pass<2>(t, n);
-    }
+    runPasses<Levels>(loop, n);
     storeStage<S0>(first, chain.state[0], C, 2 * n);
     if (Levels > 1)
         storeStage<S>(second, chain.state[1], C, 4 * n);
@@ -231,78 +107,9 @@ template <int C, int S0, int S, int Levels> void runUp(const ResamplerUpChain& g
         storeStage<S>(third, chain.state[2], C, 8 * n);
 }
 
-using Runner = void (*)(const ResamplerUpChain&);
-
-template <int C, int S0, int S> struct RunnersOf {
-    static constexpr Runner kByLevels[3] = {runUp<C, S0, S, 1>, runUp<C, S0, S, 2>, runUp<C, S0, S, 3>};
+template <int S0, int S, int Levels> struct UpRunner {
+    static void run(const ResamplerUpChain& chain) { runUp<S0, S, Levels>(chain); }
 };
-
-// The runners by first-level and upper sections (1-based), each by levels.
-template <int C, int... S0> const Runner* runnerRow(int s0, int s)
-{
-    static_assert(sizeof...(S0) == zul::kResamplerMaxFirstSections && zul::kResamplerMaxUpperSections == 4);
-    static const Runner* const table[][zul::kResamplerMaxUpperSections] = {
-        {RunnersOf<C, S0, 1>::kByLevels, RunnersOf<C, S0, 2>::kByLevels, RunnersOf<C, S0, 3>::kByLevels,
-         RunnersOf<C, S0, 4>::kByLevels}...};
-    return table[s0 - 1][s - 1];
-}
-
-template <int C> const Runner* runnersFor(int s0, int s)
-{
-    return runnerRow<C, 1, 2, 3, 4, 5, 6, 7, 8>(s0, s);
-}
-
-// The downsampler's filters run every sample: both sets of rings, and the
-// delayed chains' previous outputs (lanes 1 and 3, as a step leaves them).
-template <int S> struct FullStage : Stage<S> {
-    Quad odd[S + 1];
-    Quad previous;
-};
-
-template <int S> void loadFullStage(FullStage<S>& stage, double* const (&state)[2], int channels)
-{
-    loadStage<S>(stage, state, channels);
-    constexpr int order = 2 * S;
-    for (int c = 0; c < 2; ++c) {
-        const double* s = state[c < channels ? c : 0];
-        // At position p the last sample's values sit at p + 3.
-        const int32_t last = (Layout::readPosition(s, order) + 3) & 3;
-        const double* direct = s + Layout::directRingsIndex(order);
-        const double* delayed = s + Layout::delayedRingsIndex(order);
-        for (int k = 0; k <= S; ++k) {
-            stage.odd[k][2 * c] = direct[4 * k + last];
-            stage.odd[k][2 * c + 1] = delayed[4 * k + last];
-        }
-        stage.previous[2 * c] = 0.0;
-        stage.previous[2 * c + 1] = s[Layout::delayedOutputIndex(order)];
-    }
-}
-
-template <int S> void storeFullStage(const FullStage<S>& stage, double* const (&state)[2], int channels, int32_t count)
-{
-    constexpr int order = 2 * S;
-    for (int c = 0; c < channels; ++c) {
-        double* s = state[c];
-        const double d = stage.previous[2 * c + 1];
-        bool finite = std::isfinite(d);
-        for (int k = 0; k <= S; ++k)
-            for (int lane = 2 * c; lane < 2 * c + 2; ++lane)
-                finite = finite && std::isfinite(stage.even[k][lane]) && std::isfinite(stage.odd[k][lane]);
-        const int32_t next = (Layout::readPosition(s, order) + 3 * count) & 3;
-        const int32_t nextLast = (next + 3) & 3;
-        const int32_t nextBefore = next & 3;
-        double* direct = s + Layout::directRingsIndex(order);
-        double* delayed = s + Layout::delayedRingsIndex(order);
-        for (int k = 0; k <= S; ++k) {
-            direct[4 * k + nextLast] = finite ? stage.odd[k][2 * c] : 0.0;
-            delayed[4 * k + nextLast] = finite ? stage.odd[k][2 * c + 1] : 0.0;
-            direct[4 * k + nextBefore] = finite ? stage.even[k][2 * c] : 0.0;
-            delayed[4 * k + nextBefore] = finite ? stage.even[k][2 * c + 1] : 0.0;
-        }
-        s[Layout::delayedOutputIndex(order)] = finite ? d : 0.0;
-        Layout::writePosition(s, order, next);
-    }
-}
 
 // Two samples (each in both lanes of its channel) through the filter, as the
 // filter's job runs a pair: (previous delayed + direct) / 2, then (delayed +
@@ -317,7 +124,7 @@ template <int S, bool InMemory = false> ZUL_INLINE Quad filterTwo(FullStage<S>& 
     return sum * 0.5;
 }
 
-template <int C, int SHigh, int SLast, int Levels> struct DownLoop {
+template <int SHigh, int SLast, int Levels> struct DownLoop {
     const ResamplerDownChain& chain;
     FullStage<SHigh>& first;
     FullStage<SHigh>& second;
@@ -341,7 +148,7 @@ template <int C, int SHigh, int SLast, int Levels> struct DownLoop {
     {
         if constexpr (J == 0) {
             const double* inL = chain.in[0];
-            const double* inR = chain.in[C == 2 ? 1 : 0];
+            const double* inR = chain.in[1];
             const int32_t i = 2 * m + j % 2;
             return Quad{inL[i], inL[i], inR[i], inR[i]};
         } else {
@@ -358,84 +165,28 @@ template <int C, int SHigh, int SLast, int Levels> struct DownLoop {
             const int32_t m = t * pairs + p;
             const Quad y = filter<J>(input<J>(t, m, 2 * p), input<J>(t, m, 2 * p + 1));
             if (chain.filtered[J][0])
-                storePairs<C>(chain.filtered[J], m, y);
+                storePairs(chain.filtered[J], m, y);
             const Quad k =
                 chain.phase[J] ? __builtin_shufflevector(y, y, 1, 1, 3, 3) : __builtin_shufflevector(y, y, 0, 0, 2, 2);
             if (J + 1 == Levels || chain.decimated[J][0]) {
                 chain.decimated[J][0][m] = k[0];
-                if (C == 2)
-                    chain.decimated[J][1][m] = k[2];
+                chain.decimated[J][1][m] = k[2];
             }
             if constexpr (J + 1 < Levels)
                 handOn[J][t & (kHandOnRing - 1)][p] = k;
         }
     }
-
-    // Stage J's share of loop pass t: the base-rate sample t - J x skew, where there is one.
-    template <int J> ZUL_INLINE void pass(int32_t t, int32_t n)
-    {
-        const int32_t own = t - J * kLevelSkew;
-        if (own >= 0 && own < n)
-            level<J>(own);
-    }
 };
 
-template <int C, int SHigh, int SLast, int Levels> void runDown(const ResamplerDownChain& given)
-{
-    const ResamplerDownChain chain = given;
-    FullStage<SHigh> first{}, second{};
-    FullStage<SLast> last{};
-    if (Levels > 1)
-        loadFullStage<SHigh>(first, chain.state[0], C);
-    if (Levels > 2)
-        loadFullStage<SHigh>(second, chain.state[1], C);
-    loadFullStage<SLast>(last, chain.state[Levels - 1], C);
-    DownLoop<C, SHigh, SLast, Levels> loop{chain, first, second, last, {}};
-    const int32_t n = chain.count >> Levels;
-    for (int32_t t = 0; t < n + (Levels - 1) * kLevelSkew; ++t) {
-        loop.template pass<0>(t, n);
-        if constexpr (Levels > 1)
-            loop.template pass<1>(t, n);
-        if constexpr (Levels > 2)
-            loop.template pass<2>(t, n);
-    }
-    if (Levels > 1)
-        storeFullStage<SHigh>(first, chain.state[0], C, chain.count);
-    if (Levels > 2)
-        storeFullStage<SHigh>(second, chain.state[1], C, chain.count / 2);
-    storeFullStage<SLast>(last, chain.state[Levels - 1], C, chain.count >> (Levels - 1));
-}
-
-using DownRunner = void (*)(const ResamplerDownChain&);
-
-template <int C, int SHigh, int SLast> struct DownRunnersOf {
-    static constexpr DownRunner kByLevels[3] = {runDown<C, SHigh, SLast, 1>, runDown<C, SHigh, SLast, 2>,
-                                                runDown<C, SHigh, SLast, 3>};
+template <int SLast, int SHigh, int Levels> struct DownRunner {
+    static void run(const ResamplerDownChain& chain) { runDownLoop<FullStage, DownLoop, SHigh, SLast, Levels>(chain); }
 };
-
-// The runners by the last stage's and the higher stages' sections (1-based), each by levels.
-template <int C, int... SLast> const DownRunner* downRunnerRow(int sLast, int sHigh)
-{
-    static const DownRunner* const table[][zul::kResamplerMaxUpperSections] = {
-        {DownRunnersOf<C, 1, SLast>::kByLevels, DownRunnersOf<C, 2, SLast>::kByLevels,
-         DownRunnersOf<C, 3, SLast>::kByLevels, DownRunnersOf<C, 4, SLast>::kByLevels}...};
-    return table[sLast - 1][sHigh - 1];
-}
-
-template <int C> const DownRunner* downRunnersFor(int sLast, int sHigh)
-{
-    return downRunnerRow<C, 1, 2, 3, 4, 5, 6, 7, 8>(sLast, sHigh);
-}
 
 } // namespace
 
 void zul::runResamplerUpChainAvx(const ResamplerUpChain& chain)
 {
-    // A single level has no upper filter: any row serves.
-    const int32_t upper = chain.levels > 1 ? chain.sections[1] : 1;
-    const Runner* byLevels =
-        chain.channels == 2 ? runnersFor<2>(chain.sections[0], upper) : runnersFor<1>(chain.sections[0], upper);
-    byLevels[chain.levels - 1](chain);
+    RunnerTable<UpRunner, ResamplerUpChain>::run(chain, chain.sections[0], chain.sections[1]);
     // The callers' SSE code would otherwise wait on the upper halves of the
     // registers (not every path leaves them clean).
     _mm256_zeroupper();
@@ -443,11 +194,6 @@ void zul::runResamplerUpChainAvx(const ResamplerUpChain& chain)
 
 void zul::runResamplerDownChainAvx(const ResamplerDownChain& chain)
 {
-    const int32_t levels = chain.levels;
-    // A single stage has no higher filter: any row serves.
-    const int32_t higher = levels > 1 ? chain.sections[0] : 1;
-    const DownRunner* byLevels = chain.channels == 2 ? downRunnersFor<2>(chain.sections[levels - 1], higher)
-                                                     : downRunnersFor<1>(chain.sections[levels - 1], higher);
-    byLevels[levels - 1](chain);
+    RunnerTable<DownRunner, ResamplerDownChain>::run(chain, chain.sections[chain.levels - 1], chain.sections[0]);
     _mm256_zeroupper();
 }

@@ -68,4 +68,8 @@ void runResamplerUpChainAvx(const ResamplerUpChain& chain);
 // only where the processor and the operating system support AVX.
 void runResamplerDownChainAvx(const ResamplerDownChain& chain);
 
+// The same with both samples of each pair in one 8-lane vector, to the bit.
+// Call only where the processor and the operating system support AVX-512.
+void runResamplerDownChainAvx512(const ResamplerDownChain& chain);
+
 } // namespace zul

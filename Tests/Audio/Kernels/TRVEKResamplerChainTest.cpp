@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace zul;
 using test::KernelRunner;
@@ -315,63 +317,85 @@ TEST(TRVEKResamplerChain, FusedStagesGiveTheBitsOfTheirJobsRunOneByOne)
             }
 }
 
+namespace {
+
+// The fused loops' runners this machine has (AVX and wider), each forced
+// while a fused block runs; none where the processor has no AVX.
+std::vector<CSignalRunners::Runner> fusedRunners()
+{
+    std::vector<CSignalRunners::Runner> runners;
+    for (CSignalRunners::Runner r : test::runnersOf(CSignalRunners::kResamplerChain))
+        if (r >= CSignalRunners::kAvx)
+            runners.push_back(r);
+    return runners;
+}
+
+} // namespace
+
 // The downsampler's stages run in one loop must give what their jobs give
-// run one by one, outputs and filter states to the bit, as above; blocks of
-// an odd length now and then move the decimators' phases and keep a block
-// out of the loop.
+// run one by one, outputs and filter states to the bit, as above, on every
+// runner of the loop; blocks of an odd length now and then move the
+// decimators' phases and keep a block out of the loop.
 TEST(TRVEKResamplerChain, FusedDownsamplerStagesGiveTheBitsOfTheirJobsRunOneByOne)
 {
-    const bool avx = CSignalRunners::has(CSignalRunners::kResamplerChain, CSignalRunners::kAvx);
+    const std::vector<CSignalRunners::Runner> runners = fusedRunners();
+    const bool avx = !runners.empty();
     const int32_t blocks[] = {1, 7, 64, 513};
     const int levelsAfter[] = {3, 1, 2, 3};
     // By level above the base rate: the steep filter, then the soft ones.
     const int orderSets[][kLevels] = {{8, 4, 4}, {2, 2, 2}, {16, 8, 8}, {6, 2, 2}};
-    for (const ChainSignal& signal : chainSignals(16000))
-        for (int channels : {1, 2})
-            for (const auto& orders : orderSets) {
-                DownsamplerStages fused(channels, orders), alone(channels, orders);
-                const uint64_t before = CTRVEKResamplerChain::stagesRun();
-                size_t at = 0;
-                for (int b = 0; at < signal.left.size(); ++b) {
-                    const int levels = levelsAfter[(at * 4) / signal.left.size()];
-                    const size_t block =
-                        std::min(size_t(blocks[b % 4] << levels) + (b % 6 == 5 ? 1 : 0), signal.left.size() - at);
-                    std::vector<std::vector<double>> in = {
-                        std::vector<double>(signal.left.begin() + at, signal.left.begin() + at + block),
-                        std::vector<double>(signal.right.begin() + at, signal.right.begin() + at + block)};
-                    in.resize(size_t(channels));
-                    const bool tap = b % 5 == 2;
-                    StagesBlock want;
-                    {
-                        StagesOneByOne oneByOne;
-                        want = alone.run(in, levels, tap);
-                    }
-                    const bool off = b >= 6 && b < 9;
-                    StagesBlock got;
-                    if (off) {
-                        StagesOneByOne oneByOne;
-                        got = fused.run(in, levels, tap);
-                    } else
-                        got = fused.run(in, levels, tap);
-                    const std::string where = std::string(signal.name) + ", " + std::to_string(channels) +
-                                              " channels, orders " + std::to_string(orders[0]) + "/" +
-                                              std::to_string(orders[1]) + ", " + std::to_string(levels) +
-                                              " levels, block at " + std::to_string(at);
-                    ASSERT_EQ(got.deferred, want.deferred) << where;
-                    for (int c = 0; c < channels; ++c)
-                        ASSERT_TRUE(sameBits(got.out[size_t(c)], want.out[size_t(c)])) << where << ", channel " << c;
-                    ASSERT_TRUE(sameBits(got.tapped, want.tapped)) << where << ", tapped output";
-                    for (int r = 0; r < kLevels; ++r)
+    for (size_t runner = 0; runner < std::max<size_t>(runners.size(), 1); ++runner)
+        for (const ChainSignal& signal : chainSignals(16000))
+            for (int channels : {1, 2})
+                for (const auto& orders : orderSets) {
+                    DownsamplerStages fused(channels, orders), alone(channels, orders);
+                    const uint64_t before = CTRVEKResamplerChain::stagesRun();
+                    size_t at = 0;
+                    for (int b = 0; at < signal.left.size(); ++b) {
+                        const int levels = levelsAfter[(at * 4) / signal.left.size()];
+                        const size_t block =
+                            std::min(size_t(blocks[b % 4] << levels) + (b % 6 == 5 ? 1 : 0), signal.left.size() - at);
+                        std::vector<std::vector<double>> in = {
+                            std::vector<double>(signal.left.begin() + at, signal.left.begin() + at + block),
+                            std::vector<double>(signal.right.begin() + at, signal.right.begin() + at + block)};
+                        in.resize(size_t(channels));
+                        const bool tap = b % 5 == 2;
+                        StagesBlock want;
+                        {
+                            StagesOneByOne oneByOne;
+                            want = alone.run(in, levels, tap);
+                        }
+                        const bool off = b >= 6 && b < 9;
+                        StagesBlock got;
+                        if (off) {
+                            StagesOneByOne oneByOne;
+                            got = fused.run(in, levels, tap);
+                        } else if (avx) {
+                            test::ForcedRunner fusedRunner(CSignalRunners::kResamplerChain, runners[runner]);
+                            got = fused.run(in, levels, tap);
+                        } else
+                            got = fused.run(in, levels, tap);
+                        const std::string where = (avx ? test::runnerName(runners[runner]) + ", " : std::string()) +
+                                                  std::string(signal.name) + ", " + std::to_string(channels) +
+                                                  " channels, orders " + std::to_string(orders[0]) + "/" +
+                                                  std::to_string(orders[1]) + ", " + std::to_string(levels) +
+                                                  " levels, block at " + std::to_string(at);
+                        ASSERT_EQ(got.deferred, want.deferred) << where;
                         for (int c = 0; c < channels; ++c)
-                            ASSERT_EQ(fused.stateBytes(r, c), alone.stateBytes(r, c))
-                                << where << ", state of level " << r << ", channel " << c;
-                    at += block;
+                            ASSERT_TRUE(sameBits(got.out[size_t(c)], want.out[size_t(c)]))
+                                << where << ", channel " << c;
+                        ASSERT_TRUE(sameBits(got.tapped, want.tapped)) << where << ", tapped output";
+                        for (int r = 0; r < kLevels; ++r)
+                            for (int c = 0; c < channels; ++c)
+                                ASSERT_EQ(fused.stateBytes(r, c), alone.stateBytes(r, c))
+                                    << where << ", state of level " << r << ", channel " << c;
+                        at += block;
+                    }
+                    const uint64_t run = CTRVEKResamplerChain::stagesRun() - before;
+                    if (avx) {
+                        EXPECT_GT(run, 0u) << signal.name << ", " << channels << " channels";
+                    } else {
+                        EXPECT_EQ(run, 0u);
+                    }
                 }
-                const uint64_t run = CTRVEKResamplerChain::stagesRun() - before;
-                if (avx) {
-                    EXPECT_GT(run, 0u) << signal.name << ", " << channels << " channels";
-                } else {
-                    EXPECT_EQ(run, 0u);
-                }
-            }
 }

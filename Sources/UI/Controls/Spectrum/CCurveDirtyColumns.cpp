@@ -7,7 +7,10 @@ namespace zul {
 
 void CCurveDirtyColumns::clear()
 {
-    std::fill(m_isReached, m_isReached + kColumns, false);
+    if (m_firstReached <= m_lastReached)
+        std::fill(m_isReached + m_firstReached, m_isReached + m_lastReached + 1, false);
+    m_firstReached = kColumns;
+    m_lastReached = -1;
 }
 
 bool CCurveDirtyColumns::add(const CPointD* points, int32_t count, double reach)
@@ -27,9 +30,13 @@ bool CCurveDirtyColumns::add(const CPointD* points, int32_t count, double reach)
 
 void CCurveDirtyColumns::addBox(double left, double right, double top, double bottom)
 {
-    const double side = CViewClip::kSectorSize;
+    const double side = kColumnWidth;
     const auto first = int32_t(std::max(0.0, std::floor(left / side)));
     const auto last = int32_t(std::min(double(kColumns - 1), std::floor(right / side)));
+    if (first > last)
+        return;
+    m_firstReached = std::min(m_firstReached, first);
+    m_lastReached = std::max(m_lastReached, last);
     for (int32_t c = first; c <= last; ++c) {
         if (!m_isReached[c]) {
             m_isReached[c] = true;

@@ -45,6 +45,9 @@ constexpr double kShortestTimeout = 0.01;
 constexpr double kFillOpacity = 0.45;
 // How far a one-pixel line's pixels reach from its points.
 constexpr double kPolylineReach = 2.0;
+// A curve changes in a part per 16-pixel column of the window: the parts
+// of a view up to 2,032 pixels wide, past which it redraws whole.
+constexpr int32_t kCurvePendingRectRoom = 127;
 // Own channels are matched by the letters the channel lists give them.
 constexpr int32_t kLetteredChannels = 52;
 
@@ -77,6 +80,7 @@ CError* CSpectrum::init()
 {
     if (CError* error = CView::init())
         return ZUL_ERROR_PASS(error, fullName());
+    pendingRectRoom = kCurvePendingRectRoom;
     m_isClearPending = m_isFilled = m_isFrozen = false;
     m_isStatic = getAttrBool(CString("is-static"), false);
     m_colorSwatch.bind(this, CString("color-swatch"), emptyText(), nullptr);
@@ -285,7 +289,7 @@ CError* CSpectrum::onRenderPass()
     return nullptr;
 }
 
-// Only the sector columns the old and the new curve reach, and there only
+// Only the 16-pixel columns the old and the new curve reach, and there only
 // the rows between their highest and lowest pixels, are drawn again. Below
 // both curves a column's fill blends the same colour over the same pixels
 // before and after, so a filled curve changes no more rows than its line,
@@ -302,9 +306,9 @@ void CSpectrum::invalidateCurveChange(const CSpectrumCurvePoints& before, const 
         return;
     }
     const double clipBottom = lastClip.y + lastClip.height;
-    const double side = CViewClip::kSectorSize;
+    const double side = CCurveDirtyColumns::kColumnWidth;
     const bool fillsOtherColumns = m_isFilled && !standInSameColumns(before, after);
-    for (int32_t column = 0; column < CCurveDirtyColumns::kColumns; ++column) {
+    for (int32_t column = m_dirtyColumns.firstReached(); column <= m_dirtyColumns.lastReached(); ++column) {
         double top = 0.0, bottom = 0.0;
         if (!m_dirtyColumns.extent(column, top, bottom))
             continue;

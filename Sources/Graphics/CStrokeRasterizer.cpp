@@ -10,6 +10,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zul {
 
 namespace {
@@ -149,8 +153,14 @@ void CStrokeRasterizer::stampSegments(const CPointD* points, int32_t last, int32
     for (int32_t k = 0; k < kept; ++k)
         steps[k] =
             segmentSteps(segments[k].x1 - segments[k].x0, segments[k].y1 - segments[k].y0, m_spacing, m_subpixelBits);
-    for (int32_t k = 0; k < kept; ++k)
-        stampSegment(segments[k], steps[k]);
+    for (int32_t k = 0; k < kept; ++k) {
+        // Where the next segment starts at this one's end and stamps its
+        // start, that stamp is this one's last: stamps merge by their
+        // maximum, so the same stamp twice gives what it gives once.
+        const bool endStampedNext = k + 1 < kept && steps[k + 1].count > 0 && segments[k + 1].x0 == segments[k].x1 &&
+                                    segments[k + 1].y0 == segments[k].y1;
+        stampSegment(segments[k], steps[k], !endStampedNext);
+    }
 }
 
 // Whether any stamp of the segment can reach the clip's rows. Stamps lie
@@ -166,12 +176,13 @@ bool CStrokeRasterizer::reachesClipRows(const Segment& segment) const
 // Stamps at the fractions 0, 1/K .. (n - 1)/K of the segment and at its end,
 // n = floor(length / spacing), K = n + 1. A brush of width 0 has no spacing:
 // it stamps the end points only.
-void CStrokeRasterizer::stampSegment(const Segment& segment, const SegmentSteps& steps)
+void CStrokeRasterizer::stampSegment(const Segment& segment, const SegmentSteps& steps, bool stampsEnd)
 {
     stamp(static_cast<int64_t>(std::floor(segment.x0 * kOne)), static_cast<int64_t>(std::floor(segment.y0 * kOne)),
           steps.stepX, steps.stepY, steps.count);
-    stamp(static_cast<int64_t>(std::floor(segment.x1 * kOne)), static_cast<int64_t>(std::floor(segment.y1 * kOne)), 0,
-          0, 1);
+    if (stampsEnd)
+        stamp(static_cast<int64_t>(std::floor(segment.x1 * kOne)), static_cast<int64_t>(std::floor(segment.y1 * kOne)),
+              0, 0, 1);
 }
 
 CStrokeRasterizer::SegmentSteps CStrokeRasterizer::segmentSteps(double dx, double dy, double spacing,
@@ -211,7 +222,8 @@ void CStrokeRasterizer::stamp(int64_t x, int64_t y, int64_t stepX, int64_t stepY
     }
 }
 
-// Stamps of Size pixels a side (0: the brush's size).
+// Stamps of Size pixels a side (0: the brush's size). The buffer's bytes
+// could alias any field, so what the loop reads of them is read once here.
 template <int32_t Size>
 void CStrokeRasterizer::stampOfSize(int64_t x, int64_t y, int64_t stepX, int64_t stepY, int32_t count)
 {
@@ -220,30 +232,56 @@ void CStrokeRasterizer::stampOfSize(int64_t x, int64_t y, int64_t stepX, int64_t
     // pixel past its end; the corner is held where a stamp still fits.
     const int64_t lastColumn = m_bufferWidth + 2 * kMargin - size;
     const int64_t lastRow = m_bufferHeight + 2 * kMargin - size;
+    uint8_t* const buffer = m_buffer.data();
+    const size_t pitch = static_cast<size_t>(m_pitch);
+    const int32_t rowFirst = m_rowFirst, rowLimit = m_rowLimit;
+    const int32_t positionShift = m_positionShift, subpixelBits = m_subpixelBits;
+    const int64_t subpixelMask = m_subpixelMask;
+    const uint8_t* const stampData = m_stampData;
+    const int64_t stampArea = m_stampArea;
     for (int32_t i = 0; i < count; ++i, x += stepX, y += stepY) {
         const auto py = static_cast<int32_t>(std::clamp<int64_t>(y >> kFractionBits, 0, lastRow));
-        const int32_t firstRow = std::max(py, m_rowFirst);
-        const int32_t rowLimit = std::min(py + size, m_rowLimit);
-        if (firstRow >= rowLimit)
+        const int32_t first = std::max(py, rowFirst);
+        const int32_t limit = std::min(py + size, rowLimit);
+        if (first >= limit)
             continue;
         const auto px = static_cast<int32_t>(std::clamp<int64_t>(x >> kFractionBits, 0, lastColumn));
-        const int64_t fx = (x >> m_positionShift) & m_subpixelMask;
-        const int64_t fy = (y >> m_positionShift) & m_subpixelMask;
-        const uint8_t* stampBytes = m_stampData + (fx + (fy << m_subpixelBits)) * m_stampArea;
-        for (int32_t row = firstRow; row < rowLimit; ++row)
-            mergeRow(row, px, size, stampBytes + (row - py) * size);
+        const int64_t fx = (x >> positionShift) & subpixelMask;
+        const int64_t fy = (y >> positionShift) & subpixelMask;
+        const uint8_t* stampBytes = stampData + (fx + (fy << subpixelBits)) * stampArea;
+        for (int32_t row = first; row < limit; ++row)
+            mergeRow<Size>(buffer + static_cast<size_t>(row) * pitch, px, size, stampBytes + (row - py) * size);
     }
 }
 
 // Coverage combines by maximum. Outside its span a row holds zeros (the
 // next stroke clears what this one leaves), so a stamp merges the same way
-// wherever it lands.
-inline void CStrokeRasterizer::mergeRow(int32_t row, int32_t column, int32_t size, const uint8_t* bytes)
+// wherever it lands. A row starts with its span, then its coverage.
+template <int32_t Size>
+inline void CStrokeRasterizer::mergeRow(uint8_t* row, int32_t column, int32_t size, const uint8_t* bytes)
 {
-    uint8_t* line = coverage(row) + column;
-    for (int32_t i = 0; i < size; ++i)
-        line[i] = std::max(line[i], bytes[i]);
-    setSpan(row, std::min(spanStart(row), column), std::max(spanEnd(row), column + size));
+    uint8_t* line = row + 8 + column;
+#if defined(__SSE2__)
+    if constexpr (Size == 4) {
+        uint32_t have = 0, stamp = 0;
+        std::memcpy(&have, line, 4);
+        std::memcpy(&stamp, bytes, 4);
+        const uint32_t merged = static_cast<uint32_t>(
+            _mm_cvtsi128_si32(_mm_max_epu8(_mm_cvtsi32_si128(int32_t(have)), _mm_cvtsi32_si128(int32_t(stamp)))));
+        std::memcpy(line, &merged, 4);
+    } else
+#endif
+    {
+        for (int32_t i = 0; i < size; ++i)
+            line[i] = std::max(line[i], bytes[i]);
+    }
+    int32_t start = 0, end = 0;
+    std::memcpy(&start, row, 4);
+    std::memcpy(&end, row + 4, 4);
+    start = std::min(start, column);
+    end = std::max(end, column + size);
+    std::memcpy(row, &start, 4);
+    std::memcpy(row + 4, &end, 4);
 }
 
 // Zeros what the last stroke left in its rows.

@@ -202,7 +202,14 @@ CStrokeRasterizer::SegmentSteps CStrokeRasterizer::segmentSteps(double dx, doubl
         stamps = 0.0;
     const auto n = static_cast<int32_t>(std::min(stamps, 65536.0));
     const double parts = n + 1.0;
+#if defined(__SSE2__)
+    // Both quotients in one division: each lane rounds as the scalar one.
+    double step[2];
+    _mm_storeu_pd(step, _mm_mul_pd(_mm_div_pd(_mm_set_pd(dy, dx), _mm_set1_pd(parts)), _mm_set1_pd(kOne)));
+    return {n, roundedHalfAway(step[0]), roundedHalfAway(step[1])};
+#else
     return {n, roundedHalfAway(dx / parts * kOne), roundedHalfAway(dy / parts * kOne)};
+#endif
 }
 
 void CStrokeRasterizer::stamp(int64_t x, int64_t y, int64_t stepX, int64_t stepY, int32_t count)

@@ -83,13 +83,16 @@ CError* CView::updateClips(const CRectD& total, const CRectD& clip)
 }
 
 // The sectors whose views' layers were worked out with the clip as it was,
-// or that it reaches now, work them out again.
+// or that it reaches now, work them out again. A clip cut within another
+// (every clip but the visible one) lies within it in every sector, so it
+// adds nothing to the view's part of a sector, and the layers stay: a meter
+// recutting its bar at every pass keeps them.
 void CView::updateClip(int index)
 {
     CViewClip& recut = *clips[index];
     const int32_t firstColumn = recut.firstColumn, firstRow = recut.firstRow;
     const int32_t columns = recut.columns, rows = recut.rows;
-    if (!recut.update())
+    if (!recut.update() || recut.parent)
         return;
     CSectorMap* map = rootPlacement ? rootPlacement->sectorMap : nullptr;
     if (!map)

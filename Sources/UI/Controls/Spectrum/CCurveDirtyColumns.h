@@ -30,7 +30,8 @@ public:
     int32_t lastReached() const { return m_lastReached; }
 
 private:
-    void addBox(double left, double right, double top, double bottom);
+    static void columnRange(double left, double right, int32_t& first, int32_t& last);
+    void addToColumns(int32_t first, int32_t last, double top, double bottom);
 
     double m_top[kColumns] = {};
     double m_bottom[kColumns] = {};

@@ -49,6 +49,17 @@ int64_t roundedHalfAway(double value)
     return rest >= 0.5 ? truncated + 1 : rest <= -0.5 ? truncated - 1 : truncated;
 }
 
+// The count from the length and its quotient by the spacing (taken when the
+// spacing is above 0), as segmentSteps takes it.
+int32_t stampsOfLength(double length, double perSpacing, double spacing, int32_t subpixelBits)
+{
+    double stamps = spacing > 0.0 ? std::floor(perSpacing) : 0.0;
+    stamps = std::min(stamps, std::ceil(length * phaseStepsPerPixel(subpixelBits + 2)));
+    if (!(stamps >= 0.0))
+        stamps = 0.0;
+    return static_cast<int32_t>(std::min(stamps, 65536.0));
+}
+
 } // namespace
 
 bool CStrokeRasterizer::prepare(int32_t bitmapWidth, int32_t bitmapHeight)
@@ -149,10 +160,13 @@ void CStrokeRasterizer::stampSegments(const CPointD* points, int32_t last, int32
         if (clipper.clip(segment.x0, segment.y0, segment.x1, segment.y1) && reachesClipRows(segment))
             ++kept;
     }
+    double dx[kSegmentBatch], dy[kSegmentBatch];
+    for (int32_t k = 0; k < kept; ++k) {
+        dx[k] = segments[k].x1 - segments[k].x0;
+        dy[k] = segments[k].y1 - segments[k].y0;
+    }
     SegmentSteps steps[kSegmentBatch];
-    for (int32_t k = 0; k < kept; ++k)
-        steps[k] =
-            segmentSteps(segments[k].x1 - segments[k].x0, segments[k].y1 - segments[k].y0, m_spacing, m_subpixelBits);
+    segmentStepsOf(dx, dy, kept, m_spacing, m_subpixelBits, steps);
     for (int32_t k = 0; k < kept; ++k) {
         // Where the next segment starts at this one's end and stamps its
         // start, that stamp is this one's last: stamps merge by their
@@ -185,6 +199,34 @@ void CStrokeRasterizer::stampSegment(const Segment& segment, const SegmentSteps&
               0, 0, 1);
 }
 
+void CStrokeRasterizer::segmentStepsOf(const double* dx, const double* dy, int32_t count, double spacing,
+                                       int32_t subpixelBits, SegmentSteps* steps)
+{
+    int32_t k = 0;
+#if defined(__SSE2__)
+    // Each lane's root, quotients and products round as the scalar ones.
+    const __m128d divisor = _mm_set1_pd(spacing > 0.0 ? spacing : 1.0);
+    for (; k + 1 < count; k += 2) {
+        const __m128d x = _mm_loadu_pd(dx + k), y = _mm_loadu_pd(dy + k);
+        const __m128d length = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)));
+        double lengths[2], perSpacing[2];
+        _mm_storeu_pd(lengths, length);
+        _mm_storeu_pd(perSpacing, _mm_div_pd(length, divisor));
+        const int32_t n0 = stampsOfLength(lengths[0], perSpacing[0], spacing, subpixelBits);
+        const int32_t n1 = stampsOfLength(lengths[1], perSpacing[1], spacing, subpixelBits);
+        const __m128d parts = _mm_set_pd(n1 + 1.0, n0 + 1.0);
+        const __m128d one = _mm_set1_pd(kOne);
+        double stepX[2], stepY[2];
+        _mm_storeu_pd(stepX, _mm_mul_pd(_mm_div_pd(x, parts), one));
+        _mm_storeu_pd(stepY, _mm_mul_pd(_mm_div_pd(y, parts), one));
+        steps[k] = {n0, roundedHalfAway(stepX[0]), roundedHalfAway(stepY[0])};
+        steps[k + 1] = {n1, roundedHalfAway(stepX[1]), roundedHalfAway(stepY[1])};
+    }
+#endif
+    for (; k < count; ++k)
+        steps[k] = segmentSteps(dx[k], dy[k], spacing, subpixelBits);
+}
+
 CStrokeRasterizer::SegmentSteps CStrokeRasterizer::segmentSteps(double dx, double dy, double spacing,
                                                                 int32_t subpixelBits)
 {
@@ -196,11 +238,7 @@ CStrokeRasterizer::SegmentSteps CStrokeRasterizer::segmentSteps(double dx, doubl
     // stamps the cap. A segment inside the stamp box is at most a few
     // hundred pixels long; the count is held as well.
     const double length = std::sqrt(dx * dx + dy * dy);
-    double stamps = spacing > 0.0 ? std::floor(length / spacing) : 0.0;
-    stamps = std::min(stamps, std::ceil(length * phaseStepsPerPixel(subpixelBits + 2)));
-    if (!(stamps >= 0.0))
-        stamps = 0.0;
-    const auto n = static_cast<int32_t>(std::min(stamps, 65536.0));
+    const int32_t n = stampsOfLength(length, spacing > 0.0 ? length / spacing : 0.0, spacing, subpixelBits);
     const double parts = n + 1.0;
 #if defined(__SSE2__)
     // Both quotients in one division: each lane rounds as the scalar one.

@@ -5,13 +5,18 @@
 
 namespace zul {
 
-void CFillRun::setSource(const uint8_t* bgr, uint32_t weight)
+void CFillRun::setSource(const uint8_t* bgr, uint32_t weight, int32_t columns)
 {
-    for (int32_t i = 0; i < 4 * kColumns; ++i) {
-        const int32_t channel = i % 4;
-        const uint32_t w = channel < 3 ? weight : 0;
-        m_weighted[i] = channel < 3 ? uint32_t(bgr[channel]) * w : 0;
-        m_rest[i] = static_cast<uint16_t>(std::min(blend::kOne16 - w, blend::kOne16 - 1));
+    const auto rest = static_cast<uint16_t>(std::min(blend::kOne16 - weight, blend::kOne16 - 1));
+    const auto alphaRest = static_cast<uint16_t>(blend::kOne16 - 1);
+    const int32_t bytes = 4 * std::clamp(columns, 0, kColumns);
+    for (int32_t i = 0; i < bytes; i += 4) {
+        for (int32_t channel = 0; channel < 3; ++channel) {
+            m_weighted[i + channel] = uint32_t(bgr[channel]) * weight;
+            m_rest[i + channel] = rest;
+        }
+        m_weighted[i + 3] = 0;
+        m_rest[i + 3] = alphaRest;
     }
 }
 

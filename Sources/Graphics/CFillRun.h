@@ -17,8 +17,9 @@ class CFillRun {
 public:
     static constexpr int32_t kColumns = 128;
 
-    void setSource(const uint8_t* bgr, uint32_t weight);
-    // Blends count pixels (at most kColumns) from pixel on.
+    // Lays the source out for runs of up to columns pixels (at most kColumns).
+    void setSource(const uint8_t* bgr, uint32_t weight, int32_t columns = kColumns);
+    // Blends count pixels (at most the columns of the source) from pixel on.
     void blend(uint8_t* __restrict pixel, int32_t count) const
     {
         const int32_t bytes = 4 * count;

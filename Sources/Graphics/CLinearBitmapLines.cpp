@@ -87,7 +87,7 @@ void CLinearBitmap::fillBelowPolyline(const CPointD* points, int32_t count, int3
     lineSource(color, shade, s);
     const auto w = static_cast<uint32_t>(blend::roundedWithin(opacity * 65536.0, 0, blend::kOne16));
     CFillRun run;
-    run.setSource(s, w);
+    run.setSource(s, w, clip.width);
     for (int32_t left = clip.x; left < clip.x + clip.width; left += CFillRun::kColumns) {
         const CRectI part{left, clip.y, std::min(CFillRun::kColumns, clip.x + clip.width - left), clip.height};
         fillColumnsBelow(points, count, ox, oy, part, run);

@@ -10,6 +10,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zul {
 
 namespace {
@@ -43,6 +47,17 @@ int64_t roundedHalfAway(double value)
     const auto truncated = static_cast<int64_t>(value);
     const double rest = value - static_cast<double>(truncated);
     return rest >= 0.5 ? truncated + 1 : rest <= -0.5 ? truncated - 1 : truncated;
+}
+
+// The count from the length and its quotient by the spacing (taken when the
+// spacing is above 0), as segmentSteps takes it.
+int32_t stampsOfLength(double length, double perSpacing, double spacing, int32_t subpixelBits)
+{
+    double stamps = spacing > 0.0 ? std::floor(perSpacing) : 0.0;
+    stamps = std::min(stamps, std::ceil(length * phaseStepsPerPixel(subpixelBits + 2)));
+    if (!(stamps >= 0.0))
+        stamps = 0.0;
+    return static_cast<int32_t>(std::min(stamps, 65536.0));
 }
 
 } // namespace
@@ -145,12 +160,21 @@ void CStrokeRasterizer::stampSegments(const CPointD* points, int32_t last, int32
         if (clipper.clip(segment.x0, segment.y0, segment.x1, segment.y1) && reachesClipRows(segment))
             ++kept;
     }
+    double dx[kSegmentBatch], dy[kSegmentBatch];
+    for (int32_t k = 0; k < kept; ++k) {
+        dx[k] = segments[k].x1 - segments[k].x0;
+        dy[k] = segments[k].y1 - segments[k].y0;
+    }
     SegmentSteps steps[kSegmentBatch];
-    for (int32_t k = 0; k < kept; ++k)
-        steps[k] =
-            segmentSteps(segments[k].x1 - segments[k].x0, segments[k].y1 - segments[k].y0, m_spacing, m_subpixelBits);
-    for (int32_t k = 0; k < kept; ++k)
-        stampSegment(segments[k], steps[k]);
+    segmentStepsOf(dx, dy, kept, m_spacing, m_subpixelBits, steps);
+    for (int32_t k = 0; k < kept; ++k) {
+        // Where the next segment starts at this one's end and stamps its
+        // start, that stamp is this one's last: stamps merge by their
+        // maximum, so the same stamp twice gives what it gives once.
+        const bool endStampedNext = k + 1 < kept && steps[k + 1].count > 0 && segments[k + 1].x0 == segments[k].x1 &&
+                                    segments[k + 1].y0 == segments[k].y1;
+        stampSegment(segments[k], steps[k], !endStampedNext);
+    }
 }
 
 // Whether any stamp of the segment can reach the clip's rows. Stamps lie
@@ -166,12 +190,41 @@ bool CStrokeRasterizer::reachesClipRows(const Segment& segment) const
 // Stamps at the fractions 0, 1/K .. (n - 1)/K of the segment and at its end,
 // n = floor(length / spacing), K = n + 1. A brush of width 0 has no spacing:
 // it stamps the end points only.
-void CStrokeRasterizer::stampSegment(const Segment& segment, const SegmentSteps& steps)
+void CStrokeRasterizer::stampSegment(const Segment& segment, const SegmentSteps& steps, bool stampsEnd)
 {
     stamp(static_cast<int64_t>(std::floor(segment.x0 * kOne)), static_cast<int64_t>(std::floor(segment.y0 * kOne)),
           steps.stepX, steps.stepY, steps.count);
-    stamp(static_cast<int64_t>(std::floor(segment.x1 * kOne)), static_cast<int64_t>(std::floor(segment.y1 * kOne)), 0,
-          0, 1);
+    if (stampsEnd)
+        stamp(static_cast<int64_t>(std::floor(segment.x1 * kOne)), static_cast<int64_t>(std::floor(segment.y1 * kOne)),
+              0, 0, 1);
+}
+
+void CStrokeRasterizer::segmentStepsOf(const double* dx, const double* dy, int32_t count, double spacing,
+                                       int32_t subpixelBits, SegmentSteps* steps)
+{
+    int32_t k = 0;
+#if defined(__SSE2__)
+    // Each lane's root, quotients and products round as the scalar ones.
+    const __m128d divisor = _mm_set1_pd(spacing > 0.0 ? spacing : 1.0);
+    for (; k + 1 < count; k += 2) {
+        const __m128d x = _mm_loadu_pd(dx + k), y = _mm_loadu_pd(dy + k);
+        const __m128d length = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)));
+        double lengths[2], perSpacing[2];
+        _mm_storeu_pd(lengths, length);
+        _mm_storeu_pd(perSpacing, _mm_div_pd(length, divisor));
+        const int32_t n0 = stampsOfLength(lengths[0], perSpacing[0], spacing, subpixelBits);
+        const int32_t n1 = stampsOfLength(lengths[1], perSpacing[1], spacing, subpixelBits);
+        const __m128d parts = _mm_set_pd(n1 + 1.0, n0 + 1.0);
+        const __m128d one = _mm_set1_pd(kOne);
+        double stepX[2], stepY[2];
+        _mm_storeu_pd(stepX, _mm_mul_pd(_mm_div_pd(x, parts), one));
+        _mm_storeu_pd(stepY, _mm_mul_pd(_mm_div_pd(y, parts), one));
+        steps[k] = {n0, roundedHalfAway(stepX[0]), roundedHalfAway(stepY[0])};
+        steps[k + 1] = {n1, roundedHalfAway(stepX[1]), roundedHalfAway(stepY[1])};
+    }
+#endif
+    for (; k < count; ++k)
+        steps[k] = segmentSteps(dx[k], dy[k], spacing, subpixelBits);
 }
 
 CStrokeRasterizer::SegmentSteps CStrokeRasterizer::segmentSteps(double dx, double dy, double spacing,
@@ -185,13 +238,16 @@ CStrokeRasterizer::SegmentSteps CStrokeRasterizer::segmentSteps(double dx, doubl
     // stamps the cap. A segment inside the stamp box is at most a few
     // hundred pixels long; the count is held as well.
     const double length = std::sqrt(dx * dx + dy * dy);
-    double stamps = spacing > 0.0 ? std::floor(length / spacing) : 0.0;
-    stamps = std::min(stamps, std::ceil(length * phaseStepsPerPixel(subpixelBits + 2)));
-    if (!(stamps >= 0.0))
-        stamps = 0.0;
-    const auto n = static_cast<int32_t>(std::min(stamps, 65536.0));
+    const int32_t n = stampsOfLength(length, spacing > 0.0 ? length / spacing : 0.0, spacing, subpixelBits);
     const double parts = n + 1.0;
+#if defined(__SSE2__)
+    // Both quotients in one division: each lane rounds as the scalar one.
+    double step[2];
+    _mm_storeu_pd(step, _mm_mul_pd(_mm_div_pd(_mm_set_pd(dy, dx), _mm_set1_pd(parts)), _mm_set1_pd(kOne)));
+    return {n, roundedHalfAway(step[0]), roundedHalfAway(step[1])};
+#else
     return {n, roundedHalfAway(dx / parts * kOne), roundedHalfAway(dy / parts * kOne)};
+#endif
 }
 
 void CStrokeRasterizer::stamp(int64_t x, int64_t y, int64_t stepX, int64_t stepY, int32_t count)
@@ -211,7 +267,8 @@ void CStrokeRasterizer::stamp(int64_t x, int64_t y, int64_t stepX, int64_t stepY
     }
 }
 
-// Stamps of Size pixels a side (0: the brush's size).
+// Stamps of Size pixels a side (0: the brush's size). The buffer's bytes
+// could alias any field, so what the loop reads of them is read once here.
 template <int32_t Size>
 void CStrokeRasterizer::stampOfSize(int64_t x, int64_t y, int64_t stepX, int64_t stepY, int32_t count)
 {
@@ -220,30 +277,56 @@ void CStrokeRasterizer::stampOfSize(int64_t x, int64_t y, int64_t stepX, int64_t
     // pixel past its end; the corner is held where a stamp still fits.
     const int64_t lastColumn = m_bufferWidth + 2 * kMargin - size;
     const int64_t lastRow = m_bufferHeight + 2 * kMargin - size;
+    uint8_t* const buffer = m_buffer.data();
+    const size_t pitch = static_cast<size_t>(m_pitch);
+    const int32_t rowFirst = m_rowFirst, rowLimit = m_rowLimit;
+    const int32_t positionShift = m_positionShift, subpixelBits = m_subpixelBits;
+    const int64_t subpixelMask = m_subpixelMask;
+    const uint8_t* const stampData = m_stampData;
+    const int64_t stampArea = m_stampArea;
     for (int32_t i = 0; i < count; ++i, x += stepX, y += stepY) {
         const auto py = static_cast<int32_t>(std::clamp<int64_t>(y >> kFractionBits, 0, lastRow));
-        const int32_t firstRow = std::max(py, m_rowFirst);
-        const int32_t rowLimit = std::min(py + size, m_rowLimit);
-        if (firstRow >= rowLimit)
+        const int32_t first = std::max(py, rowFirst);
+        const int32_t limit = std::min(py + size, rowLimit);
+        if (first >= limit)
             continue;
         const auto px = static_cast<int32_t>(std::clamp<int64_t>(x >> kFractionBits, 0, lastColumn));
-        const int64_t fx = (x >> m_positionShift) & m_subpixelMask;
-        const int64_t fy = (y >> m_positionShift) & m_subpixelMask;
-        const uint8_t* stampBytes = m_stampData + (fx + (fy << m_subpixelBits)) * m_stampArea;
-        for (int32_t row = firstRow; row < rowLimit; ++row)
-            mergeRow(row, px, size, stampBytes + (row - py) * size);
+        const int64_t fx = (x >> positionShift) & subpixelMask;
+        const int64_t fy = (y >> positionShift) & subpixelMask;
+        const uint8_t* stampBytes = stampData + (fx + (fy << subpixelBits)) * stampArea;
+        for (int32_t row = first; row < limit; ++row)
+            mergeRow<Size>(buffer + static_cast<size_t>(row) * pitch, px, size, stampBytes + (row - py) * size);
     }
 }
 
 // Coverage combines by maximum. Outside its span a row holds zeros (the
 // next stroke clears what this one leaves), so a stamp merges the same way
-// wherever it lands.
-inline void CStrokeRasterizer::mergeRow(int32_t row, int32_t column, int32_t size, const uint8_t* bytes)
+// wherever it lands. A row starts with its span, then its coverage.
+template <int32_t Size>
+inline void CStrokeRasterizer::mergeRow(uint8_t* row, int32_t column, int32_t size, const uint8_t* bytes)
 {
-    uint8_t* line = coverage(row) + column;
-    for (int32_t i = 0; i < size; ++i)
-        line[i] = std::max(line[i], bytes[i]);
-    setSpan(row, std::min(spanStart(row), column), std::max(spanEnd(row), column + size));
+    uint8_t* line = row + 8 + column;
+#if defined(__SSE2__)
+    if constexpr (Size == 4) {
+        uint32_t have = 0, stamp = 0;
+        std::memcpy(&have, line, 4);
+        std::memcpy(&stamp, bytes, 4);
+        const uint32_t merged = static_cast<uint32_t>(
+            _mm_cvtsi128_si32(_mm_max_epu8(_mm_cvtsi32_si128(int32_t(have)), _mm_cvtsi32_si128(int32_t(stamp)))));
+        std::memcpy(line, &merged, 4);
+    } else
+#endif
+    {
+        for (int32_t i = 0; i < size; ++i)
+            line[i] = std::max(line[i], bytes[i]);
+    }
+    int32_t start = 0, end = 0;
+    std::memcpy(&start, row, 4);
+    std::memcpy(&end, row + 4, 4);
+    start = std::min(start, column);
+    end = std::max(end, column + size);
+    std::memcpy(row, &start, 4);
+    std::memcpy(row + 4, &end, 4);
 }
 
 // Zeros what the last stroke left in its rows.

@@ -44,6 +44,10 @@ public:
     // stamps the end points only), and at most ceil(length x 2^(subpixelBits + 2));
     // the steps rounded half away from zero.
     static SegmentSteps segmentSteps(double dx, double dy, double spacing, int32_t subpixelBits);
+    // The steps of count segments, (dx[i], dy[i]) each, as segmentSteps
+    // gives them, two at a time where the processor takes two.
+    static void segmentStepsOf(const double* dx, const double* dy, int32_t count, double spacing, int32_t subpixelBits,
+                               SegmentSteps* steps);
     // count stamps from (x, y), adding (stepX, stepY) after each.
     void stamp(int64_t x, int64_t y, int64_t stepX, int64_t stepY, int32_t count);
     void composite(CLinearBitmap& target, const CRectI& clip, const CColor& color, int32_t shade, double opacity) const;
@@ -64,9 +68,9 @@ private:
 
     void stampSegments(const CPointD* points, int32_t last, int32_t first, double shiftX, double shiftY);
     bool reachesClipRows(const Segment& segment) const;
-    void stampSegment(const Segment& segment, const SegmentSteps& steps);
+    void stampSegment(const Segment& segment, const SegmentSteps& steps, bool stampsEnd);
     template <int32_t Size> void stampOfSize(int64_t x, int64_t y, int64_t stepX, int64_t stepY, int32_t count);
-    void mergeRow(int32_t row, int32_t column, int32_t size, const uint8_t* bytes);
+    template <int32_t Size> static void mergeRow(uint8_t* row, int32_t column, int32_t size, const uint8_t* bytes);
     void clearRows();
     static void blendFull(const uint8_t* line, uint8_t* pixels, int32_t first, int32_t last, const uint8_t* s);
     static void blendWeighted(const uint8_t* line, uint8_t* pixels, int32_t first, int32_t last, const uint8_t* s,

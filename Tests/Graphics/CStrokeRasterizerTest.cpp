@@ -3,6 +3,7 @@
 #include "Graphics/CBrush.h"
 #include "GraphicsTestSupport.h"
 
+#include <cmath>
 #include <vector>
 
 namespace zul {
@@ -65,6 +66,40 @@ TEST(StrokeRasterizer, stampsAreBoundedByTheSegmentsLengthInPhaseSteps)
                           Case{10.0, 0.0, 0.0625, 4, 160}, Case{100.0, 0.0, 1.48 * 0.25, 4, 270}}) {
         EXPECT_EQ(CStrokeRasterizer::segmentSteps(c.dx, c.dy, c.spacing, c.bits).count, c.count)
             << c.dx << "," << c.dy << " at " << c.spacing << ", " << c.bits << " bits";
+    }
+}
+
+// Steps taken two segments at a time are the steps of each alone, to the
+// bit: odd counts, a spacing of 0, lengths from a millionth of a pixel to
+// hundreds, both signs, and a segment of no length.
+TEST(StrokeRasterizer, stepsOfManySegmentsAreTheStepsOfEachAlone)
+{
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return double(seed >> 8) / double(1u << 24);
+    };
+    std::vector<double> dx, dy;
+    for (int i = 0; i < 301; ++i) {
+        const double scale = std::pow(10.0, 8.0 * next() - 6.0);
+        dx.push_back((next() - 0.5) * scale);
+        dy.push_back((next() - 0.5) * scale);
+    }
+    dx.push_back(0.0);
+    dy.push_back(0.0);
+    const int32_t count = int32_t(dx.size());
+    for (double spacing : {0.0, 1e-12, 0.375, 1.48 * 0.25, 2.5}) {
+        for (int bits : {0, 4, 6}) {
+            std::vector<CStrokeRasterizer::SegmentSteps> steps(dx.size());
+            CStrokeRasterizer::segmentStepsOf(dx.data(), dy.data(), count, spacing, bits, steps.data());
+            for (int32_t i = 0; i < count; ++i) {
+                const CStrokeRasterizer::SegmentSteps alone =
+                    CStrokeRasterizer::segmentSteps(dx[size_t(i)], dy[size_t(i)], spacing, bits);
+                ASSERT_EQ(steps[size_t(i)].count, alone.count) << i << " at " << spacing << ", " << bits;
+                ASSERT_EQ(steps[size_t(i)].stepX, alone.stepX) << i << " at " << spacing << ", " << bits;
+                ASSERT_EQ(steps[size_t(i)].stepY, alone.stepY) << i << " at " << spacing << ", " << bits;
+            }
+        }
     }
 }
 

@@ -179,6 +179,15 @@ protected:
         }
     }
 
+    // The window as its tiles hold it after the passes, for a person to
+    // look at: the spectrum moving over the cached background.
+    void saveCachedFrame(const char* file)
+    {
+        CLinearBitmap shot;
+        ASSERT_TRUE(capture(*renderer(), shot));
+        EXPECT_TRUE(test::PngWriter::write(shot, file));
+    }
+
     CView* view(const std::string& path) const { return dynamic_cast<CView*>(mainObject(path)); }
     void centreOf(const std::string& path, int& x, int& y) const
     {
@@ -290,6 +299,7 @@ TEST_F(EditorCacheEquivalence, CachedFramesAreTheFramesDrawnFromScratch)
     EXPECT_FALSE(filled.empty());
     EXPECT_EQ(std::count(filled.begin(), filled.end(), false), 0);
     EXPECT_GE(sectorsCachingAboveADynamicView(), 4);
+    saveCachedFrame("editor-cache-audio.png");
     editBand(0.3, 0.4);
     editBand(0.7, 0.6);
     // The schemes in the skin's order: Military, Default, Red, Blue, Green.
@@ -309,6 +319,7 @@ TEST_F(EditorCacheEquivalence, CachedFramesAreTheFramesDrawnFromScratch)
     ASSERT_TRUE(open());
     frames("reopened", 12);
     EXPECT_GT(rootWidth(), 1.2 * widthBefore);
+    saveCachedFrame("editor-cache-reopened.png");
     editBand(0.2, 0.7);
     clickSelector("palette-selector", 1);
     frames("palette again", 6);

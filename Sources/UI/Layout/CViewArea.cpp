@@ -5,9 +5,27 @@
 #include "UI/Layout/CViewAreaAxis.h"
 #include "UI/Layout/CViewAreaSolver.h"
 
+#include <atomic>
 #include <cmath>
 
 namespace zul {
+
+namespace {
+
+// Editors of several instances may run on threads of their own.
+std::atomic<uint32_t> g_visibilityChanges{0};
+
+void noteVisibilityChange()
+{
+    g_visibilityChanges.fetch_add(1, std::memory_order_relaxed);
+}
+
+} // namespace
+
+uint32_t CViewArea::visibilityChanges()
+{
+    return g_visibilityChanges.load(std::memory_order_relaxed);
+}
 
 const CViewArea::Axis CViewArea::kHorizontalAxis = {
     CViewArea::kWidth,     CViewArea::kAvailableWidth, CViewArea::kOuterLeft,    CViewArea::kOuterRight,
@@ -33,6 +51,7 @@ CError* CViewArea::create(CViewAreaUpdateHandler* owner, CViewArea* parent, bool
 CViewArea::CViewArea(CViewAreaUpdateHandler* owner, CViewArea* parent, bool isScrollable)
     : m_isScrollable(isScrollable), m_owner(owner), m_parent(parent)
 {
+    noteVisibilityChange();
     if (!parent) {
         m_placement = kFull;
         m_root = this;
@@ -68,6 +87,7 @@ CError* CViewArea::allocCells()
 
 CViewArea::~CViewArea()
 {
+    noteVisibilityChange();
     setMatchTarget(nullptr);
     // Each match keeps the rectangle it copied last, as one without a target
     // does; its programs read cells of this area, which go.
@@ -251,6 +271,7 @@ void CViewArea::updateShown()
     if (isVisible == m_isVisible)
         return;
     m_isVisible = isVisible;
+    noteVisibilityChange();
     for (CViewArea* child : m_children)
         child->updateShown();
     queueParent();

@@ -80,6 +80,10 @@ public:
     // A new area under parent (null: a window's root, which makes the store).
     // Fails without an area when the store has no room for its cells.
     static CError* create(CViewAreaUpdateHandler* owner, CViewArea* parent, bool isScrollable, CViewArea*& area);
+    // Counts the changes of any area's visibility in the process, areas
+    // made included: what was worked out from visibilities holds while the
+    // count stays.
+    static uint32_t visibilityChanges();
     virtual ~CViewArea();
     CViewArea(const CViewArea&) = delete;
     CViewArea& operator=(const CViewArea&) = delete;

@@ -154,6 +154,7 @@ void CSectorMap::insertView(Sector& sector, CView* view)
             return;
     }
     sector.views.insertAt(at, view);
+    sector.isLayeringKnown = false;
 }
 
 bool CSectorMap::removeView(Sector& sector, CView* view)
@@ -162,6 +163,7 @@ bool CSectorMap::removeView(Sector& sector, CView* view)
     if (at < 0)
         return false;
     sector.views.removeAt(at);
+    sector.isLayeringKnown = false;
     return true;
 }
 
@@ -224,8 +226,16 @@ void CSectorMap::markSector(int index, const CRectD& rect, const CView* view, bo
     if (backgroundTest && isInSectorBackground(index, view))
         s->isBackgroundValid = false;
     else
-        unionInto(s->dirtyRect, rect);
+        addDirtyRect(index, rect);
     appendDirty(index);
+}
+
+void CSectorMap::addDirtyRect(int index, const CRectD& rect)
+{
+    Sector* s = m_sectors[index];
+    unionInto(s->dirtyRect, rect);
+    if (!rect.isEmpty())
+        s->dirtyParts.add(CDirtyParts::partOfSector(rect, index % m_columns, index / m_columns));
 }
 
 void CSectorMap::invalidateRect(const CRectD& rect, CView* view)
@@ -238,9 +248,19 @@ void CSectorMap::invalidateRect(const CRectD& rect, CView* view)
             const int index = c + r * m_columns;
             if (isInSectorBackground(index, view))
                 m_sectors[index]->isBackgroundValid = false;
-            unionInto(m_sectors[index]->dirtyRect, rect);
+            addDirtyRect(index, rect);
             appendDirty(index);
         }
+    }
+}
+
+void CSectorMap::forgetLayering(int firstColumn, int firstRow, int columns, int rows)
+{
+    const int lastColumn = std::min(firstColumn + columns, m_columns) - 1;
+    const int lastRow = std::min(firstRow + rows, m_rows) - 1;
+    for (int r = std::max(firstRow, 0); r <= lastRow; ++r) {
+        for (int c = std::max(firstColumn, 0); c <= lastColumn; ++c)
+            m_sectors[c + r * m_columns]->isLayeringKnown = false;
     }
 }
 
@@ -249,6 +269,7 @@ void CSectorMap::clearDirty()
     for (int32_t index : m_dirtyList) {
         m_sectors[index]->isDirty = false;
         m_sectors[index]->dirtyRect = CRectD();
+        m_sectors[index]->dirtyParts.clear();
     }
     m_dirtyList.clear();
 }
@@ -343,8 +364,10 @@ void CSectorMap::adoptGrid(CArray<Sector*>& grid, int columns, int rows)
             Sector* old = m_sectors[c + r * m_columns];
             if (isKept(c, r, m_columns, m_rows, columns, rows)) {
                 grid[c + r * columns] = old;
-                if (c == m_columns - 1 || r == m_rows - 1)
+                if (c == m_columns - 1 || r == m_rows - 1) {
                     old->views.clear();
+                    old->isLayeringKnown = false;
+                }
             } else {
                 delete old;
             }

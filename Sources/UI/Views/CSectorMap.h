@@ -4,6 +4,7 @@
 #include "Core/CArray.h"
 #include "Graphics/CLinearBitmap.h"
 #include "UI/Layout/CRectD.h"
+#include "UI/Views/CDirtyParts.h"
 
 #include <cstdint>
 
@@ -30,6 +31,9 @@ public:
 
         CLinearBitmap* tile = nullptr; // owned; made by the map's tile factory
         CRectD dirtyRect;
+        // The parts of the tile that the marks of dirtyRect touch, kept
+        // apart where they lie apart: a pass with the cache valid redraws these.
+        CDirtyParts dirtyParts;
         // The tile's pixels drawn since the window was last told to show
         // them, in tile pixels; only these are copied to the window.
         CRectI drawnPart;
@@ -45,6 +49,14 @@ public:
         // they were when the cache was made: the cache holds for the same.
         CArray<CView*> shownBackground;
         CArray<CView*> cachedBackground;
+        // The shown views in drawing order, each with its layer (1 for the
+        // background), as the pass worked them out: they hold while the
+        // views listed here, their clips' parts of the sector and every
+        // area's visibility stay as they were then.
+        CArray<CView*> shownViews;
+        CArray<uint8_t> isShownInBackground;
+        bool isLayeringKnown = false;
+        uint32_t layeringVisibilityChanges = 0;
         // Listed in the map's dirty list.
         bool isDirty = false;
     };
@@ -105,6 +117,9 @@ public:
     int dirtyCount() const { return m_dirtyList.count(); }
     // Marks every sector of rect for redraw, whoever is registered there.
     void markDirty(const CRectD& rect) { invalidateRect(rect, nullptr); }
+    // The sectors of a clip's range (sector columns and rows from the first)
+    // work out their views' layers again at the next pass.
+    void forgetLayering(int firstColumn, int firstRow, int columns, int rows);
     // Empties the dirty list and the dirty rectangles of its sectors.
     void clearDirty();
     // Whether the view lies in the static background of the sector, which
@@ -117,6 +132,7 @@ public:
 
 private:
     void markSector(int index, const CRectD& rect, const CView* view, bool backgroundTest);
+    void addDirtyRect(int index, const CRectD& rect);
     void appendDirty(int index);
     // Lists the view and its descendants in each sector their clips overlap
     // that is flagged in listed (indexed like the grid).

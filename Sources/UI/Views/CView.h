@@ -191,6 +191,7 @@ private:
     void dirtyAllTables();
     void initOwnColorSlots();
     CError* updateClips(const CRectD& total, const CRectD& clip);
+    void updateClip(int index);
     CError* tellWindowBounds();
     CError* keepScrollRatios();
     void releaseColorSlotTable();

@@ -295,7 +295,7 @@ void CViewBasePlacement::invalidateRect(const CRectD& r)
     // The list takes its whole room at the first change, so a view that
     // changes in parts every pass never takes memory again; more parts than
     // that in one pass redraw the view whole, which draws the same pixels.
-    if (pendingRects.count() >= kPendingRectRoom || !pendingRects.reserve(kPendingRectRoom))
+    if (pendingRects.count() >= pendingRectRoom || !pendingRects.reserve(pendingRectRoom))
         isWholeInvalid = true;
     else {
         const CRectD& total = area->total();

@@ -95,8 +95,10 @@ public:
     CSectorMap* sectorMap = nullptr;
     int32_t preparedPass = 0;
     // The changed parts of the view since its last pass, at most
-    // kPendingRectRoom of them.
+    // pendingRectRoom of them (kPendingRectRoom unless the view changes in
+    // more parts, as a curve does along its width).
     static constexpr int kPendingRectRoom = 15;
+    int32_t pendingRectRoom = kPendingRectRoom;
     CArray<CRectD> pendingRects;
     double ownDrawOpacity = 1.0;
     double drawOpacity = 1.0;

@@ -57,18 +57,25 @@ bool CViewClip::limitByParent()
     return true;
 }
 
-void CViewClip::update()
+// Views recut their own clips as they draw, mostly to what they were: only
+// a change of what sectorRect gives counts.
+bool CViewClip::update()
 {
+    const int32_t oldColumns = columns, oldRows = rows, oldFirstColumn = firstColumn, oldFirstRow = firstRow;
     rect = requested;
+    bool isChanged = false;
     if (!limitByParent() || rect.isEmpty()) {
         columns = 0;
-        return;
+    } else {
+        isChanged = cutIntoSectors(pixelEdge(rect.x), pixelEdge(rect.y), pixelEdge(rect.x + rect.width),
+                                   pixelEdge(rect.y + rect.height));
     }
-    cutIntoSectors(pixelEdge(rect.x), pixelEdge(rect.y), pixelEdge(rect.x + rect.width),
-                   pixelEdge(rect.y + rect.height));
+    return isChanged || columns != oldColumns ||
+           (columns != 0 && (rows != oldRows || firstColumn != oldFirstColumn || firstRow != oldFirstRow));
 }
 
-void CViewClip::cutIntoSectors(int32_t left, int32_t top, int32_t right, int32_t bottom)
+// Whether an entry changed.
+bool CViewClip::cutIntoSectors(int32_t left, int32_t top, int32_t right, int32_t bottom)
 {
     firstColumn = std::max(left, 0) >> kSectorShift;
     firstRow = std::max(top, 0) >> kSectorShift;
@@ -76,25 +83,29 @@ void CViewClip::cutIntoSectors(int32_t left, int32_t top, int32_t right, int32_t
     rows = (std::max(bottom, 0) >> kSectorShift) - firstRow + 1;
     if (!sectorRects.resize(columns * rows)) {
         columns = 0;
-        return;
+        return true;
     }
+    bool isChanged = false;
     const int32_t width = right - left;
     const int32_t height = bottom - top;
     for (int c = 0; c < columns; ++c) {
         for (int r = 0; r < rows; ++r) {
             const int32_t sx = (firstColumn + c) << kSectorShift;
             const int32_t sy = (firstRow + r) << kSectorShift;
-            CRectI& entry = sectorRects[c + r * columns];
-            if (width == 0 || height == 0) {
-                entry = CRectI{left - sx, top - sy, width, height};
-                continue;
+            CRectI next{left - sx, top - sy, width, height};
+            if (width != 0 && height != 0) {
+                const int32_t l = clampInt(left, sx, sx + kSectorSize);
+                const int32_t t = clampInt(top, sy, sy + kSectorSize);
+                next = CRectI{l - sx, t - sy, clampInt(right, sx, sx + kSectorSize) - l,
+                              clampInt(bottom, sy, sy + kSectorSize) - t};
             }
-            const int32_t l = clampInt(left, sx, sx + kSectorSize);
-            const int32_t t = clampInt(top, sy, sy + kSectorSize);
-            entry = CRectI{l - sx, t - sy, clampInt(right, sx, sx + kSectorSize) - l,
-                           clampInt(bottom, sy, sy + kSectorSize) - t};
+            CRectI& entry = sectorRects[c + r * columns];
+            isChanged = isChanged || entry.x != next.x || entry.y != next.y || entry.width != next.width ||
+                        entry.height != next.height;
+            entry = next;
         }
     }
+    return isChanged;
 }
 
 } // namespace zul

@@ -20,8 +20,8 @@ public:
     explicit CViewClip(CViewClip* parent) : parent(parent) {}
 
     // Recomputes rect, the sector range and the per-sector rectangles from
-    // requested.
-    void update();
+    // requested. True when what sectorRect gives changed.
+    bool update();
     bool isEmpty() const { return columns == 0; }
     // The part of the clip inside sector (column, row), relative to the
     // sector's corner; null outside the clip's range.
@@ -42,7 +42,7 @@ public:
 
 private:
     bool limitByParent();
-    void cutIntoSectors(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    bool cutIntoSectors(int32_t left, int32_t top, int32_t right, int32_t bottom);
 };
 
 } // namespace zul

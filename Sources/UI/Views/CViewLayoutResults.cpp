@@ -74,12 +74,31 @@ CError* CView::updateClips(const CRectD& total, const CRectD& clip)
     if (clips.count() < 2)
         return nullptr;
     clips[0]->requested = clip;
-    clips[0]->update();
+    updateClip(0);
     clips[mainClipIndex]->requested = total;
-    clips[mainClipIndex]->update();
+    updateClip(mainClipIndex);
     for (int i = 2; i < clips.count(); ++i)
-        clips[i]->update();
+        updateClip(i);
     return nullptr;
+}
+
+// The sectors whose views' layers were worked out with the clip as it was,
+// or that it reaches now, work them out again. A clip cut within another
+// (every clip but the visible one) lies within it in every sector, so it
+// adds nothing to the view's part of a sector, and the layers stay: a meter
+// recutting its bar at every pass keeps them.
+void CView::updateClip(int index)
+{
+    CViewClip& recut = *clips[index];
+    const int32_t firstColumn = recut.firstColumn, firstRow = recut.firstRow;
+    const int32_t columns = recut.columns, rows = recut.rows;
+    if (!recut.update() || recut.parent)
+        return;
+    CSectorMap* map = rootPlacement ? rootPlacement->sectorMap : nullptr;
+    if (!map)
+        return;
+    map->forgetLayering(firstColumn, firstRow, columns, rows);
+    map->forgetLayering(recut.firstColumn, recut.firstRow, recut.columns, recut.rows);
 }
 
 CError* CView::tellWindowBounds()
@@ -190,7 +209,7 @@ void CView::setClipRect(int index, const CRectD& r)
         return;
     const CRectD& total = area ? area->total() : CRectD();
     clips[index]->requested = CRectD{r.x + total.x, r.y + total.y, r.width, r.height};
-    clips[index]->update();
+    updateClip(index);
 }
 
 void CView::clearClipRect(int index)
@@ -198,7 +217,7 @@ void CView::clearClipRect(int index)
     if (index <= mainClipIndex || !clip(index))
         return;
     clips[index]->requested = CRectD();
-    clips[index]->update();
+    updateClip(index);
 }
 
 void CView::beginTile(CLinearBitmap* target, int column, int row, const CRectI& tileClip)

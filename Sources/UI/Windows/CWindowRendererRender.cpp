@@ -2,6 +2,7 @@
 #include "Platform/CVisibleWindows.h"
 #include "UI/Layout/CViewArea.h"
 #include "UI/Layout/CViewAreaSolver.h"
+#include "UI/Views/CDirtyParts.h"
 #include "UI/Views/CSectorLayering.h"
 #include "UI/Views/CSectorMap.h"
 #include "UI/Views/CView.h"
@@ -20,23 +21,6 @@ namespace zul {
 namespace {
 
 constexpr int32_t kSector = CViewClip::kSectorSize;
-
-int32_t clampToSector(double value)
-{
-    return static_cast<int32_t>(std::min<double>(kSector, std::max(0.0, value)));
-}
-
-// The part of a sector that a dirty rectangle touches, in sector pixels:
-// every pixel the rectangle covers in part, whatever its fractions.
-CRectI dirtyPartOfSector(const CRectD& dirty, int column, int row)
-{
-    const double x0 = column * kSector, y0 = row * kSector;
-    const double left = std::floor(dirty.x), top = std::floor(dirty.y);
-    const double right = std::max(left + std::floor(dirty.width) + 1, std::ceil(dirty.x + dirty.width));
-    const double bottom = std::max(top + std::floor(dirty.height) + 1, std::ceil(dirty.y + dirty.height));
-    const int32_t l = clampToSector(left - x0), t = clampToSector(top - y0);
-    return {l, t, clampToSector(right - x0) - l, clampToSector(bottom - y0) - t};
-}
 
 // The smallest rectangle holding both; an empty one adds nothing.
 CRectI unitedRect(const CRectI& a, const CRectI& b)
@@ -74,6 +58,40 @@ void clearRect(CLinearBitmap& tile, const CRectI& r)
 {
     for (int32_t y = r.y; y < r.y + r.height; ++y)
         std::memset(tile.pixelAt(r.x, y), 0, size_t(r.width) * 4);
+}
+
+// The part of the tile holds the background: the views above it are drawn
+// over it.
+void drawOverBackground(CSectorMap::Sector& sector, int index, const CRectI& part)
+{
+    for (CView* view : sector.drawList)
+        view->drawSector(*sector.tile, index, part);
+    sector.drawnPart = unitedRect(sector.drawnPart, part);
+}
+
+bool isLayeringCurrent(const CSectorMap::Sector& sector)
+{
+    return sector.isLayeringKnown && sector.layeringVisibilityChanges == CViewArea::visibilityChanges();
+}
+
+// The sector's shown views and their layers, for the passes to come.
+void layerSector(const CSectorMap& map, CSectorMap::Sector& sector, int index)
+{
+    sector.shownViews.clear();
+    sector.isShownInBackground.clear();
+    sector.shownBackground.clear();
+    CSectorLayering layering(index % map.columns(), index / map.columns());
+    for (CView* view : sector.views) {
+        if (!view->isShownInWindow())
+            continue;
+        const bool inBackground = layering.isBackground(*view);
+        if (inBackground)
+            sector.shownBackground.add(view);
+        sector.shownViews.add(view);
+        sector.isShownInBackground.add(inBackground ? 1 : 0);
+    }
+    sector.isLayeringKnown = true;
+    sector.layeringVisibilityChanges = CViewArea::visibilityChanges();
 }
 
 } // namespace
@@ -157,28 +175,31 @@ void CWindowRenderer::collectSectorViews(int index)
     if (index < 0 || index >= m_sectorMap->columns() * m_sectorMap->rows())
         return;
     CSectorMap::Sector& sector = *m_sectorMap->sectorAt(index);
-    sector.drawList.clear();
-    sector.backgroundDrawList.clear();
-    sector.shownBackground.clear();
-    CSectorLayering layering(index % m_sectorMap->columns(), index / m_sectorMap->columns());
-    for (CView* view : sector.views) {
-        if (!view->isShownInWindow())
-            continue;
-        const bool inBackground = layering.isBackground(*view);
-        if (inBackground)
-            sector.shownBackground.add(view);
-        if (view->prepareDrawOnce(m_renderPassCount))
-            (inBackground ? sector.backgroundDrawList : sector.drawList).add(view);
+    // A view's preparation that shows, hides or moves a view makes the
+    // layers be worked out again; the views prepared already keep their
+    // results for the pass.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!isLayeringCurrent(sector))
+            layerSector(*m_sectorMap, sector, index);
+        sector.drawList.clear();
+        sector.backgroundDrawList.clear();
+        for (int i = 0; i < sector.shownViews.count(); ++i) {
+            CView* view = sector.shownViews[i];
+            if (view->prepareDrawOnce(m_renderPassCount))
+                (sector.isShownInBackground[i] ? sector.backgroundDrawList : sector.drawList).add(view);
+        }
+        if (isLayeringCurrent(sector))
+            break;
     }
     if (!sameViews(sector.shownBackground, sector.cachedBackground))
         sector.isBackgroundValid = false;
 }
 
-// While the cache is valid, a change restores the dirty part from the cache
-// and draws over it only the views above the background. Otherwise the
-// sector starts from a cleared tile, as a drawing from scratch does (views
-// with translucent pixels, a pop-up frame's rounded corners, would blend
-// over the last frame, and a view that left would stay behind); its
+// While the cache is valid, a change restores each dirty part from the
+// cache and draws over it only the views above the background. Otherwise
+// the sector starts from a cleared tile, as a drawing from scratch does
+// (views with translucent pixels, a pop-up frame's rounded corners, would
+// blend over the last frame, and a view that left would stay behind); its
 // background is drawn and cached, then the views above it are drawn.
 void CWindowRenderer::renderSector(int index)
 {
@@ -186,25 +207,25 @@ void CWindowRenderer::renderSector(int index)
         return;
     CSectorMap::Sector& sector = *m_sectorMap->sectorAt(index);
     CLinearBitmap& tile = *sector.tile;
-    const int column = index % m_sectorMap->columns(), row = index / m_sectorMap->columns();
-    CRectI clip{0, 0, kSector, kSector};
     if (sector.isBackgroundValid) {
-        clip = dirtyPartOfSector(sector.dirtyRect, column, row);
-        tile.copyRect(sector.backgroundCache, clip);
+        for (const CRectI& part : sector.dirtyParts) {
+            tile.copyRect(sector.backgroundCache, part);
+            drawOverBackground(sector, index, part);
+        }
     } else {
-        clearRect(tile, clip);
+        const CRectI whole{0, 0, kSector, kSector};
+        clearRect(tile, whole);
         for (CView* view : sector.backgroundDrawList)
-            view->drawSector(tile, index, clip);
+            view->drawSector(tile, index, whole);
         sector.backgroundCache.copyFrom(tile);
         copyViews(sector.shownBackground, sector.cachedBackground);
         sector.isBackgroundValid = true;
+        drawOverBackground(sector, index, whole);
     }
-    for (CView* view : sector.drawList)
-        view->drawSector(tile, index, clip);
     sector.dirtyRect = CRectD();
+    sector.dirtyParts.clear();
     sector.drawList.clear();
     sector.backgroundDrawList.clear();
-    sector.drawnPart = unitedRect(sector.drawnPart, clip);
     m_sectorMap->pendingInvalidation.add(index);
 }
 
@@ -315,7 +336,7 @@ void CWindowRenderer::paintRange(const CRectD& rect)
             // The update region holds the parts the passes drew, its
             // bounding box much more: a tile outside the region is not
             // copied at all.
-            const CRectI part = dirtyPartOfSector(rect, column, row);
+            const CRectI part = CDirtyParts::partOfSector(rect, column, row);
             const int32_t x = column * kSector, y = row * kSector;
             if (CGdiSurface::isRectVisible(m_paintContext, x + part.x, y + part.y, part.width, part.height))
                 tile->blitPart(m_paintContext, x, y, part);

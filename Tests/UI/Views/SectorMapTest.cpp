@@ -133,6 +133,44 @@ TEST_F(SectorMapTest, AMoveWithinTheSameSectorsMarksOnlyTheOldRectangle)
     EXPECT_TRUE(lists(map->sector(1, 0), a));
 }
 
+// Marks far apart in one sector stay apart, so the pass redraws each
+// rather than their bounding box; a mark next to a part of its rows, or
+// inside one, joins it; past the room a mark joins the part it grows least.
+TEST_F(SectorMapTest, MarksFarApartInASectorStayApartAndNeighboursJoin)
+{
+    map->clearDirty();
+    const CDirtyParts& parts = map->sector(1, 0)->dirtyParts;
+    map->invalidateRect(CRectD{130.5, 10, 20, 5}, nullptr);
+    ASSERT_EQ(parts.count(), 1);
+    EXPECT_EQ(parts[0].x, 2);
+    EXPECT_EQ(parts[0].y, 10);
+    EXPECT_EQ(parts[0].width, 21);
+    EXPECT_EQ(parts[0].height, 6);
+    map->invalidateRect(CRectD{150, 10, 16, 5}, nullptr);
+    ASSERT_EQ(parts.count(), 1);
+    EXPECT_EQ(parts[0].width, 37);
+    map->invalidateRect(CRectD{140, 11, 4, 2}, nullptr);
+    EXPECT_EQ(parts.count(), 1);
+    map->invalidateRect(CRectD{200, 100, 16, 20}, nullptr);
+    ASSERT_EQ(parts.count(), 2);
+    EXPECT_EQ(parts[1].y, 100);
+    // Nine marks, each too far from the others to join them.
+    map->clearDirty();
+    for (int i = 0; i < 9; ++i)
+        map->invalidateRect(CRectD{128.0 + 48 * (i % 3), 48.0 * (i / 3), 20, 20}, nullptr);
+    EXPECT_EQ(parts.count(), CDirtyParts::kMaxParts);
+    for (int i = 0; i < 9; ++i) {
+        const int x = 48 * (i % 3), y = 48 * (i / 3);
+        bool held = false;
+        for (const CRectI& part : parts)
+            held =
+                held || (x >= part.x && x + 21 <= part.x + part.width && y >= part.y && y + 21 <= part.y + part.height);
+        EXPECT_TRUE(held) << i;
+    }
+    map->clearDirty();
+    EXPECT_TRUE(parts.isEmpty());
+}
+
 TEST_F(SectorMapTest, TheHitTestTakesTheTopmostViewHoldingTheUnroundedPoint)
 {
     place(a, CRectD{100, 100, 50, 50});

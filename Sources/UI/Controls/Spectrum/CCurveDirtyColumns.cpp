@@ -7,29 +7,62 @@ namespace zul {
 
 void CCurveDirtyColumns::clear()
 {
-    std::fill(m_isReached, m_isReached + kColumns, false);
+    if (m_firstReached <= m_lastReached)
+        std::fill(m_isReached + m_firstReached, m_isReached + m_lastReached + 1, false);
+    m_firstReached = kColumns;
+    m_lastReached = -1;
 }
 
+// Neighbouring segments mostly lie in one column: their boxes are gathered
+// there and told to the column once.
 bool CCurveDirtyColumns::add(const CPointD* points, int32_t count, double reach)
 {
-    for (int32_t i = 0; i < count; ++i) {
-        if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y))
-            return false;
-    }
+    int32_t held = -1;
+    double heldTop = 0.0, heldBottom = 0.0;
+    // A point that is no number leaves the columns it reached half told:
+    // the caller then redraws the view whole.
     for (int32_t i = 0; i < count; ++i) {
         const CPointD& a = points[i];
         const CPointD& b = points[i + 1 < count ? i + 1 : i];
-        addBox(std::min(a.x, b.x) - reach, std::max(a.x, b.x) + reach, std::min(a.y, b.y) - reach,
-               std::max(a.y, b.y) + reach);
+        if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y))
+            return false;
+        const double top = std::min(a.y, b.y) - reach, bottom = std::max(a.y, b.y) + reach;
+        int32_t first = 0, last = 0;
+        columnRange(std::min(a.x, b.x) - reach, std::max(a.x, b.x) + reach, first, last);
+        if (first == last && first == held) {
+            heldTop = std::min(heldTop, top);
+            heldBottom = std::max(heldBottom, bottom);
+            continue;
+        }
+        if (held >= 0)
+            addToColumns(held, held, heldTop, heldBottom);
+        held = first == last ? first : -1;
+        heldTop = top;
+        heldBottom = bottom;
+        if (held < 0)
+            addToColumns(first, last, top, bottom);
     }
+    if (held >= 0)
+        addToColumns(held, held, heldTop, heldBottom);
     return true;
 }
 
-void CCurveDirtyColumns::addBox(double left, double right, double top, double bottom)
+// The columns from left to right, cut to the grid; first past last when
+// none.
+void CCurveDirtyColumns::columnRange(double left, double right, int32_t& first, int32_t& last)
 {
-    const double side = CViewClip::kSectorSize;
-    const auto first = int32_t(std::max(0.0, std::floor(left / side)));
-    const auto last = int32_t(std::min(double(kColumns - 1), std::floor(right / side)));
+    // A power of two: the product is the quotient, exactly.
+    constexpr double perColumn = 1.0 / kColumnWidth;
+    first = int32_t(std::max(0.0, std::floor(left * perColumn)));
+    last = int32_t(std::min(double(kColumns - 1), std::floor(right * perColumn)));
+}
+
+void CCurveDirtyColumns::addToColumns(int32_t first, int32_t last, double top, double bottom)
+{
+    if (first > last)
+        return;
+    m_firstReached = std::min(m_firstReached, first);
+    m_lastReached = std::max(m_lastReached, last);
     for (int32_t c = first; c <= last; ++c) {
         if (!m_isReached[c]) {
             m_isReached[c] = true;

@@ -39,12 +39,32 @@ bool standInSameColumns(const CSpectrumCurvePoints& a, const CSpectrumCurvePoint
     return true;
 }
 
+// The rows either curve reaches in the column.
+bool bothExtent(const CCurveDirtyColumns& a, const CCurveDirtyColumns& b, int32_t column, double& top, double& bottom)
+{
+    double otherTop = 0.0, otherBottom = 0.0;
+    const bool inA = a.extent(column, top, bottom);
+    if (!b.extent(column, otherTop, otherBottom))
+        return inA;
+    if (!inA) {
+        top = otherTop;
+        bottom = otherBottom;
+        return true;
+    }
+    top = std::min(top, otherTop);
+    bottom = std::max(bottom, otherBottom);
+    return true;
+}
+
 constexpr double kEpsilon = 2.220446049250313e-16;
 // Below this a timeout makes no timer and spectra never age.
 constexpr double kShortestTimeout = 0.01;
 constexpr double kFillOpacity = 0.45;
 // How far a one-pixel line's pixels reach from its points.
 constexpr double kPolylineReach = 2.0;
+// A curve changes in a part per 16-pixel column of the window: the parts
+// of a view up to 2,032 pixels wide, past which it redraws whole.
+constexpr int32_t kCurvePendingRectRoom = 127;
 // Own channels are matched by the letters the channel lists give them.
 constexpr int32_t kLetteredChannels = 52;
 
@@ -77,6 +97,7 @@ CError* CSpectrum::init()
 {
     if (CError* error = CView::init())
         return ZUL_ERROR_PASS(error, fullName());
+    pendingRectRoom = kCurvePendingRectRoom;
     m_isClearPending = m_isFilled = m_isFrozen = false;
     m_isStatic = getAttrBool(CString("is-static"), false);
     m_colorSwatch.bind(this, CString("color-swatch"), emptyText(), nullptr);
@@ -279,34 +300,51 @@ CError* CSpectrum::onRenderPass()
     ++m_curveComputations;
     // Past the bottom edge by more than a stroke's reach nothing shows.
     const bool same = drawsSameCurve(m_curve, m_nextCurve, lastTotal.y + lastTotal.height + strokeReach());
-    if (!same)
+    if (same)
+        m_isShownColumnsKnown = false;
+    else
         invalidateCurveChange(m_curve, m_nextCurve);
     m_curve = m_nextCurve;
     return nullptr;
 }
 
-// Only the sector columns the old and the new curve reach, and there only
+// Only the 16-pixel columns the old and the new curve reach, and there only
 // the rows between their highest and lowest pixels, are drawn again. Below
 // both curves a column's fill blends the same colour over the same pixels
 // before and after, so a filled curve changes no more rows than its line,
 // unless its points stand in other pixel columns than before: then the
 // fill is drawn again down to the clip's bottom.
+//
+// The columns of the curve shown are those its change was told with last
+// time, while they are known: each curve is laid into columns once.
 void CSpectrum::invalidateCurveChange(const CSpectrumCurvePoints& before, const CSpectrumCurvePoints& after)
 {
     // A pixel more than the stroke reaches, for the rounding of tile edges.
     const double reach = strokeReach() + 1.0;
-    m_dirtyColumns.clear();
-    if (!m_dirtyColumns.add(before.data(), before.count(), reach) ||
-        !m_dirtyColumns.add(after.data(), after.count(), reach)) {
+    CCurveDirtyColumns& shown = m_curveColumns[m_shownColumns];
+    CCurveDirtyColumns& next = m_curveColumns[1 - m_shownColumns];
+    if (!m_isShownColumnsKnown || m_shownColumnsReach != reach) {
+        shown.clear();
+        m_isShownColumnsKnown = shown.add(before.data(), before.count(), reach);
+    }
+    next.clear();
+    const bool isNextKnown = next.add(after.data(), after.count(), reach);
+    const bool isBothKnown = m_isShownColumnsKnown && isNextKnown;
+    m_shownColumns = 1 - m_shownColumns;
+    m_isShownColumnsKnown = isNextKnown;
+    m_shownColumnsReach = reach;
+    if (!isBothKnown) {
         invalidate();
         return;
     }
     const double clipBottom = lastClip.y + lastClip.height;
-    const double side = CViewClip::kSectorSize;
+    const double side = CCurveDirtyColumns::kColumnWidth;
     const bool fillsOtherColumns = m_isFilled && !standInSameColumns(before, after);
-    for (int32_t column = 0; column < CCurveDirtyColumns::kColumns; ++column) {
+    const int32_t first = std::min(shown.firstReached(), next.firstReached());
+    const int32_t last = std::max(shown.lastReached(), next.lastReached());
+    for (int32_t column = first; column <= last; ++column) {
         double top = 0.0, bottom = 0.0;
-        if (!m_dirtyColumns.extent(column, top, bottom))
+        if (!bothExtent(shown, next, column, top, bottom))
             continue;
         if (fillsOtherColumns)
             bottom = std::max(bottom, clipBottom);
@@ -376,6 +414,7 @@ CSpectrumCurveInput CSpectrum::curveInput()
 void CSpectrum::computeCurve()
 {
     zul::computeCurve(curveInput(), m_work, m_curve);
+    m_isShownColumnsKnown = false;
     ++m_curveComputations;
 }
 

@@ -159,7 +159,11 @@ private:
     CSpectrumCurvePoints m_curve;
     // The curve of the newest spectrum, before it is known to draw differently.
     CSpectrumCurvePoints m_nextCurve;
-    CCurveDirtyColumns m_dirtyColumns;
+    // The columns of the curve shown (m_shownColumns) and of the next one.
+    CCurveDirtyColumns m_curveColumns[2];
+    int32_t m_shownColumns = 0;
+    bool m_isShownColumnsKnown = false;
+    double m_shownColumnsReach = 0.0;
     bool m_isClearPending = false;
     bool m_isFilled = false;
     bool m_isFrozen = false;

@@ -76,6 +76,7 @@ CAttrValue& CAttrValue::assign(const CAttrValue& source)
 {
     if (&source == this)
         return *this;
+    ++m_revision;
     m_kind = source.m_kind;
     m_flags = (source.m_flags & kFormMask) | (m_flags & kSlotMask);
     if (m_kind == kString)

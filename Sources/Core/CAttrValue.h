@@ -109,6 +109,10 @@ public:
     // that comes back to the slot meanwhile is stored but not passed on from
     // there; the running notification passes it on (see CObject).
     bool isNotifying() const { return m_notifying; }
+
+    // Changes with every value stored (not with forms cached on reading), so
+    // that a reader can keep what it derived from the value while it holds.
+    uint32_t revision() const { return m_revision; }
     void setNotifying(bool notifying) { m_notifying = notifying; }
 
     // Direct access to the stored forms, valid while their flag is set.
@@ -123,6 +127,7 @@ private:
     {
         m_flags = (m_flags & kSlotMask) | formFlag;
         m_kind = kind;
+        ++m_revision;
     }
     bool convertFromString(Kind wanted, CAttrValue& out) const;
     // Converts into the own form field once; false when that fails.
@@ -134,6 +139,7 @@ private:
     Kind m_kind = kString;
     bool m_bool = false;
     bool m_notifying = false;
+    uint32_t m_revision = 0;
     double m_double = 0.0;
     int32_t m_int = 0;
     CString m_string;

@@ -2,6 +2,7 @@
 
 #include "Core/CAttrMap.h"
 #include "Core/CError.h"
+#include "Core/CEventRoute.h"
 #include "Core/CListenerWatcher.h"
 #include "Core/CObject.h"
 #include "Core/CObjectEventBridge.h"
@@ -138,6 +139,8 @@ void CNotifyServer::addListener(CObject* listener, const CMessageEntry& handler,
     auto* listeners = entry->senders.findOrInsert(sender, &firstListener);
     if (!listeners)
         return;
+    if (firstListener)
+        ++entry->sendersRevision;
     ListenerMap& map = listeners->value;
     bool inserted = false;
     auto* record = map.byObject.findOrInsert(listener, &inserted);
@@ -153,8 +156,10 @@ void CNotifyServer::addListener(CObject* listener, const CMessageEntry& handler,
         }
     }
     if (!record) {
-        if (map.isEmpty())
+        if (map.isEmpty()) {
             entry->senders.erase(listeners);
+            ++entry->sendersRevision;
+        }
         return;
     }
     record->value.handler = handler;
@@ -195,6 +200,7 @@ void CNotifyServer::removeListener(CObject* listener, const CString& sender, con
     map.byObject.erase(record);
     if (map.isEmpty()) {
         entry->senders.erase(listeners);
+        ++entry->sendersRevision;
         tellWatcher(*entry, sender, false);
     }
 }
@@ -249,19 +255,67 @@ CError* CNotifyServer::sendEvent(const CString& sender, const CString& eventName
     if (!entry)
         return nullptr;
     CCriticalSection::CLock hold(entry->lock);
-    if (!entry->senders.contains(sender))
+    const auto* listeners = entry->senders.find(sender);
+    if (!listeners)
         return nullptr;
     // Nested deliveries of the same event each take a map of their own. The
     // node stays put: nodes of the spare maps are never erased.
     auto* spares = entry->spareAttrs.findOrInsert(sender);
-    CAttrMap* attrs = spares ? takeSpareAttrs(spares->value) : nullptr;
+    if (!spares)
+        return outOfMemory();
+    return deliverWithSpareAttrs(*entry, listeners->value, *spares, sender, eventName, post, senderOnError);
+}
+
+CError* CNotifyServer::sendEvent(const CString& sender, CEventRoute& route, bool post, CString& senderOnError)
+{
+    if (route.m_serverId != m_id) {
+        route.m_serverId = m_id;
+        route.m_entry = findOrInsertEntry(route.m_eventName);
+        route.m_isResolved = false;
+    }
+    if (!route.m_entry)
+        return nullptr;
+    Entry& entry = *route.m_entry;
+    CCriticalSection::CLock hold(entry.lock);
+    if (!resolveRoute(route, sender))
+        return outOfMemory();
+    if (!route.m_listeners)
+        return nullptr;
+    return deliverWithSpareAttrs(entry, route.m_listeners->value, *route.m_spares, sender, route.m_eventName, post,
+                                 senderOnError);
+}
+
+// Called under the entry lock. The sender's node in senders goes only with
+// its last listener, which changes the revision; spare nodes are never erased.
+bool CNotifyServer::resolveRoute(CEventRoute& route, const CString& sender)
+{
+    Entry& entry = *route.m_entry;
+    if (route.m_isResolved && route.m_sendersRevision == entry.sendersRevision)
+        return true;
+    ++route.m_lookups;
+    route.m_listeners = entry.senders.find(sender);
+    if (route.m_listeners && !route.m_spares)
+        route.m_spares = entry.spareAttrs.findOrInsert(sender);
+    if (route.m_listeners && !route.m_spares)
+        return false;
+    route.m_sendersRevision = entry.sendersRevision;
+    route.m_isResolved = true;
+    return true;
+}
+
+// Called under the entry lock.
+CError* CNotifyServer::deliverWithSpareAttrs(Entry& entry, const ListenerMap& listeners, SpareNode& spares,
+                                             const CString& sender, const CString& eventName, bool post,
+                                             CString& senderOnError)
+{
+    CAttrMap* attrs = takeSpareAttrs(spares.value);
     if (!attrs)
         return outOfMemory();
     keepOnlyEventNames(*attrs);
-    CError* error = deliver(*entry, sender, eventName, *attrs, post);
+    CError* error = deliverTo(entry, listeners, sender, eventName, *attrs, post);
     if (error)
         senderOnError = attrs->textAt("sender");
-    if (!spares->value.add(attrs))
+    if (!spares.value.add(attrs))
         delete attrs;
     return error;
 }
@@ -280,18 +334,23 @@ CError* CNotifyServer::deliver(Entry& entry, const CString& sender, const CStrin
                                bool post)
 {
     CCriticalSection::CLock hold(entry.lock);
-    auto* listeners = entry.senders.find(sender);
-    if (!listeners)
-        return nullptr;
+    const auto* listeners = entry.senders.find(sender);
+    return listeners ? deliverTo(entry, listeners->value, sender, eventName, attrs, post) : nullptr;
+}
+
+// Called under the entry lock.
+CError* CNotifyServer::deliverTo(Entry& entry, const ListenerMap& listeners, const CString& sender,
+                                 const CString& eventName, CAttrMap& attrs, bool post)
+{
     attrs.findOrInsert("sender")->setFromCString(sender);
     attrs.findOrInsert("event-name")->setFromCString(eventName);
     // The list lives on this stack frame for the whole delivery; handlers
     // that unsubscribe reach it through the entry's active deliveries.
     DeliveryList delivery;
-    delivery.listeners = &listeners->value;
+    delivery.listeners = &listeners;
     if (!entry.activeDeliveries.add(&delivery))
         return outOfMemory();
-    CError* error = collectAndPost(listeners->value, attrs, post, delivery);
+    CError* error = collectAndPost(listeners, attrs, post, delivery);
     if (!error)
         error = runDelivery(delivery, attrs);
     // Nested deliveries have popped theirs already, so this is the last one.

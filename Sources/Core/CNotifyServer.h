@@ -13,6 +13,7 @@ namespace zul {
 
 class CAttrMap;
 class CError;
+class CEventRoute;
 class CListenerWatcher;
 class CObject;
 
@@ -71,12 +72,17 @@ public:
     // delivery so that frequent events (ticks) take no memory. On an error
     // senderOnError receives the sender's name: the sender may be gone.
     CError* sendEvent(const CString& sender, const CString& eventName, bool post, CString& senderOnError);
+    // The same through the sender's route of the event, which keeps what it
+    // found: a sender raising an event every tick looks up no name.
+    CError* sendEvent(const CString& sender, CEventRoute& route, bool post, CString& senderOnError);
 
     // For callers that hold only a server id: delivers through every
     // listener's bridge (posting) when the server still exists.
     static CError* notifyById(int32_t serverId, const CString& sender, const CString& eventName, CAttrMap& attrs);
 
 private:
+    friend class CEventRoute;
+
     struct Listener {
         CMessageEntry handler;
         CString handlerName; // the listener's message name, "listener-proc" when posted
@@ -118,13 +124,23 @@ private:
         // name each keeps, so that no tick copies it again) and nesting
         // level; kept until the server dies, as the entry is.
         CMap<CString, CArray<CAttrMap*>> spareAttrs;
+        // Changes whenever a sender's listeners come or go from senders.
+        uint32_t sendersRevision = 0;
         Entry() = default;
         Entry(const Entry&) = delete;
         Entry& operator=(const Entry&) = delete;
         ~Entry();
     };
 
+    using SenderNode = CMap<CString, ListenerMap>::Node;
+    using SpareNode = CMap<CString, CArray<CAttrMap*>>::Node;
+
     Entry* findEntry(const CString& eventName);
+    static bool resolveRoute(CEventRoute& route, const CString& sender);
+    CError* deliverWithSpareAttrs(Entry& entry, const ListenerMap& listeners, SpareNode& spares, const CString& sender,
+                                  const CString& eventName, bool post, CString& senderOnError);
+    CError* deliverTo(Entry& entry, const ListenerMap& listeners, const CString& sender, const CString& eventName,
+                      CAttrMap& attrs, bool post);
     Entry* findOrInsertEntry(const CString& eventName);
     static CAttrMap* takeSpareAttrs(CArray<CAttrMap*>& spares);
     static void tellWatcher(Entry& entry, const CString& sender, bool present);

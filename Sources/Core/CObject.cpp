@@ -7,6 +7,7 @@
 #include "Core/CObjectDefinition.h"
 #include "Core/CStringList.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace zul {
@@ -14,6 +15,12 @@ namespace zul {
 namespace {
 
 CObject* g_sharedRoot = nullptr;
+std::atomic<uint32_t> g_pathRevision{0};
+
+void markPathsChanged()
+{
+    g_pathRevision.fetch_add(1, std::memory_order_relaxed);
+}
 
 // Splits a child name at its first '#': the base before it, the index after
 // it (unreadable text gives 0).
@@ -87,6 +94,7 @@ CObject::~CObject()
         delete m_notifyServer;
     if (g_sharedRoot == this)
         g_sharedRoot = nullptr;
+    markPathsChanged();
     delete m_definition;
 }
 
@@ -311,6 +319,7 @@ CError* CObject::attachChild(CObject* child, const CString& name)
         return ZUL_ERROR(m_fullName, "@zulstr_CObject_addChild_NoMemory Out of memory adding child '%1'.", name);
     }
 
+    markPathsChanged();
     child->m_nameBase = base;
     child->m_nameIndex = index;
     CString childName(base);
@@ -337,6 +346,7 @@ void CObject::forgetChildName(CObject* child)
     auto* entry = indices->value.find(child->m_nameIndex);
     if (!entry || entry->value != child)
         return;
+    markPathsChanged();
     indices->value.erase(entry);
     if (indices->value.isEmpty())
         m_childrenByName.erase(indices);
@@ -356,6 +366,7 @@ void CObject::forgetTemplate(CObject* child)
 
 void CObject::makeRoot()
 {
+    markPathsChanged();
     m_parent = nullptr;
     m_root = this;
     m_templateObject = nullptr;
@@ -452,7 +463,13 @@ CObject* CObject::sharedRoot()
 
 void CObject::setSharedRoot(CObject* root)
 {
+    markPathsChanged();
     g_sharedRoot = root;
+}
+
+uint32_t CObject::pathRevision()
+{
+    return g_pathRevision.load(std::memory_order_relaxed);
 }
 
 // ---- paths

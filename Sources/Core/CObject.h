@@ -15,6 +15,7 @@
 namespace zul {
 
 class CError;
+class CEventRoute;
 class CNotifyServer;
 class CObjectDefinition;
 class CObjectEventBridge;
@@ -113,6 +114,10 @@ public:
     // "a#-0" by index or by steps from the lowest or highest index.
     CObject* findObject(const CString& path) const;
     CObject* findChild(const CString& name) const;
+    // Changes whenever an object is attached, detached, made a root or
+    // destroyed, or the shared root changes, in any tree of the process:
+    // while it holds, every path finds what it found before.
+    static uint32_t pathRevision();
     // The full name a path designates, also when that object does not exist.
     CString resolveFullName(const CString& path) const;
 
@@ -163,6 +168,8 @@ public:
     // Raises an event of this object; without a notify server nothing happens.
     CError* sendEvent(const CString& eventName, CAttrMap& attrs, bool post);
     CError* sendEvent(const CString& eventName, bool post);
+    // The same through this object's route of the event (see CEventRoute).
+    CError* sendEvent(CEventRoute& route, bool post);
     // Runs this object's own handler for a message now.
     CError* runEvent(const CString& eventName, CAttrMap& attrs);
     CError* runEvent(const CString& eventName);

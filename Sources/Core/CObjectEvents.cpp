@@ -5,6 +5,7 @@
 
 #include "Core/CAttrMap.h"
 #include "Core/CError.h"
+#include "Core/CEventRoute.h"
 #include "Core/CLog.h"
 #include "Core/CNotifyServer.h"
 #include "Core/CObjectEventBridge.h"
@@ -60,6 +61,15 @@ CError* CObject::sendEvent(const CString& eventName, bool post)
         return nullptr;
     CString sender;
     CError* error = notifyServer()->sendEvent(fullName(), eventName, post, sender);
+    return error ? ZUL_ERROR_PASS(error, sender) : nullptr;
+}
+
+CError* CObject::sendEvent(CEventRoute& route, bool post)
+{
+    if (!notifyServer())
+        return nullptr;
+    CString sender;
+    CError* error = notifyServer()->sendEvent(fullName(), route, post, sender);
     return error ? ZUL_ERROR_PASS(error, sender) : nullptr;
 }
 

@@ -24,6 +24,8 @@ void CTargetBase::bindTo(CObject* owner, const CString& name, bool byAttribute, 
     m_byAttribute = byAttribute;
     m_changeEvent = changeEvent;
     m_eventObject = eventObject ? eventObject : owner;
+    m_pathSlot = nullptr;
+    m_kept = KeptWalk();
 }
 
 void CTargetBase::bind(CObject* owner, const CString& attrName, const CString& changeEvent, CObject* eventObject)
@@ -36,15 +38,42 @@ void CTargetBase::bindPath(CObject* owner, const CString& path, const CString& c
     bindTo(owner, path, false, changeEvent, eventObject);
 }
 
+CAttrValue* CTargetBase::pathSlot() const
+{
+    if (!m_pathSlot)
+        m_pathSlot = m_owner->attrs().findValue(m_name);
+    // An absent attribute is logged by every read and gives an empty path.
+    if (!m_pathSlot)
+        m_owner->getAttrStringCopy(m_name);
+    return m_pathSlot;
+}
+
+bool CTargetBase::isWalkKept(const CAttrValue* slot) const
+{
+    return m_kept.isKept && m_kept.pathRevision == CObject::pathRevision() &&
+           (!slot || m_kept.slotRevision == slot->revision());
+}
+
 CObject* CTargetBase::findByPath() const
 {
     if (!m_owner)
         return nullptr;
-    if (!m_byAttribute)
-        return m_owner->findObject(m_name);
-    // An absent attribute is logged by the read and gives an empty path.
-    CString path = m_owner->getAttrStringCopy(m_name);
-    return m_owner->findObject(path);
+    CAttrValue* slot = m_byAttribute ? pathSlot() : nullptr;
+    if (m_byAttribute && !slot)
+        return nullptr;
+    if (isWalkKept(slot))
+        return m_kept.found;
+    ++m_walks;
+    m_kept.pathRevision = CObject::pathRevision();
+    if (slot) {
+        m_kept.slotRevision = slot->revision();
+        const CString* path = slot->readString();
+        m_kept.found = path ? m_owner->findObject(*path) : nullptr;
+    } else {
+        m_kept.found = m_owner->findObject(m_name);
+    }
+    m_kept.isKept = true;
+    return m_kept.found;
 }
 
 void CTargetBase::reportMissing(const void* found) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/CAttrValue.h"
 #include "Core/CCheckedObject.h"
 #include "Core/CObject.h"
 #include "Core/CString.h"
@@ -30,10 +31,14 @@ public:
     CObject* owner() const { return m_owner; }
     const CString& name() const { return m_name; }
     bool isByAttribute() const { return m_byAttribute; }
+    // How often resolving walked the path.
+    uint32_t walks() const { return m_walks; }
 
 protected:
     // The object the path designates from the owner, before any type test;
-    // null without an owner.
+    // null without an owner. The walk is kept while no tree of the process
+    // changed and the path's attribute holds the same value: a render pass
+    // resolves its targets every time and walks no path.
     CObject* findByPath() const;
     // The missing-target lines, when reporting is on and found is null.
     void reportMissing(const void* found) const;
@@ -45,6 +50,18 @@ protected:
 private:
     void bindTo(CObject* owner, const CString& name, bool byAttribute, const CString& changeEvent,
                 CObject* eventObject);
+    // The owner's attribute holding the path, found once: an object's
+    // attributes stay as long as the object.
+    CAttrValue* pathSlot() const;
+    bool isWalkKept(const CAttrValue* slot) const;
+
+    // The last walk: its result and what it was made under.
+    struct KeptWalk {
+        bool isKept = false;
+        uint32_t pathRevision = 0;
+        uint32_t slotRevision = 0;
+        CObject* found = nullptr;
+    };
 
     CObject* m_owner = nullptr;
     CString m_changeEvent;
@@ -52,12 +69,16 @@ private:
     bool m_byAttribute = false;
     bool m_reportMissing = false;
     CString m_name;
+    mutable CAttrValue* m_pathSlot = nullptr;
+    mutable KeptWalk m_kept;
+    mutable uint32_t m_walks = 0;
 };
 
 // A typed reference to another object of the tree, named by a path (given
 // directly or held in an attribute of the owner) and resolved again on every
 // use, so that a removed object is never handed out and a replacement under
-// the same path is found. Written as CTarget<CView*>.
+// the same path is found (a use while nothing changed finds the last walk's
+// object without walking). Written as CTarget<CView*>.
 template <class P> class CTarget : public CTargetBase {
     static_assert(std::is_pointer<P>::value, "a target is declared over a pointer type: CTarget<CView*>");
 

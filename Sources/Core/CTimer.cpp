@@ -157,7 +157,7 @@ void CTimer::stopSystemTimer()
 CError* CTimer::tick()
 {
     // The event's error names this timer even when a listener destroyed it.
-    return sendEvent(tickEvent(), false);
+    return sendEvent(m_tickRoute, false);
 }
 
 } // namespace zul

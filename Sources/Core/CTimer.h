@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/CEventRoute.h"
 #include "Core/CListenerWatcher.h"
 #include "Core/CObject.h"
 #include "Platform/CWindowSystem.h"
@@ -60,6 +61,7 @@ private:
     double m_period = 0.0;
     bool m_running = false;
     bool m_listened = false;
+    CEventRoute m_tickRoute{CString("tick")};
     bool m_watching = false;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/CArray.h"
+#include "Core/CEventRoute.h"
 #include "Core/CTarget.h"
 #include "Core/CTargetListened.h"
 #include "Core/CTimer.h"
@@ -200,6 +201,14 @@ private:
     double m_constrainY = 0;
     CTimer* m_deactivateTimer = nullptr;
     CTarget<CObject*> m_globalSettings;
+    // The settings' "builtin-refresh" slot, kept while the settings object
+    // found is the same and no tree changed (objects keep their attributes).
+    struct RefreshSlot {
+        CObject* settings = nullptr;
+        uint32_t pathRevision = 0;
+        CAttrValue* slot = nullptr;
+    };
+    RefreshSlot m_refreshSlot;
     bool m_isHelperWindow = false;
     bool m_isChildWindow = false;
     bool m_isMainWindow = false;
@@ -211,6 +220,7 @@ private:
     bool m_isWindowPositionStoredGlobally = false;
     bool m_positionStorePending = false;
     int32_t m_renderPassCount = 0;
+    CEventRoute m_renderRoute{CString("render")};
     // The rectangles a pass tells the window, kept for the next pass's.
     CArray<WindowRect> m_invalidRects;
     CTimer* m_renderTimer = nullptr;

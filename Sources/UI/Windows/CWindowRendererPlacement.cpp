@@ -153,7 +153,14 @@ bool CWindowRenderer::isBuiltinRefreshOn()
         m_reportedNoSettings = true;
         return false;
     }
-    return settings->hasAttr(CString("builtin-refresh")) && settings->getAttrBool(CString("builtin-refresh"), false);
+    RefreshSlot& kept = m_refreshSlot;
+    if (!kept.slot || kept.settings != settings || kept.pathRevision != CObject::pathRevision()) {
+        kept.settings = settings;
+        kept.pathRevision = CObject::pathRevision();
+        kept.slot = settings->attrs().findValue(CString("builtin-refresh"));
+    }
+    bool isOn = false;
+    return kept.slot && kept.slot->readBool(isOn) && isOn;
 }
 
 CError* CWindowRenderer::setPosition(double x, double y, bool setX, bool setY, bool immediate)

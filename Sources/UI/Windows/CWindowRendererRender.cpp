@@ -116,7 +116,7 @@ CError* CWindowRenderer::onRenderTimer()
 CError* CWindowRenderer::render()
 {
     ++m_renderPassCount;
-    if (CError* error = sendEvent(CString("render"), false))
+    if (CError* error = sendEvent(m_renderRoute, false))
         return ZUL_ERROR_PASS(error, fullName());
     // Listeners of "render" saw the clock of the previous pass.
     CRenderTime::advance();

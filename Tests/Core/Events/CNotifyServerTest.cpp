@@ -1,5 +1,6 @@
 #include "Core/Events/EventsTestSupport.h"
 
+#include "Core/CEventRoute.h"
 #include "Core/CUIEventBridge.h"
 
 #include <algorithm>
@@ -437,6 +438,46 @@ TEST_F(Delivery, bridgeWithoutAWindowFailsEveryPost)
     CAttrMap attrs;
     EXPECT_EQ(firstLine(bridge.postEvent(attrs)), "Post message error 1400.");
     EXPECT_EQ(bridge.pendingCount(), 0);
+}
+
+// A sender's route of an event delivers what raising it by name delivers. It
+// looks the sender's listeners up only after a subscription of that event came
+// or went: raising it while they stay finds no name.
+TEST_F(Delivery, aRouteLooksListenersUpOnlyAfterTheirSubscriptionsChange)
+{
+    CProbe* source = probe("source");
+    CProbe* other = probe("other");
+    CProbe* a = probe("a");
+    CProbe* b = probe("b");
+    CEventRoute route(kPing);
+    auto raise = [&](int times) {
+        CProbe::calls().clear();
+        for (int i = 0; i < times; ++i)
+            EXPECT_EQ(firstLine(source->sendEvent(route, false)), "");
+        return probesCalled();
+    };
+    EXPECT_EQ(raise(3), std::vector<std::string>{});
+    EXPECT_EQ(route.lookups(), 1u);
+
+    listen(a, source, "ping", "on-ping");
+    listen(b, source, "ping", "on-ping");
+    EXPECT_EQ(raise(2), (std::vector<std::string>{"ui.a", "ui.b", "ui.a", "ui.b"}));
+    EXPECT_EQ(route.lookups(), 2u);
+    EXPECT_EQ(CProbe::calls()[0].sender, "ui.source");
+    EXPECT_EQ(raise(50).size(), 100u);
+    EXPECT_EQ(route.lookups(), 2u);
+
+    // Another sender's listeners change the event's subscriptions too.
+    listen(a, other, "ping", "on-ping");
+    EXPECT_EQ(raise(1), (std::vector<std::string>{"ui.a", "ui.b"}));
+    EXPECT_EQ(route.lookups(), 3u);
+
+    b->unlistenObject(source->fullName(), kPing);
+    a->unlistenObject(source->fullName(), kPing);
+    EXPECT_EQ(raise(2), std::vector<std::string>{});
+    EXPECT_EQ(route.lookups(), 4u);
+    listen(b, source, "ping", "on-ping");
+    EXPECT_EQ(raise(1), std::vector<std::string>{"ui.b"});
 }
 
 } // namespace zul::events_test

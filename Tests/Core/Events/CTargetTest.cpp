@@ -3,6 +3,8 @@
 #include "Core/CTarget.h"
 #include "Core/CTargetListened.h"
 
+#include <functional>
+
 namespace zul::events_test {
 
 namespace {
@@ -216,6 +218,51 @@ TEST_F(Targets, destroyingAListenedTargetUnsubscribesItsOwner)
     EXPECT_EQ(firstLine(source->sendEvent(kPing, false)), "");
     EXPECT_TRUE(CProbe::calls().empty());
     EXPECT_TRUE(owner->eventSubscriptions().isEmpty());
+}
+
+// Resolving again finds the kept object without walking the path, until a
+// tree changes or the path's attribute is set: then the walk is made again
+// and finds what a fresh walk finds.
+TEST_F(Targets, aKeptWalkServesUntilATreeOrThePathAttributeChanges)
+{
+    CProbe* owner = probe("owner");
+    CProbe* first = probe("first");
+    CProbe* second = probe("second");
+    ASSERT_EQ(firstLine(owner->setAttrString(CString("path"), CString("ui.first"), true)), "");
+    CTarget<CProbe*> byAttribute;
+    byAttribute.bind(owner, CString("path"), CString(), nullptr);
+    CTarget<CProbe*> byPath;
+    byPath.bindPath(owner, CString("ui.later"), CString(), nullptr);
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(byAttribute.resolve(), first);
+        EXPECT_EQ(byPath.resolve(), nullptr);
+    }
+    EXPECT_EQ(byAttribute.walks(), 1u);
+    EXPECT_EQ(byPath.walks(), 1u);
+
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        CProbe** byAttributeFinds;
+        bool byPathFindsLater;
+        uint32_t byAttributeWalks, byPathWalks;
+    } changes[] = {
+        {"the attribute names another object",
+         [&] { EXPECT_EQ(firstLine(owner->setAttrString(CString("path"), CString("ui.second"), true)), ""); }, &second,
+         false, 2, 1},
+        {"the object named appears", [&] { probe("later"); }, &second, true, 3, 2},
+        {"the object found goes", [&] { second->destroyTree(); }, nullptr, true, 4, 3},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.change);
+        change.make();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(byAttribute.resolve(), change.byAttributeFinds ? *change.byAttributeFinds : nullptr);
+            EXPECT_EQ(byPath.resolve() != nullptr, change.byPathFindsLater);
+        }
+        EXPECT_EQ(byAttribute.walks(), change.byAttributeWalks);
+        EXPECT_EQ(byPath.walks(), change.byPathWalks);
+    }
 }
 
 } // namespace zul::events_test

@@ -49,6 +49,29 @@ int64_t roundedHalfAway(double value)
     return rest >= 0.5 ? truncated + 1 : rest <= -0.5 ? truncated - 1 : truncated;
 }
 
+#if defined(__SSE2__)
+// roundedHalfAway of both lanes, where both lie within 2^30 (a segment's
+// steps in fixed point always do): the truncation, the remainder and the
+// adjusted integer are exact in doubles there. False, with nothing
+// written, otherwise.
+bool roundedHalfAwayInLanes(__m128d value, int64_t* rounded)
+{
+    const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), value);
+    if (_mm_movemask_pd(_mm_cmplt_pd(magnitude, _mm_set1_pd(1073741824.0))) != 3)
+        return false;
+    const __m128d truncated = _mm_cvtepi32_pd(_mm_cvttpd_epi32(value));
+    const __m128d rest = _mm_sub_pd(value, truncated);
+    const __m128d one = _mm_set1_pd(1.0);
+    const __m128d up = _mm_and_pd(_mm_cmpge_pd(rest, _mm_set1_pd(0.5)), one);
+    const __m128d down = _mm_and_pd(_mm_cmple_pd(rest, _mm_set1_pd(-0.5)), one);
+    int32_t lanes[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), _mm_cvttpd_epi32(_mm_sub_pd(_mm_add_pd(truncated, up), down)));
+    rounded[0] = lanes[0];
+    rounded[1] = lanes[1];
+    return true;
+}
+#endif
+
 // The count from the length and its quotient by the spacing (taken when the
 // spacing is above 0), as segmentSteps takes it.
 int32_t stampsOfLength(double length, double perSpacing, double spacing, int32_t subpixelBits)
@@ -216,11 +239,18 @@ void CStrokeRasterizer::segmentStepsOf(const double* dx, const double* dy, int32
         const int32_t n1 = stampsOfLength(lengths[1], perSpacing[1], spacing, subpixelBits);
         const __m128d parts = _mm_set_pd(n1 + 1.0, n0 + 1.0);
         const __m128d one = _mm_set1_pd(kOne);
-        double stepX[2], stepY[2];
-        _mm_storeu_pd(stepX, _mm_mul_pd(_mm_div_pd(x, parts), one));
-        _mm_storeu_pd(stepY, _mm_mul_pd(_mm_div_pd(y, parts), one));
-        steps[k] = {n0, roundedHalfAway(stepX[0]), roundedHalfAway(stepY[0])};
-        steps[k + 1] = {n1, roundedHalfAway(stepX[1]), roundedHalfAway(stepY[1])};
+        const __m128d stepX = _mm_mul_pd(_mm_div_pd(x, parts), one);
+        const __m128d stepY = _mm_mul_pd(_mm_div_pd(y, parts), one);
+        int64_t rounded[4];
+        if (!roundedHalfAwayInLanes(stepX, rounded) || !roundedHalfAwayInLanes(stepY, rounded + 2)) {
+            double scalar[4];
+            _mm_storeu_pd(scalar, stepX);
+            _mm_storeu_pd(scalar + 2, stepY);
+            for (int32_t lane = 0; lane < 4; ++lane)
+                rounded[lane] = roundedHalfAway(scalar[lane]);
+        }
+        steps[k] = {n0, rounded[0], rounded[2]};
+        steps[k + 1] = {n1, rounded[1], rounded[3]};
     }
 #endif
     for (; k < count; ++k)

@@ -543,17 +543,72 @@ double largestLevel(const CColumnGrid& grid, int32_t index, double next)
     return largest;
 }
 
+bool isOnGrid(const CColumnGrid& grid, double g)
+{
+    return g >= 0.0 && g < grid.end && g < grid.count;
+}
+
+double columnLevel(const CColumnGrid& grid, double g, double next)
+{
+    const int32_t i = static_cast<int32_t>(std::floor(g));
+    return next - g < 1.0 ? catmullRom(grid.levels, grid.count, i, g - i) : largestLevel(grid, i, next);
+}
+
+#if defined(__SSE2__)
+// The interpolations of two columns at once, each between its own four
+// levels; each lane rounds as catmullRomOf, step by step in the same order.
+// False, with nothing written, where either column sits at the grid's edge
+// or takes a largest level.
+bool twoColumnLevels(const CColumnGrid& grid, const double* g, const double* next, double* levels)
+{
+    const int32_t i0 = static_cast<int32_t>(std::floor(g[0]));
+    const int32_t i1 = static_cast<int32_t>(std::floor(g[1]));
+    if (!(next[0] - g[0] < 1.0) || !(next[1] - g[1] < 1.0) || i0 < 1 || i1 < 1 || i0 + 2 >= grid.count ||
+        i1 + 2 >= grid.count)
+        return false;
+    const double* a = grid.levels + i0 - 1;
+    const double* b = grid.levels + i1 - 1;
+    const __m128d vm = _mm_set_pd(b[0], a[0]);
+    const __m128d v0 = _mm_set_pd(b[1], a[1]);
+    const __m128d v1 = _mm_set_pd(b[2], a[2]);
+    const __m128d v2 = _mm_set_pd(b[3], a[3]);
+    const __m128d t = _mm_set_pd(g[1] - i1, g[0] - i0);
+    const __m128d half = _mm_set1_pd(0.5);
+    const __m128d c1 = _mm_mul_pd(_mm_sub_pd(v1, vm), half);
+    const __m128d c2 =
+        _mm_sub_pd(_mm_add_pd(_mm_sub_pd(vm, _mm_mul_pd(_mm_set1_pd(2.5), v0)), _mm_mul_pd(_mm_set1_pd(2.0), v1)),
+                   _mm_mul_pd(half, v2));
+    const __m128d c3 =
+        _mm_add_pd(_mm_mul_pd(_mm_set1_pd(1.5), _mm_sub_pd(v0, v1)), _mm_mul_pd(half, _mm_sub_pd(v2, vm)));
+    const __m128d level =
+        _mm_add_pd(v0, _mm_mul_pd(t, _mm_add_pd(c1, _mm_mul_pd(t, _mm_add_pd(c2, _mm_mul_pd(t, c3))))));
+    _mm_storeu_pd(levels, level);
+    return true;
+}
+#endif
+
 // The level of each column from the grid, up to the first column past its
 // end; returns how many columns have one.
 int32_t columnLevels(const CColumnGrid& grid, int32_t columns, double* levels)
 {
     double g = grid.first;
-    for (int32_t x = 0; x < columns; ++x) {
-        if (!(g >= 0.0 && g < grid.end && g < grid.count))
+    int32_t x = 0;
+    while (x < columns) {
+        if (!isOnGrid(grid, g))
             return x;
         const double next = grid.multiplies ? g * grid.step : g + grid.step;
-        const int32_t i = static_cast<int32_t>(std::floor(g));
-        levels[x] = next - g < 1.0 ? catmullRom(grid.levels, grid.count, i, g - i) : largestLevel(grid, i, next);
+#if defined(__SSE2__)
+        if (x + 1 < columns && isOnGrid(grid, next)) {
+            const double at[2] = {g, next};
+            const double after[2] = {next, grid.multiplies ? next * grid.step : next + grid.step};
+            if (twoColumnLevels(grid, at, after, levels + x)) {
+                x += 2;
+                g = after[1];
+                continue;
+            }
+        }
+#endif
+        levels[x++] = columnLevel(grid, g, next);
         g = next;
     }
     return columns;

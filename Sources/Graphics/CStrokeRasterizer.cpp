@@ -398,7 +398,33 @@ void CStrokeRasterizer::composite(CLinearBitmap& target, const CRectI& clip, con
 
 void CStrokeRasterizer::blendFull(const uint8_t* line, uint8_t* pixels, int32_t first, int32_t last, const uint8_t* s)
 {
-    for (int32_t x = first; x < last; ++x) {
+    int32_t x = first;
+#if defined(__SSE2__)
+    // Four pixels at once in 16-bit lanes: s c + p (256 - c) is at most
+    // 255 x 256, so the products and their sum are exact there. Alpha takes
+    // a coverage of 0, which gives it back.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i source = _mm_set_epi16(0, s[2], s[1], s[0], 0, s[2], s[1], s[0]);
+    const __m128i whole = _mm_set1_epi16(int16_t(blend::kOne8));
+    const __m128i colourBytes = _mm_set1_epi32(0x00FFFFFF);
+    for (; x + 3 < last; x += 4) {
+        int32_t four = 0;
+        std::memcpy(&four, line + x, 4);
+        __m128i coverage = _mm_cvtsi32_si128(four);
+        coverage = _mm_unpacklo_epi8(coverage, coverage);
+        coverage = _mm_and_si128(_mm_unpacklo_epi16(coverage, coverage), colourBytes);
+        uint8_t* pixel = pixels + 4 * x;
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixel));
+        const auto blendHalf = [&](__m128i p, __m128i c) {
+            return _mm_srli_epi16(
+                _mm_add_epi16(_mm_mullo_epi16(source, c), _mm_mullo_epi16(p, _mm_sub_epi16(whole, c))), 8);
+        };
+        const __m128i low = blendHalf(_mm_unpacklo_epi8(bytes, zero), _mm_unpacklo_epi8(coverage, zero));
+        const __m128i high = blendHalf(_mm_unpackhi_epi8(bytes, zero), _mm_unpackhi_epi8(coverage, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixel), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; x < last; ++x) {
         const uint32_t c = line[x];
         uint8_t* pixel = pixels + 4 * x;
         for (int k = 0; k < 3; ++k)

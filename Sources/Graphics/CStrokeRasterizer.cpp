@@ -83,6 +83,36 @@ int32_t stampsOfLength(double length, double perSpacing, double spacing, int32_t
     return static_cast<int32_t>(std::min(stamps, 65536.0));
 }
 
+#if defined(__SSE2__)
+// stampsOfLength of both lanes for a spacing above 0, where the quotients
+// and the phase-step products lie within 0 .. 2^30: there the truncation is
+// the floor, one more where it fell short the ceiling, and the minimum of
+// two whole numbers taken in integers the one taken in doubles. False, with
+// nothing written, otherwise.
+bool stampsInLanes(__m128d length, __m128d perSpacing, int32_t subpixelBits, int32_t* counts)
+{
+    const __m128d phases = _mm_mul_pd(length, _mm_set1_pd(phaseStepsPerPixel(subpixelBits + 2)));
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d limit = _mm_set1_pd(1073741824.0);
+    const __m128d inRange = _mm_and_pd(_mm_and_pd(_mm_cmpge_pd(perSpacing, zero), _mm_cmplt_pd(perSpacing, limit)),
+                                       _mm_and_pd(_mm_cmpge_pd(phases, zero), _mm_cmplt_pd(phases, limit)));
+    if (_mm_movemask_pd(inRange) != 3)
+        return false;
+    int32_t floors[4], truncated[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(floors), _mm_cvttpd_epi32(perSpacing));
+    const __m128i whole = _mm_cvttpd_epi32(phases);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(truncated), whole);
+    double wholes[2], products[2];
+    _mm_storeu_pd(wholes, _mm_cvtepi32_pd(whole));
+    _mm_storeu_pd(products, phases);
+    for (int32_t lane = 0; lane < 2; ++lane) {
+        const int32_t ceiling = truncated[lane] + (wholes[lane] < products[lane] ? 1 : 0);
+        counts[lane] = std::min(std::min(floors[lane], ceiling), 65536);
+    }
+    return true;
+}
+#endif
+
 } // namespace
 
 bool CStrokeRasterizer::prepare(int32_t bitmapWidth, int32_t bitmapHeight)
@@ -232,11 +262,17 @@ void CStrokeRasterizer::segmentStepsOf(const double* dx, const double* dy, int32
     for (; k + 1 < count; k += 2) {
         const __m128d x = _mm_loadu_pd(dx + k), y = _mm_loadu_pd(dy + k);
         const __m128d length = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)));
-        double lengths[2], perSpacing[2];
-        _mm_storeu_pd(lengths, length);
-        _mm_storeu_pd(perSpacing, _mm_div_pd(length, divisor));
-        const int32_t n0 = stampsOfLength(lengths[0], perSpacing[0], spacing, subpixelBits);
-        const int32_t n1 = stampsOfLength(lengths[1], perSpacing[1], spacing, subpixelBits);
+        const __m128d perSpacing = _mm_div_pd(length, divisor);
+        int32_t counts[2];
+        if (!(spacing > 0.0) || !stampsInLanes(length, perSpacing, subpixelBits, counts)) {
+            double lengths[2], quotients[2];
+            _mm_storeu_pd(lengths, length);
+            _mm_storeu_pd(quotients, perSpacing);
+            counts[0] = stampsOfLength(lengths[0], quotients[0], spacing, subpixelBits);
+            counts[1] = stampsOfLength(lengths[1], quotients[1], spacing, subpixelBits);
+        }
+        const int32_t n0 = counts[0];
+        const int32_t n1 = counts[1];
         const __m128d parts = _mm_set_pd(n1 + 1.0, n0 + 1.0);
         const __m128d one = _mm_set1_pd(kOne);
         const __m128d stepX = _mm_mul_pd(_mm_div_pd(x, parts), one);

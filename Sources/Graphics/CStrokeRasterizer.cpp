@@ -49,6 +49,29 @@ int64_t roundedHalfAway(double value)
     return rest >= 0.5 ? truncated + 1 : rest <= -0.5 ? truncated - 1 : truncated;
 }
 
+#if defined(__SSE2__)
+// roundedHalfAway of both lanes, where both lie within 2^30 (a segment's
+// steps in fixed point always do): the truncation, the remainder and the
+// adjusted integer are exact in doubles there. False, with nothing
+// written, otherwise.
+bool roundedHalfAwayInLanes(__m128d value, int64_t* rounded)
+{
+    const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), value);
+    if (_mm_movemask_pd(_mm_cmplt_pd(magnitude, _mm_set1_pd(1073741824.0))) != 3)
+        return false;
+    const __m128d truncated = _mm_cvtepi32_pd(_mm_cvttpd_epi32(value));
+    const __m128d rest = _mm_sub_pd(value, truncated);
+    const __m128d one = _mm_set1_pd(1.0);
+    const __m128d up = _mm_and_pd(_mm_cmpge_pd(rest, _mm_set1_pd(0.5)), one);
+    const __m128d down = _mm_and_pd(_mm_cmple_pd(rest, _mm_set1_pd(-0.5)), one);
+    int32_t lanes[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), _mm_cvttpd_epi32(_mm_sub_pd(_mm_add_pd(truncated, up), down)));
+    rounded[0] = lanes[0];
+    rounded[1] = lanes[1];
+    return true;
+}
+#endif
+
 // The count from the length and its quotient by the spacing (taken when the
 // spacing is above 0), as segmentSteps takes it.
 int32_t stampsOfLength(double length, double perSpacing, double spacing, int32_t subpixelBits)
@@ -59,6 +82,36 @@ int32_t stampsOfLength(double length, double perSpacing, double spacing, int32_t
         stamps = 0.0;
     return static_cast<int32_t>(std::min(stamps, 65536.0));
 }
+
+#if defined(__SSE2__)
+// stampsOfLength of both lanes for a spacing above 0, where the quotients
+// and the phase-step products lie within 0 .. 2^30: there the truncation is
+// the floor, one more where it fell short the ceiling, and the minimum of
+// two whole numbers taken in integers the one taken in doubles. False, with
+// nothing written, otherwise.
+bool stampsInLanes(__m128d length, __m128d perSpacing, int32_t subpixelBits, int32_t* counts)
+{
+    const __m128d phases = _mm_mul_pd(length, _mm_set1_pd(phaseStepsPerPixel(subpixelBits + 2)));
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d limit = _mm_set1_pd(1073741824.0);
+    const __m128d inRange = _mm_and_pd(_mm_and_pd(_mm_cmpge_pd(perSpacing, zero), _mm_cmplt_pd(perSpacing, limit)),
+                                       _mm_and_pd(_mm_cmpge_pd(phases, zero), _mm_cmplt_pd(phases, limit)));
+    if (_mm_movemask_pd(inRange) != 3)
+        return false;
+    int32_t floors[4], truncated[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(floors), _mm_cvttpd_epi32(perSpacing));
+    const __m128i whole = _mm_cvttpd_epi32(phases);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(truncated), whole);
+    double wholes[2], products[2];
+    _mm_storeu_pd(wholes, _mm_cvtepi32_pd(whole));
+    _mm_storeu_pd(products, phases);
+    for (int32_t lane = 0; lane < 2; ++lane) {
+        const int32_t ceiling = truncated[lane] + (wholes[lane] < products[lane] ? 1 : 0);
+        counts[lane] = std::min(std::min(floors[lane], ceiling), 65536);
+    }
+    return true;
+}
+#endif
 
 } // namespace
 
@@ -209,18 +262,31 @@ void CStrokeRasterizer::segmentStepsOf(const double* dx, const double* dy, int32
     for (; k + 1 < count; k += 2) {
         const __m128d x = _mm_loadu_pd(dx + k), y = _mm_loadu_pd(dy + k);
         const __m128d length = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)));
-        double lengths[2], perSpacing[2];
-        _mm_storeu_pd(lengths, length);
-        _mm_storeu_pd(perSpacing, _mm_div_pd(length, divisor));
-        const int32_t n0 = stampsOfLength(lengths[0], perSpacing[0], spacing, subpixelBits);
-        const int32_t n1 = stampsOfLength(lengths[1], perSpacing[1], spacing, subpixelBits);
+        const __m128d perSpacing = _mm_div_pd(length, divisor);
+        int32_t counts[2];
+        if (!(spacing > 0.0) || !stampsInLanes(length, perSpacing, subpixelBits, counts)) {
+            double lengths[2], quotients[2];
+            _mm_storeu_pd(lengths, length);
+            _mm_storeu_pd(quotients, perSpacing);
+            counts[0] = stampsOfLength(lengths[0], quotients[0], spacing, subpixelBits);
+            counts[1] = stampsOfLength(lengths[1], quotients[1], spacing, subpixelBits);
+        }
+        const int32_t n0 = counts[0];
+        const int32_t n1 = counts[1];
         const __m128d parts = _mm_set_pd(n1 + 1.0, n0 + 1.0);
         const __m128d one = _mm_set1_pd(kOne);
-        double stepX[2], stepY[2];
-        _mm_storeu_pd(stepX, _mm_mul_pd(_mm_div_pd(x, parts), one));
-        _mm_storeu_pd(stepY, _mm_mul_pd(_mm_div_pd(y, parts), one));
-        steps[k] = {n0, roundedHalfAway(stepX[0]), roundedHalfAway(stepY[0])};
-        steps[k + 1] = {n1, roundedHalfAway(stepX[1]), roundedHalfAway(stepY[1])};
+        const __m128d stepX = _mm_mul_pd(_mm_div_pd(x, parts), one);
+        const __m128d stepY = _mm_mul_pd(_mm_div_pd(y, parts), one);
+        int64_t rounded[4];
+        if (!roundedHalfAwayInLanes(stepX, rounded) || !roundedHalfAwayInLanes(stepY, rounded + 2)) {
+            double scalar[4];
+            _mm_storeu_pd(scalar, stepX);
+            _mm_storeu_pd(scalar + 2, stepY);
+            for (int32_t lane = 0; lane < 4; ++lane)
+                rounded[lane] = roundedHalfAway(scalar[lane]);
+        }
+        steps[k] = {n0, rounded[0], rounded[2]};
+        steps[k + 1] = {n1, rounded[1], rounded[3]};
     }
 #endif
     for (; k < count; ++k)
@@ -368,7 +434,33 @@ void CStrokeRasterizer::composite(CLinearBitmap& target, const CRectI& clip, con
 
 void CStrokeRasterizer::blendFull(const uint8_t* line, uint8_t* pixels, int32_t first, int32_t last, const uint8_t* s)
 {
-    for (int32_t x = first; x < last; ++x) {
+    int32_t x = first;
+#if defined(__SSE2__)
+    // Four pixels at once in 16-bit lanes: s c + p (256 - c) is at most
+    // 255 x 256, so the products and their sum are exact there. Alpha takes
+    // a coverage of 0, which gives it back.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i source = _mm_set_epi16(0, s[2], s[1], s[0], 0, s[2], s[1], s[0]);
+    const __m128i whole = _mm_set1_epi16(int16_t(blend::kOne8));
+    const __m128i colourBytes = _mm_set1_epi32(0x00FFFFFF);
+    for (; x + 3 < last; x += 4) {
+        int32_t four = 0;
+        std::memcpy(&four, line + x, 4);
+        __m128i coverage = _mm_cvtsi32_si128(four);
+        coverage = _mm_unpacklo_epi8(coverage, coverage);
+        coverage = _mm_and_si128(_mm_unpacklo_epi16(coverage, coverage), colourBytes);
+        uint8_t* pixel = pixels + 4 * x;
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixel));
+        const auto blendHalf = [&](__m128i p, __m128i c) {
+            return _mm_srli_epi16(
+                _mm_add_epi16(_mm_mullo_epi16(source, c), _mm_mullo_epi16(p, _mm_sub_epi16(whole, c))), 8);
+        };
+        const __m128i low = blendHalf(_mm_unpacklo_epi8(bytes, zero), _mm_unpacklo_epi8(coverage, zero));
+        const __m128i high = blendHalf(_mm_unpackhi_epi8(bytes, zero), _mm_unpackhi_epi8(coverage, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixel), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; x < last; ++x) {
         const uint32_t c = line[x];
         uint8_t* pixel = pixels + 4 * x;
         for (int k = 0; k < 3; ++k)

@@ -216,7 +216,13 @@ std::vector<StrokeCase> strokeCases()
 
 TEST(StrokePolyline, SpansGiveThePixelsOfThePlainCoverageMap)
 {
-    const CColor color = test::identityColor();
+    // Each channel its own value, so that a blend that mixed up channels
+    // (or touched alpha) shows.
+    CColor color = test::identityColor();
+    for (int shade = 0; shade < CColor::kShades; ++shade) {
+        color.green[shade] = static_cast<uint8_t>(255 - shade);
+        color.blue[shade] = static_cast<uint8_t>(shade / 3);
+    }
     struct Pen {
         double width;
         int bits, size;

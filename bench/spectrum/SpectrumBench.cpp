@@ -94,6 +94,9 @@ void BM_Curve(benchmark::State& state)
 BENCHMARK(BM_Curve)
     ->ArgsProduct({{513, 4097, 16385, 32769}, {1, 2, 8, 32}, {0, 1, 8, 11}, {400, 1200, 2400}})
     ->Iterations(7);
+// The editor's own view at 1.0: a stereo analysis of 2048 samples, 1/3
+// octave smoothing, 634 columns.
+BENCHMARK(BM_Curve)->Args({1025, 2, 4, 634})->Iterations(400);
 
 // Encoding (from a spectrum to the image) and decoding (back) against one
 // logarithm, respectively exponential, per bin into a plain array.

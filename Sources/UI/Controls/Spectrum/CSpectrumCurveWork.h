@@ -30,6 +30,8 @@ struct CSpectrumCurveWork {
     // weighed with.
     CArray<double, 4> levels;
     CSpectrumWindowPlan windows;
+    // Each column's level before it is tilted and mapped.
+    CArray<double, 4> columnLevels;
 
     // The next computation makes the tilt anew.
     void invalidateTilt() { tiltLow = -1.0; }

@@ -7,6 +7,10 @@
 #include <climits>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zul {
 
 namespace {
@@ -539,30 +543,122 @@ double largestLevel(const CColumnGrid& grid, int32_t index, double next)
     return largest;
 }
 
-void resample(const CSpectrumCurveInput& input, const CColumnGrid& grid, const double* tilt, int32_t columns,
+bool isOnGrid(const CColumnGrid& grid, double g)
+{
+    return g >= 0.0 && g < grid.end && g < grid.count;
+}
+
+double columnLevel(const CColumnGrid& grid, double g, double next)
+{
+    const int32_t i = static_cast<int32_t>(std::floor(g));
+    return next - g < 1.0 ? catmullRom(grid.levels, grid.count, i, g - i) : largestLevel(grid, i, next);
+}
+
+#if defined(__SSE2__)
+// The interpolations of two columns at once, each between its own four
+// levels; each lane rounds as catmullRomOf, step by step in the same order.
+// False, with nothing written, where either column sits at the grid's edge
+// or takes a largest level.
+bool twoColumnLevels(const CColumnGrid& grid, const double* g, const double* next, double* levels)
+{
+    const int32_t i0 = static_cast<int32_t>(std::floor(g[0]));
+    const int32_t i1 = static_cast<int32_t>(std::floor(g[1]));
+    if (!(next[0] - g[0] < 1.0) || !(next[1] - g[1] < 1.0) || i0 < 1 || i1 < 1 || i0 + 2 >= grid.count ||
+        i1 + 2 >= grid.count)
+        return false;
+    const double* a = grid.levels + i0 - 1;
+    const double* b = grid.levels + i1 - 1;
+    const __m128d vm = _mm_set_pd(b[0], a[0]);
+    const __m128d v0 = _mm_set_pd(b[1], a[1]);
+    const __m128d v1 = _mm_set_pd(b[2], a[2]);
+    const __m128d v2 = _mm_set_pd(b[3], a[3]);
+    const __m128d t = _mm_set_pd(g[1] - i1, g[0] - i0);
+    const __m128d half = _mm_set1_pd(0.5);
+    const __m128d c1 = _mm_mul_pd(_mm_sub_pd(v1, vm), half);
+    const __m128d c2 =
+        _mm_sub_pd(_mm_add_pd(_mm_sub_pd(vm, _mm_mul_pd(_mm_set1_pd(2.5), v0)), _mm_mul_pd(_mm_set1_pd(2.0), v1)),
+                   _mm_mul_pd(half, v2));
+    const __m128d c3 =
+        _mm_add_pd(_mm_mul_pd(_mm_set1_pd(1.5), _mm_sub_pd(v0, v1)), _mm_mul_pd(half, _mm_sub_pd(v2, vm)));
+    const __m128d level =
+        _mm_add_pd(v0, _mm_mul_pd(t, _mm_add_pd(c1, _mm_mul_pd(t, _mm_add_pd(c2, _mm_mul_pd(t, c3))))));
+    _mm_storeu_pd(levels, level);
+    return true;
+}
+#endif
+
+// The level of each column from the grid, up to the first column past its
+// end; returns how many columns have one.
+int32_t columnLevels(const CColumnGrid& grid, int32_t columns, double* levels)
+{
+    double g = grid.first;
+    int32_t x = 0;
+    while (x < columns) {
+        if (!isOnGrid(grid, g))
+            return x;
+        const double next = grid.multiplies ? g * grid.step : g + grid.step;
+#if defined(__SSE2__)
+        if (x + 1 < columns && isOnGrid(grid, next)) {
+            const double at[2] = {g, next};
+            const double after[2] = {next, grid.multiplies ? next * grid.step : next + grid.step};
+            if (twoColumnLevels(grid, at, after, levels + x)) {
+                x += 2;
+                g = after[1];
+                continue;
+            }
+        }
+#endif
+        levels[x++] = columnLevel(grid, g, next);
+        g = next;
+    }
+    return columns;
+}
+
+// Each column's level, tilted and shifted, as a point in the view's
+// rectangle.
+void mapColumns(const CSpectrumCurveInput& input, const double* levels, const double* tilt, int32_t count,
+                CPointD* points)
+{
+    const double range = input.gainMax - input.gainMin;
+    int32_t x = 0;
+#if defined(__SSE2__)
+    // Two columns at once; each lane rounds as the expression below, step
+    // by step in the same order.
+    const __m128d shift = _mm_set1_pd(input.gainShift);
+    const __m128d low = _mm_set1_pd(input.gainMin);
+    const __m128d span = _mm_set1_pd(range);
+    const __m128d one = _mm_set1_pd(1.0);
+    const __m128d top = _mm_set1_pd(input.total.y);
+    const __m128d height = _mm_set1_pd(input.total.height);
+    const __m128d left = _mm_set1_pd(input.clip.x);
+    for (; x + 1 < count; x += 2) {
+        const __m128d level = _mm_add_pd(_mm_loadu_pd(levels + x), _mm_loadu_pd(tilt + x));
+        const __m128d share = _mm_div_pd(_mm_sub_pd(_mm_add_pd(level, shift), low), span);
+        const __m128d y = _mm_add_pd(top, _mm_mul_pd(height, _mm_sub_pd(one, share)));
+        const __m128d column = _mm_add_pd(left, _mm_set_pd(x + 1.0, double(x)));
+        _mm_storeu_pd(&points[x].x, _mm_unpacklo_pd(column, y));
+        _mm_storeu_pd(&points[x + 1].x, _mm_unpackhi_pd(column, y));
+    }
+#endif
+    for (; x < count; ++x) {
+        points[x].x = input.clip.x + x;
+        points[x].y = input.total.y +
+                      input.total.height * (1.0 - (levels[x] + tilt[x] + input.gainShift - input.gainMin) / range);
+    }
+}
+
+// The levels are taken for all columns first, the points then mapped from
+// them: the mapping's divisions then follow one another unhindered.
+void resample(const CSpectrumCurveInput& input, CSpectrumCurveWork& work, const CColumnGrid& grid, int32_t columns,
               CSpectrumCurvePoints& curve)
 {
-    if (!curve.resize(columns)) {
+    if (!work.columnLevels.resize(columns) || !curve.resize(columns)) {
         curve.clear();
         return;
     }
-    const double range = input.gainMax - input.gainMin;
-    double g = grid.first;
-    for (int32_t x = 0; x < columns; ++x) {
-        if (!(g >= 0.0 && g < grid.end && g < grid.count)) {
-            curve.resize(x);
-            return;
-        }
-        const double next = grid.multiplies ? g * grid.step : g + grid.step;
-        const int32_t i = static_cast<int32_t>(std::floor(g));
-        const double level =
-            next - g < 1.0 ? catmullRom(grid.levels, grid.count, i, g - i) : largestLevel(grid, i, next);
-        CPointD& point = curve[x];
-        point.x = input.clip.x + x;
-        point.y =
-            input.total.y + input.total.height * (1.0 - (level + tilt[x] + input.gainShift - input.gainMin) / range);
-        g = next;
-    }
+    const int32_t count = columnLevels(grid, columns, work.columnLevels.data());
+    curve.resize(count);
+    mapColumns(input, work.columnLevels.data(), work.tilt.data(), count, curve.data());
 }
 
 } // namespace
@@ -626,7 +722,7 @@ void computeCurve(const CSpectrumCurveInput& input, CSpectrumCurveWork& work, CS
         grid = binLevels(work, visible, ratio);
     else if (!smoothedLevels(input, work, visible, grid))
         return;
-    resample(input, grid, work.tilt.data(), visible.columns, curve);
+    resample(input, work, grid, visible.columns, curve);
 }
 
 } // namespace zul

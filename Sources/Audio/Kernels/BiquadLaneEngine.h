@@ -203,9 +203,10 @@ template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
     {
         const Lanes& s = *p.lanes;
         const int S = p.stages, N = s.count, base = p.first * C;
-        // Every lane of the taps and histories is set below.
-        Taps t;
-        Vec w1[P], w2[P], y[P] = {}, wrap[D] = {}, lagOf[P];
+        // Every lane is set below; the zeros keep the compilers from
+        // doubting it.
+        Taps t{};
+        Vec w1[P] = {}, w2[P] = {}, y[P] = {}, wrap[D] = {}, lagOf[P] = {};
         for (int v = 0; v < P; ++v)
             for (int l = 0; l < W; ++l) {
                 const int j = laneOf(v, l, S);

@@ -109,6 +109,10 @@ function(zul_default_preset_lists var)
   set(${var} ${resources} PARENT_SCOPE)
 endfunction()
 
+# The embedder's code that writes the tables' text, their #include lines among it.
+set(ZUL_EMBEDDER_WRITER ${CMAKE_CURRENT_LIST_DIR}/../Tools/ResourceEmbedder/CResourceEmbedder.cpp)
+cmake_path(NORMAL_PATH ZUL_EMBEDDER_WRITER)
+
 # zul_embed_resources(TARGET <target> SYMBOL <name> RESOURCES <name> <file> [<name> <file>...])
 # Generates ${ZUL_GENERATED_DIR}/<name>.cpp and <name>.h: the table
 # `extern const zul::CEmbeddedResource <name>[]` of the files under the given
@@ -138,7 +142,12 @@ function(zul_embed_resources)
   target_sources(${ARG_TARGET} PRIVATE ${source} ${ZUL_GENERATED_DIR}/${ARG_SYMBOL}.h)
   # The table is the target's code for the layering check: it includes the
   # core's resource type, and whoever includes its header uses the target.
+  # Until the build writes it, the check reads its includes from the
+  # embedder's code that writes them.
   set_property(GLOBAL APPEND PROPERTY ZUL_GENERATED_SOURCES_${ARG_TARGET} ${source} ${ZUL_GENERATED_DIR}/${ARG_SYMBOL}.h)
+  foreach(file ${source} ${ZUL_GENERATED_DIR}/${ARG_SYMBOL}.h)
+    set_property(GLOBAL PROPERTY ZUL_GENERATED_BY_${file} ${ZUL_EMBEDDER_WRITER})
+  endforeach()
   # Every table names its file-local arrays alike, so two tables of one
   # target never share a unity batch; each is large enough to stand alone.
   set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

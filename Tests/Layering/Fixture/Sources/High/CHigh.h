@@ -1,3 +1,2 @@
 #pragma once
-#include "Low/CLow.h"
 #include "Middle/CMiddle.h"

@@ -1,2 +1,4 @@
 #pragma once
 #include "Top/CTop.h"
+#include <cstdio>
+#include <Middle/CMiddle.h>

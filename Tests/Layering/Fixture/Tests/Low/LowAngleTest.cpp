@@ -1,0 +1,3 @@
+#include <vector>
+#include <Low/CLow.h>
+#include <High/CHigh.h>

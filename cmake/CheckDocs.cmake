@@ -2,14 +2,22 @@
 #
 # The documents name what they describe in backticks; this check fails when
 # a name no longer names anything, and prints the file and line of each:
-# - a path (a word with a slash: `Sources/UI/Views`, `scripts/test`) must
-#   exist, relative to the document's folder or one above it, or to the
-#   include root Sources/;
+# - a path (a word with a slash: `Sources/UI/Views`, `scripts/test`, with or
+#   without a line: `Sources/Core/CView.cpp:120`) must exist, relative to the
+#   document's folder or one above it, or to the include root Sources/;
 # - a file name (`CView.h`, `Skin.xml`) of a kind the repository holds must be
-#   the name of one of its files;
-# - a class (`CView`, an I, S or T name alike) must be declared by the code
-#   or be the name of a header, and a member named with it
-#   (`CView::drawSector`) must occur in a file that declares the class.
+#   a file in the document's folder or below it, or, for a folder of
+#   Sources/, in the same folder of Tests/ (a README names its library's
+#   files and its tests' files; another's by its path); the pages of docs/
+#   and the documents at the root map the whole tree, and name one anywhere;
+# - a class (`CView`, an I, S or T name alike; `zul::CView`, `TArray<float>`
+#   the same) must be declared by the code or be the name of a header, and a
+#   member named with it (`CView::drawSector`, `CView::drawSector(int)`) must
+#   occur in a file that declares the class; a class of another name
+#   (`DynamicBandLaneEngine`) the same, with its members; any other such
+#   capitalised name (a test, a Win32 call, a label) must be a name the
+#   repository holds: a file's or folder's, or a word of its code, build
+#   files or data.
 # Not checked: fenced code blocks, words with placeholders or patterns
 # (<family>, *, $), absolute paths and addresses, and the skipped words below.
 # Documents in folders named Fixture are test fixtures, with stale names on
@@ -42,10 +50,19 @@ endforeach()
 
 set(documents "")
 set(code "")
+set(texts "")
 foreach(file ${files})
   get_filename_component(name "${file}" NAME)
+  get_filename_component(folder "${file}" DIRECTORY)
   set("FILE_NAMED_${name}" 1)
   set("FILE_PATH_${name}" "${file}")
+  list(APPEND "FILE_FOLDERS_${name}" "${folder}")
+  string(REGEX REPLACE "\\..*" "" stem "${name}")
+  set("HELD_${stem}" 1)
+  string(REPLACE "/" ";" folder_names "${folder}")
+  foreach(folder_name ${folder_names})
+    set("HELD_${folder_name}" 1)
+  endforeach()
   if(name MATCHES "\\.([A-Za-z0-9]+)$")
     set("KIND_${CMAKE_MATCH_1}" 1)
   endif()
@@ -54,27 +71,73 @@ foreach(file ${files})
   elseif(file MATCHES "\\.(h|cpp)$")
     list(APPEND code "${file}")
   endif()
+  # The code, build files, scripts and data whose words a name may be.
+  if(NOT file MATCHES "(^|/)Fixture/" AND (name MATCHES "\\.(h|cpp|c|txt|cmake|xml|json|py|sh|def)$"
+                                           OR NOT name MATCHES "\\."))
+    list(APPEND texts "${file}")
+  endif()
 endforeach()
 
-# The types the code declares, and the files that declare each.
-set(type_pattern "[CIST][A-Z][A-Za-z0-9]*")
+# The types the code declares, of any name, and the files that declare each.
+set(name_pattern "[A-Za-z_][A-Za-z0-9_]*")
 foreach(file ${code})
-  file(STRINGS "${ROOT}/${file}" lines REGEX "(class|struct|union|enum|using|typedef)[ \t].*${type_pattern}")
+  file(STRINGS "${ROOT}/${file}" lines REGEX "(class|struct|union|enum|using|typedef|namespace)[ \t]")
   foreach(line ${lines})
-    string(REGEX MATCHALL "(class|struct|union|enum|using)[ \t]+(alignas\\([^)]*\\)[ \t]+)?${type_pattern}" found "${line}")
-    string(REGEX MATCHALL "${type_pattern}[ \t]*;" typedefs "${line}")
+    string(REGEX MATCHALL "(class|struct|union|enum|using|namespace)[ \t]+(alignas\\([^)]*\\)[ \t]+)?${name_pattern}"
+           found "${line}")
     if(line MATCHES "typedef")
+      string(REGEX MATCHALL "${name_pattern}[ \t]*;" typedefs "${line}")
       list(APPEND found ${typedefs})
     endif()
     foreach(declaration ${found})
-      string(REGEX MATCH "${type_pattern}[ \t]*;?$" type "${declaration}")
+      string(REGEX MATCH "${name_pattern}[ \t]*;?$" type "${declaration}")
       string(REGEX REPLACE "[ \t]*;$" "" type "${type}")
-      set("TYPE_FILES_${type}" ${TYPE_FILES_${type}} "${file}")
+      list(APPEND "TYPE_FILES_${type}" "${file}")
     endforeach()
   endforeach()
 endforeach()
 
+# What a template's arguments may be for the word to be a class and not a
+# placeholder (`CMod<Name>`): types the code declares, the language's own,
+# numbers and one-letter parameters.
+set(builtin_words bool char short int long unsigned signed float double void size_t const std uint8_t int16_t
+                  int32_t int64_t uint16_t uint32_t uint64_t)
+function(template_arguments_real arguments out)
+  set(${out} ON PARENT_SCOPE)
+  string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*" names "${arguments}")
+  foreach(name ${names})
+    if(NOT DEFINED "TYPE_FILES_${name}" AND NOT name IN_LIST builtin_words AND NOT name MATCHES "^[A-Z]$")
+      set(${out} OFF PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+endfunction()
+
+# file_named_here(<name> <document folder> <var>): a file of that name in
+# the document's folder or below it, or for a library's folder of Sources/
+# in its tests' folder of Tests/ or below; anywhere for docs/ and the root.
+function(file_named_here name folder out)
+  set(${out} ON PARENT_SCOPE)
+  if(folder STREQUAL "" OR folder MATCHES "^docs(/|$)")
+    return()
+  endif()
+  set(scopes "${folder}")
+  if(folder MATCHES "^Sources/(.*)$")
+    list(APPEND scopes "Tests/${CMAKE_MATCH_1}")
+  endif()
+  foreach(place ${FILE_FOLDERS_${name}})
+    foreach(scope ${scopes})
+      string(FIND "${place}/" "${scope}/" at)
+      if(at EQUAL 0)
+        return()
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} OFF PARENT_SCOPE)
+endfunction()
+
 set(stale "")
+set(unheld "")
 macro(report text)
   list(APPEND stale "${document}:${line_number}: ${text}")
 endmacro()
@@ -140,10 +203,24 @@ foreach(document ${documents})
       if(span MATCHES "://")
         continue()
       endif()
+      # A call's arguments, `(...)` or `(int, float)`, are no part of the name.
+      foreach(depth 1 2)
+        string(REGEX REPLACE "([A-Za-z0-9_>])\\([^()]*\\)" "\\1" span "${span}")
+      endforeach()
       string(REPLACE " " ";" words "${span}")
       foreach(word ${words})
         string(REGEX REPLACE "^[\"(]+|[\",:)]+$" "" word "${word}")
-        string(REGEX REPLACE "\\(\\)$" "" word "${word}")
+        # A line or a range of lines named after a file, `CView.cpp:120`.
+        string(REGEX REPLACE "(:[0-9]+([-,][0-9]+)*)+$" "" word "${word}")
+        # A namespace before a class, `zul::CView`; a template's arguments after it.
+        string(REGEX REPLACE "^([a-z_][a-z0-9_]*::)+([A-Z])" "\\2" word "${word}")
+        if(word MATCHES "^([A-Z][A-Za-z0-9_]*)<([^<>]*(<[^<>]*>)?[^<>]*)>$")
+          set(template "${CMAKE_MATCH_1}")
+          template_arguments_real("${CMAKE_MATCH_2}" real)
+          if(real)
+            set(word "${template}")
+          endif()
+        endif()
         if(word STREQUAL "" OR word MATCHES "[][<>*{}=|?!&%@#'()\\$]" OR word IN_LIST skipped_words)
           continue()
         endif()
@@ -158,10 +235,16 @@ foreach(document ${documents})
             report("`${word}` names no file or folder")
           endif()
         elseif(word MATCHES "^[A-Za-z0-9_+-]+\\.([A-Za-z0-9]+)$")
-          if(DEFINED "KIND_${CMAKE_MATCH_1}" AND NOT DEFINED "FILE_NAMED_${word}")
-            report("`${word}` is the name of no file")
+          if(NOT DEFINED "KIND_${CMAKE_MATCH_1}")
+            continue() # a kind the repository holds none of (Thing.dll)
           endif()
-        elseif(word MATCHES "^(${type_pattern})(::([A-Za-z_~][A-Za-z0-9_]*))?$")
+          file_named_here("${word}" "${folder}" here)
+          if(NOT DEFINED "FILE_NAMED_${word}")
+            report("`${word}` is the name of no file")
+          elseif(NOT here)
+            report("`${word}` is no file of ${folder}, below it or in its tests: name it by its path")
+          endif()
+        elseif(word MATCHES "^([A-Z][A-Za-z0-9_]*)(::([A-Za-z_~][A-Za-z0-9_]*))?$")
           set(type "${CMAKE_MATCH_1}")
           set(member "${CMAKE_MATCH_3}")
           if(NOT type MATCHES "[a-z]")
@@ -171,7 +254,12 @@ foreach(document ${documents})
             set("TYPE_FILES_${type}" "${FILE_PATH_${type}.h}")
           endif()
           if(NOT DEFINED "TYPE_FILES_${type}")
-            report("`${word}` names no class the code declares")
+            if(member OR type MATCHES "^[CIST][A-Z][A-Za-z0-9]*$")
+              report("`${word}` names no class the code declares")
+            elseif(NOT DEFINED "HELD_${type}")
+              # Looked for in the code and the build once every document is read.
+              list(APPEND unheld "${document}:${line_number}|${type}")
+            endif()
           elseif(member)
             member_declared("${type}" "${member}" found)
             if(NOT found)
@@ -182,6 +270,35 @@ foreach(document ${documents})
       endforeach()
     endforeach()
   endforeach()
+endforeach()
+
+# The other capitalised names: a word of the code, the build files or the data.
+set(sought "")
+foreach(entry ${unheld})
+  string(REGEX REPLACE "^.*\\|" "" name "${entry}")
+  list(APPEND sought "${name}")
+endforeach()
+list(REMOVE_DUPLICATES sought)
+foreach(file ${texts})
+  if(NOT sought)
+    break()
+  endif()
+  file(READ "${ROOT}/${file}" text)
+  foreach(name ${sought})
+    string(FIND "${text}" "${name}" at)
+    if(at GREATER -1)
+      if(text MATCHES "(^|[^A-Za-z0-9_])${name}([^A-Za-z0-9_]|$)")
+        list(REMOVE_ITEM sought "${name}")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+foreach(entry ${unheld})
+  string(REGEX REPLACE "^.*\\|" "" name "${entry}")
+  string(REGEX REPLACE "\\|.*$" "" where "${entry}")
+  if(name IN_LIST sought)
+    list(APPEND stale "${where}: `${name}` names nothing the code, its files or its build hold")
+  endif()
 endforeach()
 
 list(LENGTH documents document_count)

@@ -4,3 +4,7 @@ class CThing
 public:
   void draw();
 };
+struct ThingBrush
+{
+  int width;
+};

@@ -1,0 +1,2 @@
+# The test the guide names.
+add_test(NAME TestsLib COMMAND ThingTest)

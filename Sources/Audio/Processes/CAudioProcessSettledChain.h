@@ -34,7 +34,9 @@ public:
     // or nothing when a level did anything else.
     void record(CModProcessSwitch* const* bands, int32_t count);
     // One step of n samples of every level as kept, on the chunks of level
-    // 0's input; false, having done nothing, where anything changed.
+    // 0's input; false, with no level run, where anything changed or the
+    // output slots cannot be had. The jobs waiting before the chain may have
+    // run by then: they run before the levels' own steps all the same.
     bool run(CTRVEKContext& ctx, CAudioProcessChunkHead* const* chunks, int32_t count, int32_t n);
 
     // Steps run from a kept chain since the process started (relaxed; for tests).

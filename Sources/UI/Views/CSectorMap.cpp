@@ -102,7 +102,7 @@ void CSectorMap::freeSectors()
         delete s;
     m_sectors.clear();
     m_dirtyList.clear();
-    pendingInvalidation.clear();
+    sectorsToPresent.clear();
 }
 
 // The first pixel is the one the left edge lies in and the last the one the
@@ -374,7 +374,7 @@ void CSectorMap::adoptGrid(CArray<Sector*>& grid, int columns, int rows)
         }
     }
     renumber(m_dirtyList, std::max(m_columns, 1), m_rows, columns, rows);
-    renumber(pendingInvalidation, std::max(m_columns, 1), m_rows, columns, rows);
+    renumber(sectorsToPresent, std::max(m_columns, 1), m_rows, columns, rows);
     m_sectors = static_cast<CArray<Sector*>&&>(grid);
     m_columns = columns;
     m_rows = rows;

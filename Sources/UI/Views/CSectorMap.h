@@ -126,9 +126,10 @@ public:
     // its cache holds (CSectorLayering), or did when the cache was made.
     bool isInSectorBackground(int index, const CView* view) const;
 
-    // Sectors drawn by the current pass and still to be invalidated in the
-    // window; the render pass's own list.
-    CArray<int32_t> pendingInvalidation;
+    // Sectors drawn by the current pass and still to be presented: copied to
+    // the window, or invalidated in it when the window gives no context of
+    // its own; the render pass's own list.
+    CArray<int32_t> sectorsToPresent;
 
 private:
     void markSector(int index, const CRectD& rect, const CView* view, bool backgroundTest);

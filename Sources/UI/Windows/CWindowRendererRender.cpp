@@ -127,7 +127,7 @@ CError* CWindowRenderer::render()
     }
     if (m_sectorMap->isResizing())
         return nullptr;
-    if (m_sectorMap->pendingInvalidation.isEmpty()) {
+    if (m_sectorMap->sectorsToPresent.isEmpty()) {
         if (CError* error = updateLayout())
             return ZUL_ERROR_PASS(error, fullName());
     }
@@ -226,7 +226,7 @@ void CWindowRenderer::renderSector(int index)
     sector.dirtyParts.clear();
     sector.drawList.clear();
     sector.backgroundDrawList.clear();
-    m_sectorMap->pendingInvalidation.add(index);
+    m_sectorMap->sectorsToPresent.add(index);
 }
 
 void CWindowRenderer::paintSectorUncached(int index, CLinearBitmap& into)
@@ -248,7 +248,7 @@ void CWindowRenderer::paintSectorUncached(int index, CLinearBitmap& into)
 // now is painted by the system's paint message when it shows again.
 void CWindowRenderer::presentPendingSectors()
 {
-    if (m_sectorMap->pendingInvalidation.isEmpty())
+    if (m_sectorMap->sectorsToPresent.isEmpty())
         return;
     DeviceContext context = m_window ? CGdiSurface::windowContext(m_window) : nullptr;
     if (!context) {
@@ -259,7 +259,7 @@ void CWindowRenderer::presentPendingSectors()
     getContentSize(width, height);
     const CRectI content{0, 0, static_cast<int32_t>(std::round(width)), static_cast<int32_t>(std::round(height))};
     const int32_t sectors = m_sectorMap->columns() * m_sectorMap->rows();
-    for (int32_t index : m_sectorMap->pendingInvalidation) {
+    for (int32_t index : m_sectorMap->sectorsToPresent) {
         if (index < 0 || index >= sectors)
             continue;
         CSectorMap::Sector& sector = *m_sectorMap->sectorAt(index);
@@ -271,7 +271,7 @@ void CWindowRenderer::presentPendingSectors()
         if (tile)
             tile->blitPart(context, x, y, part);
     }
-    m_sectorMap->pendingInvalidation.clear();
+    m_sectorMap->sectorsToPresent.clear();
     CGdiSurface::releaseContext(m_window, context);
 }
 
@@ -283,7 +283,7 @@ void CWindowRenderer::invalidatePendingSectors()
 {
     const int columns = m_sectorMap->columns(), rows = m_sectorMap->rows();
     m_invalidRects.clear();
-    for (int column = 0; column < columns && !m_sectorMap->pendingInvalidation.isEmpty(); ++column) {
+    for (int column = 0; column < columns && !m_sectorMap->sectorsToPresent.isEmpty(); ++column) {
         bool open = false;
         for (int row = 0; row < rows; ++row) {
             CSectorMap::Sector& sector = *m_sectorMap->sector(column, row);
@@ -303,7 +303,7 @@ void CWindowRenderer::invalidatePendingSectors()
             open = m_invalidRects.add(rect);
         }
     }
-    m_sectorMap->pendingInvalidation.clear();
+    m_sectorMap->sectorsToPresent.clear();
     if (m_window && !m_invalidRects.isEmpty())
         CVisibleWindows::invalidateRects(m_window, m_invalidRects.data(), m_invalidRects.count());
 }

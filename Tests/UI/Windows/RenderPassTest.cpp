@@ -62,7 +62,7 @@ TEST_F(RenderPass, AFirstPassDrawsEverySectorAndInvalidatesIt)
     EXPECT_EQ(pixel(first, 40, 40), 0xCC3333u);
     EXPECT_EQ(pixel(first, 10, 10), 0x808080u);
     EXPECT_EQ(pixel(*m_map->sector(1, 0)->tile, 210 - 128, 100), 0x33CC33u);
-    EXPECT_TRUE(m_map->pendingInvalidation.isEmpty());
+    EXPECT_TRUE(m_map->sectorsToPresent.isEmpty());
     EXPECT_EQ(m_map->dirtyCount(), 0);
     // Each view prepares once in the pass, whatever the sectors it covers.
     EXPECT_EQ(fillView("panel")->prepares, 1);

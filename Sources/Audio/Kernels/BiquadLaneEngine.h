@@ -7,6 +7,7 @@
 
 #include "Audio/Kernels/BiquadForms.h"
 #include "Audio/Kernels/CTRVEKBiquadLanes.h"
+#include "Audio/Kernels/LaneShift.h"
 
 #include <cstdint>
 
@@ -54,7 +55,8 @@ constexpr int kShortPassSamples = 64;
 // reading in, with the outputs of those stages (stage numbers counted from
 // first). The last stage of a pass is always an output.
 struct LanePass {
-    const Lanes* lanes;
+    // The pass reads the lanes' taps and writes its stages' histories back.
+    Lanes* lanes;
     int first;
     int stages;
     const double* in[2];
@@ -99,25 +101,6 @@ template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
         return stage < stages ? stage * C + l % C : -1;
     }
 
-    // The new first vector's input: the channels' samples below what vector P - 1 had in its lower groups.
-    static Vec shiftIn(Vec last, Vec samples)
-    {
-        if constexpr (G == 1) {
-            (void)last;
-            return samples;
-        } else if constexpr (W == 2) {
-            return __builtin_shufflevector(samples, last, 0, 2);
-        } else if constexpr (W == 4 && C == 2) {
-            return __builtin_shufflevector(samples, last, 0, 1, 4, 5);
-        } else if constexpr (W == 4) {
-            return __builtin_shufflevector(samples, last, 0, 4, 5, 6);
-        } else if constexpr (C == 2) {
-            return __builtin_shufflevector(samples, last, 0, 1, 8, 9, 10, 11, 12, 13);
-        } else {
-            return __builtin_shufflevector(samples, last, 0, 8, 9, 10, 11, 12, 13, 14);
-        }
-    }
-
     // The channels' samples n in the lowest lanes.
     static Vec samplesAt(const double* const* in, int n)
     {
@@ -144,7 +127,8 @@ template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
                      const Vec* lagOf, double n, double count)
     {
         Vec x[P];
-        x[0] = shiftIn(wrap[D - 1], samples);
+        // The new first vector's input: the channels' samples below what vector P - 1 had in its lower groups.
+        x[0] = shiftLanesIn<C>(samples, wrap[D - 1]);
         for (int v = 1; v < P; ++v)
             x[v] = y[v - 1];
         for (int v = 0; v < P; ++v) {
@@ -201,7 +185,7 @@ template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
 
     static void run(const LanePass& p)
     {
-        const Lanes& s = *p.lanes;
+        Lanes& s = *p.lanes;
         const int S = p.stages, N = s.count, base = p.first * C;
         // Every lane is set below; the zeros keep the compilers from
         // doubting it.
@@ -255,8 +239,8 @@ template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
             for (int l = 0; l < W; ++l) {
                 const int j = laneOf(v, l, S);
                 if (j >= 0) {
-                    const_cast<Lanes&>(s).w1[base + j] = w1[v][l];
-                    const_cast<Lanes&>(s).w2[base + j] = w2[v][l];
+                    s.w1[base + j] = w1[v][l];
+                    s.w2[base + j] = w2[v][l];
                 }
             }
     }

@@ -20,6 +20,7 @@
 #include "Audio/Kernels/BiquadForms.h"
 #include "Audio/Kernels/CTRVEKDynamicBandLanes.h"
 #include "Audio/Kernels/CTRVEKEnvelopeState.h"
+#include "Audio/Kernels/LaneShift.h"
 
 #include <cstdint>
 #include <cstring>
@@ -110,12 +111,7 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
     {
         Vec s = splat(0.0);
         s[0] = sample;
-        if constexpr (W == 2)
-            return __builtin_shufflevector(s, last, 0, 2);
-        else if constexpr (W == 4)
-            return __builtin_shufflevector(s, last, 0, 4, 5, 6);
-        else
-            return __builtin_shufflevector(s, last, 0, 8, 9, 10, 11, 12, 13, 14);
+        return shiftLanesIn<1>(s, last);
     }
 
     struct Filter {

@@ -114,32 +114,40 @@ template <int S> void loadStage(Stage<S>& stage, double* const (&state)[2], int 
     }
 }
 
-// Leaves the record as the filter's job of count samples (even) leaves it:
-// the even rings at the new position of the set two samples back, the odd
-// rings' +0 at the newest, a delayed output of +0; a history that has become
-// NaN or infinite is cleared.
-template <int S> void storeStage(const Stage<S>& stage, double* const (&state)[2], int channels, int32_t count)
+// Writes channel c's rings as the filter's job of count samples (even)
+// leaves them: the even rings at the new position of the set two samples
+// back, the odd rings' newest from odd (+0 without), the delayed output;
+// all +0 where the history has become NaN or infinite.
+template <int S>
+void storeRings(double* s, const Quad (&even)[S + 1], const Quad* odd, double delayedOutput, int c, bool finite,
+                int32_t count)
 {
     using Layout = zul::CTRVEKHalfBandState;
     constexpr int order = 2 * S;
+    const int32_t next = (Layout::readPosition(s, order) + 3 * count) & 3;
+    const int32_t nextLast = (next + 3) & 3;
+    const int32_t nextBefore = next & 3;
+    double* direct = s + Layout::directRingsIndex(order);
+    double* delayed = s + Layout::delayedRingsIndex(order);
+    for (int k = 0; k <= S; ++k) {
+        direct[4 * k + nextLast] = finite && odd ? odd[k][2 * c] : 0.0;
+        delayed[4 * k + nextLast] = finite && odd ? odd[k][2 * c + 1] : 0.0;
+        direct[4 * k + nextBefore] = finite ? even[k][2 * c] : 0.0;
+        delayed[4 * k + nextBefore] = finite ? even[k][2 * c + 1] : 0.0;
+    }
+    s[Layout::delayedOutputIndex(order)] = finite ? delayedOutput : 0.0;
+    Layout::writePosition(s, order, next);
+}
+
+// Leaves the record as the filter's job of count samples (even) leaves it:
+// the odd rings' +0 at the newest, a delayed output of +0.
+template <int S> void storeStage(const Stage<S>& stage, double* const (&state)[2], int channels, int32_t count)
+{
     for (int c = 0; c < channels; ++c) {
-        double* s = state[c];
         bool finite = true;
         for (int k = 0; k <= S; ++k)
             finite = finite && std::isfinite(stage.even[k][2 * c]) && std::isfinite(stage.even[k][2 * c + 1]);
-        const int32_t next = (Layout::readPosition(s, order) + 3 * count) & 3;
-        const int32_t nextLast = (next + 3) & 3;
-        const int32_t nextBefore = next & 3;
-        double* direct = s + Layout::directRingsIndex(order);
-        double* delayed = s + Layout::delayedRingsIndex(order);
-        for (int k = 0; k <= S; ++k) {
-            direct[4 * k + nextLast] = 0.0;
-            delayed[4 * k + nextLast] = 0.0;
-            direct[4 * k + nextBefore] = finite ? stage.even[k][2 * c] : 0.0;
-            delayed[4 * k + nextBefore] = finite ? stage.even[k][2 * c + 1] : 0.0;
-        }
-        s[Layout::delayedOutputIndex(order)] = 0.0;
-        Layout::writePosition(s, order, next);
+        storeRings<S>(state[c], stage.even, nullptr, 0.0, c, finite, count);
     }
 }
 
@@ -165,28 +173,13 @@ template <int S> void loadRecord(FullStage<S>& stage, double* const (&state)[2],
 
 template <int S> void storeRecord(const FullStage<S>& stage, double* const (&state)[2], int channels, int32_t count)
 {
-    using Layout = zul::CTRVEKHalfBandState;
-    constexpr int order = 2 * S;
     for (int c = 0; c < channels; ++c) {
-        double* s = state[c];
         const double d = stage.previous[2 * c + 1];
         bool finite = std::isfinite(d);
         for (int k = 0; k <= S; ++k)
             for (int lane = 2 * c; lane < 2 * c + 2; ++lane)
                 finite = finite && std::isfinite(stage.even[k][lane]) && std::isfinite(stage.odd[k][lane]);
-        const int32_t next = (Layout::readPosition(s, order) + 3 * count) & 3;
-        const int32_t nextLast = (next + 3) & 3;
-        const int32_t nextBefore = next & 3;
-        double* direct = s + Layout::directRingsIndex(order);
-        double* delayed = s + Layout::delayedRingsIndex(order);
-        for (int k = 0; k <= S; ++k) {
-            direct[4 * k + nextLast] = finite ? stage.odd[k][2 * c] : 0.0;
-            delayed[4 * k + nextLast] = finite ? stage.odd[k][2 * c + 1] : 0.0;
-            direct[4 * k + nextBefore] = finite ? stage.even[k][2 * c] : 0.0;
-            delayed[4 * k + nextBefore] = finite ? stage.even[k][2 * c + 1] : 0.0;
-        }
-        s[Layout::delayedOutputIndex(order)] = finite ? d : 0.0;
-        Layout::writePosition(s, order, next);
+        storeRings<S>(state[c], stage.even, stage.odd, d, c, finite, count);
     }
 }
 

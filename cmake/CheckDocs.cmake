@@ -83,7 +83,7 @@ set(name_pattern "[A-Za-z_][A-Za-z0-9_]*")
 foreach(file ${code})
   file(STRINGS "${ROOT}/${file}" lines REGEX "(class|struct|union|enum|using|typedef|namespace)[ \t]")
   foreach(line ${lines})
-    string(REGEX MATCHALL "(class|struct|union|enum|using|namespace)[ \t]+(alignas\\([^)]*\\)[ \t]+)?${name_pattern}"
+    string(REGEX MATCHALL "(enum[ \t]+class|enum[ \t]+struct|class|struct|union|enum|using|namespace)[ \t]+(alignas\\([^)]*\\)[ \t]+)?${name_pattern}"
            found "${line}")
     if(line MATCHES "typedef")
       string(REGEX MATCHALL "${name_pattern}[ \t]*;" typedefs "${line}")

@@ -8,3 +8,7 @@ struct ThingBrush
 {
   int width;
 };
+enum class ThingKind
+{
+  Round
+};

@@ -188,30 +188,47 @@ std::vector<uint8_t> withOversizedEntry(const std::vector<uint8_t>& chunk, const
     return chunkAround(changed, CAudioStateChunk::kPresetId);
 }
 
+// The chunk with every preset it holds changed by edit.
+template <class Edit> std::vector<uint8_t> rewritten(const std::vector<uint8_t>& chunk, bool isPreset, Edit edit)
+{
+    CDataBlock payload = inflatedPayload(chunk, isPreset);
+    CMemoryReader reader(payload.data(), payload.size());
+    CAudioPresetBank presets;
+    if (isPreset)
+        EXPECT_EQ(firstLine(presets.preset(presets.addPreset(CString()))->read(reader)), "");
+    else
+        EXPECT_EQ(firstLine(presets.read(reader)), "");
+    for (int p = 0; p < presets.presetCount(); ++p)
+        edit(*presets.preset(p));
+    CMemoryWriteBuffer written;
+    EXPECT_EQ(isPreset ? presets.preset(0)->write(written) : presets.write(written), nullptr);
+    CDataBlock changed;
+    EXPECT_EQ(written.moveTo(changed, true), nullptr);
+    return chunkAround(changed, isPreset ? CAudioStateChunk::kPresetId : CAudioStateChunk::kBankId);
+}
+
 // The bank chunk with extra entries in every preset: copies of the first
 // entry's values under names the product does not define.
 std::vector<uint8_t> bankWithUnknownEntries(const std::vector<uint8_t>& bank, int count)
 {
-    CDataBlock payload = inflatedPayload(bank, false);
-    CAudioPresetBank presets;
-    CMemoryReader reader(payload.data(), payload.size());
-    EXPECT_EQ(firstLine(presets.read(reader)), "");
-    for (int p = 0; p < presets.presetCount(); ++p) {
-        CAudioPreset* preset = presets.preset(p);
-        auto first = preset->entries().begin();
+    return rewritten(bank, false, [count](CAudioPreset& preset) {
+        auto first = preset.entries().begin();
         EXPECT_TRUE(first);
         if (!first)
-            break;
+            return;
         const CDataBlock values(first.value().data(), first.value().size());
         const std::string key = text(first.key());
         for (int i = 0; i < count; ++i)
-            EXPECT_TRUE(preset->setEntry(CString((key + "-unknown" + std::to_string(i)).c_str()), values));
-    }
-    CMemoryWriteBuffer written;
-    EXPECT_EQ(presets.write(written), nullptr);
-    CDataBlock changed;
-    EXPECT_EQ(written.moveTo(changed, true), nullptr);
-    return chunkAround(changed, CAudioStateChunk::kBankId);
+            EXPECT_TRUE(preset.setEntry(CString((key + "-unknown" + std::to_string(i)).c_str()), values));
+    });
+}
+
+// A name that differs from a real one by one byte in the middle of what
+// follows its first `kept` characters.
+std::string damaged(std::string name, size_t kept)
+{
+    name[kept + (name.size() - kept) / 2] = '/';
+    return name;
 }
 
 } // namespace
@@ -381,27 +398,79 @@ TEST_F(StateChunkTest, TenThousandRoundTripsLoseNothing)
     EXPECT_EQ(chunk(true), first);
 }
 
-// Entries that name parameters the product does not define are kept while
-// the bank that carries them is current, but only up to a bound; a full
-// bank restore afterwards gives back exactly the bank saved with it.
-TEST_F(StateChunkTest, UnknownEntriesAreBoundedAndABankRestoreIsExact)
+// Entries that name parameters the product does not define are dropped: the
+// bank saved after one that carried them is the bank without them, and a
+// full bank restore afterwards gives back exactly the bank saved with it.
+TEST_F(StateChunkTest, UnknownEntriesAreDroppedAndABankRestoreIsExact)
 {
     setEveryParameter(2);
     const std::vector<uint8_t> saved = chunk(false);
-    const int32_t savedSize = inflatedPayload(saved, false).size();
-    int32_t growthByOne = 0;
     for (int count : {1, 20000}) {
         SCOPED_TRACE(count);
         ASSERT_EQ(setChunk(bankWithUnknownEntries(saved, count), false), 1);
-        const int32_t growth = inflatedPayload(chunk(false), false).size() - savedSize;
-        if (count == 1) {
-            growthByOne = growth;
-            EXPECT_GT(growth, 0) << "what a newer version wrote is kept";
-        } else {
-            EXPECT_LT(growth, 2 * CAudioParamRegistry::kMaxUnknownEntries * growthByOne) << "only up to a bound";
-        }
+        EXPECT_EQ(chunk(false), saved);
         ASSERT_EQ(setChunk(saved, false), 1);
         EXPECT_EQ(chunk(false), saved);
+    }
+}
+
+// Under the prefix of every registry of the instance, an entry naming none
+// of its parameters (one damaged byte of a real name, with that parameter's
+// own values) is dropped from a preset and a bank chunk alike: loading such
+// chunks again and again makes no parameter and changes no later state, and
+// the instance's own states restore to their bytes afterwards.
+TEST_F(StateChunkTest, AnEntryNamingNoParameterIsDroppedUnderEveryRegistrysPrefix)
+{
+    setEveryParameter(2);
+    const std::vector<uint8_t> bank = chunk(false);
+    const std::vector<uint8_t> preset = chunk(true);
+    std::map<std::string, std::vector<uint8_t>> members = membersOf(preset, true);
+    members.erase("0/(name)");
+    const std::string master = text(object->registry->hierarchyPrefix());
+    std::vector<CAudioParamRegistry*> registries;
+    CObject* plugin = object->registry->parent();
+    for (int i = 0; i < plugin->childCount(); ++i)
+        if (auto* registry = dynamic_cast<CAudioParamRegistry*>(plugin->childAt(i)))
+            registries.push_back(registry);
+    ASSERT_EQ(registries.size(), 7u);
+    for (CAudioParamRegistry* registry : registries) {
+        const std::string prefix = text(registry->hierarchyPrefix());
+        SCOPED_TRACE(prefix);
+        ASSERT_EQ(prefix.compare(0, master.size(), master), 0);
+        const std::string under = prefix.substr(master.size());
+        // A member of the registry that the state carries, with its values;
+        // else its preset-name parameter, with the first entry's values.
+        std::string key;
+        std::vector<uint8_t> values = members.begin()->second;
+        for (const auto& [name, bytes] : members)
+            if (name.compare(0, 2 + under.size(), "0/" + under) == 0) {
+                key = name.substr(2);
+                values = bytes;
+                break;
+            }
+        if (key.empty()) {
+            ASSERT_NE(registry->presetNameParam(), nullptr);
+            key = text(registry->presetNameParam()->name()).substr(master.size());
+        }
+        const std::string unknown = damaged(key, under.size());
+        ASSERT_EQ(unknown.compare(0, under.size(), under), 0) << unknown;
+        const CDataBlock entry(values.data(), int32_t(values.size()));
+        auto withUnknown = [&](CAudioPreset& p) { EXPECT_TRUE(p.setEntry(CString(unknown.c_str()), entry)); };
+        const std::vector<uint8_t> damagedBank = rewritten(bank, false, withUnknown);
+        const std::vector<uint8_t> damagedPreset = rewritten(preset, true, withUnknown);
+        const int32_t params = object->collector->paramCount();
+        for (int load = 0; load < 16; ++load) {
+            const bool isPreset = load % 2 == 0;
+            ASSERT_EQ(setChunk(isPreset ? damagedPreset : damagedBank, isPreset), 1) << load;
+        }
+        EXPECT_EQ(object->collector->paramCount(), params);
+        EXPECT_EQ(object->collector->findParam(CString((master + unknown).c_str())), nullptr);
+        EXPECT_EQ(chunk(false), bank);
+        EXPECT_EQ(chunk(true), preset);
+        ASSERT_EQ(setChunk(bank, false), 1);
+        EXPECT_EQ(chunk(false), bank);
+        ASSERT_EQ(setChunk(preset, true), 1);
+        EXPECT_EQ(chunk(true), preset);
     }
 }
 

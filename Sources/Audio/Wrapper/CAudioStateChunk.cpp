@@ -37,23 +37,31 @@ const CAudioParamDef* entryDefinition(const CString& defName, const CString& def
     return dynamic_cast<const CAudioParamDef*>(shared->findObject(prefixed));
 }
 
-// The format the entry's parameter holds now, or would hold once the entry
-// defined it; false when the registry would skip the entry.
-bool entryFormat(CAudioParamRegistry& registry, const CString& key, const CString& defName, CAudioParamFormat& format)
+// What the entry's parameter would load: the format it holds now, or would
+// hold once the entry defined it, and its definition's shape.
+struct EntryShape {
+    CAudioParamFormat format;
+    int32_t groups = 0;
+    int32_t elements = 0;
+};
+
+// False when the registry would skip the entry.
+bool entryShape(CAudioParamRegistry& registry, const CString& key, const CString& defName, EntryShape& shape)
 {
     CString fullName(registry.hierarchyPrefix());
     fullName += key;
     if (CAudioParam* param = registry.collector()->findParam(fullName)) {
         CAudioParamGuard guard(*param, nullptr);
         if (param->isDefined()) {
-            format = param->current().format();
+            shape = {param->current().format(), param->info().groupLimit(), param->info().elementLimit()};
             return true;
         }
     }
     const CAudioParamDef* def = entryDefinition(defName, registry.defNamePrefix());
     if (!def)
         return false;
-    format = CAudioParamFormat{def->info().elementSize, def->info().dataType, 0};
+    const CAudioParamInfo& info = def->info();
+    shape = {CAudioParamFormat{info.elementSize, info.dataType, 0}, info.groupLimit(), info.elementLimit()};
     return true;
 }
 
@@ -63,12 +71,13 @@ CError* checkEntry(CAudioParamRegistry& registry, const CString& key, const CDat
     CString defName;
     if (CError* error = reader.readString(defName))
         return ZUL_ERROR_PASS(error, key);
-    CAudioParamFormat format;
-    if (!entryFormat(registry, key, defName, format))
+    EntryShape shape;
+    if (!entryShape(registry, key, defName, shape))
         return nullptr;
+    // Checked as the parameter will read it: no more of it is held.
     CAudioParamStorage scratch;
-    scratch.reset(format);
-    return ZUL_ERROR_PASS(scratch.load(reader), key);
+    scratch.reset(shape.format);
+    return ZUL_ERROR_PASS(scratch.load(reader, shape.groups, shape.elements), key);
 }
 
 bool isOwnPreset(const CAudioParamRegistry& registry, const CAudioPreset& preset)

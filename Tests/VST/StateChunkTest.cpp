@@ -13,6 +13,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 
@@ -188,6 +189,29 @@ std::vector<uint8_t> withOversizedEntry(const std::vector<uint8_t>& chunk, const
     return chunkAround(changed, CAudioStateChunk::kPresetId);
 }
 
+#if defined(ZUL_ASAN_RUNTIME)
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                                         void (*free_hook)(const volatile void*));
+
+// The largest single heap request while watching (the sanitizer's runtime
+// sees every one, the framework allocator's large blocks included).
+std::atomic<bool> g_watching{false};
+std::atomic<size_t> g_largestRequest{0};
+
+void onMalloc(const volatile void*, size_t size)
+{
+    if (!g_watching.load(std::memory_order_relaxed))
+        return;
+    size_t seen = g_largestRequest.load(std::memory_order_relaxed);
+    while (size > seen && !g_largestRequest.compare_exchange_weak(seen, size, std::memory_order_relaxed)) {
+    }
+}
+
+void onFree(const volatile void*) {}
+
+const bool g_hooked = __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree) != 0;
+#endif
+
 // The chunk with every preset it holds changed by edit.
 template <class Edit> std::vector<uint8_t> rewritten(const std::vector<uint8_t>& chunk, bool isPreset, Edit edit)
 {
@@ -221,6 +245,99 @@ std::vector<uint8_t> bankWithUnknownEntries(const std::vector<uint8_t>& bank, in
         for (int i = 0; i < count; ++i)
             EXPECT_TRUE(preset.setEntry(CString((key + "-unknown" + std::to_string(i)).c_str()), values));
     });
+}
+
+// Deflates a payload given in pieces, without ever holding it whole.
+class StreamedDeflate {
+public:
+    StreamedDeflate() { EXPECT_EQ(deflateInit(&m_zlib, Z_BEST_SPEED), Z_OK); }
+    ~StreamedDeflate() { deflateEnd(&m_zlib); }
+    void add(const void* bytes, size_t count)
+    {
+        m_size += count;
+        m_adler = ::adler32(m_adler, static_cast<const Bytef*>(bytes), uInt(count));
+        run(bytes, count, Z_NO_FLUSH);
+    }
+    // The chunk of the header form: 16 zero bytes, the block's head, the
+    // stream.
+    std::vector<uint8_t> chunk(uint32_t id)
+    {
+        run(nullptr, 0, Z_FINISH);
+        std::vector<uint8_t> bytes(28, 0);
+        putU32(bytes, 16, id);
+        putU32(bytes, 20, uint32_t(m_size));
+        uint8_t sizeBytes[4] = {bytes[20], bytes[21], bytes[22], bytes[23]};
+        putU32(bytes, 24, uint32_t(::adler32(::adler32(0L, Z_NULL, 0), sizeBytes, 4)));
+        bytes.insert(bytes.end(), m_out.begin(), m_out.end());
+        return bytes;
+    }
+
+private:
+    void run(const void* bytes, size_t count, int flush)
+    {
+        m_zlib.next_in = static_cast<Bytef*>(const_cast<void*>(bytes));
+        m_zlib.avail_in = uInt(count);
+        uint8_t out[16384];
+        do {
+            m_zlib.next_out = out;
+            m_zlib.avail_out = sizeof out;
+            deflate(&m_zlib, flush);
+            m_out.insert(m_out.end(), out, out + (sizeof out - m_zlib.avail_out));
+        } while (m_zlib.avail_out == 0 || (flush == Z_FINISH && m_zlib.avail_in > 0));
+    }
+
+    z_stream m_zlib{};
+    std::vector<uint8_t> m_out;
+    size_t m_size = 0;
+    uLong m_adler = ::adler32(0L, Z_NULL, 0);
+};
+
+// The preset chunk with the entry of that key replaced by a stored float
+// image of that many groups of that many elements, every value `value`,
+// made and deflated piece by piece.
+std::vector<uint8_t> withInflatingEntry(const std::vector<uint8_t>& chunk, const char* key, int32_t groups,
+                                        int32_t elements, double value)
+{
+    // The preset's form around a marker entry, cut where the marker's size
+    // and bytes stand.
+    const std::string marker = "inflating-entry!";
+    std::string definition;
+    const std::vector<uint8_t> marked = rewritten(chunk, true, [&](CAudioPreset& preset) {
+        const CDataBlock* entry = preset.entry(CString(key));
+        EXPECT_NE(entry, nullptr) << key;
+        CMemoryReader reader(entry->data(), entry->size());
+        CString name;
+        EXPECT_EQ(firstLine(reader.readString(name)), "");
+        definition = text(name);
+        EXPECT_TRUE(preset.setEntry(
+            CString(key), CDataBlock(reinterpret_cast<const uint8_t*>(marker.data()), int32_t(marker.size()))));
+    });
+    CDataBlock form = inflatedPayload(marked, true);
+    const std::vector<uint8_t> bytes(form.data(), form.data() + form.size());
+    const auto at = std::search(bytes.begin(), bytes.end(), marker.begin(), marker.end());
+    EXPECT_NE(at, bytes.end());
+    const size_t sizeField = size_t(at - bytes.begin()) - 4;
+
+    std::vector<uint8_t> head(4 + 4 + definition.size() + 16);
+    const std::vector<uint8_t> group = [&] {
+        std::vector<uint8_t> g(4 + size_t(elements) * 8);
+        putU32(g, 0, uint32_t(elements));
+        for (int32_t k = 0; k < elements; ++k)
+            std::memcpy(g.data() + 4 + size_t(k) * 8, &value, 8);
+        return g;
+    }();
+    putU32(head, 0, uint32_t(head.size() - 4 + size_t(groups) * group.size()));
+    putU32(head, 4, uint32_t(definition.size()));
+    std::memcpy(head.data() + 8, definition.data(), definition.size());
+    for (uint32_t i = 0, v[] = {1u, 1u, 0u, uint32_t(groups)}; i < 4; ++i)
+        putU32(head, 8 + definition.size() + 4 * i, v[i]);
+    StreamedDeflate deflated;
+    deflated.add(bytes.data(), sizeField);
+    deflated.add(head.data(), head.size());
+    for (int32_t g = 0; g < groups; ++g)
+        deflated.add(group.data(), group.size());
+    deflated.add(bytes.data() + sizeField + 4 + marker.size(), bytes.size() - sizeField - 4 - marker.size());
+    return deflated.chunk(CAudioStateChunk::kPresetId);
 }
 
 // A name that differs from a real one by one byte in the middle of what
@@ -524,6 +641,42 @@ TEST_F(StateChunkTest, AMemberLargerThanItsDefinitionIsCutToIt)
         EXPECT_EQ(restored, expected);
         EXPECT_LT(chunk(true).size(), saved.size() + 1024);
     }
+}
+
+// The chunk of 93 KB whose spectrum slope inflates to 120 groups of 65,536
+// values: the restore keeps the slope's one value in each of its groups and
+// holds no more of it while reading (no heap request near what the chunk
+// claims, where the sanitizer's runtime shows them), and the next state is
+// as small as ever.
+TEST_F(StateChunkTest, AnInflatingChunkIsCutAsItIsRead)
+{
+    setEveryParameter(2);
+    const std::vector<uint8_t> saved = chunk(true);
+    const std::vector<uint8_t> hostile =
+        withInflatingEntry(saved, "modTavelEQ.spectrum-params.slope", 120, CAudioParamStorage::kMaxElements, 2.5);
+    ASSERT_LT(hostile.size(), 1024u * 1024u);
+    ASSERT_GT(u32At(hostile, 20), 120u * 65536u * 8u) << "it claims more than 60 MB";
+#if defined(ZUL_ASAN_RUNTIME)
+    ASSERT_TRUE(g_hooked);
+    g_largestRequest = 0;
+    g_watching = true;
+#endif
+    const VstIntPtr restored = setChunk(hostile, true);
+#if defined(ZUL_ASAN_RUNTIME)
+    g_watching = false;
+    EXPECT_LT(g_largestRequest.load(), size_t(1) << 20) << "what the chunk claims is never held";
+#endif
+    ASSERT_EQ(restored, 1);
+    CAudioParam* slope = object->collector->getParam(CString("plugin.modMain.modTavelEQ.spectrum-params.slope"));
+    {
+        CAudioParamGuard guard(*slope, nullptr);
+        ASSERT_EQ(slope->current().groupCount(), 8);
+        for (int32_t g = 0; g < 8; ++g) {
+            EXPECT_EQ(slope->current().elementCount(g), 1) << g;
+            EXPECT_EQ(slope->current().value(g, 0), 2.5) << g;
+        }
+    }
+    EXPECT_LT(chunk(true).size(), saved.size() + 1024);
 }
 
 // The EQ display's zoom and scroll travel with the instance's state, in the

@@ -116,6 +116,29 @@ CError* CInputStream::readString(CString& target)
 
 CError* CInputStream::readCompressedData(CDataBlock& block, uint32_t expectedId)
 {
+    uint32_t size = 0;
+    if (CError* error = readCompressedHead(expectedId, size))
+        return ZUL_ERROR_PASS(error, CString());
+    CInputZipStream zip;
+    CError* error = zip.open(*this);
+    if (!error) {
+        CDataBlock inflated;
+        error = inflateInto(zip, inflated, size);
+        if (!error)
+            error = zip.checkEnd();
+        if (!error)
+            block.takeOver(inflated);
+    }
+    CError* closeError = zip.close();
+    if (error) {
+        CError::logAndDelete(closeError);
+        return ZUL_ERROR_PASS(error, CString());
+    }
+    return ZUL_ERROR_PASS(closeError, CString());
+}
+
+CError* CInputStream::readCompressedHead(uint32_t expectedId, uint32_t& size)
+{
     int32_t id = 0;
     if (CError* error = readInt(id))
         return ZUL_ERROR_PASS(error, CString());
@@ -136,29 +159,14 @@ CError* CInputStream::readCompressedData(CDataBlock& block, uint32_t expectedId)
                          "@zulstr_CInputStream_readCompressedData_HeadCRC Invalid CRC encountered when reading "
                          "compressed data (expected %1, read %2).",
                          unsignedText(static_cast<uint32_t>(storedSum)), unsignedText(computedSum));
-    const uint32_t size = littleEndian32(sizeBytes);
-    if (size > kMaxCompressedDataBytes)
+    const uint32_t stated = littleEndian32(sizeBytes);
+    if (stated > kMaxCompressedDataBytes)
         return ZUL_ERROR(CString(),
                          "@zulstr_CInputStream_readCompressedData_TooLarge Compressed data of %1 bytes exceeds the "
                          "limit of %2 bytes.",
-                         unsignedText(size), unsignedText(kMaxCompressedDataBytes));
-
-    CInputZipStream zip;
-    CError* error = zip.open(*this);
-    if (!error) {
-        CDataBlock inflated;
-        error = inflateInto(zip, inflated, size);
-        if (!error)
-            error = zip.checkEnd();
-        if (!error)
-            block.takeOver(inflated);
-    }
-    CError* closeError = zip.close();
-    if (error) {
-        CError::logAndDelete(closeError);
-        return ZUL_ERROR_PASS(error, CString());
-    }
-    return ZUL_ERROR_PASS(closeError, CString());
+                         unsignedText(stated), unsignedText(kMaxCompressedDataBytes));
+    size = stated;
+    return nullptr;
 }
 
 CError* CInputStream::readDataBlock(CDataBlock& block)

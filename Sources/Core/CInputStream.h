@@ -39,6 +39,10 @@ public:
     // A compressed data block with the expected four-character identifier.
     // The block is replaced only when the whole block was read and checked.
     CError* readCompressedData(CDataBlock& block, uint32_t expectedId);
+    // The head of such a block: its identifier, which must be expectedId,
+    // and its uncompressed size, checked against its check word and
+    // kMaxCompressedDataBytes. The zlib stream follows.
+    CError* readCompressedHead(uint32_t expectedId, uint32_t& size);
     // A persisted data block: u32 byte count, then that many bytes. The block
     // grows with the bytes that arrive, so a count the stream cannot back
     // buys no memory; it is replaced only when every byte was read.

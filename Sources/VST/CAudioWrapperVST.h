@@ -51,8 +51,9 @@ public:
     vst::VstIntPtr setProcessPrecision(vst::VstInt32 precision) override;
     void processReplacing(float** inputs, float** outputs, vst::VstInt32 frames) override;
     void processDoubleReplacing(double** inputs, double** outputs, vst::VstInt32 frames) override;
-    // Both precisions: the sample formats say which the arrays hold.
-    void process(const void* const* inputs, void* const* outputs, vst::VstInt32 frames);
+    // Both precisions: each entry says which type its arrays hold, whatever
+    // precision the host announced (a host may call either entry).
+    void process(const void* const* inputs, void* const* outputs, vst::VstInt32 frames, bool samplesAreDoubles);
 
     // ---- programs, parameters, state, format, identity
     // (CAudioWrapperVSTOperations.cpp)

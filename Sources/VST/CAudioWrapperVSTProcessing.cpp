@@ -62,6 +62,8 @@ int32_t CAudioWrapperVST::outputChannelCount() const
     return outputArrangement ? outputArrangement->numChannels : reportedOutputs;
 }
 
+// The announced precision only records the host's format; each process
+// entry still takes the type it is called with.
 VstIntPtr CAudioWrapperVST::setProcessPrecision(VstInt32 precision)
 {
     if (precision != kVstProcessPrecision32 && precision != kVstProcessPrecision64)
@@ -74,22 +76,22 @@ VstIntPtr CAudioWrapperVST::setProcessPrecision(VstInt32 precision)
 
 void CAudioWrapperVST::processReplacing(float** inputs, float** outputs, VstInt32 frames)
 {
-    process(reinterpret_cast<const void* const*>(inputs), reinterpret_cast<void* const*>(outputs), frames);
+    process(reinterpret_cast<const void* const*>(inputs), reinterpret_cast<void* const*>(outputs), frames, false);
 }
 
 void CAudioWrapperVST::processDoubleReplacing(double** inputs, double** outputs, VstInt32 frames)
 {
-    process(reinterpret_cast<const void* const*>(inputs), reinterpret_cast<void* const*>(outputs), frames);
+    process(reinterpret_cast<const void* const*>(inputs), reinterpret_cast<void* const*>(outputs), frames, true);
 }
 
 // The record's functions have entered the floating-point guard already.
-void CAudioWrapperVST::process(const void* const* inputs, void* const* outputs, VstInt32 frames)
+void CAudioWrapperVST::process(const void* const* inputs, void* const* outputs, VstInt32 frames, bool samplesAreDoubles)
 {
     CCallLockScope scope(callLock);
     checkOffline();
     readHostTime();
     const int32_t latencyBefore = env->latency;
-    processBlock(inputs, outputs, frames);
+    processBlock(inputs, outputs, frames, samplesAreDoubles, samplesAreDoubles);
     if (env->latency != latencyBefore)
         signalLatencyChange();
     if (latencyChangePending) {

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -40,16 +41,20 @@ protected:
             closeEffect(effect);
         VSTTest::TearDown();
     }
-    void dispatch(VstInt32 opcode, VstIntPtr value = 0, float opt = 0.0f)
+    void dispatch(VstInt32 opcode, VstIntPtr value = 0, float opt = 0.0f, AEffect* target = nullptr)
     {
-        effect->dispatcher(effect, opcode, 0, value, nullptr, opt);
+        target = target ? target : effect;
+        target->dispatcher(target, opcode, 0, value, nullptr, opt);
     }
-    void resume(double rate = 44100.0, bool doubles = false)
+    // Resumes with the precision announced, or with none (the host's first
+    // announcement never came).
+    void resume(double rate = 44100.0, bool doubles = false, AEffect* target = nullptr, bool announce = true)
     {
-        dispatch(effSetSampleRate, 0, static_cast<float>(rate));
-        dispatch(effSetBlockSize, 512);
-        dispatch(effSetProcessPrecision, doubles ? kVstProcessPrecision64 : kVstProcessPrecision32);
-        dispatch(effMainsChanged, 1);
+        dispatch(effSetSampleRate, 0, static_cast<float>(rate), target);
+        dispatch(effSetBlockSize, 512, 0.0f, target);
+        if (announce)
+            dispatch(effSetProcessPrecision, doubles ? kVstProcessPrecision64 : kVstProcessPrecision32, 0.0f, target);
+        dispatch(effMainsChanged, 1, 0.0f, target);
     }
     static double counting(int32_t channel, int64_t frame) { return 1.0 + double(frame) + channel * 100000.0; }
 
@@ -81,16 +86,25 @@ protected:
     }
 
     // Sets the host parameter of that name, normalized or from one of its texts.
-    void setHost(const char* extName, float normalized, const char* value = nullptr)
+    void setHost(const char* extName, float normalized, const char* value = nullptr, AEffect* target = nullptr)
     {
-        for (int i = 0; i < object->extParamList->count(); ++i) {
-            CAudioExtParam* param = object->extParamList->at(i);
+        target = target ? target : effect;
+        CAudioExtParamList& list = *effectObject(target)->extParamList;
+        for (int i = 0; i < list.count(); ++i) {
+            CAudioExtParam* param = list.at(i);
             if (param->extName() == extName) {
-                effect->setParameter(effect, i, value ? float(param->normalizedFromText(CString(value))) : normalized);
+                target->setParameter(target, i, value ? float(param->normalizedFromText(CString(value))) : normalized);
                 return;
             }
         }
         ADD_FAILURE() << "no host parameter " << extName;
+    }
+    // The first band a peaking band at 1 kHz, +12 dB.
+    void setPeakingBand(AEffect* target = nullptr)
+    {
+        setHost("1Mode1", 1.0f / 20.0f, nullptr, target); // the first peaking type
+        setHost("1Freq1", 0.0f, "1000", target);
+        setHost("1Gain1", 0.0f, "12", target);
     }
     // Feeds blocks of a 1 kHz sine; the largest difference of the last block's
     // output from its input.
@@ -388,12 +402,124 @@ TEST_F(ProcessingTest, TheHostIsAskedFromTwoThreadsAtOnce)
 TEST_F(ProcessingTest, TheHostsBypassPassesTheInput)
 {
     resume();
-    setHost("1Mode1", 1.0f / 20.0f); // the first peaking type
-    setHost("1Freq1", 0.0f, "1000");
-    setHost("1Gain1", 0.0f, "12");
+    setPeakingBand();
     EXPECT_GT(lastBlockDifference(16), 0.1);
     setHost("Bypass", 1.0f);
     EXPECT_EQ(lastBlockDifference(16), 0.0);
+}
+
+namespace {
+
+// Host buffers of one block per channel, each between guard zones of
+// sentinels as long as the block, so that a call reading or writing past the
+// block stays inside them and is seen.
+template <class Sample> class GuardedChannels {
+public:
+    static constexpr int32_t kChannels = 2;
+
+    explicit GuardedChannels(int32_t frames) : m_frames(frames)
+    {
+        for (auto& channel : m_storage)
+            channel.assign(size_t(3 * frames), sentinel());
+        for (int c = 0; c < kChannels; ++c)
+            m_pointers[c] = m_storage[c].data() + frames;
+    }
+    Sample** pointers() { return m_pointers; }
+    Sample& at(int c, int32_t t) { return m_pointers[c][t]; }
+    std::vector<double> channel(int c) const { return {m_pointers[c], m_pointers[c] + m_frames}; }
+    // The frames before and after every channel still hold the sentinel.
+    bool guardsUntouched() const
+    {
+        for (const auto& channel : m_storage)
+            for (int32_t i = 0; i < m_frames; ++i)
+                if (!isSentinel(channel[size_t(i)]) || !isSentinel(channel[size_t(2 * m_frames + i)]))
+                    return false;
+        return true;
+    }
+
+private:
+    static Sample sentinel() { return Sample(-12345.0); }
+    static bool isSentinel(Sample x) { return std::memcmp(&x, &kSentinel, sizeof x) == 0; }
+    static inline const Sample kSentinel = sentinel();
+
+    int32_t m_frames;
+    std::vector<Sample> m_storage[kChannels];
+    Sample* m_pointers[kChannels] = {};
+};
+
+// One block through the entry of the sample type: an impulse on every
+// channel, the outputs and whether every guard zone was left alone.
+struct ImpulseResult {
+    std::vector<double> out[2];
+    bool guardsUntouched = false;
+};
+
+template <class Sample> ImpulseResult impulseThrough(AEffect* effect, int32_t frames)
+{
+    GuardedChannels<Sample> in(frames), out(frames);
+    for (int c = 0; c < 2; ++c)
+        for (int32_t t = 0; t < frames; ++t)
+            in.at(c, t) = Sample(t == 0 ? 1.0 : 0.0);
+    if constexpr (sizeof(Sample) == sizeof(double))
+        effect->processDoubleReplacing(effect, in.pointers(), out.pointers(), frames);
+    else
+        effect->processReplacing(effect, in.pointers(), out.pointers(), frames);
+    ImpulseResult result;
+    for (int c = 0; c < 2; ++c)
+        result.out[c] = out.channel(c);
+    result.guardsUntouched = in.guardsUntouched() && out.guardsUntouched();
+    return result;
+}
+
+} // namespace
+
+// Each process entry takes the sample type it is called with, whatever
+// precision the host announced: an impulse through a peaking band gives the
+// band's response through either entry, in both orders of announcing and
+// calling, and nothing outside the host's buffers is read into the output
+// or written.
+TEST_F(ProcessingTest, EachEntryTakesTheTypeItIsCalledWith)
+{
+    constexpr int32_t kFrames = 256;
+    // The response as a host that announced 64 bits reads it.
+    AEffect* announced = create();
+    ASSERT_NE(announced, nullptr);
+    resume(44100.0, true, announced);
+    setPeakingBand(announced);
+    const ImpulseResult reference = impulseThrough<double>(announced, kFrames);
+    closeEffect(announced);
+    ASSERT_TRUE(reference.guardsUntouched);
+    ASSERT_GT(std::fabs(reference.out[0][0] - 1.0), 1e-3) << "the band shapes the impulse";
+    ASSERT_GT(std::fabs(reference.out[0][1]), 1e-3);
+
+    const struct {
+        const char* what;
+        bool announce;
+        bool announced64;
+        bool callsDoubles;
+    } cases[] = {
+        {"the double entry, no precision announced", false, false, true},
+        {"the double entry after 32 bits were announced", true, false, true},
+        {"the float entry after 64 bits were announced", true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AEffect* host = create();
+        ASSERT_NE(host, nullptr);
+        resume(44100.0, c.announced64, host, c.announce);
+        setPeakingBand(host);
+        const ImpulseResult got =
+            c.callsDoubles ? impulseThrough<double>(host, kFrames) : impulseThrough<float>(host, kFrames);
+        closeEffect(host);
+        EXPECT_TRUE(got.guardsUntouched);
+        for (int ch = 0; ch < 2; ++ch) {
+            std::vector<double> want = reference.out[ch];
+            if (!c.callsDoubles)
+                for (double& x : want)
+                    x = double(float(x));
+            EXPECT_EQ(got.out[ch], want) << "channel " << ch;
+        }
+    }
 }
 
 // A rate of 0 or NaN from the host is refused and logged: the last good rate
@@ -415,9 +541,7 @@ TEST_F(ProcessingTest, ARateThatIsNotFiniteAndPositiveIsRefused)
     }
     resume();
     EXPECT_EQ(object->env->sampleRate, 44100.0);
-    setHost("1Mode1", 1.0f / 20.0f); // the first peaking type
-    setHost("1Freq1", 0.0f, "1000");
-    setHost("1Gain1", 0.0f, "12");
+    setPeakingBand();
     EXPECT_GT(lastBlockDifference(16), 0.1);
 }
 

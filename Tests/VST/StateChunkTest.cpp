@@ -13,6 +13,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 
@@ -188,30 +189,163 @@ std::vector<uint8_t> withOversizedEntry(const std::vector<uint8_t>& chunk, const
     return chunkAround(changed, CAudioStateChunk::kPresetId);
 }
 
+#if defined(ZUL_ASAN_RUNTIME)
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                                         void (*free_hook)(const volatile void*));
+
+// The largest single heap request while watching (the sanitizer's runtime
+// sees every one, the framework allocator's large blocks included).
+std::atomic<bool> g_watching{false};
+std::atomic<size_t> g_largestRequest{0};
+
+void onMalloc(const volatile void*, size_t size)
+{
+    if (!g_watching.load(std::memory_order_relaxed))
+        return;
+    size_t seen = g_largestRequest.load(std::memory_order_relaxed);
+    while (size > seen && !g_largestRequest.compare_exchange_weak(seen, size, std::memory_order_relaxed)) {
+    }
+}
+
+void onFree(const volatile void*) {}
+
+const bool g_hooked = __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree) != 0;
+#endif
+
+// The chunk with every preset it holds changed by edit.
+template <class Edit> std::vector<uint8_t> rewritten(const std::vector<uint8_t>& chunk, bool isPreset, Edit edit)
+{
+    CDataBlock payload = inflatedPayload(chunk, isPreset);
+    CMemoryReader reader(payload.data(), payload.size());
+    CAudioPresetBank presets;
+    if (isPreset)
+        EXPECT_EQ(firstLine(presets.preset(presets.addPreset(CString()))->read(reader)), "");
+    else
+        EXPECT_EQ(firstLine(presets.read(reader)), "");
+    for (int p = 0; p < presets.presetCount(); ++p)
+        edit(*presets.preset(p));
+    CMemoryWriteBuffer written;
+    EXPECT_EQ(isPreset ? presets.preset(0)->write(written) : presets.write(written), nullptr);
+    CDataBlock changed;
+    EXPECT_EQ(written.moveTo(changed, true), nullptr);
+    return chunkAround(changed, isPreset ? CAudioStateChunk::kPresetId : CAudioStateChunk::kBankId);
+}
+
 // The bank chunk with extra entries in every preset: copies of the first
 // entry's values under names the product does not define.
 std::vector<uint8_t> bankWithUnknownEntries(const std::vector<uint8_t>& bank, int count)
 {
-    CDataBlock payload = inflatedPayload(bank, false);
-    CAudioPresetBank presets;
-    CMemoryReader reader(payload.data(), payload.size());
-    EXPECT_EQ(firstLine(presets.read(reader)), "");
-    for (int p = 0; p < presets.presetCount(); ++p) {
-        CAudioPreset* preset = presets.preset(p);
-        auto first = preset->entries().begin();
+    return rewritten(bank, false, [count](CAudioPreset& preset) {
+        auto first = preset.entries().begin();
         EXPECT_TRUE(first);
         if (!first)
-            break;
+            return;
         const CDataBlock values(first.value().data(), first.value().size());
         const std::string key = text(first.key());
         for (int i = 0; i < count; ++i)
-            EXPECT_TRUE(preset->setEntry(CString((key + "-unknown" + std::to_string(i)).c_str()), values));
+            EXPECT_TRUE(preset.setEntry(CString((key + "-unknown" + std::to_string(i)).c_str()), values));
+    });
+}
+
+// Deflates a payload given in pieces, without ever holding it whole.
+class StreamedDeflate {
+public:
+    StreamedDeflate() { EXPECT_EQ(deflateInit(&m_zlib, Z_BEST_SPEED), Z_OK); }
+    ~StreamedDeflate() { deflateEnd(&m_zlib); }
+    void add(const void* bytes, size_t count)
+    {
+        m_size += count;
+        m_adler = ::adler32(m_adler, static_cast<const Bytef*>(bytes), uInt(count));
+        run(bytes, count, Z_NO_FLUSH);
     }
-    CMemoryWriteBuffer written;
-    EXPECT_EQ(presets.write(written), nullptr);
-    CDataBlock changed;
-    EXPECT_EQ(written.moveTo(changed, true), nullptr);
-    return chunkAround(changed, CAudioStateChunk::kBankId);
+    // The chunk of the header form: 16 zero bytes, the block's head, the
+    // stream.
+    std::vector<uint8_t> chunk(uint32_t id)
+    {
+        run(nullptr, 0, Z_FINISH);
+        std::vector<uint8_t> bytes(28, 0);
+        putU32(bytes, 16, id);
+        putU32(bytes, 20, uint32_t(m_size));
+        uint8_t sizeBytes[4] = {bytes[20], bytes[21], bytes[22], bytes[23]};
+        putU32(bytes, 24, uint32_t(::adler32(::adler32(0L, Z_NULL, 0), sizeBytes, 4)));
+        bytes.insert(bytes.end(), m_out.begin(), m_out.end());
+        return bytes;
+    }
+
+private:
+    void run(const void* bytes, size_t count, int flush)
+    {
+        m_zlib.next_in = static_cast<Bytef*>(const_cast<void*>(bytes));
+        m_zlib.avail_in = uInt(count);
+        uint8_t out[16384];
+        do {
+            m_zlib.next_out = out;
+            m_zlib.avail_out = sizeof out;
+            deflate(&m_zlib, flush);
+            m_out.insert(m_out.end(), out, out + (sizeof out - m_zlib.avail_out));
+        } while (m_zlib.avail_out == 0 || (flush == Z_FINISH && m_zlib.avail_in > 0));
+    }
+
+    z_stream m_zlib{};
+    std::vector<uint8_t> m_out;
+    size_t m_size = 0;
+    uLong m_adler = ::adler32(0L, Z_NULL, 0);
+};
+
+// The preset chunk with the entry of that key replaced by a stored float
+// image of that many groups of that many elements, every value `value`,
+// made and deflated piece by piece.
+std::vector<uint8_t> withInflatingEntry(const std::vector<uint8_t>& chunk, const char* key, int32_t groups,
+                                        int32_t elements, double value)
+{
+    // The preset's form around a marker entry, cut where the marker's size
+    // and bytes stand.
+    const std::string marker = "inflating-entry!";
+    std::string definition;
+    const std::vector<uint8_t> marked = rewritten(chunk, true, [&](CAudioPreset& preset) {
+        const CDataBlock* entry = preset.entry(CString(key));
+        EXPECT_NE(entry, nullptr) << key;
+        CMemoryReader reader(entry->data(), entry->size());
+        CString name;
+        EXPECT_EQ(firstLine(reader.readString(name)), "");
+        definition = text(name);
+        EXPECT_TRUE(preset.setEntry(
+            CString(key), CDataBlock(reinterpret_cast<const uint8_t*>(marker.data()), int32_t(marker.size()))));
+    });
+    CDataBlock form = inflatedPayload(marked, true);
+    const std::vector<uint8_t> bytes(form.data(), form.data() + form.size());
+    const auto at = std::search(bytes.begin(), bytes.end(), marker.begin(), marker.end());
+    EXPECT_NE(at, bytes.end());
+    const size_t sizeField = size_t(at - bytes.begin()) - 4;
+
+    std::vector<uint8_t> head(4 + 4 + definition.size() + 16);
+    const std::vector<uint8_t> group = [&] {
+        std::vector<uint8_t> g(4 + size_t(elements) * 8);
+        putU32(g, 0, uint32_t(elements));
+        for (int32_t k = 0; k < elements; ++k)
+            std::memcpy(g.data() + 4 + size_t(k) * 8, &value, 8);
+        return g;
+    }();
+    putU32(head, 0, uint32_t(head.size() - 4 + size_t(groups) * group.size()));
+    putU32(head, 4, uint32_t(definition.size()));
+    std::memcpy(head.data() + 8, definition.data(), definition.size());
+    for (uint32_t i = 0, v[] = {1u, 1u, 0u, uint32_t(groups)}; i < 4; ++i)
+        putU32(head, 8 + definition.size() + 4 * i, v[i]);
+    StreamedDeflate deflated;
+    deflated.add(bytes.data(), sizeField);
+    deflated.add(head.data(), head.size());
+    for (int32_t g = 0; g < groups; ++g)
+        deflated.add(group.data(), group.size());
+    deflated.add(bytes.data() + sizeField + 4 + marker.size(), bytes.size() - sizeField - 4 - marker.size());
+    return deflated.chunk(CAudioStateChunk::kPresetId);
+}
+
+// A name that differs from a real one by one byte in the middle of what
+// follows its first `kept` characters.
+std::string damaged(std::string name, size_t kept)
+{
+    name[kept + (name.size() - kept) / 2] = '/';
+    return name;
 }
 
 } // namespace
@@ -381,27 +515,79 @@ TEST_F(StateChunkTest, TenThousandRoundTripsLoseNothing)
     EXPECT_EQ(chunk(true), first);
 }
 
-// Entries that name parameters the product does not define are kept while
-// the bank that carries them is current, but only up to a bound; a full
-// bank restore afterwards gives back exactly the bank saved with it.
-TEST_F(StateChunkTest, UnknownEntriesAreBoundedAndABankRestoreIsExact)
+// Entries that name parameters the product does not define are dropped: the
+// bank saved after one that carried them is the bank without them, and a
+// full bank restore afterwards gives back exactly the bank saved with it.
+TEST_F(StateChunkTest, UnknownEntriesAreDroppedAndABankRestoreIsExact)
 {
     setEveryParameter(2);
     const std::vector<uint8_t> saved = chunk(false);
-    const int32_t savedSize = inflatedPayload(saved, false).size();
-    int32_t growthByOne = 0;
     for (int count : {1, 20000}) {
         SCOPED_TRACE(count);
         ASSERT_EQ(setChunk(bankWithUnknownEntries(saved, count), false), 1);
-        const int32_t growth = inflatedPayload(chunk(false), false).size() - savedSize;
-        if (count == 1) {
-            growthByOne = growth;
-            EXPECT_GT(growth, 0) << "what a newer version wrote is kept";
-        } else {
-            EXPECT_LT(growth, 2 * CAudioParamRegistry::kMaxUnknownEntries * growthByOne) << "only up to a bound";
-        }
+        EXPECT_EQ(chunk(false), saved);
         ASSERT_EQ(setChunk(saved, false), 1);
         EXPECT_EQ(chunk(false), saved);
+    }
+}
+
+// Under the prefix of every registry of the instance, an entry naming none
+// of its parameters (one damaged byte of a real name, with that parameter's
+// own values) is dropped from a preset and a bank chunk alike: loading such
+// chunks again and again makes no parameter and changes no later state, and
+// the instance's own states restore to their bytes afterwards.
+TEST_F(StateChunkTest, AnEntryNamingNoParameterIsDroppedUnderEveryRegistrysPrefix)
+{
+    setEveryParameter(2);
+    const std::vector<uint8_t> bank = chunk(false);
+    const std::vector<uint8_t> preset = chunk(true);
+    std::map<std::string, std::vector<uint8_t>> members = membersOf(preset, true);
+    members.erase("0/(name)");
+    const std::string master = text(object->registry->hierarchyPrefix());
+    std::vector<CAudioParamRegistry*> registries;
+    CObject* plugin = object->registry->parent();
+    for (int i = 0; i < plugin->childCount(); ++i)
+        if (auto* registry = dynamic_cast<CAudioParamRegistry*>(plugin->childAt(i)))
+            registries.push_back(registry);
+    ASSERT_EQ(registries.size(), 7u);
+    for (CAudioParamRegistry* registry : registries) {
+        const std::string prefix = text(registry->hierarchyPrefix());
+        SCOPED_TRACE(prefix);
+        ASSERT_EQ(prefix.compare(0, master.size(), master), 0);
+        const std::string under = prefix.substr(master.size());
+        // A member of the registry that the state carries, with its values;
+        // else its preset-name parameter, with the first entry's values.
+        std::string key;
+        std::vector<uint8_t> values = members.begin()->second;
+        for (const auto& [name, bytes] : members)
+            if (name.compare(0, 2 + under.size(), "0/" + under) == 0) {
+                key = name.substr(2);
+                values = bytes;
+                break;
+            }
+        if (key.empty()) {
+            ASSERT_NE(registry->presetNameParam(), nullptr);
+            key = text(registry->presetNameParam()->name()).substr(master.size());
+        }
+        const std::string unknown = damaged(key, under.size());
+        ASSERT_EQ(unknown.compare(0, under.size(), under), 0) << unknown;
+        const CDataBlock entry(values.data(), int32_t(values.size()));
+        auto withUnknown = [&](CAudioPreset& p) { EXPECT_TRUE(p.setEntry(CString(unknown.c_str()), entry)); };
+        const std::vector<uint8_t> damagedBank = rewritten(bank, false, withUnknown);
+        const std::vector<uint8_t> damagedPreset = rewritten(preset, true, withUnknown);
+        const int32_t params = object->collector->paramCount();
+        for (int load = 0; load < 16; ++load) {
+            const bool isPreset = load % 2 == 0;
+            ASSERT_EQ(setChunk(isPreset ? damagedPreset : damagedBank, isPreset), 1) << load;
+        }
+        EXPECT_EQ(object->collector->paramCount(), params);
+        EXPECT_EQ(object->collector->findParam(CString((master + unknown).c_str())), nullptr);
+        EXPECT_EQ(chunk(false), bank);
+        EXPECT_EQ(chunk(true), preset);
+        ASSERT_EQ(setChunk(bank, false), 1);
+        EXPECT_EQ(chunk(false), bank);
+        ASSERT_EQ(setChunk(preset, true), 1);
+        EXPECT_EQ(chunk(true), preset);
     }
 }
 
@@ -455,6 +641,42 @@ TEST_F(StateChunkTest, AMemberLargerThanItsDefinitionIsCutToIt)
         EXPECT_EQ(restored, expected);
         EXPECT_LT(chunk(true).size(), saved.size() + 1024);
     }
+}
+
+// The chunk of 93 KB whose spectrum slope inflates to 120 groups of 65,536
+// values: the restore keeps the slope's one value in each of its groups and
+// holds no more of it while reading (no heap request near what the chunk
+// claims, where the sanitizer's runtime shows them), and the next state is
+// as small as ever.
+TEST_F(StateChunkTest, AnInflatingChunkIsCutAsItIsRead)
+{
+    setEveryParameter(2);
+    const std::vector<uint8_t> saved = chunk(true);
+    const std::vector<uint8_t> hostile =
+        withInflatingEntry(saved, "modTavelEQ.spectrum-params.slope", 120, CAudioParamStorage::kMaxElements, 2.5);
+    ASSERT_LT(hostile.size(), 1024u * 1024u);
+    ASSERT_GT(u32At(hostile, 20), 120u * 65536u * 8u) << "it claims more than 60 MB";
+#if defined(ZUL_ASAN_RUNTIME)
+    ASSERT_TRUE(g_hooked);
+    g_largestRequest = 0;
+    g_watching = true;
+#endif
+    const VstIntPtr restored = setChunk(hostile, true);
+#if defined(ZUL_ASAN_RUNTIME)
+    g_watching = false;
+    EXPECT_LT(g_largestRequest.load(), size_t(1) << 20) << "what the chunk claims is never held";
+#endif
+    ASSERT_EQ(restored, 1);
+    CAudioParam* slope = object->collector->getParam(CString("plugin.modMain.modTavelEQ.spectrum-params.slope"));
+    {
+        CAudioParamGuard guard(*slope, nullptr);
+        ASSERT_EQ(slope->current().groupCount(), 8);
+        for (int32_t g = 0; g < 8; ++g) {
+            EXPECT_EQ(slope->current().elementCount(g), 1) << g;
+            EXPECT_EQ(slope->current().value(g, 0), 2.5) << g;
+        }
+    }
+    EXPECT_LT(chunk(true).size(), saved.size() + 1024);
 }
 
 // The EQ display's zoom and scroll travel with the instance's state, in the

@@ -8,7 +8,6 @@
 #include "Core/CString.h"
 #include "Platform/CCriticalSection.h"
 
-#include <atomic>
 #include <cstdint>
 
 namespace zul {
@@ -110,15 +109,6 @@ public:
     const CAudioParamStorage& defaults() const { return m_default; }
     CAudioParamRegistryHooks* listRegistry() const { return m_listRegistry; }
 
-    // A parameter that only a preset entry asked for (nothing of the product
-    // has asked for it since) belongs to the presets that name it: the
-    // registries capture it only while the last full apply named it, so a
-    // restored bank or preset gives back exactly what was saved with it.
-    void setPresetCreated(bool created) { m_presetCreated.store(created, std::memory_order_relaxed); }
-    bool isPresetCreated() const { return m_presetCreated.load(std::memory_order_relaxed); }
-    void setNamedByPreset(bool named) { m_namedByPreset.store(named, std::memory_order_relaxed); }
-    bool isCapturedInPresets() const { return !isPresetCreated() || m_namedByPreset.load(std::memory_order_relaxed); }
-
 private:
     // The write every reset and load makes: a change in the current format.
     CAudioParamValueChange changeOf(int32_t group, int32_t first, int32_t count, bool replace, const double* values,
@@ -158,8 +148,6 @@ private:
     CAudioParamRegistryHooks* m_listRegistry = nullptr;
     CCriticalSection m_linksLock;
     CArray<CAudioParam*, 8> m_linkedPresetNames;
-    std::atomic<bool> m_presetCreated{false};
-    std::atomic<bool> m_namedByPreset{true};
 };
 
 } // namespace zul

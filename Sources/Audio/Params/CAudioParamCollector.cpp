@@ -1,14 +1,11 @@
 #include "Audio/Params/CAudioParamCollector.h"
 
 #include "Audio/Params/CAudioEnv.h"
-#include "Audio/Params/CAudioParamDef.h"
 #include "Audio/Params/CAudioParamEvent.h"
 #include "Audio/Params/CAudioParamEventBatch.h"
 #include "Audio/Params/CAudioParamRegistryHooks.h"
 #include "Audio/Params/CAudioParamValueChange.h"
-#include "Core/CDataBlock.h"
 #include "Core/CError.h"
-#include "Core/CMemoryReader.h"
 
 #include <cstdlib>
 
@@ -46,11 +43,6 @@ int32_t CAudioParamCollector::getBridgeChannel(const void* key)
 
 CAudioParam* CAudioParamCollector::getParam(const CString& name)
 {
-    return obtainParam(name, false);
-}
-
-CAudioParam* CAudioParamCollector::obtainParam(const CString& name, bool forPresetEntry)
-{
     CCriticalSection::CLock lock(m_lock);
     auto* node = m_params.findOrInsert(name);
     // Callers rely on a parameter for every name; without memory for one
@@ -58,9 +50,6 @@ CAudioParam* CAudioParamCollector::obtainParam(const CString& name, bool forPres
     if (!node)
         std::abort();
     CAudioParam& param = node->value;
-    // Marked before the registries are offered it, so no capture sees it
-    // unmarked; anything else that asks for it makes it the product's own.
-    param.setPresetCreated(forPresetEntry);
     if (!param.collector()) {
         param.attach(this, &node->key, m_nextChannel++);
         if (m_bound)
@@ -147,32 +136,6 @@ void CAudioParamCollector::releaseRename(const CString& oldName)
         m_renames.erase(entry);
     else
         --entry->value.useCount;
-}
-
-CAudioParam* CAudioParamCollector::getParamForPresetEntry(const CString& name, const CDataBlock& entry,
-                                                          const CString& defNamePrefix)
-{
-    CCriticalSection::CLock lock(m_lock);
-    if (auto* node = m_params.find(name))
-        return &node->value;
-    if (m_presetCreated >= kMaxPresetCreatedParams)
-        return nullptr;
-    CMemoryReader reader(entry.data(), entry.size());
-    CString defName;
-    if (CError* error = reader.readString(defName)) {
-        delete error;
-        return nullptr;
-    }
-    CObject* shared = CObject::sharedRoot();
-    if (!shared)
-        return nullptr;
-    CString prefixed(defNamePrefix);
-    prefixed += defName;
-    if (!dynamic_cast<CAudioParamDef*>(shared->findObject(defName)) &&
-        !dynamic_cast<CAudioParamDef*>(shared->findObject(prefixed)))
-        return nullptr;
-    ++m_presetCreated;
-    return obtainParam(name, true);
 }
 
 // ---- registries

@@ -15,7 +15,6 @@ namespace zul {
 class CAudioEnv;
 class CAudioParamEventBatch;
 class CAudioParamRegistryHooks;
-class CDataBlock;
 struct CAudioParamValueChange;
 
 // The instance's parameter collector (audio:param-collector): it owns the
@@ -34,11 +33,6 @@ struct CAudioParamValueChange;
 // CAudioParam as key and receive a CAudioParamBridgeRecord for every write.
 class CAudioParamCollector : public CObject, public CBridgeBase {
 public:
-    // Parameters that preset entries may create, at most: a preset from a
-    // file names parameters that nothing else has asked for yet only within
-    // this bound.
-    static constexpr int32_t kMaxPresetCreatedParams = 4096;
-
     // Pending changes beyond which they merge even while processing runs: a
     // host that keeps the effect resumed but runs no block (its transport
     // stopped) would otherwise have every write wait, without end. Merged,
@@ -62,11 +56,6 @@ public:
     // The parameter that name leads to after the rename map, only when it
     // exists already; null otherwise (outside names never create one).
     CAudioParam* findRemappedParam(const CString& name);
-    // The parameter a preset entry names: an existing one, or a new one only
-    // when the entry's definition name resolves to a parameter definition (as
-    // CAudioParam::loadPresetData would find it) and fewer than
-    // kMaxPresetCreatedParams were made this way; else null.
-    CAudioParam* getParamForPresetEntry(const CString& name, const CDataBlock& entry, const CString& defNamePrefix);
     // Parameters held (test and diagnostics).
     int32_t paramCount();
 
@@ -117,8 +106,6 @@ private:
     };
     using RegistryList = CArray<CAudioParamRegistryHooks*, 8>;
 
-    // getParam; a parameter made for a preset entry is marked as such.
-    CAudioParam* obtainParam(const CString& name, bool forPresetEntry);
     void offerParam(const CString& name, CAudioParam* param);
     // Under the environment's lock: whether a change joins a pending event.
     bool mergesPending() const;
@@ -139,7 +126,6 @@ private:
     CMap<CString, Rename> m_renames;
     CArray<CAudioParam*, 8> m_touched;
     int32_t m_nextChannel = 1;
-    int32_t m_presetCreated = 0;
 };
 
 } // namespace zul

@@ -55,8 +55,8 @@ void splitPresetName(const CString& fullName, CString& prefix, CString& title);
 // registry operation takes the undo lock after a registry, map or parameter
 // lock: operations that add undo entries or move histories take it first
 // (Scope). The name bridge, notified under a parameter lock, defers its work
-// until that lock is released. Preset applies ask the collector for the
-// parameters of new entries under the map lock; the collector's binding
+// until that lock is released. Preset applies write only parameters the
+// product made (an entry naming none is skipped); the collector's binding
 // calls finishBinding after it has released the map lock.
 class CAudioParamRegistry : public CObject,
                             public CBridgeBase,
@@ -217,11 +217,6 @@ public:
     // under a Scope with the undo lock.
     const CAudioParamUndoHistory* presetHistory(int32_t index) const;
 
-    // Entries naming no member that a preset from a chunk or file keeps, at
-    // most: room for what a newer version adds, and a bound on what a
-    // damaged or hostile preset can make every later saved bank carry.
-    static constexpr int32_t kMaxUnknownEntries = 256;
-
 private:
     friend class CAudioParamRegistryNameBridge;
 
@@ -256,12 +251,11 @@ private:
                        const CAudioParamChangeContext& context, bool withPersistent, int32_t group, int32_t element);
     CError* resetUnnamed(const CAudioPreset& preset, const ParamSet& unnamed, const CAudioParamChangeContext& context,
                          int32_t group, int32_t element);
-    // Drops the entries of a preset from outside that name no member beyond
-    // the first kMaxUnknownEntries (in key order), with a log line.
-    void boundUnknownEntries(CAudioPreset& preset);
-    // The parameter a preset entry names, created through the collector when
-    // its definition exists; null when nothing can hold the values.
-    CAudioParam* paramForEntry(const CString& key, const CDataBlock& data);
+    // Drops the entries of a preset from outside that name none of the
+    // parameters this registry's presets carry (its members and, for a
+    // master, the members of its list registries), with a log line: what a
+    // damaged or foreign preset names stays out of every later state.
+    void dropUnknownEntries(CAudioPreset& preset);
     void applyListEntry(int32_t index, const CAudioParamChangeContext& context, int32_t group, int32_t element);
 
     // A master registry's presets carry the members of the list registries

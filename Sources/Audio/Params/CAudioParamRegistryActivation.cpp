@@ -42,7 +42,7 @@ CError* CAudioParamRegistry::activatePreset(CInputStream& stream, bool withPersi
         return ZUL_ERROR(fullName(),
                          "@zulstr_CAudioParamRegistry_activatePreset_IncompatiblePreset Incompatible preset.");
     Scope scope(*this, true);
-    boundUnknownEntries(preset);
+    dropUnknownEntries(preset);
     CAudioParamUndoEntry* entry = m_undo ? new CAudioParamUndoEntry(activationText(group), false, -1) : nullptr;
     CAudioParamChangeContext context;
     context.undoEntry = entry;
@@ -73,7 +73,7 @@ CError* CAudioParamRegistry::activateBank(CInputStream& stream, bool withPersist
             return ZUL_ERROR(fullName(),
                              "@zulstr_CAudioParamRegistry_activateBank_IncompatibleBank Incompatible bank.");
     for (int32_t i = 0; i < count; ++i) {
-        boundUnknownEntries(*bank.preset(i));
+        dropUnknownEntries(*bank.preset(i));
         m_sessionBank->preset(i)->assign(*bank.preset(i));
         if (CAudioParamUndoHistory** slot = historySlot(i)) {
             delete *slot;

@@ -54,7 +54,7 @@ void CAudioParamRegistry::captureParam(CAudioParam& param, const CString& name, 
                                        bool withPersistent, int32_t group)
 {
     CAudioParamGuard guard(param, nullptr);
-    if (!isCaptured(param.info(), withPersistent) || !param.isCapturedInPresets())
+    if (!isCaptured(param.info(), withPersistent))
         return;
     const CAudioParamStorage& current = param.current();
     if (group >= 0 && (!current.isDefined() || current.groupCount() <= group || current.elementCount(group) < 1))
@@ -127,9 +127,8 @@ CError* CAudioParamRegistry::applyEntries(const CAudioPreset& preset, bool asDef
                                           int32_t element, ParamSet* unnamed)
 {
     for (auto it = preset.entries().begin(); it; it.next()) {
+        // An entry naming none of the members holds nothing of this product.
         CAudioParam* param = findMember(it.key());
-        if (!param)
-            param = paramForEntry(it.key(), it.value());
         if (!param)
             continue;
         unnamed->erase(param);
@@ -139,7 +138,7 @@ CError* CAudioParamRegistry::applyEntries(const CAudioPreset& preset, bool asDef
     return nullptr;
 }
 
-void CAudioParamRegistry::boundUnknownEntries(CAudioPreset& preset)
+void CAudioParamRegistry::dropUnknownEntries(CAudioPreset& preset)
 {
     CAudioPreset kept;
     kept.setName(preset.name());
@@ -147,29 +146,22 @@ void CAudioParamRegistry::boundUnknownEntries(CAudioPreset& preset)
     {
         CCriticalSection::CLock map(m_mapLock);
         collectOfferedParams();
-        for (auto it = preset.entries().begin(); it; it.next())
-            if (findMember(it.key()) || isListMemberKey(it.key()) || ++unknown <= kMaxUnknownEntries)
+        for (auto it = preset.entries().begin(); it; it.next()) {
+            if (findMember(it.key()) || isListMemberKey(it.key()))
                 kept.setEntry(it.key(), it.value());
+            else
+                ++unknown;
+        }
     }
-    if (unknown <= kMaxUnknownEntries)
+    if (unknown == 0)
         return;
     preset.assign(kept);
     CString line("Preset '");
     line += preset.name();
     line += "': ";
-    line += CString::fromInt(unknown - kMaxUnknownEntries);
+    line += CString::fromInt(unknown);
     line += " entries naming no parameter dropped";
     CLog::writeLine(line);
-}
-
-CAudioParam* CAudioParamRegistry::paramForEntry(const CString& key, const CDataBlock& data)
-{
-    CString fullName(m_hierarchyPrefix);
-    fullName += key;
-    if (!m_collector->getParamForPresetEntry(fullName, data, m_defNamePrefix))
-        return nullptr;
-    collectOfferedParams();
-    return findMember(key);
 }
 
 CError* CAudioParamRegistry::applyEntry(CAudioParam& param, const CDataBlock& data, bool asDefaults,
@@ -180,7 +172,6 @@ CError* CAudioParamRegistry::applyEntry(CAudioParam& param, const CDataBlock& da
     const CAudioParamInfo& info = param.info();
     if (info.isDefined && !info.isStorable && !(info.isPersistent && withPersistent))
         return nullptr;
-    param.setNamedByPreset(true);
     return param.loadPresetData(data, &guard, asDefaults, &context, group, element, m_defNamePrefix);
 }
 
@@ -192,9 +183,6 @@ CError* CAudioParamRegistry::resetUnnamed(const CAudioPreset& preset, const Para
         if (!unnamed.contains(&param))
             continue;
         CAudioParamGuard guard(param, nullptr);
-        // A whole preset that does not name it no longer carries it.
-        if (group < 0 && element < 0)
-            param.setNamedByPreset(false);
         if (!param.isDefined() || !param.info().isStorable)
             continue;
         if (param.name() != kOversamplingParam) {

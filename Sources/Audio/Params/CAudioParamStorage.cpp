@@ -10,6 +10,7 @@
 #include "Core/COutputStream.h"
 #include "Core/ParamRounding.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace zul {
@@ -26,6 +27,24 @@ bool isValidFormat(int32_t elementSize, uint32_t dataType)
 CString unsignedText(uint32_t value)
 {
     return CString::fromInt64(value);
+}
+
+// Passes over byteCount bytes of a stored image: in place where the stream
+// is backed by memory, else through a small buffer, never held whole.
+CError* skipBytes(CInputStream& stream, uint32_t byteCount)
+{
+    if (byteCount == 0)
+        return nullptr;
+    if (stream.getDataPtr())
+        return stream.consume(int32_t(byteCount));
+    uint8_t passed[4096];
+    while (byteCount > 0) {
+        const uint32_t step = std::min<uint32_t>(byteCount, sizeof passed);
+        if (CError* error = stream.read(passed, int32_t(step)))
+            return error;
+        byteCount -= step;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -365,50 +384,34 @@ CError* CAudioParamStorage::load(CInputStream& stream, int32_t maxGroups, int32_
         return ZUL_ERROR(CString(), "@zulstr_CAudioParamStorage_load_GroupCountError Invalid group count %1.",
                          unsignedText(uint32_t(groups)));
     // Everything is read into a storage of its own first, so that a damaged
-    // image leaves this one as it was.
+    // image leaves this one as it was. What lies past the caller's shape is
+    // passed over as it is read, so the image's claims buy no memory.
     CAudioParamStorage parsed;
     parsed.reset(m_format);
-    if (CError* error = parsed.readGroups(stream, uint32_t(groups)))
+    const Shape kept{std::clamp(maxGroups, 0, groups), maxElements > 0 ? maxElements : kMaxElements};
+    if (CError* error = parsed.readGroups(stream, groups, kept))
         return ZUL_ERROR_PASS(error, CString());
-    parsed.cutTo(maxGroups, maxElements);
     takeGroupsFrom(parsed);
     return nullptr;
 }
 
-void CAudioParamStorage::cutTo(int32_t groups, int32_t elements)
-{
-    if (groups < 0)
-        groups = 0;
-    if (groups < groupCount()) {
-        for (int32_t g = groups; g < groupCount(); ++g)
-            if (m_groupValues[g])
-                freeBlock(m_groupValues[g]);
-        m_groupValues.resize(groups);
-        m_groupCounts.resize(groups);
-    }
-    if (elements <= 0)
-        return;
-    for (int32_t& count : m_groupCounts)
-        if (count > elements)
-            count = elements;
-}
-
-CError* CAudioParamStorage::readGroups(CInputStream& stream, uint32_t groupCount)
+CError* CAudioParamStorage::readGroups(CInputStream& stream, int32_t groupCount, const Shape& kept)
 {
     CAudioParamData stored;
     if (!isFloat())
         if (CError* error = stored.load(stream))
             return error;
-    if (!resizeGroups(int32_t(groupCount)))
+    if (!resizeGroups(kept.groups))
         return ZUL_ERROR(CString(), "@zulstr_CAudioParamStorage_load_OutOfMemory Not enough memory for %1 groups.",
-                         unsignedText(groupCount));
-    for (int32_t g = 0; g < int32_t(groupCount); ++g)
-        if (CError* error = readGroup(stream, g, isFloat() ? nullptr : &stored))
+                         CString::fromInt(kept.groups));
+    for (int32_t g = 0; g < groupCount; ++g)
+        if (CError* error = readGroup(stream, g, g < kept.groups ? kept.elements : 0, isFloat() ? nullptr : &stored))
             return error;
     return nullptr;
 }
 
-CError* CAudioParamStorage::readGroup(CInputStream& stream, int32_t group, const CAudioParamData* storedItems)
+CError* CAudioParamStorage::readGroup(CInputStream& stream, int32_t group, int32_t keptElements,
+                                      const CAudioParamData* storedItems)
 {
     int32_t count = 0;
     if (CError* error = stream.readInt(count))
@@ -417,11 +420,25 @@ CError* CAudioParamStorage::readGroup(CInputStream& stream, int32_t group, const
         return ZUL_ERROR(CString(),
                          "@zulstr_CAudioParamStorage_load_ElementCountError Invalid element count %1 in group %2.",
                          unsignedText(uint32_t(count)), CString::fromInt(group));
+    const int32_t kept = std::min(count, keptElements);
+    const uint32_t valueBytes = storedItems ? 4u : 8u * uint32_t(elementSize());
     double* values = nullptr;
-    CError* error = storedItems ? readIdsGrowing(stream, uint32_t(count), &values)
-                                : readDoublesGrowing(stream, uint32_t(count) * uint32_t(elementSize()), &values);
-    if (error)
+    CError* error = storedItems ? readIdsGrowing(stream, uint32_t(kept), &values)
+                                : readDoublesGrowing(stream, uint32_t(kept) * uint32_t(elementSize()), &values);
+    if (!error)
+        error = skipBytes(stream, uint32_t(count - kept) * valueBytes);
+    if (error) {
+        if (values)
+            freeBlock(values);
         return error;
+    }
+    if (group >= groupCount()) {
+        // A group past the shape: read over, nothing kept.
+        if (values)
+            freeBlock(values);
+        return nullptr;
+    }
+    count = kept;
     m_groupValues[group] = values;
     m_groupCounts[group] = count;
     if (!storedItems)

@@ -78,7 +78,8 @@ public:
     // Replaces the groups and their items by a stored image of this
     // storage's format. On any failure the storage is left as it was. An
     // image of more groups than maxGroups, or of more elements in a group
-    // than maxElements (0: no bound of the caller's), is cut to that shape.
+    // than maxElements (0: no bound of the caller's), is cut to that shape as
+    // it is read: what lies past it is read over and never held.
     CError* load(CInputStream& stream, int32_t maxGroups = kMaxGroups, int32_t maxElements = 0);
 
     const CAudioParamFormat& format() const { return m_format; }
@@ -116,12 +117,17 @@ private:
     int32_t addEmptyItem();
     void removeItemsOf(const double* values, int32_t count);
     void removeGroupItems();
-    CError* readGroups(CInputStream& stream, uint32_t groupCount);
-    CError* readGroup(CInputStream& stream, int32_t group, const CAudioParamData* storedItems);
+    // The groups and elements per group a load keeps of a stored image.
+    struct Shape {
+        int32_t groups;
+        int32_t elements;
+    };
+    // Reads groupCount stored groups, keeping the first kept.groups of them
+    // (the storage is sized to those) and of each its first kept.elements
+    // elements; the rest is read over as it comes.
+    CError* readGroups(CInputStream& stream, int32_t groupCount, const Shape& kept);
+    CError* readGroup(CInputStream& stream, int32_t group, int32_t keptElements, const CAudioParamData* storedItems);
     void takeGroupsFrom(CAudioParamStorage& parsed);
-    // Drops the groups from groups on and the elements from elements on
-    // (0: none); their items go with the storage's set when it is freed.
-    void cutTo(int32_t groups, int32_t elements);
     CError* saveItemGroups(COutputStream& stream, int32_t group) const;
 
     CAudioParamFormat m_format;

@@ -1,5 +1,6 @@
 #include "Audio/Params/CAudioPreset.h"
 
+#include "Audio/Params/CAudioPresetEntryReader.h"
 #include "Audio/Params/ParamStreamReading.h"
 #include "Core/CError.h"
 #include "Core/CInputStream.h"
@@ -43,7 +44,7 @@ CError* CAudioPreset::write(COutputStream& stream) const
     return ZUL_ERROR_PASS(error, m_name);
 }
 
-CError* CAudioPreset::read(CInputStream& stream)
+CError* CAudioPreset::read(CInputStream& stream, CAudioPresetEntryReader* entryReader)
 {
     // Read aside: a preset form from a file that breaks off part-way must
     // not cost the preset its entries.
@@ -63,13 +64,18 @@ CError* CAudioPreset::read(CInputStream& stream)
         if (!error && size < 0)
             error = ZUL_ERROR(CString(), "@zulstr_CAudioPreset_read_SizeError Invalid size %1 of preset entry '%2'.",
                               CString::fromInt64(uint32_t(size)), key);
-        EntryMap::Node* node = error ? nullptr : entries.findOrInsert(key);
-        if (!error && !node)
+        CDataBlock data;
+        bool keep = true;
+        if (!error)
+            error = entryReader ? entryReader->readEntry(key, stream, uint32_t(size), data, keep)
+                                : readBytesGrowing(stream, uint32_t(size), data);
+        EntryMap::Node* node = error || !keep ? nullptr : entries.findOrInsert(key);
+        if (!error && keep && !node)
             error = ZUL_ERROR(CString(),
                               "@zulstr_CAudioPreset_read_OutOfMemory Not enough memory for preset entry '%1'.", key);
         // A key that occurs twice keeps the later data.
-        if (!error)
-            error = readBytesGrowing(stream, uint32_t(size), node->value);
+        if (node)
+            node->value.takeOver(data);
     }
     if (error)
         return ZUL_ERROR_PASS(error, name);

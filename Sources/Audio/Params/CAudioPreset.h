@@ -9,6 +9,7 @@
 
 namespace zul {
 
+class CAudioPresetEntryReader;
 class CError;
 class CInputStream;
 class COutputStream;
@@ -36,8 +37,9 @@ public:
     // the bytes.
     CError* write(COutputStream& stream) const;
     // Replaces name and entries by a preset form. A failed read leaves the
-    // preset as it was.
-    CError* read(CInputStream& stream);
+    // preset as it was. With an entry reader, each entry's bytes go through
+    // it and the preset keeps what it gives.
+    CError* read(CInputStream& stream, CAudioPresetEntryReader* entryReader = nullptr);
     // Reads the embedded resource or file of that name: one compressed data
     // block 'aprs' around a preset form. A failure leaves the preset as it
     // was.

@@ -72,7 +72,7 @@ CError* CAudioPresetBank::write(COutputStream& stream) const
     return ZUL_ERROR_PASS(error, m_name);
 }
 
-CError* CAudioPresetBank::read(CInputStream& stream)
+CError* CAudioPresetBank::read(CInputStream& stream, CAudioPresetEntryReader* entryReader)
 {
     // Presets are read aside and appended one by one as they arrive, so a
     // damaged count neither sizes the array nor costs the bank its presets.
@@ -86,7 +86,7 @@ CError* CAudioPresetBank::read(CInputStream& stream)
                           CString::fromInt64(uint32_t(count)));
     for (int32_t i = 0; i < count && !error; ++i) {
         CAudioPreset* preset = parsed.m_presets.add(new CAudioPreset);
-        error = preset ? preset->read(stream)
+        error = preset ? preset->read(stream, entryReader)
                        : ZUL_ERROR(CString(),
                                    "@zulstr_CAudioPresetBank_read_OutOfMemory Not enough memory for preset "
                                    "%1.",

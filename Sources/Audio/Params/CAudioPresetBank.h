@@ -9,6 +9,7 @@
 
 namespace zul {
 
+class CAudioPresetEntryReader;
 class CError;
 class CInputStream;
 class COutputStream;
@@ -31,8 +32,9 @@ public:
     // Name, u32 preset count, every preset's form in order.
     CError* write(COutputStream& stream) const;
     // Replaces name and presets by a bank form. A failed read leaves the
-    // bank as it was.
-    CError* read(CInputStream& stream);
+    // bank as it was. An entry reader reads every preset's entries
+    // (CAudioPreset::read).
+    CError* read(CInputStream& stream, CAudioPresetEntryReader* entryReader = nullptr);
     // Reads the embedded resource or file of that name: one compressed data
     // block 'abnk' around a bank form. A failure leaves the bank as it was.
     CError* loadFile(const CString& name);

@@ -108,7 +108,7 @@ int32_t CModOutput::hostChannelOf(const CAudioProcessChunkHead* chunk) const
     return chunk->channelId;
 }
 
-void CModOutput::readOutput(void* const* outputs, int32_t frames, int32_t offset)
+void CModOutput::readOutput(void* const* outputs, int32_t frames, int32_t offset, bool asDoubles)
 {
     int32_t written[kMaxHostChannels] = {};
     int32_t delivered = 0;
@@ -127,7 +127,7 @@ void CModOutput::readOutput(void* const* outputs, int32_t frames, int32_t offset
                 if (c < 0)
                     continue;
                 if (outputs)
-                    copyOut(outputs, c, offset + written[c], ctx.slotSamples(chunk->handle), k);
+                    copyOut(outputs, asDoubles, c, offset + written[c], ctx.slotSamples(chunk->handle), k);
                 written[c] += k;
             }
         }
@@ -140,7 +140,7 @@ void CModOutput::readOutput(void* const* outputs, int32_t frames, int32_t offset
     if (!outputs)
         return;
     for (int32_t c = 0; c < channelCount(); ++c)
-        zeroOut(outputs, c, offset + written[c], frames - written[c]);
+        zeroOut(outputs, asDoubles, c, offset + written[c], frames - written[c]);
 }
 
 void CModOutput::drainInput()
@@ -154,7 +154,7 @@ void CModOutput::drainInput()
 }
 
 // Writes count samples (zeros for null) to one host channel from frame on.
-void CModOutput::copyOut(void* const* outputs, int32_t channel, int32_t frame, const double* samples,
+void CModOutput::copyOut(void* const* outputs, bool asDoubles, int32_t channel, int32_t frame, const double* samples,
                          int32_t count) const
 {
     if (count <= 0)
@@ -164,15 +164,15 @@ void CModOutput::copyOut(void* const* outputs, int32_t channel, int32_t frame, c
     if (!base)
         return;
     const int64_t start = interleaved ? int64_t(frame) * stride + channel : frame;
-    if (doublePrecision)
+    if (asDoubles)
         writeSamples(static_cast<double*>(base) + start, stride, samples, count);
     else
         writeSamples(static_cast<float*>(base) + start, stride, samples, count);
 }
 
-void CModOutput::zeroOut(void* const* outputs, int32_t channel, int32_t frame, int32_t count) const
+void CModOutput::zeroOut(void* const* outputs, bool asDoubles, int32_t channel, int32_t frame, int32_t count) const
 {
-    copyOut(outputs, channel, frame, nullptr, count);
+    copyOut(outputs, asDoubles, channel, frame, nullptr, count);
 }
 
 } // namespace zul

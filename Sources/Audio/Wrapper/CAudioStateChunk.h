@@ -16,7 +16,10 @@ class CError;
 // block ('aprs' or 'abnk'), in the header form behind 16 zero bytes. The
 // chunk comes back from a project file, so it is read whole and every preset
 // entry checked against its parameter before anything is applied: a chunk
-// that fails leaves the instance as it was.
+// that fails leaves the instance as it was. The block is inflated as it is
+// read, keeping only what the registry will use (entries naming no
+// parameter are read over, members cut to their definitions' shapes), so
+// what a chunk claims costs no memory.
 class CAudioStateChunk {
 public:
     static constexpr int32_t kHeaderBytes = 16;

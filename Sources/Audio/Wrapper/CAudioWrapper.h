@@ -95,8 +95,9 @@ public:
     void clearLatencyChange();
     void setHostBpm(double tempo);
     void setHostRecording(bool isRecording);
-    // The host's sample formats and channel counts; a count change is due
-    // at the next reinitProcessing.
+    // The host's announced sample formats and channel counts; a count change
+    // is due at the next reinitProcessing. A host entry that knows the type
+    // of its buffers passes it to processBlock instead.
     void setInputFormat(int32_t count, bool isDouble);
     void setOutputFormat(int32_t count, bool isDouble);
 
@@ -104,9 +105,15 @@ public:
 
     // One host block: collector step, pieces of at most kMaxPieceFrames fed
     // to modMain and read back from modOutput, process time. inputs and
-    // outputs are per-channel arrays of floats or doubles as the formats
-    // say; null arrays and channels are allowed.
-    void processBlock(const void* const* inputs, void* const* outputs, int32_t frames);
+    // outputs are per-channel arrays of doubles (inputsAreDoubles,
+    // outputsAreDoubles) or floats; null arrays and channels are allowed.
+    void processBlock(const void* const* inputs, void* const* outputs, int32_t frames, bool inputsAreDoubles,
+                      bool outputsAreDoubles);
+    // As above, the arrays holding what the announced formats say.
+    void processBlock(const void* const* inputs, void* const* outputs, int32_t frames)
+    {
+        processBlock(inputs, outputs, frames, inputDouble, outputDouble);
+    }
     // Pieces whose input could not get a buffer slot (their input became
     // silence) since the last report; reported in the log at deactivate.
     int32_t slotShortfalls() const { return m_slotShortfalls; }
@@ -240,7 +247,7 @@ private:
     void openInputSegment();
     void primeGraph();
     // Queues frames samples of every host input channel from frame offset on.
-    void feedPiece(const void* const* inputs, int32_t frames, int32_t offset);
+    void feedPiece(const void* const* inputs, bool inputsAreDoubles, int32_t frames, int32_t offset);
     bool takeInputSlots(int32_t* handles, int32_t channels, int32_t frames);
     void reportSlotShortfalls();
 

@@ -253,7 +253,6 @@ void CAudioWrapper::setOutputFormat(int32_t count, bool isDouble)
         reinitPending = true;
     }
     output->hostOutputChannelCount = hostOutputCount;
-    output->doublePrecision = outputDouble;
     output->interleaved = false;
 }
 

@@ -50,7 +50,8 @@ void widenSamples(double* out, const float* in, int32_t frames)
 
 } // namespace
 
-void CAudioWrapper::processBlock(const void* const* inputs, void* const* outputs, int32_t frames)
+void CAudioWrapper::processBlock(const void* const* inputs, void* const* outputs, int32_t frames, bool inputsAreDoubles,
+                                 bool outputsAreDoubles)
 {
     CDenormalFlushScope flushDenormals;
     if (vizCollector)
@@ -59,15 +60,15 @@ void CAudioWrapper::processBlock(const void* const* inputs, void* const* outputs
     collector->dispatchEvents(env->processTime);
     for (int32_t offset = 0; offset < frames;) {
         const int32_t piece = std::min(frames - offset, kMaxPieceFrames);
-        feedPiece(inputs, piece, offset);
+        feedPiece(inputs, inputsAreDoubles, piece, offset);
         mainProcess->processBlock();
-        output->readOutput(outputs, piece, offset);
+        output->readOutput(outputs, piece, offset, outputsAreDoubles);
         offset += piece;
     }
     env->processTime += std::max(frames, 0) / env->sampleRate;
 }
 
-void CAudioWrapper::feedPiece(const void* const* inputs, int32_t frames, int32_t offset)
+void CAudioWrapper::feedPiece(const void* const* inputs, bool inputsAreDoubles, int32_t frames, int32_t offset)
 {
     CAudioProcessChunkQueue* segment = hostInput->newest;
     if (!segment)
@@ -83,7 +84,7 @@ void CAudioWrapper::feedPiece(const void* const* inputs, int32_t frames, int32_t
             double* samples = kernelEngine->slotSamples(handles[i]);
             if (!source)
                 std::memset(samples, 0, sizeof(double) * static_cast<size_t>(frames));
-            else if (inputDouble)
+            else if (inputsAreDoubles)
                 boundSamples(samples, static_cast<const double*>(source) + offset, frames);
             else
                 widenSamples(samples, static_cast<const float*>(source) + offset, frames);

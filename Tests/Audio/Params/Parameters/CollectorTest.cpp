@@ -423,48 +423,6 @@ TEST_F(Collector, DispatchRoundsAndLateSubscribers)
     EXPECT_TRUE(early.batch.isEmpty());
 }
 
-TEST_F(Collector, PresetEntriesCreateOnlyDefinedParameters)
-{
-    build<CObject>({"core:object",
-                    "audio",
-                    {},
-                    {{"core:object", "paramcvt", {}, {{"audio:cvt-real", "real", {{"decimals", "2"}}, {}}}}}});
-    build<CObject>({"core:object",
-                    "defs",
-                    {},
-                    {{"audio:param",
-                      "gain",
-                      {{"converter", "shared::audio.paramcvt.real"},
-                       {"min-values", "0"},
-                       {"max-values", "1"},
-                       {"def-values", "0"}},
-                      {}}}});
-    auto entryNaming = [](const char* defName) {
-        CMemoryWriteBuffer buffer;
-        delete buffer.writeString(CString(defName));
-        CDataBlock block;
-        delete buffer.moveTo(block, true);
-        return block;
-    };
-    const int32_t before = m_collector->paramCount();
-    EXPECT_EQ(m_collector->getParamForPresetEntry(CString("plugin.bogus"), entryNaming("defs.none"), CString()),
-              nullptr);
-    EXPECT_EQ(m_collector->getParamForPresetEntry(CString("plugin.bogus"), CDataBlock(), CString()), nullptr);
-    EXPECT_EQ(m_collector->paramCount(), before);
-    CAudioParam* created =
-        m_collector->getParamForPresetEntry(CString("plugin.gain"), entryNaming("gain"), CString("defs."));
-    ASSERT_NE(created, nullptr);
-    EXPECT_EQ(created, param("plugin.gain"));
-    int32_t made = 1;
-    while (m_collector->getParamForPresetEntry(CString(("plugin.g" + std::to_string(made)).c_str()),
-                                               entryNaming("defs.gain"), CString())) {
-        ASSERT_LE(++made, CAudioParamCollector::kMaxPresetCreatedParams);
-    }
-    EXPECT_EQ(made, CAudioParamCollector::kMaxPresetCreatedParams);
-    // Existing parameters are still handed out.
-    EXPECT_EQ(m_collector->getParamForPresetEntry(CString("plugin.gain"), CDataBlock(), CString()), created);
-}
-
 TEST_F(Collector, SetUpObjects)
 {
     EXPECT_EQ(m_env->sampleRate, 44100.0);

@@ -297,5 +297,90 @@ TEST(Storage, FailedLoadLeavesStringValuesInPlace)
     }
 }
 
+// A memory stream that tells the bytes a reader took in (read) from those it
+// passed over (consume).
+class TakingCounter : public CInputStream {
+public:
+    explicit TakingCounter(const Bytes& bytes) : m_reader(bytes.data(), int32_t(bytes.size())) {}
+    const void* getDataPtr() override { return m_reader.getDataPtr(); }
+    CError* consume(int32_t count) override
+    {
+        passed += count;
+        return m_reader.consume(count);
+    }
+    CError* read(void* buffer, int32_t count) override
+    {
+        taken += count;
+        return m_reader.read(buffer, count);
+    }
+
+    int64_t taken = 0;
+    int64_t passed = 0;
+
+private:
+    CMemoryReader m_reader;
+};
+
+// A stored image of many more groups and elements than the loading shape is
+// cut to that shape as it is read: of the values, the storage takes in only
+// what the shape keeps, whatever counts the image claims, and the stream ends
+// up right after the image. A string storage's item set comes before its
+// values and is taken in whole; the identifiers past the shape are passed.
+TEST(Storage, WhatLiesPastTheShapeIsReadOver)
+{
+    constexpr int32_t kGroups = 120;
+    struct Case {
+        const char* what;
+        uint32_t dataType;
+        int32_t elements;
+        int32_t maxGroups, maxElements;
+    } cases[] = {
+        {"floats, one value in each of 8 groups", CAudioParamInfo::kDataFloat, 4096, 8, 1},
+        {"floats, one group of 32", CAudioParamInfo::kDataFloat, 4096, 1, 32},
+        {"strings, one in each of 8 groups", CAudioParamInfo::kDataString, 64, 8, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool isFloat = c.dataType == CAudioParamInfo::kDataFloat;
+        CAudioParamStorage big;
+        big.reset({1, c.dataType, 0});
+        CAudioParamData items;
+        const int32_t text = items.addString(CString("kept"));
+        for (int32_t g = 0; g < kGroups; ++g) {
+            Doubles values(size_t(c.elements), isFloat ? 1.5 + g : double(text));
+            CAudioParamValueChange change = floatChange(g, 0, true, values);
+            change.dataType = c.dataType;
+            change.revision = 0;
+            change.items = &items;
+            big.applyChange(change);
+        }
+        Bytes image = savedStorage(big);
+        const int64_t imageSize = int64_t(image.size());
+        appendInt(image, 0xC0FFEEu);
+
+        CAudioParamStorage storage;
+        storage.reset({1, c.dataType, 0});
+        TakingCounter stream(image);
+        ASSERT_TRUE(noError(storage.load(stream, c.maxGroups, c.maxElements)));
+        ASSERT_EQ(storage.groupCount(), c.maxGroups);
+        for (int32_t g = 0; g < c.maxGroups; ++g)
+            ASSERT_EQ(storage.elementCount(g), c.maxElements);
+        const int64_t keptValues = int64_t(c.maxGroups) * c.maxElements;
+        const int64_t allValues = int64_t(kGroups) * c.elements;
+        if (isFloat) {
+            EXPECT_EQ(storage.value(c.maxGroups - 1, c.maxElements - 1), 1.5 + (c.maxGroups - 1));
+            // The head, every group's count and the kept values.
+            EXPECT_LE(stream.taken, 16 + 4 * kGroups + 8 * keptValues);
+        } else {
+            EXPECT_EQ(textsOf(storage, 0), (std::vector<std::string>{"kept"}));
+            EXPECT_GE(stream.passed, 4 * (allValues - keptValues));
+        }
+        EXPECT_EQ(stream.taken + stream.passed, imageSize);
+        int32_t after = 0;
+        ASSERT_TRUE(noError(stream.readInt(after)));
+        EXPECT_EQ(uint32_t(after), 0xC0FFEEu);
+    }
+}
+
 } // namespace
 } // namespace zul

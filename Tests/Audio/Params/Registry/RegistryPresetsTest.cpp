@@ -79,15 +79,19 @@ TEST_F(RegistryPresets, ADefaultsApplyOnlyTouchesWhatThePresetNames)
     EXPECT_EQ(values("gain"), Values{6});
 }
 
-TEST_F(RegistryPresets, AnEntryForANewParameterCreatesIt)
+// An entry naming no parameter of the product creates none, even with a
+// definition that exists, and the others still apply.
+TEST_F(RegistryPresets, AnEntryNamingNoParameterCreatesNone)
 {
     const int32_t before = m_collector->paramCount();
     CAudioPreset preset;
     preset.setEntry(CString("extra.gain"), entryBytes("defs.gain", {{8}, {9}}));
     preset.setEntry(CString("unknown"), entryBytes("defs.no-such-definition", {{1}}));
+    preset.setEntry(CString("gain"), entryBytes("defs.gain", {{7}}));
     ASSERT_EQ(messageOf(apply(preset)), "");
-    EXPECT_EQ(values("extra.gain", 1), Values{9});
-    EXPECT_EQ(m_collector->paramCount(), before + 1) << "no parameter for an entry without definition";
+    EXPECT_EQ(values("gain"), Values{7});
+    EXPECT_EQ(m_collector->findParam(CString("plugin.modMain.extra.gain")), nullptr);
+    EXPECT_EQ(m_collector->paramCount(), before);
 }
 
 TEST_F(RegistryPresets, CaptureTakesStorableAndOnRequestPersistentParameters)

@@ -41,12 +41,11 @@ template <class Sample, class Value>::testing::AssertionResult readsBack(int32_t
     OutputUnderTest graph;
     CModOutput& output = graph.output;
     output.hostOutputChannelCount = 2;
-    output.doublePrecision = sizeof(Sample) == sizeof(double);
     Feeder feed(output, graph.ctx, 2);
     feed.write(count, value);
     std::vector<Sample> channels[2] = {std::vector<Sample>(count, Sample(7)), std::vector<Sample>(count, Sample(7))};
     void* outputs[2] = {channels[0].data(), channels[1].data()};
-    output.readOutput(outputs, count, 0);
+    output.readOutput(outputs, count, 0, sizeof(Sample) == sizeof(double));
     for (int32_t c = 0; c < 2; ++c) {
         std::vector<Sample> want(count);
         for (int32_t i = 0; i < count; ++i)

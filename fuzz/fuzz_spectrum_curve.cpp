@@ -5,6 +5,7 @@
 // "csf" file (one compressed block 'aspc') when the first byte's low bit is
 // set, else the block's payload as the reader behind the inflate gets it, so
 // that most inputs reach the curve without passing the stream's check word.
+// The first byte's other bits add spectra shown with it (HeldSpectra).
 // A spectrum that loads must give a curve whose every point is a number, its
 // columns in ascending order inside the visible part, and draw as a line over
 // its fill.
@@ -104,6 +105,38 @@ void drawCurve(const CSpectrumCurvePoints& curve, CLinearBitmap& bitmap)
     bitmap.drawPolyline(curve.data(), curve.count(), 0, 0, clip, color, 255, 1.0);
 }
 
+// The spectra a view shows together, as the first byte's bits 1 and 2 ask:
+// the loaded one alone, or with up to three more made from it, each with its
+// levels scaled, whose mean or (for the maximum modes) maximum the curve
+// takes; the fourth at another rate, which the combination leaves out. Bits
+// 3 to 5 hide the second to the fourth.
+struct HeldSpectra {
+    static constexpr int32_t kMax = 4;
+    CAudioVizDataSpectrum more[kMax - 1];
+    CAudioVizDataSpectrum* spectra[kMax] = {};
+    uint8_t present[kMax] = {};
+    int32_t count = 0;
+
+    bool hold(CAudioVizDataSpectrum& first, uint8_t flags)
+    {
+        spectra[0] = &first;
+        present[0] = 1;
+        count = 1 + ((flags >> 1) & 3);
+        for (int32_t k = 1; k < count; ++k) {
+            CAudioVizDataSpectrum& other = more[k - 1];
+            if (!other.assignFrom(first))
+                return false;
+            for (int32_t b = 0; b < other.count(); ++b)
+                other.values()[b] *= 0.5 * k + 0.25;
+            if (k == 3)
+                other.sampleRate *= 2.0;
+            spectra[k] = &other;
+            present[k] = (flags >> (2 + k)) & 1 ? 0 : 1;
+        }
+        return true;
+    }
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -112,8 +145,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < kSettingBytes || size > (1u << 24) ||
         !readSpectrum(data + kSettingBytes, size - kSettingBytes, (data[0] & 1) != 0, spectrum))
         return 0;
-    CAudioVizDataSpectrum* held = &spectrum;
-    const uint8_t present = 1;
+    HeldSpectra held;
+    if (!held.hold(spectrum, data[0]))
+        return 0;
     static CLinearBitmap bitmap;
     if (bitmap.width() == 0) {
         if (CError* error = bitmap.resize(int32_t(kWidth), int32_t(kHeight))) {
@@ -124,9 +158,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CSpectrumCurveWork work;
     CSpectrumCurvePoints curve;
     CSpectrumCurveInput input = settingsOf(data);
-    input.spectra = &held;
-    input.present = &present;
-    input.count = 1;
+    input.spectra = held.spectra;
+    input.present = held.present;
+    input.count = held.count;
     computeCurve(input, work, curve);
     checkCurve(curve, input.clip);
     drawCurve(curve, bitmap);

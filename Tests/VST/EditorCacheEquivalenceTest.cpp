@@ -2,7 +2,9 @@
 // editor drawn from scratch: after every render pass of a session with
 // audio playing, band edits, hovers, a palette change, a resize and a scale
 // change, each tile the window shows holds exactly the pixels that drawing
-// every view of its sector anew gives. The same holds for a pop-up list
+// every view of its sector anew gives, and so does the window itself: what
+// the passes (and the paints the system sends) put on the screen through the
+// window's drawing context. The same holds for a pop-up list
 // redrawn while it is open, and while time runs: looks fading, timers
 // ticking, the pop-up's own render timer drawing it.
 #ifndef _WIN32
@@ -13,7 +15,9 @@
 #include "Core/CLocalData.h"
 #include "Core/TestText.h"
 #include "Platform/CVisibleWindows.h"
+#include "Platform/Posix/CStandInGdi.h"
 #include "Platform/Posix/CStandInTimerDriver.h"
+#include "Platform/Posix/CStandInWindows.h"
 #include "Support/PngWriter.h"
 #include "UI/Controls/CurveEditor/CControlSurface.h"
 #include "UI/Controls/Selectors/CSelector.h"
@@ -27,6 +31,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <vector>
 
@@ -94,9 +100,11 @@ protected:
             if (m_isClockRunning)
                 CStandInTimerDriver::advance(25);
             CWindowSystem::pumpMessages();
+            exposeAsTheSystemDoes(*renderer());
             ASSERT_EQ(firstLine(renderer()->render()), "");
             expectSameAsUncached(*renderer(), step, i);
             if (CWindowRenderer* popup = openPopup()) {
+                exposeAsTheSystemDoes(*popup);
                 ASSERT_EQ(firstLine(popup->render()), "");
                 expectSameAsUncached(*popup, step, i);
             }
@@ -141,6 +149,132 @@ protected:
         CVisibleWindows::sendMessage(window, message, buttons, intptr_t((uint32_t(uint16_t(y)) << 16) | uint16_t(x)));
     }
 
+    // Pixels that differ from the drawing from scratch: how many, and where the first is.
+    struct Mismatch {
+        int count = 0;
+        std::ostringstream first;
+
+        void note(CSectorMap& map, int x, int y)
+        {
+            if (count++ > 0)
+                return;
+            first << " first at " << x << ", " << y;
+            if (CView* at = map.getViewAt(x, y, false))
+                first << " in " << narrowOf(at->fullName());
+        }
+    };
+
+    // What reached the window: the stand-in screen where the window's own
+    // context draws, and which of its pixels a window above it covers now (a
+    // pop-up, a tip). The stand-in sends no paint where the system would: for
+    // a window just shown or resized, and for what a window above leaves
+    // uncovered; the test sends those paints itself, as the system does,
+    // before it looks.
+    struct Presented {
+        int32_t width = 0, height = 0;
+        std::vector<uint8_t> pixels;
+        std::vector<bool> covered;
+
+        const uint8_t* at(int x, int y) const { return &pixels[(size_t(y) * width + x) * 4]; }
+        bool isCovered(int x, int y) const { return covered[size_t(y) * width + x]; }
+    };
+
+    // The rectangles of the shown windows above the window.
+    static std::vector<WindowRect> windowsAbove(WindowHandle window)
+    {
+        std::vector<WindowRect> above;
+        CStandInWindows& windows = CStandInWindows::instance();
+        std::lock_guard<std::mutex> locked(windows.lock);
+        const auto ours = std::find(windows.zOrder.begin(), windows.zOrder.end(), window);
+        for (auto other = ours == windows.zOrder.end() ? ours : ours + 1; other != windows.zOrder.end(); ++other) {
+            const auto found = windows.windows.find(*other);
+            if (found != windows.windows.end() && found->second.shown)
+                above.push_back(found->second.rect);
+        }
+        return above;
+    }
+
+    // The paint the system sends for a rectangle of the window's client area (null: all of it).
+    static void paintAsTheSystemDoes(WindowHandle window, const WindowRect* rect)
+    {
+        CVisibleWindows::invalidate(window, rect);
+        CVisibleWindows::sendMessage(window, kPaint, 0, 0);
+    }
+
+    // The window's content size in pixels.
+    static void contentSize(CWindowRenderer& window, int32_t& width, int32_t& height)
+    {
+        const CRectD& total = window.rootView()->area->total();
+        width = int32_t(std::lround(total.width));
+        height = int32_t(std::lround(total.height));
+    }
+
+    // Which pixels of the window's content the windows above it cover.
+    static std::vector<bool> coveredPixels(WindowHandle window, int32_t width, int32_t height)
+    {
+        std::vector<bool> covered(size_t(width) * height, true);
+        WindowRect own;
+        if (!CVisibleWindows::windowRect(window, own))
+            return covered;
+        const std::vector<WindowRect> above = windowsAbove(window);
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                const int32_t sx = own.left + x, sy = own.top + y;
+                bool hidden = sx < 0 || sy < 0 || sx >= CStandInGdi::kScreenWidth || sy >= CStandInGdi::kScreenHeight;
+                for (const WindowRect& r : above)
+                    hidden = hidden || (sx >= r.left && sx < r.right && sy >= r.top && sy < r.bottom);
+                covered[size_t(y) * width + x] = hidden;
+            }
+        return covered;
+    }
+
+    // Before a pass, the paints the system would have sent the window since
+    // the last: all of it when it is new or has a new size, else what the
+    // windows above it left uncovered.
+    void exposeAsTheSystemDoes(CWindowRenderer& window)
+    {
+        int32_t width = 0, height = 0;
+        contentSize(window, width, height);
+        const std::vector<bool> covered = coveredPixels(window.window(), width, height);
+        std::vector<bool>& before = m_covered[window.window()];
+        if (before.size() != covered.size()) {
+            paintAsTheSystemDoes(window.window(), nullptr);
+        } else {
+            WindowRect uncovered{width, height, 0, 0};
+            for (int32_t y = 0; y < height; ++y)
+                for (int32_t x = 0; x < width; ++x)
+                    if (before[size_t(y) * width + x] && !covered[size_t(y) * width + x])
+                        uncovered = {std::min(uncovered.left, x), std::min(uncovered.top, y),
+                                     std::max(uncovered.right, x + 1), std::max(uncovered.bottom, y + 1)};
+            if (uncovered.right > uncovered.left)
+                paintAsTheSystemDoes(window.window(), &uncovered);
+        }
+        before = covered;
+    }
+
+    static Presented presented(WindowHandle window, int32_t width, int32_t height)
+    {
+        Presented shown;
+        WindowRect own;
+        if (!CVisibleWindows::windowRect(window, own))
+            return shown;
+        shown.width = width;
+        shown.height = height;
+        shown.covered = coveredPixels(window, width, height);
+        shown.pixels.assign(size_t(width) * height * 4, 0);
+        CStandInGdi& gdi = CStandInGdi::instance();
+        std::lock_guard<std::mutex> locked(gdi.lock);
+        const CStandInGdi::Section& screen = gdi.screenSection();
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                if (!shown.covered[size_t(y) * width + x])
+                    std::memcpy(&shown.pixels[(size_t(y) * width + x) * 4],
+                                &screen.pixels[(size_t(own.top + y) * screen.width + own.left + x) * 4], 4);
+        return shown;
+    }
+
+    // Both what the tiles hold and what the pass presented to the window are
+    // what drawing each sector from scratch gives.
     void expectSameAsUncached(CWindowRenderer& window, const char* step, int frame)
     {
         CSectorMap& map = *window.sectorMap();
@@ -149,8 +283,10 @@ protected:
         const int side = CViewClip::kSectorSize;
         CLinearBitmap fresh;
         ASSERT_EQ(firstLine(fresh.resize(side, side)), "");
-        int differing = 0;
-        std::ostringstream first;
+        const Presented shown = presented(window.window(), width, height);
+        ASSERT_EQ(shown.width, width) << narrowOf(window.fullName()) << " has no window";
+        Mismatch tiles, screen;
+        int uncovered = 0;
         for (int row = 0; row < map.rows(); ++row) {
             for (int column = 0; column < map.columns(); ++column) {
                 const CLinearBitmap* tile = map.sector(column, row)->tile;
@@ -158,19 +294,24 @@ protected:
                 window.paintSectorUncached(column + row * map.columns(), fresh);
                 for (int y = 0; y < side && row * side + y < height; ++y) {
                     for (int x = 0; x < side && column * side + x < width; ++x) {
-                        if (std::memcmp(tile->pixelAt(x, y), fresh.pixelAt(x, y), 4) == 0)
+                        const int wx = column * side + x, wy = row * side + y;
+                        if (std::memcmp(tile->pixelAt(x, y), fresh.pixelAt(x, y), 4) != 0)
+                            tiles.note(map, wx, wy);
+                        if (shown.isCovered(wx, wy))
                             continue;
-                        if (differing++ == 0) {
-                            first << " first at " << column * side + x << ", " << row * side + y;
-                            if (CView* at = map.getViewAt(column * side + x, row * side + y, false))
-                                first << " in " << narrowOf(at->fullName());
-                        }
+                        ++uncovered;
+                        if (std::memcmp(shown.at(wx, wy), fresh.pixelAt(x, y), 4) != 0)
+                            screen.note(map, wx, wy);
                     }
                 }
             }
         }
-        EXPECT_EQ(differing, 0) << narrowOf(window.fullName()) << ", " << step << ", frame " << frame << ":"
-                                << first.str();
+        const int differing = tiles.count + screen.count;
+        EXPECT_EQ(tiles.count, 0) << narrowOf(window.fullName()) << ", " << step << ", frame " << frame << ":"
+                                  << tiles.first.str();
+        EXPECT_EQ(screen.count, 0) << narrowOf(window.fullName()) << " as presented, " << step << ", frame " << frame
+                                   << ":" << screen.first.str();
+        EXPECT_GT(uncovered, 0) << narrowOf(window.fullName()) << ": nothing of it to see";
         if (differing > 0 && !m_saved) {
             m_saved = true;
             CLinearBitmap shot;
@@ -281,10 +422,13 @@ protected:
     double rootWidth() const { return renderer()->rootView()->area->total().width; }
 
     static constexpr uint32_t kRightDown = 0x0204;
+    static constexpr uint32_t kPaint = 0x000F;
     static constexpr uint32_t kRightUp = 0x0205;
 
     bool m_isClockRunning = false;
     bool m_saved = false;
+    // Per window, the pixels that the windows above it covered before the last pass (exposeAsTheSystemDoes).
+    std::map<WindowHandle, std::vector<bool>> m_covered;
     uint32_t m_seed = 22222;
     double m_low = 0;
     int64_t m_frame = 0;

@@ -106,6 +106,10 @@ public:
         return slotAddress(handle);
     }
     double* slotSamples(int32_t handle) const { return static_cast<double*>(slotData(handle)); }
+    // The handle's memory as it stands, the deferred jobs not run: for a look
+    // at memory that no deferred job reads or writes (a slot just taken, the
+    // guard zones that tests keep beside their blocks).
+    void* slotMemoryAsItStands(int32_t handle) const { return slotAddress(handle); }
     // The reference count of the handle's slot, 0 when it is free (walks the free list: for checks, not the audio
     // path).
     int32_t slotRefCount(int32_t handle) const;

@@ -132,11 +132,18 @@ void CTRVEKRunnerTrials::dynamicBandTrial(int runner)
     }
 }
 
+void CTRVEKRunnerTrials::timeFamilies(CSignalRunners::TrialTimer timer)
+{
+    Runners::chooseFastest(
+        Runners::kBiquadCascade, [](Runners::Runner r) { biquadCascadeTrial(r); }, timer);
+    Runners::chooseFastest(
+        Runners::kDynamicBandLanes, [](Runners::Runner r) { dynamicBandTrial(r); }, timer);
+}
+
 void CTRVEKRunnerTrials::chooseFastest()
 {
     static const bool chosen = [] {
-        Runners::chooseFastest(Runners::kBiquadCascade, [](Runners::Runner r) { biquadCascadeTrial(r); });
-        Runners::chooseFastest(Runners::kDynamicBandLanes, [](Runners::Runner r) { dynamicBandTrial(r); });
+        timeFamilies(nullptr);
         return true;
     }();
     (void)chosen;

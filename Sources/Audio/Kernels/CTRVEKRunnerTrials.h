@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Audio/FFT/Primitives/CSignalRunners.h"
+
 namespace zul {
 
 // Start-up trials of the kernel families whose runners differ in width (the
@@ -13,6 +15,8 @@ namespace zul {
 class CTRVEKRunnerTrials {
 public:
     static void chooseFastest();
+    // What chooseFastest does, every time it is called, with the runs timed by timer (null: the steady clock).
+    static void timeFamilies(CSignalRunners::TrialTimer timer);
 
     // The trials themselves, for tests: each runs one typical job on the runner given.
     static void biquadCascadeTrial(int runner);

@@ -1,5 +1,6 @@
 #include "Platform/CVisibleWindows.h"
 
+#include "Platform/Posix/CStandInGdi.h"
 #include "Platform/Posix/CStandInWindows.h"
 
 #include <algorithm>
@@ -38,7 +39,8 @@ std::string hex(uint32_t value)
 }
 
 // A context of the stand-in's paint calls: the window handle itself, so
-// that a test can tell whose paint it is.
+// that a test can tell whose paint it is; between BeginPaint and EndPaint it
+// draws to the stand-in screen.
 DeviceContext paintContextOf(WindowHandle window)
 {
     return reinterpret_cast<DeviceContext>(window);
@@ -235,18 +237,29 @@ bool CVisibleWindows::updateRect(WindowHandle window, WindowRect& rect)
 }
 
 // The record keeps the rectangle the paint covers, as the system's does.
+// Until EndPaint the context draws into the stand-in screen at the window's
+// place, as the window's own context does (CGdiSurface::windowContext).
 DeviceContext CVisibleWindows::beginPaint(WindowHandle window, PaintRecord& record)
 {
     auto& state = CStandInWindows::instance();
-    Lock lock(state.lock);
-    CStandInWindows::Window* found = windowOf(state, window);
-    if (!found)
-        return nullptr;
-    state.log("BeginPaint", window);
-    const WindowRect painted = found->updatePending ? found->update : WindowRect{};
-    std::memcpy(record.bytes, &painted, sizeof(painted));
-    found->updatePending = false;
-    return paintContextOf(window);
+    WindowRect place;
+    {
+        Lock lock(state.lock);
+        CStandInWindows::Window* found = windowOf(state, window);
+        if (!found)
+            return nullptr;
+        state.log("BeginPaint", window);
+        const WindowRect painted = found->updatePending ? found->update : WindowRect{};
+        std::memcpy(record.bytes, &painted, sizeof(painted));
+        found->updatePending = false;
+        place = found->rect;
+    }
+    const DeviceContext context = paintContextOf(window);
+    CStandInGdi& gdi = CStandInGdi::instance();
+    std::lock_guard<std::mutex> drawing(gdi.lock);
+    if (gdi.contexts.emplace(context, gdi.stockBitmap).second)
+        gdi.windowOrigins[context] = std::make_pair(place.left, place.top);
+    return context;
 }
 
 WindowRect CVisibleWindows::paintRect(const PaintRecord& record)
@@ -258,6 +271,13 @@ WindowRect CVisibleWindows::paintRect(const PaintRecord& record)
 
 void CVisibleWindows::endPaint(WindowHandle window, const PaintRecord&)
 {
+    {
+        CStandInGdi& gdi = CStandInGdi::instance();
+        std::lock_guard<std::mutex> drawing(gdi.lock);
+        const DeviceContext context = paintContextOf(window);
+        if (gdi.windowOrigins.erase(context) > 0)
+            gdi.contexts.erase(context);
+    }
     auto& state = CStandInWindows::instance();
     Lock lock(state.lock);
     state.log("EndPaint", window);

@@ -3,6 +3,7 @@
 #include "Audio/FFT/Primitives/ComplexVectorOps.h"
 
 #include "Audio/FFT/RandomValues.h"
+#include "Audio/Kernels/GuardZones.h"
 
 #include <gtest/gtest.h>
 
@@ -53,14 +54,17 @@ TEST(ComplexVector, VariantsAgreeToTheLastBit)
         for (int length : {0, 1, 2, 3, 5, 8, 9, 16, 17, 31}) {
             const std::vector<double> a = randomValues(2 * length, 1u + length), b = randomValues(2 * length, 99u);
             const std::vector<double> start = randomValues(2 * length, 7u);
-            std::vector<double> want(2 * length), got(2 * length);
+            zul::test::GuardedBlock<double> want(size_t(2 * length)), got(size_t(2 * length));
             base.multiply(a.data(), b.data(), want.data(), length);
             ops->multiply(a.data(), b.data(), got.data(), length);
-            EXPECT_EQ(got, want) << "multiply, length " << length;
-            want = got = start;
+            EXPECT_EQ(got.values(), want.values()) << "multiply, length " << length;
+            EXPECT_TRUE(got.guardsIntact() && want.guardsIntact()) << "multiply, length " << length;
+            want.assign(start);
+            got.assign(start);
             base.multiplyAdd(a.data(), b.data(), want.data(), length);
             ops->multiplyAdd(a.data(), b.data(), got.data(), length);
-            EXPECT_EQ(got, want) << "multiplyAdd, length " << length;
+            EXPECT_EQ(got.values(), want.values()) << "multiplyAdd, length " << length;
+            EXPECT_TRUE(got.guardsIntact() && want.guardsIntact()) << "multiplyAdd, length " << length;
         }
     }
 }

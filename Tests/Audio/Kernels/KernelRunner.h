@@ -1,9 +1,15 @@
 #pragma once
 
+#include "Audio/Kernels/CTRVEKBufferHandle.h"
 #include "Audio/Kernels/CTRVEKContext.h"
+
+#include "Audio/Kernels/GuardZones.h"
+
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <initializer_list>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -13,22 +19,48 @@ namespace zul::test {
 constexpr double kPi = 3.141592653589793;
 
 // Runs kernels the way the graph does: buffers in slots of a real context,
-// jobs built with setArg and run with runJob.
+// jobs built with setArg and run with runJob. Every buffer lies between
+// guard zones (GuardZones), checked when it is read, when its slot is taken
+// again and when the runner ends: a kernel that writes past its block fails.
 class KernelRunner {
 public:
     CTRVEKContext ctx;
 
+    KernelRunner() = default;
+    KernelRunner(const KernelRunner&) = delete;
+    KernelRunner& operator=(const KernelRunner&) = delete;
+    ~KernelRunner()
+    {
+        ctx.waitJobs();
+        for (const auto& [slot, guarded] : m_guarded)
+            EXPECT_TRUE(guardsIntact(slot, guarded)) << "buffer in slot " << slot;
+    }
+
     int32_t buffer(const std::vector<double>& values)
     {
-        const int32_t h = ctx.allocSlot(static_cast<int32_t>(values.size() * 8 + 8));
-        if (!values.empty())
+        const int32_t h = output(values.size());
+        // As every look at a slot's data, the copy runs the deferred jobs first.
+        if (h >= 0 && !values.empty())
             std::memcpy(ctx.slotData(h), values.data(), values.size() * 8);
         return h;
+    }
+    // A buffer for a job's output, its samples as the slot's last user left
+    // them; the deferred jobs are not run (a slot just taken is none of theirs).
+    int32_t output(size_t samples)
+    {
+        const int32_t h = takeSlot(static_cast<int32_t>((samples + 2 * GuardZones::kSamples) * 8));
+        if (h < 0)
+            return h;
+        double* block = static_cast<double*>(ctx.slotMemoryAsItStands(h)) + GuardZones::kSamples;
+        const Guarded guarded{static_cast<int32_t>(samples), GuardZones::nextSalt()};
+        GuardZones::fill(block, samples, guarded.salt);
+        m_guarded[h] = guarded;
+        return CTRVEKBufferHandle::advance(h, GuardZones::kSamples);
     }
     int32_t buffer(size_t count, double fill = 0.0) { return buffer(std::vector<double>(count, fill)); }
     template <class Record> int32_t record(const Record& r)
     {
-        const int32_t h = ctx.allocSlot(static_cast<int32_t>(sizeof(Record)));
+        const int32_t h = takeSlot(static_cast<int32_t>(sizeof(Record)));
         std::memcpy(ctx.slotData(h), &r, sizeof(Record));
         return h;
     }
@@ -37,7 +69,12 @@ public:
     std::vector<double> read(int32_t h, size_t count) const
     {
         const double* p = ctx.slotSamples(h);
-        return std::vector<double>(p, p + count);
+        std::vector<double> values(p, p + count);
+        const auto it = m_guarded.find(CTRVEKBufferHandle::slot(h));
+        if (it != m_guarded.end()) {
+            EXPECT_TRUE(guardsIntact(it->first, it->second)) << "buffer read in slot " << it->first;
+        }
+        return values;
     }
 
     // Builds a job argument by argument, without allocating: Job(ctx, k, n, p).arg(a).arg(b).run().
@@ -80,6 +117,34 @@ public:
             job.arg(h);
         job.run();
     }
+
+private:
+    // A buffer's length in samples and its sentinels' salt.
+    struct Guarded {
+        int32_t samples;
+        uint32_t salt;
+    };
+
+    // What a freed slot held before is checked before the slot serves anew: its
+    // last job has run, and the slot's memory keeps what it left.
+    int32_t takeSlot(int32_t byteSize)
+    {
+        const int32_t h = ctx.allocSlot(byteSize);
+        const auto it = h < 0 ? m_guarded.end() : m_guarded.find(h);
+        if (it != m_guarded.end()) {
+            EXPECT_TRUE(guardsIntact(it->first, it->second)) << "buffer in slot " << h << ", taken again";
+            m_guarded.erase(it);
+        }
+        return h;
+    }
+
+    ::testing::AssertionResult guardsIntact(int32_t slot, const Guarded& guarded) const
+    {
+        const double* block = static_cast<const double*>(ctx.slotMemoryAsItStands(slot)) + GuardZones::kSamples;
+        return GuardZones::check(block, size_t(guarded.samples), guarded.salt);
+    }
+
+    std::map<int32_t, Guarded> m_guarded;
 };
 
 // A filter whose state and coefficient records live in slots: set up with a

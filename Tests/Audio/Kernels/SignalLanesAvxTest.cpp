@@ -1,6 +1,8 @@
 #include "Audio/Kernels/SignalLanesAvx.h"
 #include "Audio/FFT/Primitives/CSignalRunners.h"
 
+#include "Audio/Kernels/GuardZones.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -63,17 +65,15 @@ TEST(SignalLanesAvx, GiveThePlainExpressionsBitForBit)
         GTEST_SKIP() << "no AVX";
     for (int32_t n = 0; n <= 37; ++n) {
         const std::vector<double> a = valuesFrom(1, n), b = valuesFrom(2, n), t = valuesFrom(3, n);
-        std::vector<double> want(a.size()), got(a.size());
+        std::vector<double> want(a.size());
         for (const bool inPlace : {false, true}) {
             auto run = [&](auto lanes, auto plain, const char* what) {
                 for (int32_t i = 0; i < n; ++i)
                     want[i] = plain(a[i], b[i], t[i]);
-                if (inPlace)
-                    got = a;
-                else
-                    got.assign(a.size(), 7.0);
+                test::GuardedBlock<double> got(inPlace ? a : std::vector<double>(a.size(), 7.0));
                 lanes(got.data(), inPlace ? got.data() : a.data());
-                expectSameBits(got, want, what, n);
+                expectSameBits(got.values(), want, what, n);
+                EXPECT_TRUE(got.guardsIntact()) << what << (inPlace ? " in place" : "");
             };
             run([&](double* o, const double* x) { SignalLanesAvx::abs(o, x, n); },
                 [](double x, double, double) { return std::fabs(x); }, "abs");

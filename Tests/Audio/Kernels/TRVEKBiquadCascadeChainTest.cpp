@@ -77,7 +77,7 @@ public:
     // Band's pair job on (inA, inB), deferred or run at once; its output.
     int32_t submit(size_t band, int32_t inA, int32_t inB, int32_t n, bool deferred)
     {
-        const int32_t out = r.ctx.allocSlot(2 * n * 8);
+        const int32_t out = r.output(size_t(2 * n));
         CTRVEKJob* job = r.ctx.newJob();
         job->kernel = &Cascade::fltbiqcascade2;
         job->count = n;
@@ -296,8 +296,8 @@ TEST(TRVEKBiquadCascadeChain, WhatCouldSeeADeferredJobRunsItFirst)
         r.ctx.releaseSlot(inA);
         r.ctx.releaseSlot(inB);
         const int32_t reused = r.ctx.allocSlot(64 * 8);
-        EXPECT_NE(reused, inA);
-        EXPECT_NE(reused, inB);
+        EXPECT_NE(CTRVEKBufferHandle::slot(reused), CTRVEKBufferHandle::slot(inA));
+        EXPECT_NE(CTRVEKBufferHandle::slot(reused), CTRVEKBufferHandle::slot(inB));
         r.ctx.releaseSlot(reused);
         look.look(r, out);
         EXPECT_EQ(r.ctx.deferredJobCount(), 0) << look.name;

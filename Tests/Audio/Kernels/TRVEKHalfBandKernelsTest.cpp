@@ -86,7 +86,7 @@ public:
     // read once the context has run it.
     int32_t defer(int32_t buffer, int32_t count)
     {
-        const int32_t out = m_r.ctx.allocSlot(count * 8);
+        const int32_t out = m_r.output(size_t(count));
         CTRVEKJob* job = m_r.ctx.newJob();
         job->kernel = CTRVEKHalfBandKernels::runFor(m_order);
         job->count = count;

@@ -90,12 +90,12 @@ public:
         for (int level = 0; level < levels; ++level, count *= 2) {
             int32_t stuffed[2];
             for (int c = 0; c < m_channels; ++c) {
-                stuffed[c] = r.ctx.allocSlot(2 * count * 8);
+                stuffed[c] = r.output(size_t(2 * count));
                 deferJob(r.ctx, CTRVEKSignalKernels::interp2, count, {stuffed[c], current[c]});
                 r.ctx.releaseSlot(current[c]);
             }
             for (int c = 0; c < m_channels; ++c) {
-                current[c] = r.ctx.allocSlot(2 * count * 8);
+                current[c] = r.output(size_t(2 * count));
                 deferJob(r.ctx, *CTRVEKHalfBandKernels::runFor(m_orders[level]), 2 * count,
                          {current[c], m_states[level][c], stuffed[c]});
                 r.ctx.releaseSlot(stuffed[c]);
@@ -163,7 +163,7 @@ public:
         for (int r = levels - 1; r >= 0 && n > 0; --r) {
             int32_t filtered[2];
             for (int c = 0; c < m_channels; ++c) {
-                filtered[c] = m_r.ctx.allocSlot(n * 8);
+                filtered[c] = m_r.output(size_t(n));
                 deferJob(m_r.ctx, *CTRVEKHalfBandKernels::runFor(m_orders[r]), n,
                          {filtered[c], m_states[r][c], current[c]});
                 m_r.ctx.releaseSlot(current[c]);
@@ -174,7 +174,7 @@ public:
             }
             const int32_t kept = (n - m_phases[r] + 1) / 2;
             for (int c = 0; c < m_channels; ++c) {
-                current[c] = m_r.ctx.allocSlot((kept + 1) * 8);
+                current[c] = m_r.output(size_t(kept));
                 if (kept > 0)
                     deferJob(m_r.ctx, m_phases[r] ? CTRVEKSignalKernels::decim2s : CTRVEKSignalKernels::decim2, kept,
                              {current[c], filtered[c]});

@@ -135,14 +135,14 @@ namespace {
 
 // Rounds of the trial, each running every candidate once in a turning order;
 // a candidate's figure is its fastest run, the one least disturbed by
-// whatever else the machine runs. The rounds stop early past the budget.
+// whatever else the machine runs. The rounds stop early once the runs have
+// taken the budget.
 constexpr int kTrialRounds = 9;
 constexpr double kTrialBudgetSeconds = 0.004;
 
-using TrialClock = std::chrono::steady_clock;
-
 double secondsOf(Runners::Trial trial, Runners::Runner runner)
 {
+    using TrialClock = std::chrono::steady_clock;
     const TrialClock::time_point start = TrialClock::now();
     trial(runner);
     return std::chrono::duration<double>(TrialClock::now() - start).count();
@@ -150,9 +150,11 @@ double secondsOf(Runners::Trial trial, Runners::Runner runner)
 
 } // namespace
 
-CSignalRunners::Runner CSignalRunners::chooseFastest(Family family, Trial trial)
+CSignalRunners::Runner CSignalRunners::chooseFastest(Family family, Trial trial, TrialTimer timer)
 {
     probe();
+    if (!timer)
+        timer = secondsOf;
     Runner candidates[kRunnerCount];
     int count = 0;
     for (int r = kRunnerCount - 1; r > kPlain; --r)
@@ -161,17 +163,20 @@ CSignalRunners::Runner CSignalRunners::chooseFastest(Family family, Trial trial)
     if (count < 2)
         return best(family);
     double fastest[kRunnerCount];
-    for (int k = 0; k < count; ++k)
-        fastest[k] = secondsOf(trial, candidates[k]);
-    const TrialClock::time_point start = TrialClock::now();
+    double spent = 0.0;
+    for (int k = 0; k < count; ++k) {
+        fastest[k] = timer(trial, candidates[k]);
+        spent += fastest[k];
+    }
     for (int round = 0; round < kTrialRounds; ++round) {
         for (int k = 0; k < count; ++k) {
             const int at = (round + k) % count;
-            const double seconds = secondsOf(trial, candidates[at]);
+            const double seconds = timer(trial, candidates[at]);
+            spent += seconds;
             if (seconds < fastest[at])
                 fastest[at] = seconds;
         }
-        if (std::chrono::duration<double>(TrialClock::now() - start).count() > kTrialBudgetSeconds)
+        if (spent > kTrialBudgetSeconds)
             break;
     }
     // Widest first: a narrower runner must be faster to be taken.

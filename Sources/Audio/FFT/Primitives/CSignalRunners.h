@@ -41,12 +41,15 @@ public:
 
     // A family's trial: one typical job of the family on the runner given.
     typedef void (*Trial)(Runner runner);
+    // One run of the trial on the runner and its time in seconds; by default
+    // the steady clock's, a test's own figures in its place.
+    typedef double (*TrialTimer)(Trial trial, Runner runner);
     // Times the trial on every runner but Plain that the family may take
     // unforced here (its widths), in turns and for a bounded time (a few
     // milliseconds at most), and makes the fastest the family's unforced choice. At start-up, before any
     // processing: every runner of a family gives the same bits, so the choice
     // changes only the speed.
-    static Runner chooseFastest(Family family, Trial trial);
+    static Runner chooseFastest(Family family, Trial trial, TrialTimer timer = nullptr);
     // Whether the family's unforced runner is the fastest of a trial, not the widest.
     static bool isTimed(Family family) { return s_timed[family].load(std::memory_order_relaxed); }
 

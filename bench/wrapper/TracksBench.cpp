@@ -129,15 +129,17 @@ void footprint(benchmark::State& state, TrackCase c)
     }
     const std::string name =
         std::string(c.name) + "/bands:" + std::to_string(c.bands) + "/block:" + std::to_string(block);
+    // Named: the request reads the text after the statement that takes its address.
+    const std::string ours = "ours " + name, peer = "peer " + name;
     for (auto _ : state) {
         evictCaches();
         CALLGRIND_ZERO_STATS;
         track.ours.call(*track.ourSignal, block);
-        CALLGRIND_DUMP_STATS_AT(("ours " + name).c_str());
+        CALLGRIND_DUMP_STATS_AT(ours.c_str());
         evictCaches();
         CALLGRIND_ZERO_STATS;
         track.peer.process(*track.peerSignal, block);
-        CALLGRIND_DUMP_STATS_AT(("peer " + name).c_str());
+        CALLGRIND_DUMP_STATS_AT(peer.c_str());
     }
 }
 

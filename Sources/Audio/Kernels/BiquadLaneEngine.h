@@ -15,14 +15,29 @@ namespace {
 
 using Lanes = zul::CTRVEKBiquadLanes;
 
-// Vectors per pass: as many as keep the histories and the stages' outputs in
-// the sixteen registers of x86-64 (eight on i686), the coefficients read from
-// memory; more spill the histories and run slower.
-#if defined(__x86_64__)
-constexpr int kPassVectors = 4;
-#else
-constexpr int kPassVectors = 2;
+// x86-64's register file: sixteen vector registers (thirty-two with
+// AVX-512); i686 has eight, and so has a build that keeps the kernels to
+// them (ZUL_KERNELS_EIGHT_VECTOR_REGISTERS, the bench-x86 preset).
+#if defined(__x86_64__) && !defined(ZUL_KERNELS_EIGHT_VECTOR_REGISTERS)
+#define ZUL_LANES_WIDE_REGISTER_FILE 1
 #endif
+
+// Vectors per pass: as many as keep the histories and the stages' outputs in
+// the sixteen registers of x86-64, the coefficients read from memory; more
+// spill the histories and run slower. In eight registers some spill anyway,
+// and the passes a cascade takes (each reads and writes the block) count as
+// much: three vectors of four lanes take 16 stages of two channels in three
+// passes instead of four and ran a few percent faster (the 4x case about 6 %);
+// three of eight lanes leave the second pass mostly empty, and three of two
+// lanes ran slower, so those keep two.
+template <int W> constexpr int passVectors()
+{
+#if defined(ZUL_LANES_WIDE_REGISTER_FILE)
+    return 4;
+#else
+    return W == 4 ? 3 : 2;
+#endif
+}
 
 // The steps on the way from the last vector back to the first (D, see
 // LaneRunner): two where the registers hold the vector it keeps besides the
@@ -33,7 +48,7 @@ constexpr int kPassVectors = 2;
 // faster at 512 samples; short blocks take one step, see kShortPassSamples).
 template <int W, int P> constexpr int wrapDelay()
 {
-#if defined(__x86_64__)
+#if defined(ZUL_LANES_WIDE_REGISTER_FILE)
     constexpr int registers = W == 8 ? 32 : 16;
 #else
     constexpr int registers = 8;
@@ -287,7 +302,7 @@ template <class Vec, int W, int P, int kMaxVectors> void runPassOfSize(const Lan
 // Passes of at most kMaxVectors vectors' stages, one after another: a pass
 // whose last stage is not an output writes it where the next output goes (the
 // later pass overwrites it there in place, each sample after reading it).
-template <class Vec, int W, int kMaxVectors = kPassVectors> void runLanesOfWidth(Lanes& s)
+template <class Vec, int W, int kMaxVectors = passVectors<W>()> void runLanesOfWidth(Lanes& s)
 {
     const int perVector = W / s.channels, capacity = perVector * kMaxVectors;
     const double* in[2] = {s.in[0], s.in[1]};

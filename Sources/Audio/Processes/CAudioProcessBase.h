@@ -319,7 +319,10 @@ private:
     // What every step reads comes first and together: the graph's steps are
     // bound by memory latency, so a step should touch a few cache lines of its
     // process, not one per member. The lists are sized for the common process
-    // (one link, two channels, one port); larger ones grow when wired.
+    // (one link, two channels, one port); larger ones grow when wired. A quiet
+    // step's checks (isQuiet, soleInputQueues, canTakeChannels) read the
+    // first three lines of the 64-bit layout: the flags and the ports, the
+    // active links and the main port, the delay items beside the time.
     CTRVEKContext* m_context = nullptr;
     int32_t m_stepCount = kNoStep;
     int32_t m_inputChangeCount = 0;
@@ -327,18 +330,19 @@ private:
     bool m_timedWork = false;
     bool m_inputChanged = false;
     bool m_paramsChanged = false;
-    // With the counts above: what isQuiet reads shares their cache line.
     int32_t m_discontinuityCount = 0;
+    CPtrArray<CAudioProcessPort, 2> m_ports;
+    // The input cache, each list ended by null. The common process's one link
+    // and its null take a capacity of three (1, 3, 7, ...): with room for
+    // three inline they stay in the process's own cache lines.
+    CArray<CAudioProcessLink*, 3> m_activeLinks;
+    CAudioProcessPort* m_mainPort = nullptr;
+    CArray<CAudioProcessDelayItem*, 2> m_delayItems;
     double m_processTime = 0.0;
     double m_inputSampleRate = 44100.0;
     double m_samplePeriod = 1.0 / 44100.0;
-    double m_timeShift = 0.0;
-    CAudioProcessPort* m_mainPort = nullptr;
-    // The input cache, each list ended by null.
-    CArray<CAudioProcessLink*, 2> m_activeLinks;
-    CArray<CAudioProcessDelayItem*, 2> m_delayItems;
     CArray<SlotPair, 3> m_slotPairs;
-    CPtrArray<CAudioProcessPort, 2> m_ports;
+    double m_timeShift = 0.0;
     CArray<CAudioProcessConnection, 2> m_connections;
     CAudioProcessChunkQueue* m_outputQueues[kMaxConnections] = {};
 

@@ -18,11 +18,6 @@ namespace {
 std::atomic<uint64_t> g_keptStepsRun{0};
 std::atomic<bool> g_allowed{true};
 
-// The two channels a level takes: the chain's input at level 0, else the outputs the level below keeps.
-struct LevelInput {
-    CAudioProcessChunkHead* heads[2];
-};
-
 } // namespace
 
 uint64_t CAudioProcessSettledChain::keptStepsRun()
@@ -89,37 +84,63 @@ bool CAudioProcessSettledChain::run(CTRVEKContext& ctx, CAudioProcessChunkHead* 
     return true;
 }
 
-// Every level as it was kept (the same terminal at the same generation) and
-// able to take its input directly now, as runSwitchChain would ask it; the
-// chain's input present and no argument armed for a release notification.
+// Every level as it was kept and able to take its input directly now, as
+// runSwitchChain would ask it; the chain's input present and no argument
+// armed for a release notification.
 bool CAudioProcessSettledChain::canRun(const CTRVEKContext& ctx, CAudioProcessChunkHead* const* chunks,
                                        int32_t count) const
+{
+    if (!hasInput(ctx, chunks, count))
+        return false;
+    const bool anyArmed = ctx.hasArmedSlots();
+    for (int32_t k = 0; k < m_levelCount; ++k)
+        if (!levelCanRun(ctx, chunks, k, anyArmed))
+            return false;
+    return true;
+}
+
+// A kept chain, allowed, on two present channels, neither armed.
+bool CAudioProcessSettledChain::hasInput(const CTRVEKContext& ctx, CAudioProcessChunkHead* const* chunks,
+                                         int32_t count) const
 {
     if (m_levelCount == 0 || count != 2 || !g_allowed.load(std::memory_order_relaxed))
         return false;
     if (CTRVEKBufferHandle::isNone(chunks[0]->handle) || CTRVEKBufferHandle::isNone(chunks[1]->handle))
         return false;
-    const bool anyArmed = ctx.hasArmedSlots();
-    if (anyArmed && (ctx.isArmed(chunks[0]->handle) || ctx.isArmed(chunks[1]->handle)))
+    return !ctx.hasArmedSlots() || (!ctx.isArmed(chunks[0]->handle) && !ctx.isArmed(chunks[1]->handle));
+}
+
+// Level k's switch may chain, its terminal is the one kept at the same
+// generation, the level below keeps two outputs, the terminal takes them
+// (or the chain's input) directly, and neither state block is armed.
+bool CAudioProcessSettledChain::levelCanRun(const CTRVEKContext& ctx, CAudioProcessChunkHead* const* chunks, int32_t k,
+                                            bool anyArmed) const
+{
+    const Level& level = m_levels[k];
+    const CAudioProcessQueueList* link = level.band->chainedLink();
+    if (!link || level.band->directTerminal() != level.terminal || level.terminal->stepGeneration() != level.generation)
         return false;
-    for (int32_t k = 0; k < m_levelCount; ++k) {
-        const Level& level = m_levels[k];
-        const CAudioProcessQueueList* link = level.band->chainedLink();
-        if (!link || level.band->directTerminal() != level.terminal ||
-            level.terminal->stepGeneration() != level.generation)
-            return false;
-        const CAudioProcessTerminalBase* below = k > 0 ? m_levels[k - 1].terminal : nullptr;
-        if (below && below->outputChunkCount() != 2)
-            return false;
-        const LevelInput input = {
-            {below ? below->outputChunk(0) : chunks[0], below ? below->outputChunk(1) : chunks[1]}};
-        if (!level.terminal->canTakeChannels(input.heads, 2, link))
-            return false;
-        if (anyArmed && level.step.kind == CAudioProcessSettledStep::Kind::PairJob &&
-            (ctx.isArmed(level.step.states[0]) || ctx.isArmed(level.step.states[1])))
-            return false;
-    }
-    return true;
+    if (k > 0 && m_levels[k - 1].terminal->outputChunkCount() != 2)
+        return false;
+    const LevelInput input = levelInput(chunks, k);
+    if (!level.terminal->canTakeChannels(input.heads, 2, link))
+        return false;
+    return !anyArmed || !isStateArmed(ctx, level);
+}
+
+bool CAudioProcessSettledChain::isStateArmed(const CTRVEKContext& ctx, const Level& level)
+{
+    return level.step.kind == CAudioProcessSettledStep::Kind::PairJob &&
+           (ctx.isArmed(level.step.states[0]) || ctx.isArmed(level.step.states[1]));
+}
+
+CAudioProcessSettledChain::LevelInput CAudioProcessSettledChain::levelInput(CAudioProcessChunkHead* const* chunks,
+                                                                            int32_t k) const
+{
+    if (k == 0)
+        return {{chunks[0], chunks[1]}};
+    const CAudioProcessTerminalBase& below = *m_levels[k - 1].terminal;
+    return {{below.outputChunk(0), below.outputChunk(1)}};
 }
 
 inline void CAudioProcessSettledChain::prefetchModules(int32_t k) const
@@ -158,9 +179,7 @@ int32_t CAudioProcessSettledChain::fillJobs(CTRVEKContext& ctx, CAudioProcessChu
         if (k + kPrefetchAhead < m_levelCount)
             prefetchModules(k + kPrefetchAhead);
         Level& level = m_levels[k];
-        const CAudioProcessTerminalBase* below = k > 0 ? m_levels[k - 1].terminal : nullptr;
-        const LevelInput input = {
-            {below ? below->outputChunk(0) : chunks[0], below ? below->outputChunk(1) : chunks[1]}};
+        const LevelInput input = levelInput(chunks, k);
         level.terminal->takeChunks(input.heads, n);
         CAudioModule& first = *level.step.modules[0];
         CAudioModule& second = *level.step.modules[1];

@@ -63,7 +63,16 @@ private:
     // nothing. Always inlined: the compiler takes a call that only prefetches
     // for one without effect, and drops it.
     __attribute__((always_inline)) void prefetchModules(int32_t k) const;
+    // The two channels a level takes: the chain's input at level 0, else the outputs the level below keeps.
+    struct LevelInput {
+        CAudioProcessChunkHead* heads[2];
+    };
+
     bool canRun(const CTRVEKContext& ctx, CAudioProcessChunkHead* const* chunks, int32_t count) const;
+    bool hasInput(const CTRVEKContext& ctx, CAudioProcessChunkHead* const* chunks, int32_t count) const;
+    bool levelCanRun(const CTRVEKContext& ctx, CAudioProcessChunkHead* const* chunks, int32_t k, bool anyArmed) const;
+    static bool isStateArmed(const CTRVEKContext& ctx, const Level& level);
+    LevelInput levelInput(CAudioProcessChunkHead* const* chunks, int32_t k) const;
     bool takeOutputSlots(CTRVEKContext& ctx, int32_t* outputs, int32_t n) const;
     int32_t fillJobs(CTRVEKContext& ctx, CAudioProcessChunkHead* const* chunks, const int32_t* outputs, int32_t n);
     void finishLevels(int32_t n);

@@ -95,10 +95,8 @@ private:
     // After a step through the child's queue: whether the queue is left idle.
     void noteIdleFeed();
 
-    const CAudioProcessParamRef* m_indexView = nullptr;
-    uint32_t m_indexChangeFlags = 0;
-    int32_t m_currentIndex = kNoIndex;
-    CString m_childPath;
+    // What a chained step reads of the switch itself (chainedLink,
+    // directTerminal) comes first: one cache line after the process's own.
     CAudioProcessBase* m_child = nullptr;
     // The child as a terminal, or null.
     CAudioProcessTerminalBase* m_terminalChild = nullptr;
@@ -107,6 +105,10 @@ private:
     CAudioProcessIdleFeed m_idleFeed;
     // The switch's own input queue while it is known to be idle, else null.
     const CAudioProcessChunkQueue* m_idleInputQueue = nullptr;
+    const CAudioProcessParamRef* m_indexView = nullptr;
+    uint32_t m_indexChangeFlags = 0;
+    int32_t m_currentIndex = kNoIndex;
+    CString m_childPath;
 };
 
 } // namespace zul

@@ -1,0 +1,176 @@
+#include "TracksBench.h"
+
+#include "BatchTimer.h"
+#include "WrapperInstances.h"
+
+#include <benchmark/benchmark.h>
+
+// The footprint blocks dump callgrind's counts; without its header they are never registered.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define RUNNING_ON_VALGRIND 0
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(name) (void)(name)
+#endif
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace wrapper_bench;
+
+namespace {
+
+// Every batch runs about this many frames of each instance, at least one host block.
+constexpr int kBatchFrames = 4096;
+constexpr int kRounds = 200;
+
+// What the tracks are set to: 16 static bands, 8 dynamic bands, 16 static bands at 4x.
+struct TrackCase {
+    const char* name;
+    bool dynamic;
+    int oversampling;
+    int bands;
+};
+constexpr TrackCase kCases[] = {{"static/x1", false, 1, 16}, {"dynamic/x1", true, 1, 8}, {"static/x4", false, 4, 16}};
+
+// One instance of each side with its own noise and output buffers.
+struct Track {
+    Ours ours;
+    Peer peer;
+    std::unique_ptr<Signal> ourSignal, peerSignal;
+};
+
+using Tracks = std::vector<std::unique_ptr<Track>>;
+
+// count tracks opened for the case; false with the reason.
+bool openTracks(Tracks& tracks, const TrackCase& c, int count, int block, std::string& error)
+{
+    const EqualizerSettings settings{c.bands, c.dynamic, c.oversampling, true};
+    for (int i = 0; i < count; ++i) {
+        auto track = std::make_unique<Track>();
+        if (!track->ours.open(settings, block, error) || !track->peer.open(c.bands, block, error) ||
+            !reachesBandRate(track->ours, c.oversampling, block, error))
+            return false;
+        track->ourSignal = std::make_unique<Signal>(block, 0.5f, 7 + i);
+        track->peerSignal = std::make_unique<Signal>(block, 0.5f, 7 + i);
+        tracks.push_back(std::move(track));
+    }
+    return true;
+}
+
+// host blocks of every track of one side in turn, through the host's call.
+void mixOurs(Tracks& tracks, int blocks, int frames)
+{
+    for (int b = 0; b < blocks; ++b)
+        for (auto& track : tracks)
+            track->ours.call(*track->ourSignal, frames);
+}
+
+void mixPeer(Tracks& tracks, int blocks, int frames)
+{
+    for (int b = 0; b < blocks; ++b)
+        for (auto& track : tracks)
+            track->peer.process(*track->peerSignal, frames);
+}
+
+// Per instance and block: ours and the peer's time and the median ratio of the rounds' pairs.
+void tracks(benchmark::State& state, TrackCase c, int block)
+{
+    const int count = static_cast<int>(state.range(0));
+    Tracks all;
+    std::string error;
+    if (!openTracks(all, c, count, block, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const int blocks = std::max(1, kBatchFrames / (block * count));
+    // Warm: every slot, record and pool of every instance taken once.
+    for (int i = 0; i < std::max(2, 50 / count); ++i) {
+        mixOurs(all, 1, block);
+        mixPeer(all, 1, block);
+    }
+    BatchTimer timer;
+    timer.add([&] { mixOurs(all, blocks, block); }, blocks * count);
+    timer.add([&] { mixPeer(all, blocks, block); }, blocks * count);
+    for (auto _ : state)
+        timer.round();
+    setRatioCounters(state, timer, block);
+}
+
+// Reads a buffer four times the simulated last-level cache (bench/wrapper/footprint
+// sets 16 MB), so that the block after it finds none of its lines cached.
+void evictCaches()
+{
+    static std::vector<char> sweep(size_t(64) << 20, 1);
+    volatile char sink = 0;
+    for (size_t i = 0; i < sweep.size(); i += 64)
+        sink = static_cast<char>(sink + sweep[i]);
+}
+
+// One block of each side from cold caches, its events alone dumped under the
+// case's name: the last level's misses are the distinct lines the block touched.
+void footprint(benchmark::State& state, TrackCase c)
+{
+    const int block = static_cast<int>(state.range(1));
+    Tracks one;
+    std::string error;
+    if (!openTracks(one, c, 1, block, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    Track& track = *one[0];
+    for (int i = 0; i < 50; ++i) {
+        mixOurs(one, 1, block);
+        mixPeer(one, 1, block);
+    }
+    const std::string name =
+        std::string(c.name) + "/bands:" + std::to_string(c.bands) + "/block:" + std::to_string(block);
+    // Named: the request reads the text after the statement that takes its address.
+    const std::string ours = "ours " + name, peer = "peer " + name;
+    for (auto _ : state) {
+        evictCaches();
+        CALLGRIND_ZERO_STATS;
+        track.ours.call(*track.ourSignal, block);
+        CALLGRIND_DUMP_STATS_AT(ours.c_str());
+        evictCaches();
+        CALLGRIND_ZERO_STATS;
+        track.peer.process(*track.peerSignal, block);
+        CALLGRIND_DUMP_STATS_AT(peer.c_str());
+    }
+}
+
+} // namespace
+
+void registerTracks(RatioReporter& reporter, const std::vector<RatioReporter::Column>& columns)
+{
+    for (const TrackCase& c : kCases) {
+        const std::string name = std::string("tracks/") + c.name + "/bands:" + std::to_string(c.bands);
+        for (const int block : {512, 64}) {
+            const std::string table = name + "/block:" + std::to_string(block);
+            benchmark::RegisterBenchmark(table.c_str(), tracks, c, block)
+                ->ArgName("N")
+                ->Arg(1)
+                ->Arg(8)
+                ->Arg(32)
+                ->Arg(64)
+                ->Iterations(kRounds);
+            reporter.addTable(table,
+                              "processReplacing per instance and host block of " + std::to_string(block) +
+                                  " frames, N instances in turn, stereo 44.1 kHz, " + std::to_string(c.bands) +
+                                  (c.dynamic ? " dynamic" : " static") + " bands, " + std::to_string(c.oversampling) +
+                                  "x oversampling, against N peers at 1x with the same bands (ratio = median of ours "
+                                  "/ peer per round, q1 and q3 its quartiles)",
+                              columns);
+        }
+        if (RUNNING_ON_VALGRIND)
+            benchmark::RegisterBenchmark(("footprint/" + std::string(c.name)).c_str(), footprint, c)
+                ->ArgNames({"bands", "block"})
+                ->Args({c.bands, 512})
+                ->Args({c.bands, 64})
+                ->Iterations(1);
+    }
+}

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace zul {
 class CSpectrum;
@@ -20,6 +21,7 @@ namespace zul::vst_test {
 
 class EditorPanels : public EqFrameEditor {
 protected:
+    explicit EditorPanels(std::string uiScale = "") : EqFrameEditor(std::move(uiScale)) {}
     void SetUp() override;
     void TearDown() override;
 

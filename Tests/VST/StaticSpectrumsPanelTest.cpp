@@ -11,6 +11,8 @@
 #include "Platform/Posix/CStandInFileDialogs.h"
 #include "UI/Controls/Spectrum/CSpectrum.h"
 #include "UI/Controls/Spectrum/CSpectrumContainer.h"
+#include "UI/Text/CTextView.h"
+#include "UI/Text/CTextWrapper.h"
 #include "UI/Views/CView.h"
 #include "UI/Windows/CWindowRenderer.h"
 #include "VSTTestSupport.h"
@@ -65,6 +67,15 @@ protected:
     {
         CView* label = viewIn(panel, (".c.v.title-frame.view" + std::to_string(slot) + ".info.label").c_str());
         return label ? test::text(label->getAttrStringCopy(CString("title"))) : "";
+    }
+    // The name a slot's name readout shows.
+    static std::string shownName(CWindowRenderer& panel, int slot)
+    {
+        auto* name = dynamic_cast<CTextView*>(
+            viewIn(panel, (".c.v.title-frame.view" + std::to_string(slot) + ".row.name").c_str()));
+        if (!name || !name->wrapper || name->wrapper->paragraphCount() != 1)
+            return "";
+        return test::text(name->wrapper->getParagraph(0).text);
     }
     // The titles of the legend's lines.
     std::vector<std::string> legend() const
@@ -124,6 +135,8 @@ TEST_F(StaticSpectrumsPanel, ASnapshotIsTakenSavedLoadedIntoANewInstanceAndRemov
     clickSlotButton(*panel, 0, "take");
     ASSERT_TRUE(waitFor([&] { return !isInactive(*panel, 0) && drawnSnapshot(0); }));
     EXPECT_EQ(legend(), std::vector<std::string>{"Unnamed Spectrum"});
+    // The name readout shows the whole name, letters and all.
+    EXPECT_EQ(shownName(*panel, 0), "Unnamed Spectrum");
     EXPECT_EQ(infoOf(*panel, 0).rfind("Sample Rate: 48000, Blk Size: ", 0), 0u) << infoOf(*panel, 0);
     writePicture(*panel, "static-spectrums-panel.png");
     writePicture(*renderer(), "static-spectrums-snapshot.png");
@@ -159,6 +172,7 @@ TEST_F(StaticSpectrumsPanel, ASnapshotIsTakenSavedLoadedIntoANewInstanceAndRemov
         << "slot 1 " << (spectrumContainer()->getStaticSpectrum(1) ? "has" : "has no") << " view";
     EXPECT_EQ(rowsOf(*drawnSnapshot(1)), taken);
     EXPECT_EQ(legend(), std::vector<std::string>{"Kick Room"});
+    EXPECT_TRUE(waitFor([&] { return shownName(*panel, 1) == "Kick Room"; })) << shownName(*panel, 1);
     EXPECT_EQ(infoOf(*panel, 1).rfind("Sample Rate: 48000, Blk Size: ", 0), 0u) << infoOf(*panel, 1);
 
     // Remove: the slot goes inactive, the curve and its legend line go.

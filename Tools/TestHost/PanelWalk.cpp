@@ -69,15 +69,22 @@ void PanelWalk::pointerAway()
     m_gestures.moveTo(GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2);
 }
 
-// The picture once two captures a moment apart agree (a running spectrum
-// never does: then the last one).
+// The picture once two captures a moment apart agree in the part that
+// shows what the step did (the top bar, for the editor's own steps: the
+// spectrum and the meters run on).
 bool PanelWalk::settledShot(HWND window, const std::string& shot)
 {
+    ViewRect still;
+    const bool editorShot = window == editor();
+    if (editorShot && !view(kTopBar, still))
+        return false;
     Capture previous, now;
     captureScreen(window, previous);
     m_run.pumpUntil([&] {
         m_run.pump(200);
-        const bool same = captureScreen(window, now) && samePixels(previous, now).empty();
+        const bool captured = captureScreen(window, now);
+        const bool same =
+            captured && (editorShot ? differingPixels(previous, now, still) == 0 : samePixels(previous, now).empty());
         previous = now;
         return same;
     });

@@ -210,7 +210,7 @@ protected:
         x = int(total.x + total.width / 2);
         y = int(total.y + total.height / 2);
     }
-    // A press on the view, then the pointer up a pixel at a time until the
+    // A press on the view, then the mouse up a pixel at a time until the
     // condition holds (at most 400 pixels), then the release.
     bool dragUpUntil(const char* path, const std::function<bool()>& condition)
     {
@@ -218,14 +218,37 @@ protected:
         centreOf(path, x, y);
         move(x, y);
         press(x, y);
-        bool reached = false;
-        for (int dy = 1; dy <= 400 && !reached; ++dy) {
-            move(x, y - dy, true);
+        const int reach = mouseUntil(-1, 400, condition);
+        releaseWhereThePointerIs(renderer()->window());
+        return reach > 0;
+    }
+    // The mouse as a device moves it, a pixel at a time up (-1) or down (1)
+    // from wherever the pointer is, the left button held, until the condition
+    // holds; the pixels it took, 0 when it did not hold within the limit.
+    // The drags put the pointer back from time to time, as the system then
+    // does, and the moves go on from there.
+    int mouseUntil(int direction, int limit, const std::function<bool()>& condition)
+    {
+        for (int reach = 1; reach <= limit; ++reach) {
+            CStandInWindows::moveMouseBy(0, direction, 0x0001);
             CWindowSystem::pumpMessages();
-            reached = condition();
+            if (condition())
+                return reach;
         }
-        release(x, y);
-        return reached;
+        return 0;
+    }
+    void releaseWhereThePointerIs(WindowHandle window)
+    {
+        WindowRect rect;
+        ASSERT_TRUE(CVisibleWindows::windowRect(window, rect));
+        int x = 0, y = 0;
+        {
+            std::lock_guard<std::mutex> locked(CStandInWindows::instance().lock);
+            x = CStandInWindows::instance().cursorX - rect.left;
+            y = CStandInWindows::instance().cursorY - rect.top;
+        }
+        CVisibleWindows::sendMessage(window, 0x0202, 0, intptr_t((uint32_t(uint16_t(y)) << 16) | uint16_t(x)));
+        CWindowSystem::pumpMessages();
     }
     // The centre of a band's marker in window pixels; false when it has none.
     bool markerAt(int band, double& x, double& y) const
@@ -320,26 +343,28 @@ protected:
                                      intptr_t((uint32_t(uint16_t(y)) << 16) | uint16_t(x)));
         CWindowSystem::pumpMessages();
     }
-    // A drag on a view of the window, up or down a pixel at a time until the
-    // condition holds (at most 400 pixels).
+    // A press on a view of the window, then the mouse up or down a pixel at a
+    // time until the condition holds (at most 600 pixels), then the release.
     bool dragIn(CWindowRenderer& window, const char* path, int direction, const std::function<bool()>& condition)
     {
         auto* view = dynamic_cast<CView*>(window.rootView()->findObject(CString(path)));
         if (!view)
             return false;
-        const CRectD& total = view->area->total();
+        pressOn(window, *view);
+        const int reach = mouseUntil(direction, 600, condition);
+        releaseWhereThePointerIs(window.window());
+        firstLine(renderer()->render());
+        return reach > 0;
+    }
+    // The pointer onto the view's centre, the hover settled, the left button
+    // pressed there.
+    void pressOn(CWindowRenderer& window, CView& view)
+    {
+        const CRectD& total = view.area->total();
         const int x = int(total.x + total.width / 2), y = int(total.y + total.height / 2);
         sendTo(window, 0x0200, 0, x, y);
         waitFor([] { return true; });
         sendTo(window, 0x0201, 1, x, y);
-        bool reached = false;
-        for (int d = 1; d <= 400 && !reached; ++d) {
-            sendTo(window, 0x0200, 1, x, y + direction * d);
-            reached = condition();
-        }
-        sendTo(window, 0x0202, 0, x, y + direction * 400);
-        firstLine(renderer()->render());
-        return reached;
     }
     // A right-button drag on a pan, left and down by reach pixels: it zooms
     // the pan's two axes about their middle.
@@ -527,9 +552,12 @@ TEST_F(EqFrameControls, TheSpectrumModeEditorSetsHowTheSpectrumIsDrawn)
     EXPECT_TRUE(waitFor([&] { return view->smoothing() == 4 && view->isFilled() && range->minimum() == -90.0; }));
 }
 
-// Every enumerated row of the Spectrum Mode Editor steps as smoothing and
-// fill do: one wheel notch moves it one choice, and so does a short drag
-// (fill's two choices take the longest, about 50 pixels).
+// Every enumerated row of the Spectrum Mode Editor steps a choice on one
+// wheel notch, and a choice per 16 pixels of a drag whatever the number of
+// its choices: the mouse moves a pixel at a time as a device moves it, down
+// through every choice to the first and up through every one to the last,
+// and the system's pointer is put back on the way, from where the moves go
+// on.
 TEST_F(EqFrameControls, EveryEnumeratedSpectrumModeRowStepsOnAWheelNotchAndAShortDrag)
 {
     click("c.eq-frame.tools.spectrum");
@@ -544,8 +572,10 @@ TEST_F(EqFrameControls, EveryEnumeratedSpectrumModeRowStepsOnAWheelNotchAndAShor
         {".c.analysis.sectype.value", "sectype", 3},     {".c.analysis.secenable.value", "secenable", 1},
         {".c.display.smoothing.value", "smoothing", 11}, {".c.display.fill.value", "fill", 1},
     };
+    const int kPixelsPerChoice = 16;
     WindowRect rect;
     ASSERT_TRUE(CVisibleWindows::windowRect(window->window(), rect));
+    int putBacks = 0;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.param);
         auto* view = dynamic_cast<CView*>(window->rootView()->findObject(CString(row.path)));
@@ -562,15 +592,26 @@ TEST_F(EqFrameControls, EveryEnumeratedSpectrumModeRowStepsOnAWheelNotchAndAShor
                                      intptr_t(uint32_t(rect.top + y) << 16 | uint32_t(rect.left + x)));
         EXPECT_TRUE(waitFor([&] { return spectrumParam(row.param) == stepped; }))
             << "a notch gave " << spectrumParam(row.param) << " from " << start;
-        // Back by a drag the other way, within a short reach.
-        const int direction = notch > 0 ? 1 : -1;
-        sendTo(*window, 0x0201, 1, x, y);
-        int reach = 0;
-        while (spectrumParam(row.param) != start && reach < 60)
-            sendTo(*window, 0x0200, 1, x, y + direction * ++reach);
-        sendTo(*window, 0x0202, 0, x, y + direction * reach);
-        EXPECT_EQ(spectrumParam(row.param), start) << "after a drag of " << reach << " pixels";
+        CStandInWindows::instance().callLog.clear();
+        pressOn(*window, *view);
+        // Down (dragging down lowers) to the first choice, then up to the
+        // last, each choice in turn within one choice's distance.
+        for (const int direction : {1, -1}) {
+            const double end = direction > 0 ? 0 : row.last;
+            for (double next = spectrumParam(row.param) - direction; direction > 0 ? next >= end : next <= end;
+                 next -= direction) {
+                const int reach = mouseUntil(direction, kPixelsPerChoice,
+                                             [&] { return spectrumParam(row.param) != next + direction; });
+                ASSERT_GT(reach, 0) << "no step to " << next << " within " << kPixelsPerChoice << " pixels";
+                ASSERT_EQ(spectrumParam(row.param), next);
+            }
+        }
+        releaseWhereThePointerIs(window->window());
+        for (const std::string& call : CStandInWindows::instance().callLog)
+            putBacks += call.rfind("SetCursorPos", 0) == 0 ? 1 : 0;
     }
+    // The long rows' drags went past the pointer's reach from its start.
+    EXPECT_GT(putBacks, 6);
 }
 
 // Fill draws the area below the spectrum: with the spectrum held, turning

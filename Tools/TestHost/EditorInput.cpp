@@ -24,6 +24,25 @@ void sendPointer(int x, int y, DWORD buttons)
     SendInput(1, &input, sizeof(INPUT));
 }
 
+void sendRelativeMove(int dx, int dy)
+{
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = dx;
+    input.mi.dy = dy;
+    input.mi.dwFlags = MOUSEEVENTF_MOVE;
+    SendInput(1, &input, sizeof(INPUT));
+}
+
+void sendMouseWheel(int delta)
+{
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.mouseData = static_cast<DWORD>(delta);
+    input.mi.dwFlags = MOUSEEVENTF_WHEEL;
+    SendInput(1, &input, sizeof(INPUT));
+}
+
 void PointerGestures::pump(DWORD milliseconds)
 {
     testhost::pump(milliseconds, m_effects);
@@ -75,6 +94,38 @@ void PointerGestures::drag(int fromX, int fromY, int toX, int toY, int steps, bo
         press(fromX + (toX - fromX) * step / steps, fromY + (toY - fromY) * step / steps, 0);
     pump(kEventPumpMs * 2);
     press(toX, toY, rightButton ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP);
+    pump(kEventPumpMs * 3);
+}
+
+void PointerGestures::leftDown(int x, int y)
+{
+    moveTo(x, y);
+    press(x, y, MOUSEEVENTF_LEFTDOWN);
+}
+
+// Each move is left to the window until the system has moved the pointer
+// and the editor had a frame to show what it did.
+int PointerGestures::mouseUntil(int dy, int limit, const std::function<bool()>& done)
+{
+    for (int reach = 1; reach <= limit; ++reach) {
+        POINT before = {}, after = {};
+        GetCursorPos(&before);
+        sendRelativeMove(0, dy);
+        for (int round = 0; round < 100 && GetCursorPos(&after) && after.x == before.x && after.y == before.y; ++round)
+            pump(1);
+        pump(kEventPumpMs * 2);
+        if (done())
+            return reach;
+    }
+    return 0;
+}
+
+void PointerGestures::leftUp()
+{
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(1, &input, sizeof(INPUT));
     pump(kEventPumpMs * 3);
 }
 

@@ -8,12 +8,19 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <vector>
 
 namespace testhost {
 
 // One pointer event at a screen point (a move, with buttons given).
 void sendPointer(int x, int y, DWORD buttons);
+// The mouse moved by dx, dy as a device moves it (MOUSEEVENTF_MOVE without
+// MOUSEEVENTF_ABSOLUTE): from wherever the pointer is, which is where the
+// last SetCursorPos put it if the editor put it back since.
+void sendRelativeMove(int dx, int dy);
+// One turn of the wheel where the pointer is (120 a notch away from the user).
+void sendMouseWheel(int delta);
 
 // Gestures at screen points, with the host's loop run between their events
 // (idle calls to the effects) so that the windows see each one as the user
@@ -29,6 +36,13 @@ public:
     void doubleClick(int x, int y);
     // Press, move in steps, release; with the left button or the right.
     void drag(int fromX, int fromY, int toX, int toY, int steps = 10, bool rightButton = false);
+    // A left press at a screen point; then the mouse a pixel at a time up
+    // (dy -1) or down (1) as a device moves it, the button held, until done
+    // holds or limit pixels went by; the pixels it took, 0 when done did not
+    // hold. leftUp ends the drag where the pointer is.
+    void leftDown(int x, int y);
+    int mouseUntil(int dy, int limit, const std::function<bool()>& done);
+    void leftUp();
 
 private:
     void press(int x, int y, DWORD flags);

@@ -1,6 +1,7 @@
 #include "EditorMode.h"
 
 #include "EditorCapture.h"
+#include "UIScaleItem.h"
 
 #include "Core/CError.h"
 #include "Graphics/CLinearBitmap.h"
@@ -14,6 +15,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -400,22 +402,55 @@ int fail(const std::string& message)
     return 1;
 }
 
-int runEditor(const std::string& library, const std::string& outPath, int width, int height, int cycles)
+// The editor's size in units at scale 1.0.
+constexpr int kUnitWidth = 770;
+constexpr int kUnitHeight = 630;
+
+struct EditorRun {
+    std::string library;
+    std::string outPath;
+    // The host window's client size; 0 x 0 takes the rectangle the effect
+    // announces, as a host does.
+    int width = 0, height = 0;
+    int cycles = 0;
+    double scale = 1.0;
+};
+
+// The rectangle the effect announces: at 0, 0 and laid out at the stored
+// scale.
+std::string checkRect(const ERect* rect, double scale)
 {
+    if (!rect || rect->top != 0 || rect->left != 0)
+        return "the effect answers no editor rectangle at 0, 0";
+    const long width = std::lround(kUnitWidth * scale), height = std::lround(kUnitHeight * scale);
+    if (rect->right != width || rect->bottom != height)
+        return "at the stored scale " + scaleText(scale) + " the editor announces " + std::to_string(rect->right) +
+               " x " + std::to_string(rect->bottom) + ", not " + std::to_string(width) + " x " + std::to_string(height);
+    return "";
+}
+
+int runEditor(const EditorRun& run)
+{
+    if (!setUIScaleItem(scaleText(run.scale)))
+        return fail("cannot write the ui-scale item");
     HMODULE module = nullptr;
     std::string problem;
-    AEffect* effect = openEffect(library, module, problem);
+    AEffect* effect = openEffect(run.library, module, problem);
     if (!effect)
         return fail(problem);
-    const HWND host = makeHostWindow(width, height);
-    EditorCheck check(effect, host);
     ERect* rect = nullptr;
-    if (!host)
-        problem = "cannot make the host's window";
-    else if (!(effect->flags & effFlagsHasEditor))
+    if (!(effect->flags & effFlagsHasEditor))
         problem = "the effect has no editor";
-    else if (check.dispatch(effEditGetRect, &rect) != 1 || !rect || rect->top != 0 || rect->left != 0)
-        problem = "the effect answers no editor rectangle at 0, 0";
+    else if (effect->dispatcher(effect, effEditGetRect, 0, 0, &rect, 0.0f) != 1)
+        problem = "the effect answers no editor rectangle";
+    else
+        problem = checkRect(rect, run.scale);
+    const HWND host = !problem.empty()          ? nullptr
+                      : run.width && run.height ? makeHostWindow(run.width, run.height)
+                                                : makeHostWindow(rect->right, rect->bottom);
+    EditorCheck check(effect, host);
+    if (problem.empty() && !host)
+        problem = "cannot make the host's window";
     if (problem.empty())
         problem = check.checkClosedCalls();
     if (problem.empty())
@@ -423,11 +458,11 @@ int runEditor(const std::string& library, const std::string& outPath, int width,
     if (problem.empty())
         problem = check.checkWheel();
     if (problem.empty())
-        problem = check.checkCaptures(outPath);
+        problem = check.checkCaptures(run.outPath);
     if (problem.empty())
         problem = check.checkClose();
-    if (problem.empty() && cycles > 0)
-        problem = check.checkCycles(cycles);
+    if (problem.empty() && run.cycles > 0)
+        problem = check.checkCycles(run.cycles);
     check.dispatch(effEditClose);
     closeEffect(effect, module);
     check.forgetEffect();
@@ -438,7 +473,8 @@ int runEditor(const std::string& library, const std::string& outPath, int width,
     }
     if (!problem.empty())
         return fail(problem);
-    std::printf("TestHost: the editor opened, painted, closed and opened again in the host's window\n");
+    std::printf("TestHost: at scale %s the editor opened, painted, closed and opened again in the host's window\n",
+                scaleText(run.scale).c_str());
     return 0;
 }
 
@@ -448,20 +484,37 @@ bool runEditorMode(int argc, char** argv, int& exitCode)
 {
     if (argc < 4 || std::string(argv[1]) != "--editor")
         return false;
-    int width = 1000, height = 800, cycles = 0;
+    EditorRun run;
+    run.library = argv[2];
+    run.outPath = argv[3];
+    std::vector<double> scales;
     for (int i = 4; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--size" && i + 2 < argc) {
-            width = std::atoi(argv[++i]);
-            height = std::atoi(argv[++i]);
+            run.width = std::atoi(argv[++i]);
+            run.height = std::atoi(argv[++i]);
         } else if (option == "--cycles" && i + 1 < argc) {
-            cycles = std::atoi(argv[++i]);
+            run.cycles = std::atoi(argv[++i]);
+        } else if (option == "--scale" && i + 1 < argc) {
+            scales.push_back(std::atof(argv[++i]));
         } else {
-            exitCode = fail("usage: TestHost --editor <plug-in.dll> <out.png> [--size W H] [--cycles N]");
+            exitCode =
+                fail("usage: TestHost --editor <plug-in.dll> <out.png> [--size W H] [--cycles N] [--scale S]...");
             return true;
         }
     }
-    exitCode = runEditor(argv[2], argv[3], width, height, cycles);
+    if (scales.empty())
+        scales.push_back(1.0);
+    const std::string outPath = run.outPath, previousScale = uiScaleItem();
+    exitCode = 0;
+    // The library is loaded anew for each scale, as a host reloads it.
+    for (double scale : scales) {
+        run.scale = scale;
+        run.outPath = scale == 1.0 ? outPath : pathBesides(outPath, "@" + scaleText(scale));
+        if (runEditor(run) != 0)
+            exitCode = 1;
+    }
+    setUIScaleItem(previousScale);
     return true;
 }
 

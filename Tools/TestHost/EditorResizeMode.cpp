@@ -3,6 +3,7 @@
 #include "EditorCapture.h"
 #include "EditorInput.h"
 #include "Render.h"
+#include "UIScaleItem.h"
 
 #include "VST/VSTEditorRect.h"
 #include "VST/VSTEffect.h"
@@ -250,7 +251,14 @@ bool runEditorResizeMode(int argc, char** argv, int& exitCode)
         run.width = std::atoi(argv[5]);
         run.height = std::atoi(argv[6]);
     }
+    // The sizes above are those of scale 1.0, whatever an earlier run stored.
+    const std::string previousScale = uiScaleItem();
+    if (!setUIScaleItem("1.0")) {
+        std::fprintf(stderr, "TestHost: cannot write the ui-scale item\n");
+        return exitCode = 1, true;
+    }
     exitCode = runResize(run);
+    setUIScaleItem(previousScale);
     return true;
 }
 

@@ -4,17 +4,17 @@
 #include "EditorBlitWatch.h"
 #include "EditorCapture.h"
 #include "EditorInput.h"
+#include "EditorViews.h"
 #include "EditorWindowWatch.h"
 #include "MessageTally.h"
+#include "PanelWalk.h"
 #include "Render.h"
 #include "ServerTimes.h"
+#include "UIScaleItem.h"
 
-#include "Core/CLocalData.h"
-#include "Core/CString.h"
 #include "VST/VSTEditorRect.h"
 #include "VST/VSTEffect.h"
 #include "VST/VSTOpcodes.h"
-#include "VST/VSTViewRectQuery.h"
 
 #include <windows.h>
 
@@ -66,6 +66,12 @@ constexpr double kGripFromRight = 9;
 constexpr double kGripFromBottom = 8;
 const char kSpectrumModeOpener[] = "ui.main-window.c.eq-frame.tools.spectrum";
 const char kSpectrumModeSmoothing[] = "ui.main-window.c.eq-frame.tools.spectrum.*.c.display.smoothing.value";
+const char kSpectrumModeFill[] = "ui.main-window.c.eq-frame.tools.spectrum.*.c.display.fill.value";
+// An enumerated row steps a choice per this many pixels of a drag, whatever
+// the number of its choices; a frame of the picture may come a few pixels
+// later.
+constexpr int kPixelsPerChoice = 16;
+constexpr int kFramePixels = 4;
 const char kSpectrumModeClose[] = "ui.main-window.c.eq-frame.tools.spectrum.*.c.buttons.close";
 const char kGainRange[] = "ui.main-window.c.eq-frame.tools.range.value";
 const char kSpectrumPan[] = "ui.main-window.c.eq-frame.scroll-row.spec-pan";
@@ -80,11 +86,6 @@ const char* const kZoomPaths[] = {
 // third.
 constexpr double kListRowUnits = 16;
 
-struct ViewRect {
-    int left = 0, top = 0, width = 0, height = 0;
-    HWND window = nullptr;
-};
-
 // The main window's parts, by which a changing or repainted region is named.
 const char* const kRegionPaths[] = {
     "ui.main-window.c.top-bar",
@@ -92,17 +93,6 @@ const char* const kRegionPaths[] = {
     "ui.main-window.c.meter-column",
     "ui.main-window.c.eq-frame",
 };
-
-// A view's rectangle in its window's client area, asked of the effect.
-bool findView(AEffect* effect, const std::string& path, ViewRect& found)
-{
-    VstViewRectQuery query = {};
-    query.path = path.c_str();
-    if (effect->dispatcher(effect, effVendorSpecific, kVendorEditorIndex, kVendorViewRectValue, &query, 0.0f) != 1)
-        return false;
-    found = {query.left, query.top, query.width, query.height, static_cast<HWND>(query.window)};
-    return found.width > 0 && found.height > 0;
-}
 
 // The fraction of the curve editor's width and height at a frequency and a
 // gain.
@@ -126,30 +116,6 @@ VstIntPtr ZUL_VSTCALL shotsHost(AEffect* effect, VstInt32 opcode, VstInt32 index
     if (g_shotsHost)
         SetWindowPos(g_shotsHost, nullptr, 0, 0, index, static_cast<int>(value), SWP_NOMOVE | SWP_NOZORDER);
     return 1;
-}
-
-// A point of a view at fractions of its size, on the screen.
-POINT screenPoint(const ViewRect& view, double fx, double fy)
-{
-    POINT point = {view.left + static_cast<LONG>(std::lround(view.width * fx)),
-                   view.top + static_cast<LONG>(std::lround(view.height * fy))};
-    ClientToScreen(view.window, &point);
-    return point;
-}
-
-// How many pixels inside the view's rectangle differ between the captures.
-long differingPixels(const Capture& a, const Capture& b, const ViewRect& view)
-{
-    if (a.width != b.width || a.height != b.height)
-        return -1;
-    long count = 0;
-    const int right = std::min(a.width, view.left + view.width), bottom = std::min(a.height, view.top + view.height);
-    for (int y = std::max(0, view.top); y < bottom; ++y)
-        for (int x = std::max(0, view.left); x < right; ++x) {
-            const size_t i = static_cast<size_t>(y) * a.width + x;
-            count += (a.pixels[i] & 0xFFFFFF) != (b.pixels[i] & 0xFFFFFF);
-        }
-    return count;
 }
 
 // The smallest rectangle around the pixels that differ; empty when none.
@@ -205,11 +171,6 @@ long zoomPixelsDiffering(AEffect* effect, const Capture& a, const Capture& b)
     return count;
 }
 
-ViewRect wholeOf(const Capture& capture, HWND window)
-{
-    return {0, 0, capture.width, capture.height, window};
-}
-
 double secondsNow()
 {
     LARGE_INTEGER frequency, now;
@@ -227,29 +188,6 @@ double processCpuSeconds()
         return double((uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime) * 1e-7;
     };
     return seconds(kernel) + seconds(user);
-}
-
-// The local "ui-scale" item, read and written as the plug-in reads it,
-// before the library is loaded.
-std::string uiScaleItem()
-{
-    const zul::CString text = zul::CLocalData::instance().readStringItem(zul::CString("ui-scale"), zul::CString("1.0"));
-    return text.isWide() ? "1.0" : text.chars8();
-}
-
-bool setUIScaleItem(const std::string& text)
-{
-    return zul::CLocalData::instance().writeStringItem(zul::CString("ui-scale"), zul::CString(text.c_str()), nullptr);
-}
-
-std::string scaleText(double scale)
-{
-    char text[16];
-    std::snprintf(text, sizeof(text), "%.2f", scale);
-    std::string result = text;
-    while (result.size() > 3 && result.back() == '0')
-        result.pop_back();
-    return result;
 }
 
 // The host's loop for the measured runs: the time the editor takes on the
@@ -401,6 +339,8 @@ private:
     bool shootResized();
     bool shootPreset();
     bool shootSpectrumMode();
+    bool walkPanels();
+    bool dragChoices(PointerGestures& gestures, HWND window, const char* path, int dy, int choices);
     bool shootReopenedAndRestored();
     bool shootRestored(const std::vector<char>& state, const Capture& first, const ViewRect* mode, Capture& restored);
     bool waitSettledOf(HWND window, FramePump& pump, AEffect* effect, Capture& settled);
@@ -750,14 +690,13 @@ bool ShotsRun::shootSpectrumMode()
     m_pump->pumpUntil([&] { return findView(m_effect, kSpectrumModeSmoothing, smoothing); }, kWaitLimitMs);
     if (!findView(m_effect, kSpectrumModeSmoothing, smoothing) || !findView(m_effect, kSpectrumModeClose, close))
         return fail(std::string("the spectrum mode editor has no smoothing at ") + kSpectrumModeSmoothing);
-    Capture before, after;
-    captureScreen(window, before);
-    const POINT from = screenPoint(smoothing, 0.5, 0.5);
-    gestures.drag(from.x, from.y, from.x, from.y - static_cast<int>(std::lround(40 * m_scale)));
-    if (!m_pump->pumpUntil(
-            [&] { return captureScreen(window, after) && differingPixels(before, after, wholeOf(after, window)) > 0; },
-            kWaitLimitMs))
-        return fail("dragging the smoothing changed nothing in the spectrum mode editor");
+    // Fill off and on again, smoothing four choices wider: past the point
+    // where the editor puts the pointer back.
+    if (!dragChoices(gestures, window, kSpectrumModeFill, 1, 1) ||
+        !dragChoices(gestures, window, kSpectrumModeFill, -1, 1) ||
+        !dragChoices(gestures, window, kSpectrumModeSmoothing, -1, 4))
+        return false;
+    Capture after;
     gestures.moveTo(GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2);
     m_pump->pump(kSettleSpanMs);
     captureScreen(window, after);
@@ -794,6 +733,52 @@ bool ShotsRun::shootSpectrumMode()
     m_pump->pump(kSettleSpanMs);
     capture(zoomed);
     return saveShot("spectrum-zoomed", zoomed) && checkErrorWindows();
+}
+
+// The top bar's lists, windows, buttons and switches and the freeze, used
+// as a producer uses them with the spectrum running (PanelWalk.h); the
+// dynamics mode chosen last is the edit that undo takes back.
+bool ShotsRun::walkPanels()
+{
+    PanelWalk::Run run;
+    run.effect = m_effect;
+    run.host = m_host;
+    run.pumpUntil = [this](const std::function<bool()>& done) { return m_pump->pumpUntil(done, kWaitLimitMs); };
+    run.pump = [this](DWORD milliseconds) { m_pump->pump(milliseconds); };
+    run.saveShot = [this](const std::string& state, const Capture& shot) { return saveShot(state, shot); };
+    run.note = [this](const std::string& text) { note(text); };
+    run.fail = [this](const std::string& problem) { return fail(problem); };
+    return PanelWalk(std::move(run)).walk() && checkErrorWindows();
+}
+
+// A row of the Spectrum Mode Editor dragged with the mouse as a device
+// moves it, a pixel at a time up (dy -1) or down, through so many choices:
+// each shows (the row's picture changes) within a choice's distance of the
+// one before, whatever the row's number of choices.
+bool ShotsRun::dragChoices(PointerGestures& gestures, HWND window, const char* path, int dy, int choices)
+{
+    ViewRect row;
+    if (!findView(m_effect, path, row))
+        return fail(std::string("the spectrum mode editor has no row at ") + path);
+    const POINT at = screenPoint(row, 0.5, 0.5);
+    gestures.leftDown(at.x, at.y);
+    m_pump->pump(kSettleSpanMs);
+    Capture last, now;
+    captureScreen(window, last);
+    for (int choice = 1; choice <= choices; ++choice) {
+        const int reach = gestures.mouseUntil(dy, kPixelsPerChoice + kFramePixels, [&] {
+            return captureScreen(window, now) && differingPixels(last, now, row) > 0;
+        });
+        if (reach == 0) {
+            gestures.leftUp();
+            return fail(std::string("a drag of ") + std::to_string(kPixelsPerChoice + kFramePixels) +
+                        " pixels with relative moves stepped no choice of " + path);
+        }
+        note(std::string("a choice of ") + path + " after " + std::to_string(reach) + " pixels of relative moves");
+        last = now;
+    }
+    gestures.leftUp();
+    return true;
 }
 
 // With the chosen dynamics mode and the zoomed view, silence playing: the
@@ -1024,7 +1009,7 @@ int ShotsRun::run()
         return 1;
     if (skipped)
         return checkErrorWindows() ? kSkipped : 1;
-    if (!shootPopupList() || !shootDynamicsMode() || !shootSpectrum() || !shootSpectrumMode() ||
+    if (!shootPopupList() || !shootDynamicsMode() || !shootSpectrum() || !walkPanels() || !shootSpectrumMode() ||
         !shootReopenedAndRestored())
         return 1;
     if (!m_options.quick)

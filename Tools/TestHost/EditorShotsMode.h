@@ -20,6 +20,18 @@
 //   bands     three bands added by double clicks in the curve editor and
 //             the second one dragged;
 //   spectrum  the spectrum and meters running with the audio;
+//   presets-list, routing-list, global-settings, history-list, state-b-reset,
+//   bypass, scale-125, palette, frozen
+//             the top bar's lists, windows, buttons and switches and the
+//             freeze used as a producer uses them (PanelWalk.h): each panel
+//             opened and closed, undo and redo, A/B, A->B and Reset seen in
+//             the host's parameters, the scale stored for the next load;
+//   spectrum-mode-editor
+//             the Spectrum Mode Editor's fill switched off and on and its
+//             smoothing four choices wider by drags with relative mouse
+//             moves, each choice within 16 pixels (the pointer put back on
+//             the way); spectrum-display and spectrum-zoomed the gain range
+//             wider, then the pan's right-button zoom;
 //   reopened  with a dynamics mode chosen and the view zoomed (a right-button
 //             drag on the spectrum's pan), silence playing, the editor
 //             closed and opened again: its scroller bars and scales must

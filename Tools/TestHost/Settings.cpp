@@ -16,6 +16,8 @@ namespace {
 // Parameter texts in both directions fit here with room to spare.
 constexpr size_t kTextBytes = 256;
 
+} // namespace
+
 int findParam(AEffect* effect, const std::string& name)
 {
     for (VstInt32 i = 0; i < effect->numParams; ++i) {
@@ -30,6 +32,8 @@ int findParam(AEffect* effect, const std::string& name)
         return static_cast<int>(index);
     return -1;
 }
+
+namespace {
 
 bool restoreState(AEffect* effect, const std::string& path, std::string& problem)
 {

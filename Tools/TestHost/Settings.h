@@ -23,6 +23,8 @@ struct EffectSettings {
     std::vector<std::pair<std::string, std::string>> values;
 };
 
+// The index of a host parameter by its name or index; -1 when none.
+int findParam(zul::vst::AEffect* effect, const std::string& name);
 // The options from argv[first] on; false with a reason for anything else.
 bool parseSettings(int argc, char** argv, int first, EffectSettings& settings, std::string& problem);
 // Applies the settings to an opened effect, in the order above.

@@ -95,11 +95,22 @@ public:
 
     // Clears the windows' visible state, the log and the keyboard script.
     void resetScript();
+    // The mouse as a device moves it (SendInput without
+    // MOUSEEVENTF_ABSOLUTE): by dx, dy from where the pointer is, which is
+    // where the last SetCursorPos put it if that came later than the last
+    // move; the window with the capture, else the top one under the
+    // pointer, hears WM_MOUSEMOVE at once with the MK_ buttons given, in its
+    // client pixels. Called without the lock.
+    static void moveMouseBy(int32_t dx, int32_t dy, uintptr_t buttons);
     // All of these expect the lock to be held.
     void log(const std::string& call, WindowHandle window);
     // A new window of the class, owned by the calling thread.
     WindowHandle addWindow(const char16_t* className, WindowProc procedure);
     void queue(uint32_t thread, const Message& message);
+    // The window that hears the mouse at a screen point: the one with the
+    // capture, else the top one shown there, else null; and the point in
+    // its client pixels as WM_MOUSEMOVE carries it.
+    WindowHandle mouseTarget(int32_t x, int32_t y, intptr_t& clientPoint);
     void dropTimerMessage(const TimerKey& key);
 };
 

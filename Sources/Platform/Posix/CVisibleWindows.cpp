@@ -19,6 +19,7 @@ constexpr uint32_t kErrorCannotFindClass = 1407;
 using Lock = std::unique_lock<std::mutex>;
 
 constexpr uint32_t kCaptureChangedMessage = 0x0215; // WM_CAPTURECHANGED
+constexpr uint32_t kMouseMoveMessage = 0x0200;      // WM_MOUSEMOVE
 
 // The window of a handle, or null with the invalid-handle error; the lock
 // must be held.
@@ -411,14 +412,52 @@ bool CVisibleWindows::cursorPosition(int32_t& x, int32_t& y)
     return true;
 }
 
+// As the system does, a pointer that really moves brings a WM_MOUSEMOVE at
+// its new place, queued for the window under it (or with the capture),
+// with the buttons held now.
 bool CVisibleWindows::setCursorPosition(int32_t x, int32_t y)
 {
     auto& state = CStandInWindows::instance();
     Lock lock(state.lock);
     state.log("SetCursorPos " + std::to_string(x) + "," + std::to_string(y), nullptr);
+    const bool moved = state.cursorX != x || state.cursorY != y;
     state.cursorX = x;
     state.cursorY = y;
+    intptr_t point = 0;
+    WindowHandle target = moved ? state.mouseTarget(x, y, point) : nullptr;
+    if (target) {
+        const uintptr_t buttons = (state.keyStates[0x01] < 0 ? 0x0001 : 0) | (state.keyStates[0x02] < 0 ? 0x0002 : 0);
+        state.queue(state.windows[target].ownerThread, {target, kMouseMoveMessage, buttons, point});
+    }
     return true;
+}
+
+WindowHandle CStandInWindows::mouseTarget(int32_t x, int32_t y, intptr_t& clientPoint)
+{
+    WindowHandle target = capture && windows.count(capture) ? capture : nullptr;
+    for (auto handle = zOrder.rbegin(); !target && handle != zOrder.rend(); ++handle)
+        if (contains(windows[*handle], x, y))
+            target = *handle;
+    if (!target)
+        return nullptr;
+    const WindowRect& rect = windows[target].rect;
+    clientPoint = intptr_t((uint32_t(uint16_t(y - rect.top)) << 16) | uint16_t(x - rect.left));
+    return target;
+}
+
+void CStandInWindows::moveMouseBy(int32_t dx, int32_t dy, uintptr_t buttons)
+{
+    auto& state = instance();
+    intptr_t point = 0;
+    WindowHandle target = nullptr;
+    {
+        Lock lock(state.lock);
+        state.cursorX += dx;
+        state.cursorY += dy;
+        target = state.mouseTarget(state.cursorX, state.cursorY, point);
+    }
+    if (target)
+        CVisibleWindows::sendMessage(target, kMouseMoveMessage, buttons, point);
 }
 
 intptr_t CVisibleWindows::sendMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam)

@@ -269,9 +269,14 @@ void CUIParamController::writeElement(int32_t element, double value)
     }
 }
 
+bool CUIParamController::isDiscrete()
+{
+    return uiParam->isActive() && uiParam->bridge() && uiParam->bridge()->isDiscrete();
+}
+
 double CUIParamController::snapToPlain(double value)
 {
-    if (!uiParam->isActive() || !uiParam->bridge() || !uiParam->bridge()->isDiscrete())
+    if (!isDiscrete())
         return value;
     CParamBridge* bridge = uiParam->bridge();
     const int32_t component = editedIndex();
@@ -324,11 +329,16 @@ void CUIParamController::dragMove(bool shiftPrecision, bool invert, bool limitAt
     const double offset = invert ? -drag.offsetY : drag.offsetY;
     for (int32_t slot = 0; slot < startValues.count(); ++slot) {
         const double start = startValues[slot];
-        double value =
-            mode == kModeRelative ? start - offset * dragFactor : pivot + (1.0 - offset * dragFactor) * (start - pivot);
-        if (limitAtEnds && (value < -0.0001 || value > 1.0001))
-            drag.limitAtCurrentOffset();
-        value = clampUnit(value);
+        double value = 0.0;
+        if (mode == kModeRelative && isDiscrete()) {
+            value = discreteDragValue(start, offset, limitAtEnds);
+        } else {
+            value = mode == kModeRelative ? start - offset * dragFactor
+                                          : pivot + (1.0 - offset * dragFactor) * (start - pivot);
+            if (limitAtEnds && (value < -0.0001 || value > 1.0001))
+                drag.limitAtCurrentOffset();
+            value = clampUnit(value);
+        }
         const int32_t element = firstElement + slot;
         if (updateTimer) {
             pendingValues.set(element, value);
@@ -337,6 +347,22 @@ void CUIParamController::dragMove(bool shiftPrecision, bool invert, bool limitAt
         openChange();
         writeElement(element, snapToPlain(value));
     }
+}
+
+// Dragging up raises the value, as for a continuous one; a choice past
+// either end pins the drag where it got there, so that turning back takes
+// no more than a choice's distance.
+double CUIParamController::discreteDragValue(double start, double offset, bool limitAtEnds)
+{
+    CParamBridge* bridge = uiParam->bridge();
+    const int32_t component = editedIndex();
+    const double low = bridge->normToValue(0.0, component), high = bridge->normToValue(1.0, component);
+    const double choices = std::round(-offset / kPixelsPerChoice) * (high < low ? -1.0 : 1.0);
+    const double plain = std::round(bridge->normToValue(start, component)) + choices;
+    const double value = clampUnit(bridge->valueToNorm(plain, component));
+    if (limitAtEnds && std::round(bridge->normToValue(value, component)) != plain)
+        drag.limitAtCurrentOffset();
+    return value;
 }
 
 // A value that is not a number has no place in 0..1: it changes nothing.
@@ -408,7 +434,7 @@ void CUIParamController::wheelStep(double delta, int32_t first, int32_t count, b
         return;
     if (!resolveParams())
         return;
-    const bool discrete = uiParam->isActive() && uiParam->bridge() && uiParam->bridge()->isDiscrete();
+    const bool discrete = isDiscrete();
     const double step = wheelStepOf(delta, shiftPrecision);
     collectActiveGroups();
     uiParam->beginChange(true, count == 1 ? first : -1, &activeGroups);

@@ -32,6 +32,11 @@ public:
     // The pointer goes back to the start point once it is this far away,
     // so that a drag never runs into the screen's edge.
     static constexpr double kRecentreDistance = 40.0;
+    // A relative drag moves an enumerated value one choice per this many
+    // pixels of pointer travel, whatever the number of its choices: with the
+    // drag factor of a continuous value a switch of two choices would take a
+    // drag of hundreds of pixels, one of twelve a few dozen per choice.
+    static constexpr double kPixelsPerChoice = 16.0;
 
     CUIParamController() = default;
     ~CUIParamController() override;
@@ -98,8 +103,13 @@ private:
     void writeElement(int32_t element, double value);
     double editedComponent(int32_t element, int32_t group);
     int32_t editedIndex() const { return editSecondComponent ? 1 : 0; }
+    // The parameter takes whole plain values only.
+    bool isDiscrete();
     // The normalized value of the nearest whole plain value.
     double snapToPlain(double value);
+    // The value of a relative drag of an enumerated value: the start's
+    // choice moved by one per kPixelsPerChoice of the drag's offset.
+    double discreteDragValue(double start, double offset, bool limitAtEnds);
     double wheelStepOf(double delta, bool shiftPrecision);
     double discreteWheelTarget(int32_t element, double delta);
     void allElements(int32_t& first, int32_t& count);

@@ -245,18 +245,45 @@ TEST_F(ControllerGestures, MissingGlobalSettingsGiveTheNeutralFactors)
     EXPECT_EQ(bridge->take(), (Lines{"begin m0 k-1 g", "0:0=0.6", "commit", "begin m1 k0 g", "0:0=0.8", "commit"}));
 }
 
-// A discrete parameter takes whole plain values from a drag, and a wheel
-// notch moves one plain unit whatever the range's start (-5..5 here: the
-// normalized form of +1 alone would jump to the top).
-TEST_F(ControllerGestures, DiscreteParametersSnapAndStepOneUnit)
+// A discrete parameter takes whole plain values from a drag, one choice per
+// 16 pixels whatever its range (-5..5 and 0..1 here), and a wheel notch moves
+// one plain unit whatever the range's start (-5..5: the normalized form of +1
+// alone would jump to the top). A drag past the last choice pins there, so
+// that turning back takes a choice's distance, not the overshoot.
+TEST_F(ControllerGestures, DiscreteParametersStepAChoicePerShortDragAndOneUnitPerNotch)
 {
-    CUIParamController* made = make({0.5});
-    ASSERT_NE(made, nullptr);
-    bridge->setRanges({{-5.0, 5.0}});
-    bridge->discrete = true;
-    run(*made, "begin 1 0 1; move -3; end; wheel 1 0 1; wheel -0.005 0 1");
-    EXPECT_EQ(bridge->take(), (Lines{"begin m0 k-1 g", "0:0=0.7", "commit", "begin m1 k0 g", "0:0=0.8", "commit",
-                                     "begin m1 k0 g", "0:0=0.7", "commit"}));
+    struct Case {
+        const char* what;
+        double low, high, start;
+        const char* script;
+        Lines journal;
+    } const cases[] = {
+        {"eleven choices",
+         -5,
+         5,
+         0.5,
+         "begin 1 0 1; move -7; move -2; move -16; move 30; end; wheel 1 0 1; wheel -0.005 0 1",
+         {"begin m0 k-1 g", "0:0=0.5", "0:0=0.6", "0:0=0.7", "0:0=0.5", "commit", "begin m1 k0 g", "0:0=0.6", "commit",
+          "begin m1 k0 g", "0:0=0.5", "commit"}},
+        {"two choices", 0, 1, 0, "begin 1 0 1; move -9; move 17; end", {"begin m0 k-1 g", "0:0=1", "0:0=0", "commit"}},
+        {"pinned past the last choice",
+         0,
+         1,
+         1,
+         "begin 1 0 1; move -8 limit; move -8 limit; move 1 limit; move 16 limit; end",
+         {"begin m0 k-1 g", "0:0=1", "0:0=1", "0:0=1", "0:0=0", "commit"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CUIParamController* made = make({c.start});
+        ASSERT_NE(made, nullptr);
+        bridge->setRanges({{c.low, c.high}});
+        bridge->discrete = true;
+        run(*made, c.script);
+        EXPECT_EQ(bridge->take(), c.journal);
+        TearDown();
+        SetUp();
+    }
 }
 
 // With two components per element only component 1 moves.

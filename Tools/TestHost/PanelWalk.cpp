@@ -1,0 +1,280 @@
+#include "PanelWalk.h"
+
+#include "EditorWindowWatch.h"
+#include "Settings.h"
+#include "UIScaleItem.h"
+
+#include "VST/VSTOpcodes.h"
+
+#include <cstdlib>
+
+namespace testhost {
+
+namespace {
+
+using namespace zul::vst;
+
+const char kTopBar[] = "ui.main-window.c.top-bar";
+const char kPresets[] = "ui.main-window.c.top-bar.presets.";
+const char kControls[] = "ui.main-window.c.top-bar.controls.";
+const char kFreeze[] = "ui.main-window.c.eq-frame.tools.freeze";
+const char kSpectrum[] = "ui.main-window.c.eq-frame.eq-parametric.main-container.spectrum-container";
+// A frozen spectrum stays as it is over this time while the audio plays.
+constexpr DWORD kHeldSpanMs = 600;
+// The scale selector's buttons, 80%, 100% and 125%, share its width.
+constexpr double kScale100 = 0.5, kScale125 = 5.0 / 6.0;
+
+std::string under(const char* prefix, const char* path)
+{
+    return std::string(prefix) + path;
+}
+
+} // namespace
+
+PanelWalk::PanelWalk(Run run) : m_run(std::move(run)), m_gestures({m_run.effect}) {}
+
+bool PanelWalk::walk()
+{
+    const Panel panels[] = {
+        {"presets-list", "row1.quick-preset-list", nullptr},
+        {"routing-list", "row2.routing.quick-preset-list", nullptr},
+        {"global-settings", "row2.global-settings", "row2.global-settings.*.close-row.close"},
+    };
+    for (const Panel& panel : panels)
+        if (!openAndClose({panel.shot, under(kPresets, panel.opener).c_str(),
+                           panel.closer ? under(kPresets, panel.closer).c_str() : nullptr}))
+            return false;
+    const std::string history = under(kControls, "history.button-select");
+    return openAndClose({"history-list", history.c_str(), nullptr}) && undoAndRedo() && compareStates() && bypass() &&
+           oversampling() && scale() && palette() && freeze();
+}
+
+bool PanelWalk::view(const std::string& path, ViewRect& found)
+{
+    return findView(m_run.effect, path, found) || m_run.fail("the editor has no view at " + path);
+}
+
+bool PanelWalk::clickOn(const std::string& path, double fx, double fy)
+{
+    ViewRect found;
+    if (!view(path, found))
+        return false;
+    const POINT at = screenPoint(found, fx, fy);
+    m_gestures.click(at.x, at.y);
+    return true;
+}
+
+void PanelWalk::pointerAway()
+{
+    m_gestures.moveTo(GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2);
+}
+
+// The picture once two captures a moment apart agree in the part that
+// shows what the step did (the top bar, for the editor's own steps: the
+// spectrum and the meters run on).
+bool PanelWalk::settledShot(HWND window, const std::string& shot)
+{
+    ViewRect still;
+    const bool editorShot = window == editor();
+    if (editorShot && !view(kTopBar, still))
+        return false;
+    Capture previous, now;
+    captureScreen(window, previous);
+    m_run.pumpUntil([&] {
+        m_run.pump(200);
+        const bool captured = captureScreen(window, now);
+        const bool same =
+            captured && (editorShot ? differingPixels(previous, now, still) == 0 : samePixels(previous, now).empty());
+        previous = now;
+        return same;
+    });
+    return m_run.saveShot(shot, now);
+}
+
+bool PanelWalk::openAndClose(const Panel& panel)
+{
+    if (!clickOn(panel.opener))
+        return false;
+    std::vector<HWND> opened;
+    if (!m_run.pumpUntil([&] { return !(opened = EditorWindowWatch::otherWindows(m_run.host)).empty(); }))
+        return m_run.fail(std::string("a click on ") + panel.opener + " opened nothing");
+    m_run.note(std::string(panel.shot) + " opened: \"" + EditorWindowWatch::titleOf(opened.front()) + "\"");
+    pointerAway();
+    if (!settledShot(opened.front(), panel.shot))
+        return false;
+    if (panel.closer) {
+        if (!clickOn(panel.closer))
+            return false;
+    } else {
+        ViewRect bar;
+        if (!view(kTopBar, bar))
+            return false;
+        const POINT away = screenPoint(bar, 0.45, 0.9);
+        m_gestures.click(away.x, away.y);
+    }
+    if (!m_run.pumpUntil([&] { return EditorWindowWatch::otherWindows(m_run.host).empty(); }))
+        return m_run.fail(std::string(panel.shot) + " did not close");
+    return true;
+}
+
+std::vector<float> PanelWalk::hostValues() const
+{
+    std::vector<float> values;
+    for (VstInt32 i = 0; i < m_run.effect->numParams; ++i)
+        values.push_back(m_run.effect->getParameter(m_run.effect, i));
+    return values;
+}
+
+float PanelWalk::hostValue(const char* name) const
+{
+    const int index = findParam(m_run.effect, name);
+    return index < 0 ? -1.0f : m_run.effect->getParameter(m_run.effect, index);
+}
+
+bool PanelWalk::waitHostValues(const std::function<bool(const std::vector<float>&)>& done, const std::string& what)
+{
+    return m_run.pumpUntil([&] { return done(hostValues()); }) || m_run.fail(what);
+}
+
+// The last edit (the run's earlier gestures made some) taken back and done
+// again, as the host's parameters show.
+bool PanelWalk::undoAndRedo()
+{
+    const std::vector<float> edited = hostValues();
+    if (!clickOn(under(kControls, "history.button-undo")) ||
+        !waitHostValues([&](const std::vector<float>& now) { return now != edited; }, "undo changed no parameter"))
+        return false;
+    return clickOn(under(kControls, "history.button-redo")) &&
+           waitHostValues([&](const std::vector<float>& now) { return now == edited; },
+                          "redo did not bring the edit back");
+}
+
+// A copied to B, B shown with A's values, B reset to the defaults, A shown
+// again with its own values.
+bool PanelWalk::compareStates()
+{
+    const std::vector<float> a = hostValues();
+    const std::string ab = under(kControls, "buttons.ab");
+    if (!clickOn(under(kControls, "buttons.copy")) || !clickOn(ab) ||
+        !waitHostValues([&](const std::vector<float>& now) { return now == a; }, "B does not hold A's copy"))
+        return false;
+    m_run.pump(300);
+    if (hostValues() != a)
+        return m_run.fail("B changed from A's copy by itself");
+    if (!clickOn(under(kControls, "buttons.reset")) ||
+        !waitHostValues([&](const std::vector<float>& now) { return now != a; }, "Reset left B as it was"))
+        return false;
+    pointerAway();
+    if (!settledShot(editor(), "state-b-reset") || !clickOn(ab))
+        return false;
+    return waitHostValues([&](const std::vector<float>& now) { return now == a; }, "A did not come back as it was");
+}
+
+bool PanelWalk::bypass()
+{
+    const float before = hostValue("Bypass");
+    const std::string button = under(kControls, "bypass-row.bypass");
+    if (before < 0)
+        return m_run.fail("the effect has no host parameter \"Bypass\"");
+    if (!clickOn(button) || !m_run.pumpUntil([&] { return hostValue("Bypass") != before; }))
+        return m_run.fail("the Bypass button did not switch the host's \"Bypass\"");
+    pointerAway();
+    if (!settledShot(editor(), "bypass") || !clickOn(button))
+        return false;
+    return m_run.pumpUntil([&] { return hostValue("Bypass") == before; }) ||
+           m_run.fail("a second click on Bypass did not switch it back");
+}
+
+// The readout dragged up with the mouse as a device moves it steps a choice
+// within a short drag; a wheel notch down takes it back.
+bool PanelWalk::oversampling()
+{
+    ViewRect readout;
+    if (!view(under(kControls, "oversampling-column.oversampling"), readout))
+        return false;
+    const float before = hostValue("Oversmp");
+    const POINT at = screenPoint(readout, 0.5, 0.5);
+    m_gestures.leftDown(at.x, at.y);
+    const int reach = m_gestures.mouseUntil(-1, 20, [&] { return hostValue("Oversmp") != before; });
+    m_gestures.leftUp();
+    if (reach == 0)
+        return m_run.fail("20 pixels of relative moves up on the oversampling readout stepped nothing");
+    m_run.note("oversampling stepped after " + std::to_string(reach) + " pixels of relative moves");
+    m_gestures.moveTo(at.x, at.y);
+    sendMouseWheel(-120);
+    return m_run.pumpUntil([&] { return hostValue("Oversmp") == before; }) ||
+           m_run.fail("a wheel notch down did not take the oversampling back");
+}
+
+// 100% and 125% in the scale selector store the scale the library takes
+// at its next load (the run's own editor keeps its scale).
+bool PanelWalk::scale()
+{
+    const auto stored = [] { return std::atof(storedLocalItem("ui-scale", "1.0").c_str()); };
+    const std::string selector = under(kControls, "look.scale-selector");
+    if (!clickOn(selector, kScale100, 0.5) || !m_run.pumpUntil([&] { return stored() == 1.0; }))
+        return m_run.fail("100% in the scale selector stored no UI scale of 1.0");
+    if (!clickOn(selector, kScale125, 0.5) || !m_run.pumpUntil([&] { return stored() == 1.25; }))
+        return m_run.fail("125% in the scale selector stored no UI scale of 1.25");
+    pointerAway();
+    return settledShot(editor(), "scale-125");
+}
+
+// The third colour scheme stored and the top bar repainted in it; then the
+// swatch of the scheme there was before, found by what it stores, brings
+// the picture back.
+bool PanelWalk::palette()
+{
+    ViewRect bar, selector;
+    const std::string path = under(kControls, "look.palette-selector");
+    if (!view(kTopBar, bar) || !view(path, selector))
+        return false;
+    const auto stored = [] { return storedLocalItem("ui-color-scheme", "Default"); };
+    const std::string before = stored();
+    pointerAway();
+    Capture shown, now;
+    m_run.pump(300);
+    captureScreen(editor(), shown);
+    // The swatches are 18 units wide (the top bar is 36 high), from the left.
+    const double swatch = 18.0 * bar.height / 36.0 / selector.width;
+    const auto clickSwatch = [&](int index) { return clickOn(path, swatch * (index + 0.5), 0.5); };
+    if (!clickSwatch(2) || !m_run.pumpUntil([&] { return stored() != before; }))
+        return m_run.fail("the third colour swatch stored no other scheme than \"" + before + "\"");
+    pointerAway();
+    if (!m_run.pumpUntil([&] { return captureScreen(editor(), now) && differingPixels(shown, now, bar) > 0; }))
+        return m_run.fail("the colour scheme \"" + stored() + "\" left the top bar as it was");
+    if (!settledShot(editor(), "palette"))
+        return false;
+    // Each click stores its scheme before its release has been handled.
+    for (int index = 0; index < 5 && stored() != before; ++index)
+        if (!clickSwatch(index))
+            return false;
+    pointerAway();
+    return m_run.pumpUntil([&] { return captureScreen(editor(), now) && differingPixels(shown, now, bar) == 0; }) ||
+           m_run.fail("the scheme \"" + before + "\" chosen again did not bring the top bar back");
+}
+
+bool PanelWalk::freeze()
+{
+    ViewRect spectrum;
+    if (!view(kSpectrum, spectrum) || !clickOn(kFreeze))
+        return false;
+    pointerAway();
+    Capture held, later;
+    // Held once two captures a span apart agree while the audio plays.
+    const bool frozen = m_run.pumpUntil([&] {
+        captureScreen(editor(), held);
+        m_run.pump(kHeldSpanMs);
+        return captureScreen(editor(), later) && differingPixels(held, later, spectrum) == 0;
+    });
+    if (!frozen)
+        return m_run.fail("Freeze did not hold the spectrum");
+    if (!m_run.saveShot("frozen", later) || !clickOn(kFreeze))
+        return false;
+    pointerAway();
+    return m_run.pumpUntil([&] {
+        return captureScreen(editor(), later) && differingPixels(held, later, spectrum) > 0;
+    }) || m_run.fail("a second click on Freeze did not let the spectrum run");
+}
+
+} // namespace testhost

@@ -1,0 +1,84 @@
+#pragma once
+
+// A producer's walk through the top bar and the EQ frame's tools of an open
+// editor, audio playing, the input through the system: each list and
+// window opened from its control, photographed and closed as a user closes
+// it; each button and switch used and seen to do what it does, in the
+// host's parameters, in the stored settings or in the picture:
+//   presets-list, routing-list, history-list, global-settings
+//             opened and closed (a click beside a list, a window's Close);
+//   undo, redo  the last edit taken back and done again;
+//   a-b, copy, reset
+//             A copied to B, B shown with A's values, B reset to the
+//             defaults (state-b-reset), A shown again with its own;
+//   bypass    the host's "Bypass" on and off again;
+//   oversampling
+//             a short drag up steps the host's "Oversmp", a wheel notch
+//             takes it back;
+//   scale     the scale selector's 125% stores a UI scale of 1.25 for the
+//             next load, 100% puts 1.0 back;
+//   palette   another colour scheme repaints the editor (palette), the
+//             first one brings the picture back;
+//   freeze    the running spectrum held, then running again.
+
+#include "EditorCapture.h"
+#include "EditorInput.h"
+#include "EditorViews.h"
+
+#include "VST/VSTEffect.h"
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace testhost {
+
+class PanelWalk {
+public:
+    // What the walk needs of the run it is part of.
+    struct Run {
+        zul::vst::AEffect* effect = nullptr;
+        // The host's window; the editor's window is its child.
+        HWND host = nullptr;
+        std::function<bool(const std::function<bool()>&)> pumpUntil;
+        std::function<void(DWORD)> pump;
+        std::function<bool(const std::string&, const Capture&)> saveShot;
+        std::function<void(const std::string&)> note;
+        std::function<bool(const std::string&)> fail;
+    };
+
+    explicit PanelWalk(Run run);
+    bool walk();
+
+private:
+    struct Panel {
+        const char* shot;
+        const char* opener;
+        // The window's close button; null: a click beside the list.
+        const char* closer;
+    };
+    bool openAndClose(const Panel& panel);
+    bool undoAndRedo();
+    bool compareStates();
+    bool bypass();
+    bool oversampling();
+    bool scale();
+    bool palette();
+    bool freeze();
+
+    HWND editor() const { return GetWindow(m_run.host, GW_CHILD); }
+    bool view(const std::string& path, ViewRect& found);
+    bool clickOn(const std::string& path, double fx = 0.5, double fy = 0.5);
+    void pointerAway();
+    bool settledShot(HWND window, const std::string& shot);
+    std::vector<float> hostValues() const;
+    float hostValue(const char* name) const;
+    bool waitHostValues(const std::function<bool(const std::vector<float>&)>& done, const std::string& what);
+
+    Run m_run;
+    PointerGestures m_gestures;
+};
+
+} // namespace testhost

@@ -152,13 +152,15 @@ public:
         if (!keep)
             return entry.skipRest();
         EntryShape shape;
+        bool defined = false;
         {
             CAudioParamGuard guard(*param, nullptr);
-            if (param->isDefined())
+            defined = param->isDefined();
+            if (defined)
                 shape = {param->current().format(), param->info().groupLimit(), param->info().elementLimit()};
         }
-        const uint32_t largest = largestImage(shape);
-        if (!param->isDefined() || largest == 0 || size <= largest)
+        const uint32_t largest = defined ? largestImage(shape) : 0;
+        if (largest == 0 || size <= largest)
             return readBytesGrowing(entry, size, data);
         return cutToShape(entry, shape, data);
     }

@@ -495,6 +495,16 @@ TEST_F(ProductPopupWindowsTest, EachFileTheManagersButtonsSaveIsWrittenAndLoadsB
     select(2, 1);
     press(".c.presets.buttons.save", folder.file("Shared.cpf"), written(folder.file("Shared.cpf")), true);
     EXPECT_EQ(bytesOf(folder.file("Shared.cpf")), bytesOf(folder.file("Session.cpf")));
+    // A factory preset, proposed under its title, and loaded back below.
+    select(1, 1);
+    const std::string factoryTitle = rowsOf(*presets)[1];
+    press(".c.presets.buttons.save", folder.file("Factory.cpf"), written(folder.file("Factory.cpf")));
+    const std::u16string factoryName = CStandInFileDialogs::instance().runs().back().fileName;
+    EXPECT_EQ(std::string(factoryName.begin(), factoryName.end()), "TavelEQ_" + factoryTitle);
+    select(2, 1);
+    press(".c.presets.buttons.load", folder.file("Factory.cpf"), [&] {
+        return rowsOf(*presets) == std::vector<std::string>{"First", title, factoryTitle};
+    });
 
     // The session bank, saved, loaded below the shared bank, and saved from
     // there as the same file.

@@ -446,6 +446,10 @@ TEST_F(ProductPopupWindowsTest, EachFileTheManagersButtonsSaveIsWrittenAndLoadsB
     // As the library's start-up does.
     ASSERT_EQ(firstLine(CFileDialog::instance().init(CString("Test Editor "))), "");
     CStandInFileDialogs::instance().reset();
+    // The dialogs' script goes with the test, whatever its outcome.
+    struct ScriptReset {
+        ~ScriptReset() { CStandInFileDialogs::instance().reset(); }
+    } scriptReset;
     SavedFilesFolder folder;
     auto* manager = dynamic_cast<CPresetManager*>(openFromButton("row2.preset-manager"));
     ASSERT_NE(manager, nullptr);
@@ -533,7 +537,6 @@ TEST_F(ProductPopupWindowsTest, EachFileTheManagersButtonsSaveIsWrittenAndLoadsB
     EXPECT_EQ(rowsOf(*file), std::vector<std::string>{"Bank.cbf"});
     writeWindowPng(*message, "bank-file-save-error");
     EXPECT_FALSE(std::filesystem::exists(folder.path / "Missing"));
-    CStandInFileDialogs::instance().reset();
 }
 
 TEST_F(ProductPopupWindowsTest, TheGlobalSettingsWindowOpensFromItsButton)

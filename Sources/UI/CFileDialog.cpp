@@ -9,6 +9,7 @@
 #include "Core/CNotifyServer.h"
 #include "Core/CObject.h"
 #include "Platform/CFileDialogRunner.h"
+#include "Platform/CFloatingPointGuard.h"
 #include "Platform/CVisibleWindows.h"
 
 #include <utility>
@@ -125,6 +126,18 @@ CError* recallFolder(CFileDialogEntry& entry)
     return nullptr;
 }
 
+// The view of that name or one below it.
+bool isSameOrBelow(const CString& name, const CString& viewName)
+{
+    const int length = viewName.length();
+    if (name.length() < length || (name.length() > length && name.at(length) != '.'))
+        return false;
+    for (int i = 0; i < length; ++i)
+        if (name.at(i) != viewName.at(i))
+            return false;
+    return true;
+}
+
 CFileDialogEntry entryOf(CFileDialogRequest& request, WindowHandle window)
 {
     CFileDialogEntry entry;
@@ -223,6 +236,9 @@ CError* CFileDialog::storeRequest(CFileDialogEntry& entry, int32_t& id)
 intptr_t ZUL_WINDOW_CALLBACK CFileDialog::windowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
                                                      intptr_t lParam)
 {
+    // The dialog's answer runs the framework's handlers, under its own
+    // control word as in every window procedure, whatever the host set.
+    CFloatingPointGuard guard;
     if (message != kMessage)
         return CWindowSystem::defaultProcedure(window, message, wParam, lParam);
     CError::logAndDelete(instance().handleEvent(static_cast<int32_t>(lParam)));
@@ -312,6 +328,15 @@ int CFileDialog::pendingCount()
 {
     CCriticalSection::CLock hold(m_lock);
     return m_requests.count();
+}
+
+bool CFileDialog::isPendingFrom(int32_t notifyServerId, const CString& viewName)
+{
+    CCriticalSection::CLock hold(m_lock);
+    for (auto request = m_requests.begin(); request != m_requests.end(); ++request)
+        if (request.value().notifyServerId == notifyServerId && isSameOrBelow(request.value().requesterName, viewName))
+            return true;
+    return false;
 }
 
 CString CFileDialog::buildFilterText(const CMap<CString, CString>& filters)

@@ -91,6 +91,10 @@ public:
     void sendResult(int32_t id, const CStringList& names);
     void closeRequest(int32_t id);
     int pendingCount();
+    // Whether a request of the view of that full name, or of a view below
+    // it, in the tree of that notify server, still waits for its dialog's
+    // answer.
+    bool isPendingFrom(int32_t notifyServerId, const CString& viewName);
 
     // "desc (*.ext)", zero, "*.ext", zero for each filter, then a zero. A
     // filter without an extension is left out: its empty pattern would end

@@ -18,9 +18,11 @@
 #include "Graphics/CLinearBitmap.h"
 #include "Platform/CVisibleWindows.h"
 #include "Platform/CWindowSystem.h"
+#include "Platform/Posix/CStandInFileDialogs.h"
 #include "Platform/Posix/CStandInTimerDriver.h"
 #include "Platform/Posix/CStandInWindows.h"
 #include "Support/PngWriter.h"
+#include "UI/CFileDialog.h"
 #include "UI/CWindowClass.h"
 #include "UI/Controls/CurveEditor/CControlSurface.h"
 #include "UI/Layout/CViewArea.h"
@@ -39,7 +41,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <random>
 
 namespace zul::vst_test {
 namespace {
@@ -388,6 +394,149 @@ TEST_F(ProductPopupWindowsTest, ThePresetManagerActivatesAFactoryPresetAndAsksBe
         logged = log.lines;
     }
     EXPECT_EQ(presetRegionLines(logged), std::vector<std::string>{});
+}
+
+// A folder of the test's own for the files the user saves, removed with
+// what is in it.
+struct SavedFilesFolder {
+    SavedFilesFolder()
+        : path(std::filesystem::temp_directory_path() / ("zul-saved-files-" + std::to_string(std::random_device()())))
+    {
+        std::filesystem::create_directories(path);
+    }
+    ~SavedFilesFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::string file(const char* name) const { return (path / name).generic_string(); }
+    std::filesystem::path path;
+};
+
+std::vector<char> bytesOf(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The user's answer to the next file dialog: the system's dialog takes the
+// activation and the focus from the window that had them, the user takes a
+// second to type the name (the editor's timers tick in the dialog's modal
+// loop meanwhile), and the dialog returns the full name. With a window, the
+// user first turns to another application and back, which that window hears.
+void userAnswersNextDialog(const std::string& path, WindowHandle turnsAwayFrom = nullptr)
+{
+    CStandInFileDialogs::instance().answerNext({std::u16string(path.begin(), path.end())});
+    CStandInFileDialogs::instance().duringRunContext = turnsAwayFrom;
+    CStandInFileDialogs::instance().duringRun = [](void* window) {
+        constexpr uint32_t kActivateApp = 0x001C; // WM_ACTIVATEAPP
+        if (window)
+            CVisibleWindows::sendMessage(static_cast<WindowHandle>(window), kActivateApp, 0, 0);
+        CStandInTimerDriver::advance(1000);
+    };
+}
+
+// Every file the manager's buttons save through the dialog reaches the disk
+// and loads back through Load: the manager is a pop-up window, and its own
+// dialog takes the activation while the user answers. A write that fails
+// shows the manager's message.
+TEST_F(ProductPopupWindowsTest, EachFileTheManagersButtonsSaveIsWrittenAndLoadsBack)
+{
+    storeSharedBank("Mine", {"y0au:First"});
+    // As the library's start-up does.
+    ASSERT_EQ(firstLine(CFileDialog::instance().init(CString("Test Editor "))), "");
+    CStandInFileDialogs::instance().reset();
+    // The dialogs' script goes with the test, whatever its outcome.
+    struct ScriptReset {
+        ~ScriptReset() { CStandInFileDialogs::instance().reset(); }
+    } scriptReset;
+    SavedFilesFolder folder;
+    auto* manager = dynamic_cast<CPresetManager*>(openFromButton("row2.preset-manager"));
+    ASSERT_NE(manager, nullptr);
+    const std::string managerName = narrowOf(manager->fullName());
+    auto* banks = findAs<CTextView>(manager, ".c.banks.frame.list");
+    auto* presets = findAs<CTextView>(manager, ".c.presets.frame.list");
+    ASSERT_NE(banks, nullptr);
+    ASSERT_NE(presets, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return rowsOf(*banks).size() == 3; }));
+    auto select = [&](int32_t bank, int32_t preset) {
+        clickRow(*banks, bank);
+        ASSERT_TRUE(pumpUntil([&] { return manager->bankList()->selectedRow() == bank; }));
+        if (preset < 0)
+            return;
+        ASSERT_TRUE(pumpUntil([&] { return int32_t(rowsOf(*presets).size()) > preset; }));
+        clickRow(*presets, preset);
+        ASSERT_TRUE(pumpUntil([&] { return manager->presetList()->selectedRow() == preset; }));
+    };
+    // The button's click, the user's answer, and the manager still open
+    // once what the answer asked for is done.
+    auto press = [&](const char* button, const std::string& path, const std::function<bool()>& done,
+                     bool turnsAway = false) {
+        auto* view = findAs<CView>(manager, button);
+        ASSERT_NE(view, nullptr) << button;
+        const size_t runs = CStandInFileDialogs::instance().runs().size();
+        userAnswersNextDialog(path, turnsAway ? rendererOf(*manager)->window() : nullptr);
+        click(*view);
+        ASSERT_TRUE(pumpUntil([&] { return CStandInFileDialogs::instance().runs().size() > runs; })) << button;
+        ASSERT_TRUE(pumpUntil(done)) << button << " " << path;
+        ASSERT_EQ(find(managerName), manager) << button << ": the manager closed";
+    };
+    auto written = [](const std::string& path) { return [path] { return !bytesOf(path).empty(); }; };
+
+    // A session preset, saved, then loaded below the preset of the shared
+    // bank and saved from there as the same file.
+    select(0, 0);
+    const std::string title = rowsOf(*presets)[0];
+    press(".c.presets.buttons.save", folder.file("Session.cpf"), written(folder.file("Session.cpf")));
+    const std::u16string proposed = CStandInFileDialogs::instance().runs().back().fileName;
+    EXPECT_EQ(std::string(proposed.begin(), proposed.end()), "TavelEQ_" + title);
+    select(2, 0);
+    press(".c.presets.buttons.load", folder.file("Session.cpf"), [&] {
+        return rowsOf(*presets) == std::vector<std::string>{"First", title};
+    });
+    // The user turns to another application while the dialog is open: the
+    // manager waits for its dialog's answer.
+    select(2, 1);
+    press(".c.presets.buttons.save", folder.file("Shared.cpf"), written(folder.file("Shared.cpf")), true);
+    EXPECT_EQ(bytesOf(folder.file("Shared.cpf")), bytesOf(folder.file("Session.cpf")));
+    // A factory preset, proposed under its title, and loaded back below.
+    select(1, 1);
+    const std::string factoryTitle = rowsOf(*presets)[1];
+    press(".c.presets.buttons.save", folder.file("Factory.cpf"), written(folder.file("Factory.cpf")));
+    const std::u16string factoryName = CStandInFileDialogs::instance().runs().back().fileName;
+    EXPECT_EQ(std::string(factoryName.begin(), factoryName.end()), "TavelEQ_" + factoryTitle);
+    select(2, 1);
+    press(".c.presets.buttons.load", folder.file("Factory.cpf"), [&] {
+        return rowsOf(*presets) == std::vector<std::string>{"First", title, factoryTitle};
+    });
+
+    // The session bank, saved, loaded below the shared bank, and saved from
+    // there as the same file.
+    select(0, -1);
+    press(".c.banks.buttons.save", folder.file("Session.cbf"), written(folder.file("Session.cbf")));
+    select(2, -1);
+    press(".c.banks.buttons.load", folder.file("Session.cbf"), [&] { return rowsOf(*banks).size() == 4; });
+    select(3, -1);
+    press(".c.banks.buttons.save", folder.file("Shared.cbf"), written(folder.file("Shared.cbf")));
+    EXPECT_EQ(bytesOf(folder.file("Shared.cbf")), bytesOf(folder.file("Session.cbf")));
+
+    // A folder that does not exist: the manager's message names the file,
+    // and nothing is written.
+    CView* message = nullptr;
+    press(".c.banks.buttons.save", folder.file("Missing/Bank.cbf"), [&] {
+        message = popupOf(*manager);
+        auto* title = message ? findAs<CTextView>(message, ".title") : nullptr;
+        return title && rowsOf(*title) == std::vector<std::string>{"Bank file save"};
+    });
+    ASSERT_NE(message, nullptr);
+    auto* text = findAs<CTextView>(message, ".c.text");
+    auto* file = findAs<CTextView>(message, ".c.file");
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(rowsOf(*text), std::vector<std::string>{"File write error."});
+    EXPECT_EQ(rowsOf(*file), std::vector<std::string>{"Bank.cbf"});
+    writeWindowPng(*message, "bank-file-save-error");
+    EXPECT_FALSE(std::filesystem::exists(folder.path / "Missing"));
 }
 
 TEST_F(ProductPopupWindowsTest, TheGlobalSettingsWindowOpensFromItsButton)

@@ -1,6 +1,7 @@
 #include "VSTTestSupport.h"
 #include "Support/ProductApplication.h"
 
+#include "Audio/Params/CAudioPresetBank.h"
 #include "Core/CApplication.h"
 #include "Core/CCreatorRegistry.h"
 #include "Core/CError.h"
@@ -12,6 +13,7 @@
 #include "Platform/CSystemClock.h"
 #include "Platform/CWindowSystem.h"
 #include "Product/ProductCreators.h"
+#include "UI/Params/CSharedBankList.h"
 #include "vstFactoryTestResources.h"
 #include "vstTestResources.h"
 
@@ -30,6 +32,17 @@ std::string firstLine(CError* error)
     while (!result.empty() && (result.back() == '\n' || result.back() == '\r'))
         result.pop_back();
     return result;
+}
+
+void storeSharedBank(const char* name, const std::vector<const char*>& presets)
+{
+    CSharedBankList stored;
+    auto* bank = new CAudioPresetBank;
+    bank->setName(CString(name));
+    for (const char* preset : presets)
+        bank->addPreset(CString(preset));
+    stored.appendBank(bank);
+    ASSERT_EQ(firstLine(stored.writeTo(CSharedBankList::storeOf(false), CString("shared-banks"), nullptr)), "");
 }
 
 bool pumpMessagesUntil(const std::function<bool()>& done, uint32_t limitMs)

@@ -37,6 +37,10 @@ std::string firstLine(CError* error);
 // it has not within limitMs.
 bool pumpMessagesUntil(const std::function<bool()>& done, uint32_t limitMs);
 
+// The user's shared banks as the preset manager reads them: one bank of that
+// name holding presets of those full names ("y0au:Title").
+void storeSharedBank(const char* name, const std::vector<const char*>& presets);
+
 // What the fake host answers, and what it was asked. The answers are set
 // while no other thread calls the host; what was asked is recorded under a
 // lock, since the audio thread and the editor's thread ask at once.

@@ -128,11 +128,12 @@ private:
     void writeStoreLogged();
     // The next request id, with its record entered before it is sent.
     int32_t enterRequest(const CPresetRequest& request);
-    CError* runErrorEvent(const char* eventName);
+    // The message of a failed file command, told the name of the file.
+    CError* runErrorEvent(const char* eventName, const CString& path);
     void storeAnswer(const CPresetRequest& request, const CAudioPreset& answer);
     void writeDefaultPreset(const CAudioPreset& preset);
-    CError* openFileDialog(int32_t mode, const CString& fileName, const char* extension, const char* description,
-                           const char* resultEvent, const char* folderItem);
+    CError* requestFile(int32_t mode, const CString& fileName, const char* extension, const char* description,
+                        const char* resultEvent, const char* folderItem);
     CString proposedFileName(CPresetListView* list);
 
     CPresetListView* m_bankList = nullptr;

@@ -25,6 +25,15 @@ CString chosenFile(CAttrMap& attrs)
     return path.append(fileName);
 }
 
+// The name after the folder.
+CString fileNameOf(const CString& path)
+{
+    for (int i = path.length() - 1; i >= 0; --i)
+        if (path.at(i) == '/' || path.at(i) == '\\')
+            return path.mid(i + 1);
+    return path;
+}
+
 bool hasPrefix(const CAudioPreset& preset, const CString& registryId)
 {
     CString prefix;
@@ -42,8 +51,8 @@ template <class T> CError* serialised(const T& record, CDataBlock& content)
 
 } // namespace
 
-CError* CPresetManager::openFileDialog(int32_t mode, const CString& fileName, const char* extension,
-                                       const char* description, const char* resultEvent, const char* folderItem)
+CError* CPresetManager::requestFile(int32_t mode, const CString& fileName, const char* extension,
+                                    const char* description, const char* resultEvent, const char* folderItem)
 {
     CFileDialogRequest request;
     request.mode = mode;
@@ -51,8 +60,8 @@ CError* CPresetManager::openFileDialog(int32_t mode, const CString& fileName, co
     request.filters.set(CString(extension), CString(description));
     request.resultEvent = CString(resultEvent);
     request.folderMemoryItem = CString(folderItem);
-    request.requester = this;
-    return ZUL_ERROR_PASS(CFileDialog::createDialog(request), fullName());
+    // At the manager's window, answered in its name.
+    return ZUL_ERROR_PASS(openFileDialog(request), fullName());
 }
 
 CString CPresetManager::proposedFileName(CPresetListView* list)
@@ -68,31 +77,34 @@ CString CPresetManager::proposedFileName(CPresetListView* list)
 
 CError* CPresetManager::onBankLoad()
 {
-    return openFileDialog(CFileDialogOptions::kOpen, CString(), "cbf", "Compressed bank files", "on-bank-load",
-                          "defpath-bank");
+    return requestFile(CFileDialogOptions::kOpen, CString(), "cbf", "Compressed bank files", "on-bank-load",
+                       "defpath-bank");
 }
 
 CError* CPresetManager::onBankSave()
 {
-    return openFileDialog(CFileDialogOptions::kSave, proposedFileName(m_bankList), "cbf", "Compressed bank files",
-                          "on-bank-save", "defpath-bank");
+    return requestFile(CFileDialogOptions::kSave, proposedFileName(m_bankList), "cbf", "Compressed bank files",
+                       "on-bank-save", "defpath-bank");
 }
 
 CError* CPresetManager::onPresetLoad()
 {
-    return openFileDialog(CFileDialogOptions::kOpen, CString(), "cpf", "Compressed preset files", "on-preset-load",
-                          "defpath-preset");
+    return requestFile(CFileDialogOptions::kOpen, CString(), "cpf", "Compressed preset files", "on-preset-load",
+                       "defpath-preset");
 }
 
 CError* CPresetManager::onPresetSave()
 {
-    return openFileDialog(CFileDialogOptions::kSave, proposedFileName(m_presetList), "cpf", "Compressed preset files",
-                          "on-preset-save", "defpath-preset");
+    return requestFile(CFileDialogOptions::kSave, proposedFileName(m_presetList), "cpf", "Compressed preset files",
+                       "on-preset-save", "defpath-preset");
 }
 
-CError* CPresetManager::runErrorEvent(const char* eventName)
+CError* CPresetManager::runErrorEvent(const char* eventName, const CString& path)
 {
-    return ZUL_ERROR_PASS(runCommands(CString(eventName), nullptr), fullName());
+    CAttrMap attrs;
+    if (CAttrValue* slot = attrs.findOrInsert("file-name"))
+        slot->setFromCString(fileNameOf(path));
+    return ZUL_ERROR_PASS(runCommands(CString(eventName), &attrs), fullName());
 }
 
 CError* CPresetManager::onPerformBankLoad(CAttrMap& attrs)
@@ -108,11 +120,11 @@ CError* CPresetManager::onPerformBankLoad(CAttrMap& attrs)
     CAudioPresetBank loaded;
     if (CError* error = readBankFile(path, loaded)) {
         delete error;
-        return runErrorEvent("error-bank-load");
+        return runErrorEvent("error-bank-load", path);
     }
     for (int32_t j = 0; j < loaded.presetCount(); ++j)
         if (!hasPrefix(*loaded.preset(j), m_registryId))
-            return runErrorEvent("error-bank-load");
+            return runErrorEvent("error-bank-load", path);
     if (!isStoreCurrent())
         return nullptr;
     CAudioPresetBank* bank = m_sharedBanks.insertBank(position + 1, CString());
@@ -132,16 +144,16 @@ CError* CPresetManager::onPerformPresetLoad(CAttrMap& attrs)
     CAudioPreset loaded;
     if (CError* error = readPresetFile(path, loaded)) {
         delete error;
-        return runErrorEvent("error-preset-load");
+        return runErrorEvent("error-preset-load", path);
     }
     if (!hasPrefix(loaded, m_registryId))
-        return runErrorEvent("error-preset-load");
+        return runErrorEvent("error-preset-load", path);
     const int32_t bank = m_bankList ? selectedSharedBank() : 0;
     const int32_t preset = isPresetSelected() ? selectedPresetRow() : -1;
     if (bank == kSessionRow - kFirstSharedRow) {
         CAudioInterfaceClient* client = isRegistered() ? m_client.resolve() : nullptr;
         if (client && !client->activatePreset(m_registryListenerId, loaded, -1))
-            return runErrorEvent("error-preset-type");
+            return runErrorEvent("error-preset-type", path);
         return nullptr;
     }
     CAudioPresetBank* shared = m_sharedBanks.bank(bank);
@@ -180,7 +192,7 @@ CError* CPresetManager::onPerformBankSave(CAttrMap& attrs)
     CDataBlock content;
     if (CError* error = serialised(*bank, content)) {
         CError::logAndDelete(error);
-        return runErrorEvent("error-bank-save");
+        return runErrorEvent("error-bank-save", path);
     }
     CError::logAndDelete(writeBankFile(path, content));
     return nullptr;
@@ -211,7 +223,7 @@ CError* CPresetManager::onPerformPresetSave(CAttrMap& attrs)
     CDataBlock content;
     if (CError* error = serialised(*chosen, content)) {
         CError::logAndDelete(error);
-        return runErrorEvent("error-preset-save");
+        return runErrorEvent("error-preset-save", path);
     }
     CError::logAndDelete(writePresetFile(path, content));
     return nullptr;
@@ -221,7 +233,7 @@ CError* CPresetManager::writePresetFile(const CString& path, const CDataBlock& c
 {
     if (CError* error = writeRecordFile(path, content, CAudioPreset::kFileId)) {
         delete error;
-        return runErrorEvent("error-preset-save");
+        return runErrorEvent("error-preset-save", path);
     }
     return nullptr;
 }
@@ -230,7 +242,7 @@ CError* CPresetManager::writeBankFile(const CString& path, const CDataBlock& con
 {
     if (CError* error = writeRecordFile(path, content, CAudioPresetBank::kFileId)) {
         delete error;
-        return runErrorEvent("error-bank-save");
+        return runErrorEvent("error-bank-save", path);
     }
     return nullptr;
 }
@@ -251,7 +263,7 @@ void CPresetManager::onPresetData(int32_t requestId, CAudioPreset& preset)
         // A part-written record would be a damaged file or default.
         CError::logAndDelete(error);
         if (request.savePresetFile)
-            CError::logAndDelete(runErrorEvent("error-preset-save"));
+            CError::logAndDelete(runErrorEvent("error-preset-save", request.path));
         return;
     }
     if (request.savePresetFile)
@@ -272,7 +284,7 @@ void CPresetManager::onBankData(int32_t requestId, CAudioPresetBank& bank)
     CDataBlock content;
     if (CError* error = serialised(bank, content)) {
         CError::logAndDelete(error);
-        CError::logAndDelete(runErrorEvent("error-bank-save"));
+        CError::logAndDelete(runErrorEvent("error-bank-save", request.path));
         return;
     }
     CError::logAndDelete(writeBankFile(request.path, content));

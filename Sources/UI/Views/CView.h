@@ -90,6 +90,9 @@ public:
     // Opens a file dialog at this view's window, its result sent in this
     // view's name (the request's requester and window are set here).
     CError* openFileDialog(const CFileDialogRequest& request);
+    // A file dialog that this view or one below it asked for is open, or
+    // about to open: its answer comes back into this view's window.
+    bool hasOpenFileDialog();
     bool getCursorPos(double& x, double& y, bool relativeToClip);
     // Null (logged) when the window shared data cannot be found.
     CWindowSharedData::PointerRecord* getWindowPointerRecord();

@@ -60,6 +60,11 @@ CError* CView::openFileDialog(const CFileDialogRequest& request)
     return CFileDialog::createDialog(placed);
 }
 
+bool CView::hasOpenFileDialog()
+{
+    return CFileDialog::instance().isPendingFrom(getNotifyServerId(), fullName());
+}
+
 bool CView::getCursorPos(double& x, double& y, bool relativeToClip)
 {
     x = y = -1;

@@ -22,9 +22,14 @@ CError* CView::onCloseWindow()
     return renderer ? ZUL_ERROR_PASS(renderer->runEvent(CString("close-window")), fullName()) : nullptr;
 }
 
+// A window stays while a file dialog of its views is open: the dialog's
+// answer is sent to the view that asked, and a file the user saves or loads
+// there would be lost with it. The system's dialog does not disable the
+// editor's windows, so a press outside a pop-up, another application's
+// activation or a close button can ask meanwhile.
 CError* CView::onPreCloseWindow(CAttrMap& attrs)
 {
-    return ZUL_ERROR_PASS(answerCloseRequest(attrs, true), fullName());
+    return ZUL_ERROR_PASS(answerCloseRequest(attrs, !hasOpenFileDialog()), fullName());
 }
 
 CError* CView::answerCloseRequest(CAttrMap& attrs, bool confirm)

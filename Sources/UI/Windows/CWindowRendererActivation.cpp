@@ -25,11 +25,13 @@ CError* CWindowRenderer::onActivateWindow()
 }
 
 // Only the current pop-up is marked: an older one that a newer pop-up
-// replaced has no reason to close through its activation.
+// replaced has no reason to close through its activation. Nor has a pop-up
+// whose views' file dialog took the activation: the dialog is the pop-up's
+// own, as a list it opened would be, and its answer comes back to the pop-up.
 CError* CWindowRenderer::onDeactivateWindow()
 {
     CWindowSharedData* shared = m_windowSharedData.getTarget();
-    if (!shared || shared->getPopupWindow() != this)
+    if (!shared || shared->getPopupWindow() != this || (m_rootView && m_rootView->hasOpenFileDialog()))
         return nullptr;
     return ZUL_ERROR_PASS(setAttrInt(CString("popup-deactivated"), 1, true), fullName());
 }

@@ -5,6 +5,8 @@
 
 #ifndef _WIN32
 #include "Platform/Posix/CStandInFileDialogs.h"
+
+#include <cfenv>
 #endif
 
 #include <map>
@@ -243,6 +245,23 @@ TEST_F(FileDialog, CancelUnknownIdInvalidModeAndClosedEditor)
     ASSERT_TRUE(pumpUntil([] { return CFileDialog::instance().pendingCount() == 0; }));
     CWindowSystem::pumpMessages();
     EXPECT_TRUE(results.empty());
+}
+
+// The host's message loop may run with a control word of its own: the
+// dialog, and the answer it sends, run under the framework's (here its
+// rounding), and the host's is back when the message has been handled.
+TEST_F(FileDialog, TheDialogAndItsAnswerRunUnderTheFrameworksControlWord)
+{
+    static bool nearestInside;
+    nearestInside = false;
+    CStandInFileDialogs::instance().duringRun = [](void*) { nearestInside = std::fegetround() == FE_TONEAREST; };
+    std::fesetround(FE_UPWARD);
+    run(request(0), {"C:\\x.cpf"});
+    const bool upwardAfter = std::fegetround() == FE_UPWARD;
+    std::fesetround(FE_TONEAREST);
+    EXPECT_TRUE(nearestInside);
+    EXPECT_TRUE(upwardAfter);
+    EXPECT_EQ(results.size(), 1u);
 }
 
 #endif

@@ -60,7 +60,7 @@ CError* CNotingView::onPopupClosed()
 CError* CNotingView::onPreCloseWindow(CAttrMap& attrs)
 {
     popupHeard().push_back(std::string(deniesClose ? "denied " : "asked ") + textOf(fullName()));
-    return answerCloseRequest(attrs, !deniesClose);
+    return deniesClose ? answerCloseRequest(attrs, false) : CView::onPreCloseWindow(attrs);
 }
 
 CError* CNotingRenderer::onPopupChanged(CAttrMap& attrs)

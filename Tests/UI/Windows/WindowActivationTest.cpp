@@ -4,7 +4,9 @@
 #ifndef _WIN32
 #include "Platform/CKeyboardHook.h"
 #include "Platform/CWindowSystem.h"
+#include "Platform/Posix/CStandInFileDialogs.h"
 #include "PopupWindowsSupport.h"
+#include "UI/CFileDialog.h"
 #include "UI/Views/CRenderClock.h"
 
 namespace zul::windows_test {
@@ -117,6 +119,44 @@ TEST_F(WindowActivation, ADeniedCloseIsAskedAgainAtEveryTick)
     popupHeard().clear();
     EXPECT_EQ(deactivateTick(), "");
     EXPECT_EQ(popupHeard(), (Lines{"asked ui.main.button.popup-1", "popup-closed ui.main.button"}));
+    EXPECT_FALSE(renderer(kPopup)->isWindowCreated());
+}
+
+// A file dialog that a view of the pop-up asked for takes the activation
+// while the user answers: that does not mark the pop-up, and no close
+// (another application activated, a press outside, a close button) takes
+// the pop-up away before the dialog's answer has come back to the view.
+TEST_F(WindowActivation, APopupStaysWhileTheFileDialogOfItsViewIsOpen)
+{
+    ASSERT_EQ(linesOf(CFileDialog::instance().init(CString("Test Activation "))), Lines{});
+    ASSERT_EQ(secondaryWindow("inner", kPopup), "");
+    static decltype(this) test;
+    static Lines duringDialog;
+    test = this;
+    duringDialog.clear();
+    CStandInFileDialogs::instance().reset();
+    CStandInFileDialogs::instance().duringRun = [](void*) {
+        duringDialog.push_back(test->run(kPopup, "deactivate-window"));
+        duringDialog.push_back(test->mark());
+        duringDialog.push_back(test->deactivateTick());
+        duringDialog.push_back(test->run(kPopup, "close-window"));
+        CWindowSystem::pumpMessages();
+        CWindowRenderer* popup = test->renderer(kPopup);
+        duringDialog.push_back(popup && popup->isWindowCreated() ? "open" : "closed");
+    };
+    CFileDialogRequest request;
+    request.resultEvent = CString("file-chosen");
+    ASSERT_EQ(linesOf(view(std::string(kPopup) + ".inner")->openFileDialog(request)), Lines{});
+    for (int round = 0; round < 100 && CFileDialog::instance().pendingCount() > 0; ++round)
+        CWindowSystem::pumpMessages();
+    ASSERT_EQ(CFileDialog::instance().pendingCount(), 0);
+    CStandInFileDialogs::instance().reset();
+    EXPECT_EQ(duringDialog, (Lines{"", "false", "", "", "open"}));
+    EXPECT_EQ(popupHeard(), (Lines{"asked " + std::string(kPopup) + ".inner"}));
+    ASSERT_NE(renderer(kPopup), nullptr);
+    // Once it has answered, the pop-up closes as before.
+    popupHeard().clear();
+    EXPECT_EQ(run(kPopup, "close-window"), "");
     EXPECT_FALSE(renderer(kPopup)->isWindowCreated());
 }
 

@@ -16,7 +16,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -77,8 +81,34 @@ void mixPeer(Tracks& tracks, int blocks, int frames)
             track->peer.process(*track->peerSignal, frames);
 }
 
-// Per instance and block: ours and the peer's time and the median ratio of the rounds' pairs.
-void tracks(benchmark::State& state, TrackCase c, int block)
+// What one block of each side touches (KB of distinct lines, data and code), by case as
+// bench/wrapper/footprint names it ("static/x1/bands:16/block:512").
+struct Touched {
+    double ours = 0, peer = 0;
+};
+using TouchedByCase = std::map<std::string, Touched>;
+
+// ZUL_BENCH_FOOTPRINT names a file bench/wrapper/footprint wrote; empty without one.
+TouchedByCase readTouched()
+{
+    TouchedByCase touched;
+    const char* path = std::getenv("ZUL_BENCH_FOOTPRINT");
+    std::ifstream file(path ? path : "");
+    std::string line;
+    while (std::getline(file, line)) {
+        std::istringstream fields(line);
+        std::string side, name;
+        double data = 0, code = 0, all = 0;
+        if (!(fields >> side >> name >> data >> code >> all) || (side != "ours" && side != "peer"))
+            continue;
+        (side == "ours" ? touched[name].ours : touched[name].peer) = all;
+    }
+    return touched;
+}
+
+// Per instance and block: ours and the peer's time and the median ratio of
+// the rounds' pairs; with a footprint, the KB each side's block touches.
+void tracks(benchmark::State& state, TrackCase c, int block, Touched touched)
 {
     const int count = static_cast<int>(state.range(0));
     Tracks all;
@@ -99,6 +129,10 @@ void tracks(benchmark::State& state, TrackCase c, int block)
     for (auto _ : state)
         timer.round();
     setRatioCounters(state, timer, block);
+    if (touched.ours > 0) {
+        state.counters["ours_kb"] = touched.ours;
+        state.counters["peer_kb"] = touched.peer;
+    }
 }
 
 // Reads a buffer four times the simulated last-level cache (bench/wrapper/footprint
@@ -145,13 +179,21 @@ void footprint(benchmark::State& state, TrackCase c)
 
 } // namespace
 
-void registerTracks(RatioReporter& reporter, const std::vector<RatioReporter::Column>& columns)
+void registerTracks(RatioReporter& reporter, std::vector<RatioReporter::Column> columns)
 {
+    const TouchedByCase touched = readTouched();
+    if (!touched.empty()) {
+        columns.push_back({"ours KB", "ours_kb", "%12.1f"});
+        columns.push_back({"peer KB", "peer_kb", "%12.1f"});
+    }
     for (const TrackCase& c : kCases) {
-        const std::string name = std::string("tracks/") + c.name + "/bands:" + std::to_string(c.bands);
+        const std::string name = std::string(c.name) + "/bands:" + std::to_string(c.bands);
         for (const int block : {512, 64}) {
-            const std::string table = name + "/block:" + std::to_string(block);
-            benchmark::RegisterBenchmark(table.c_str(), tracks, c, block)
+            const std::string footprintName = name + "/block:" + std::to_string(block);
+            const auto found = touched.find(footprintName);
+            const std::string table = "tracks/" + footprintName;
+            benchmark::RegisterBenchmark(table.c_str(), tracks, c, block,
+                                         found == touched.end() ? Touched{} : found->second)
                 ->ArgName("N")
                 ->Arg(1)
                 ->Arg(8)
@@ -163,7 +205,8 @@ void registerTracks(RatioReporter& reporter, const std::vector<RatioReporter::Co
                                   " frames, N instances in turn, stereo 44.1 kHz, " + std::to_string(c.bands) +
                                   (c.dynamic ? " dynamic" : " static") + " bands, " + std::to_string(c.oversampling) +
                                   "x oversampling, against N peers at 1x with the same bands (ratio = median of ours "
-                                  "/ peer per round, q1 and q3 its quartiles)",
+                                  "/ peer per round, q1 and q3 its quartiles; KB: distinct lines one block touches, "
+                                  "bench/wrapper/footprint)",
                               columns);
         }
         if (RUNNING_ON_VALGRIND)

@@ -9,5 +9,6 @@
 // host's mixer does, so that each finds the caches holding the instances
 // before it. Registers the "tracks" family and its tables (columns as the
 // wrapper's other tables); under valgrind also the "footprint" blocks that
-// bench/wrapper/footprint counts the cache lines of.
-void registerTracks(RatioReporter& reporter, const std::vector<RatioReporter::Column>& columns);
+// bench/wrapper/footprint counts the cache lines of. With ZUL_BENCH_FOOTPRINT
+// naming a file that footprint wrote, the tables show each side's KB touched.
+void registerTracks(RatioReporter& reporter, std::vector<RatioReporter::Column> columns);

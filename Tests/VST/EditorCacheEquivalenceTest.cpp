@@ -195,19 +195,26 @@ protected:
         height = int32_t(std::lround(total.height));
     }
 
-    // Which pixels of the window's content the windows above it cover, as the stand-in clips its drawing.
+    // Which pixels of the window's content the stand-in's clip hides: those
+    // off the screen or its window, and those under the windows above it.
     static std::vector<bool> coveredPixels(WindowHandle window, int32_t width, int32_t height)
     {
         std::vector<bool> covered(size_t(width) * height, true);
         const CStandInGdi::WindowClip clip = CStandInGdi::clipOf(window);
         const WindowRect& own = clip.window;
-        for (int32_t y = 0; y < height; ++y)
-            for (int32_t x = 0; x < width; ++x) {
-                const int32_t sx = own.left + x, sy = own.top + y;
-                const bool onScreen =
-                    sx >= 0 && sy >= 0 && sx < CStandInGdi::kScreenWidth && sy < CStandInGdi::kScreenHeight;
-                covered[size_t(y) * width + x] = !onScreen || !clip.shows(sx, sy);
-            }
+        // Sets the content's pixels inside the screen rectangle r.
+        auto fill = [&](const WindowRect& r, bool hidden) {
+            const int32_t x0 = std::clamp(r.left - own.left, 0, width), x1 = std::clamp(r.right - own.left, 0, width);
+            const int32_t y0 = std::clamp(r.top - own.top, 0, height), y1 = std::clamp(r.bottom - own.top, 0, height);
+            for (int32_t y = y0; y < y1; ++y)
+                std::fill(covered.begin() + ptrdiff_t(size_t(y) * width + x0),
+                          covered.begin() + ptrdiff_t(size_t(y) * width + x1), hidden);
+        };
+        fill({std::max(own.left, 0), std::max(own.top, 0), std::min(own.right, CStandInGdi::kScreenWidth),
+              std::min(own.bottom, CStandInGdi::kScreenHeight)},
+             false);
+        for (const WindowRect& r : clip.above)
+            fill(r, true);
         return covered;
     }
 
@@ -248,11 +255,13 @@ protected:
         CStandInGdi& gdi = CStandInGdi::instance();
         std::lock_guard<std::mutex> locked(gdi.lock);
         const CStandInGdi::Section& screen = gdi.screenSection();
-        for (int32_t y = 0; y < height; ++y)
-            for (int32_t x = 0; x < width; ++x)
-                if (!shown.covered[size_t(y) * width + x])
-                    std::memcpy(&shown.pixels[(size_t(y) * width + x) * 4],
-                                &screen.pixels[(size_t(own.top + y) * screen.width + own.left + x) * 4], 4);
+        // The rows as far as the screen holds them; what lies beyond is covered.
+        const int32_t first = std::max(0, -own.left), last = std::min(width, screen.width - own.left);
+        for (int32_t y = 0; y < height && last > first; ++y)
+            if (own.top + y >= 0 && own.top + y < screen.height)
+                std::memcpy(&shown.pixels[(size_t(y) * width + first) * 4],
+                            &screen.pixels[(size_t(own.top + y) * screen.width + own.left + first) * 4],
+                            size_t(last - first) * 4);
         return shown;
     }
 

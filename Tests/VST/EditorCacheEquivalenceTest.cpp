@@ -107,6 +107,7 @@ protected:
                 exposeAsTheSystemDoes(*popup);
                 ASSERT_EQ(firstLine(popup->render()), "");
                 expectSameAsUncached(*popup, step, i);
+                ++m_popupFramesChecked;
             }
         }
     }
@@ -179,21 +180,6 @@ protected:
         bool isCovered(int x, int y) const { return covered[size_t(y) * width + x]; }
     };
 
-    // The rectangles of the shown windows above the window.
-    static std::vector<WindowRect> windowsAbove(WindowHandle window)
-    {
-        std::vector<WindowRect> above;
-        CStandInWindows& windows = CStandInWindows::instance();
-        std::lock_guard<std::mutex> locked(windows.lock);
-        const auto ours = std::find(windows.zOrder.begin(), windows.zOrder.end(), window);
-        for (auto other = ours == windows.zOrder.end() ? ours : ours + 1; other != windows.zOrder.end(); ++other) {
-            const auto found = windows.windows.find(*other);
-            if (found != windows.windows.end() && found->second.shown)
-                above.push_back(found->second.rect);
-        }
-        return above;
-    }
-
     // The paint the system sends for a rectangle of the window's client area (null: all of it).
     static void paintAsTheSystemDoes(WindowHandle window, const WindowRect* rect)
     {
@@ -209,22 +195,26 @@ protected:
         height = int32_t(std::lround(total.height));
     }
 
-    // Which pixels of the window's content the windows above it cover.
+    // Which pixels of the window's content the stand-in's clip hides: those
+    // off the screen or its window, and those under the windows above it.
     static std::vector<bool> coveredPixels(WindowHandle window, int32_t width, int32_t height)
     {
         std::vector<bool> covered(size_t(width) * height, true);
-        WindowRect own;
-        if (!CVisibleWindows::windowRect(window, own))
-            return covered;
-        const std::vector<WindowRect> above = windowsAbove(window);
-        for (int32_t y = 0; y < height; ++y)
-            for (int32_t x = 0; x < width; ++x) {
-                const int32_t sx = own.left + x, sy = own.top + y;
-                bool hidden = sx < 0 || sy < 0 || sx >= CStandInGdi::kScreenWidth || sy >= CStandInGdi::kScreenHeight;
-                for (const WindowRect& r : above)
-                    hidden = hidden || (sx >= r.left && sx < r.right && sy >= r.top && sy < r.bottom);
-                covered[size_t(y) * width + x] = hidden;
-            }
+        const CStandInGdi::WindowClip clip = CStandInGdi::clipOf(window);
+        const WindowRect& own = clip.window;
+        // Sets the content's pixels inside the screen rectangle r.
+        auto fill = [&](const WindowRect& r, bool hidden) {
+            const int32_t x0 = std::clamp(r.left - own.left, 0, width), x1 = std::clamp(r.right - own.left, 0, width);
+            const int32_t y0 = std::clamp(r.top - own.top, 0, height), y1 = std::clamp(r.bottom - own.top, 0, height);
+            for (int32_t y = y0; y < y1; ++y)
+                std::fill(covered.begin() + ptrdiff_t(size_t(y) * width + x0),
+                          covered.begin() + ptrdiff_t(size_t(y) * width + x1), hidden);
+        };
+        fill({std::max(own.left, 0), std::max(own.top, 0), std::min(own.right, CStandInGdi::kScreenWidth),
+              std::min(own.bottom, CStandInGdi::kScreenHeight)},
+             false);
+        for (const WindowRect& r : clip.above)
+            fill(r, true);
         return covered;
     }
 
@@ -265,11 +255,13 @@ protected:
         CStandInGdi& gdi = CStandInGdi::instance();
         std::lock_guard<std::mutex> locked(gdi.lock);
         const CStandInGdi::Section& screen = gdi.screenSection();
-        for (int32_t y = 0; y < height; ++y)
-            for (int32_t x = 0; x < width; ++x)
-                if (!shown.covered[size_t(y) * width + x])
-                    std::memcpy(&shown.pixels[(size_t(y) * width + x) * 4],
-                                &screen.pixels[(size_t(own.top + y) * screen.width + own.left + x) * 4], 4);
+        // The rows as far as the screen holds them; what lies beyond is covered.
+        const int32_t first = std::max(0, -own.left), last = std::min(width, screen.width - own.left);
+        for (int32_t y = 0; y < height && last > first; ++y)
+            if (own.top + y >= 0 && own.top + y < screen.height)
+                std::memcpy(&shown.pixels[(size_t(y) * width + first) * 4],
+                            &screen.pixels[(size_t(own.top + y) * screen.width + own.left + first) * 4],
+                            size_t(last - first) * 4);
         return shown;
     }
 
@@ -423,10 +415,12 @@ protected:
 
     static constexpr uint32_t kRightDown = 0x0204;
     static constexpr uint32_t kPaint = 0x000F;
+    static constexpr uint32_t kActivate = 0x0006;
     static constexpr uint32_t kRightUp = 0x0205;
 
     bool m_isClockRunning = false;
     bool m_saved = false;
+    int m_popupFramesChecked = 0;
     // Per window, the pixels that the windows above it covered before the last pass (exposeAsTheSystemDoes).
     std::map<WindowHandle, std::vector<bool>> m_covered;
     uint32_t m_seed = 22222;
@@ -482,6 +476,10 @@ TEST_F(EditorCacheEquivalence, PopupListsAndFadesOverTimeAreTheFramesDrawnFromSc
     rightClickMarkerNear(left + int(0.4 * width) + 48, top + int(0.5 * height) - 32);
     ASSERT_TRUE(waitFor([&] { return openPopup() != nullptr; }));
     CWindowRenderer& list = *openPopup();
+    // The system activates a pop-up it shows; the stand-in leaves that to the
+    // test. Without it the list closes at its deactivation timer's first tick,
+    // and the hovers below would meet no list.
+    sendTo(list.window(), kActivate, 1, 0, 0);
     const CRectD& area = list.rootView()->area->total();
     frames("list opened", 4);
     // Down the rows and back, a fade's worth of passes on each.
@@ -493,6 +491,7 @@ TEST_F(EditorCacheEquivalence, PopupListsAndFadesOverTimeAreTheFramesDrawnFromSc
     }
     sendTo(list.window(), 0x02A3, 0, 0, 0);
     frames("list left", 6);
+    EXPECT_EQ(m_popupFramesChecked, 4 + 12 * 3 + 6) << "the list closed before its frames were checked";
 }
 
 } // namespace

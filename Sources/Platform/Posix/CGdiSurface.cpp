@@ -47,7 +47,8 @@ CopySpan clipCopy(const CStandInGdi::Section& target, const CStandInGdi::Section
 } // namespace
 
 // Window contexts draw into the fake screen at the window's position (the
-// whole screen for a null window); nothing clips them to the window.
+// whole screen for a null window), clipped as the system clips them: to the
+// window, less the windows shown above it.
 DeviceContext CGdiSurface::windowContext(WindowHandle window)
 {
     WindowRect rect;
@@ -56,10 +57,13 @@ DeviceContext CGdiSurface::windowContext(WindowHandle window)
     CStandInGdi& state = CStandInGdi::instance();
     if (state.takeFailure(CStandInGdi::Call::WindowContext))
         return nullptr;
+    const CStandInGdi::WindowClip clip = window ? CStandInGdi::clipOf(window) : CStandInGdi::WindowClip{};
     Lock guard(state.lock);
     auto context = newHandle<DeviceContext>(state);
     state.contexts[context] = state.stockBitmap;
     state.windowOrigins[context] = window ? std::make_pair(rect.left, rect.top) : std::make_pair(0, 0);
+    if (window)
+        state.windowClips[context] = clip;
     return context;
 }
 
@@ -68,6 +72,7 @@ void CGdiSurface::releaseContext(WindowHandle, DeviceContext context)
     CStandInGdi& state = CStandInGdi::instance();
     Lock guard(state.lock);
     state.windowOrigins.erase(context);
+    state.windowClips.erase(context);
     state.contexts.erase(context);
 }
 
@@ -158,10 +163,18 @@ bool CGdiSurface::blit(DeviceContext target, int32_t x, int32_t y, int32_t width
     if (to == &state.screenSection())
         ++state.screenBlits;
     const CopySpan span = clipCopy(*to, *from, {x + toX, y + toY, sourceX + fromX, sourceY + fromY, width, height});
-    for (int32_t row = 0; row < span.height; ++row)
-        std::memmove(&to->pixels[(size_t(span.y + row) * to->width + span.x) * 4],
-                     &from->pixels[(size_t(span.sy + row) * from->width + span.sx) * 4],
-                     size_t(std::max(0, span.width)) * 4);
+    const auto clip = state.windowClips.find(target);
+    for (int32_t row = 0; row < span.height; ++row) {
+        uint8_t* into = &to->pixels[(size_t(span.y + row) * to->width + span.x) * 4];
+        const uint8_t* out = &from->pixels[(size_t(span.sy + row) * from->width + span.sx) * 4];
+        if (clip == state.windowClips.end()) {
+            std::memmove(into, out, size_t(std::max(0, span.width)) * 4);
+            continue;
+        }
+        for (int32_t column = 0; column < span.width; ++column)
+            if (clip->second.shows(span.x + column, span.y + row))
+                std::memmove(into + 4 * column, out + 4 * column, 4);
+    }
     return true;
 }
 

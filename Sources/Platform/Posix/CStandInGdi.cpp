@@ -2,6 +2,8 @@
 
 #include "Platform/Posix/CStandInWindows.h"
 
+#include <algorithm>
+
 namespace zul {
 
 CStandInGdi& CStandInGdi::instance()
@@ -66,6 +68,43 @@ CStandInGdi::Section* CStandInGdi::selectedSection(DeviceContext context)
         return nullptr;
     auto section = sections.find(static_cast<BitmapHandle>(found->second));
     return section == sections.end() ? nullptr : &section->second;
+}
+
+namespace {
+
+bool inside(const WindowRect& r, int32_t x, int32_t y)
+{
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+} // namespace
+
+bool CStandInGdi::WindowClip::shows(int32_t x, int32_t y) const
+{
+    if (!inside(window, x, y))
+        return false;
+    for (const WindowRect& r : above)
+        if (inside(r, x, y))
+            return false;
+    return true;
+}
+
+CStandInGdi::WindowClip CStandInGdi::clipOf(WindowHandle window)
+{
+    WindowClip clip;
+    CStandInWindows& windows = CStandInWindows::instance();
+    std::lock_guard<std::mutex> guard(windows.lock);
+    const auto own = windows.windows.find(window);
+    if (own == windows.windows.end())
+        return clip;
+    clip.window = own->second.rect;
+    const auto ours = std::find(windows.zOrder.begin(), windows.zOrder.end(), window);
+    for (auto other = ours == windows.zOrder.end() ? ours : ours + 1; other != windows.zOrder.end(); ++other) {
+        const auto found = windows.windows.find(*other);
+        if (found != windows.windows.end() && found->second.shown)
+            clip.above.push_back(found->second.rect);
+    }
+    return clip;
 }
 
 } // namespace zul

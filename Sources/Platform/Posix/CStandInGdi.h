@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/CGdiSurface.h"
+#include "Platform/CVisibleWindows.h"
 
 #include <cstdint>
 #include <map>
@@ -51,6 +52,18 @@ public:
     // Window contexts: the screen position of the window's client area, taken
     // when the context was obtained.
     std::map<DeviceContext, std::pair<int32_t, int32_t>> windowOrigins;
+    // What a window context may draw on the screen, as the system clips it:
+    // the window's rectangle less those of the shown windows above it, taken
+    // when the context was obtained.
+    struct WindowClip {
+        WindowRect window;
+        std::vector<WindowRect> above;
+
+        bool shows(int32_t x, int32_t y) const;
+    };
+    std::map<DeviceContext, WindowClip> windowClips;
+    // The clip of the window's context now (CStandInWindows' rectangles and z-order).
+    static WindowClip clipOf(WindowHandle window);
     Section screen;
     // Copies into window contexts (to the fake screen) since the start.
     int64_t screenBlits = 0;

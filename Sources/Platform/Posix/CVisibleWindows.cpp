@@ -256,10 +256,13 @@ DeviceContext CVisibleWindows::beginPaint(WindowHandle window, PaintRecord& reco
         place = found->rect;
     }
     const DeviceContext context = paintContextOf(window);
+    const CStandInGdi::WindowClip clip = CStandInGdi::clipOf(window);
     CStandInGdi& gdi = CStandInGdi::instance();
     std::lock_guard<std::mutex> drawing(gdi.lock);
-    if (gdi.contexts.emplace(context, gdi.stockBitmap).second)
+    if (gdi.contexts.emplace(context, gdi.stockBitmap).second) {
         gdi.windowOrigins[context] = std::make_pair(place.left, place.top);
+        gdi.windowClips[context] = clip;
+    }
     return context;
 }
 
@@ -276,8 +279,10 @@ void CVisibleWindows::endPaint(WindowHandle window, const PaintRecord&)
         CStandInGdi& gdi = CStandInGdi::instance();
         std::lock_guard<std::mutex> drawing(gdi.lock);
         const DeviceContext context = paintContextOf(window);
-        if (gdi.windowOrigins.erase(context) > 0)
+        if (gdi.windowOrigins.erase(context) > 0) {
+            gdi.windowClips.erase(context);
             gdi.contexts.erase(context);
+        }
     }
     auto& state = CStandInWindows::instance();
     Lock lock(state.lock);

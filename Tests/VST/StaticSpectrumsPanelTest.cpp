@@ -102,6 +102,15 @@ protected:
             rows.push_back(view.curve()[i].y);
         return rows;
     }
+    // The lines a text view of the window shows.
+    static std::vector<std::string> linesIn(CWindowRenderer& window, const char* path)
+    {
+        std::vector<std::string> lines;
+        auto* text = dynamic_cast<CTextView*>(viewIn(window, path));
+        for (int i = 0; text && text->wrapper && i < text->wrapper->paragraphCount(); ++i)
+            lines.push_back(test::text(text->wrapper->getParagraph(i).text));
+        return lines;
+    }
     // The next dialog answers with the file.
     static void answerWith(const std::filesystem::path& file)
     {
@@ -187,6 +196,54 @@ TEST_F(StaticSpectrumsPanel, ASnapshotIsTakenSavedLoadedIntoANewInstanceAndRemov
     const CString name = panel->fullName();
     clickOn(*mainView(kSnapshotsButton));
     EXPECT_TRUE(waitUntilGone(name));
+}
+
+// A snapshot file that cannot be written or read shows the panel's message,
+// which names the file.
+TEST_F(StaticSpectrumsPanel, AFileThatFailsToSaveOrLoadIsNamedInTheMessage)
+{
+    ASSERT_TRUE(playUntilSpectrumDrawn());
+    CWindowRenderer* panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    // Save is offered for a slot with a snapshot.
+    clickSlotButton(*panel, 0, "take");
+    ASSERT_TRUE(waitFor([&] { return !isInactive(*panel, 0); }));
+    const std::filesystem::path notSpectrum = folder / "Notes.csf";
+    std::ofstream(notSpectrum) << "Not a spectrum.\n";
+    struct Case {
+        const char* button;
+        int slot;
+        std::filesystem::path file;
+        const char* title;
+        const char* text;
+        const char* fileName;
+    };
+    const Case cases[] = {
+        {"save", 0, folder / "Missing" / "Kick Room.csf", "Spectrum file save", "File write error.", "Kick Room.csf"},
+        {"load", 1, notSpectrum, "Spectrum file load", "Unsupported file or file read error.", "Notes.csf"},
+    };
+    for (const Case& failing : cases) {
+        SCOPED_TRACE(failing.button);
+        answerWith(failing.file);
+        clickSlotButton(*panel, failing.slot, failing.button);
+        CWindowRenderer* message = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            message = shownPopupOf(*panel->rootView());
+            return message && linesIn(*message, ".title") == std::vector<std::string>{failing.title};
+        }));
+        EXPECT_EQ(linesIn(*message, ".c.text"), std::vector<std::string>{failing.text});
+        EXPECT_EQ(linesIn(*message, ".c.file"), std::vector<std::string>{failing.fileName});
+        writePicture(*message, std::string("static-spectrums-") + failing.button + "-error.png");
+        // Its OK button closes it; the panel stays.
+        const CString name = message->fullName();
+        CView* ok = viewIn(*message, ".c.buttons.close");
+        ASSERT_NE(ok, nullptr);
+        clickOn(*ok);
+        ASSERT_TRUE(waitUntilGone(name));
+        ASSERT_EQ(shownPopupOf(*mainView(kSnapshotsButton)), panel);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "Missing"));
+    EXPECT_TRUE(isInactive(*panel, 1));
 }
 
 } // namespace

@@ -419,23 +419,6 @@ std::vector<char> bytesOf(const std::string& path)
     return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The user's answer to the next file dialog: the system's dialog takes the
-// activation and the focus from the window that had them, the user takes a
-// second to type the name (the editor's timers tick in the dialog's modal
-// loop meanwhile), and the dialog returns the full name. With a window, the
-// user first turns to another application and back, which that window hears.
-void userAnswersNextDialog(const std::string& path, WindowHandle turnsAwayFrom = nullptr)
-{
-    CStandInFileDialogs::instance().answerNext({std::u16string(path.begin(), path.end())});
-    CStandInFileDialogs::instance().duringRunContext = turnsAwayFrom;
-    CStandInFileDialogs::instance().duringRun = [](void* window) {
-        constexpr uint32_t kActivateApp = 0x001C; // WM_ACTIVATEAPP
-        if (window)
-            CVisibleWindows::sendMessage(static_cast<WindowHandle>(window), kActivateApp, 0, 0);
-        CStandInTimerDriver::advance(1000);
-    };
-}
-
 // Every file the manager's buttons save through the dialog reaches the disk
 // and loads back through Load: the manager is a pop-up window, and its own
 // dialog takes the activation while the user answers. A write that fails

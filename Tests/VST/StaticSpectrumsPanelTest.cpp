@@ -1,7 +1,9 @@
 // The Static Spectrums Editor as a producer reaches it: opened from the EQ
 // frame's "Snapshots" button, a snapshot of the playing spectrum taken,
-// drawn and listed in the legend, saved to a file through the dialog, loaded
-// into another instance's slot, where it draws the same curve, and removed.
+// drawn and listed in the legend, saved to a file through the dialog (the
+// panel staying while the dialog has the activation), loaded into another
+// instance's slot, where it draws the same curve, and removed; a file that
+// cannot be saved or loaded named in the panel's message.
 #ifndef _WIN32
 
 #include "EditorPanelsSupport.h"
@@ -111,12 +113,11 @@ protected:
             lines.push_back(test::text(text->wrapper->getParagraph(i).text));
         return lines;
     }
-    // The next dialog answers with the file.
-    static void answerWith(const std::filesystem::path& file)
-    {
-        const std::string name = file.generic_string();
-        CStandInFileDialogs::instance().answerNext({std::u16string(name.begin(), name.end())});
-    }
+    // The user answers the next dialog with the file, taking a second while
+    // the dialog has the activation.
+    static void answerWith(const std::filesystem::path& file) { userAnswersNextDialog(file.generic_string()); }
+    // The panel is still the one its button shows.
+    bool isPanelOpen(CWindowRenderer& panel) const { return shownPopupOf(*mainView(kSnapshotsButton)) == &panel; }
     // A new instance in the closed one's place, its editor open.
     void replaceInstance()
     {
@@ -152,13 +153,16 @@ TEST_F(StaticSpectrumsPanel, ASnapshotIsTakenSavedLoadedIntoANewInstanceAndRemov
     const std::vector<double> taken = rowsOf(*drawnSnapshot(0));
 
     // Save: the dialog proposes the slot's name; the file chosen is written
-    // and names the slot.
+    // and names the slot. The panel, a pop-up, stays while its dialog has
+    // the activation and the editor's timers tick.
     const std::filesystem::path file = folder / "Kick Room.csf";
     answerWith(file);
     clickSlotButton(*panel, 0, "save");
     ASSERT_TRUE(waitFor([&] {
         return std::filesystem::exists(file) && legend() == std::vector<std::string>{"Kick Room"};
-    })) << (legend().empty() ? "" : legend()[0]);
+    })) << (legend().empty() ? "" : legend()[0])
+        << (isPanelOpen(*panel) ? "" : ": the panel closed");
+    EXPECT_TRUE(isPanelOpen(*panel));
     ASSERT_FALSE(CStandInFileDialogs::instance().runs().empty());
     const FileDialogSpec asked = CStandInFileDialogs::instance().runs().back();
     EXPECT_EQ(asked.mode, FileDialogSpec::kSave);
@@ -178,7 +182,9 @@ TEST_F(StaticSpectrumsPanel, ASnapshotIsTakenSavedLoadedIntoANewInstanceAndRemov
     clickSlotButton(*panel, 1, "load");
     // A new instance shows every slot, so each has a view to load into.
     ASSERT_TRUE(waitFor([&] { return !isInactive(*panel, 1) && drawnSnapshot(1); }))
-        << "slot 1 " << (spectrumContainer()->getStaticSpectrum(1) ? "has" : "has no") << " view";
+        << "slot 1 " << (spectrumContainer()->getStaticSpectrum(1) ? "has" : "has no") << " view"
+        << (isPanelOpen(*panel) ? "" : "; the panel closed");
+    EXPECT_TRUE(isPanelOpen(*panel));
     EXPECT_EQ(rowsOf(*drawnSnapshot(1)), taken);
     EXPECT_EQ(legend(), std::vector<std::string>{"Kick Room"});
     EXPECT_TRUE(waitFor([&] { return shownName(*panel, 1) == "Kick Room"; })) << shownName(*panel, 1);
@@ -240,7 +246,7 @@ TEST_F(StaticSpectrumsPanel, AFileThatFailsToSaveOrLoadIsNamedInTheMessage)
         ASSERT_NE(ok, nullptr);
         clickOn(*ok);
         ASSERT_TRUE(waitUntilGone(name));
-        ASSERT_EQ(shownPopupOf(*mainView(kSnapshotsButton)), panel);
+        ASSERT_TRUE(isPanelOpen(*panel));
     }
     EXPECT_FALSE(std::filesystem::exists(folder / "Missing"));
     EXPECT_TRUE(isInactive(*panel, 1));

@@ -419,22 +419,16 @@ std::vector<char> bytesOf(const std::string& path)
     return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The user's answer to the next file dialog: the system's dialog takes the
-// activation and the focus from the window that had them, the user takes a
-// second to type the name (the editor's timers tick in the dialog's modal
-// loop meanwhile), and the dialog returns the full name. With a window, the
-// user first turns to another application and back, which that window hears.
-void userAnswersNextDialog(const std::string& path, WindowHandle turnsAwayFrom = nullptr)
-{
-    CStandInFileDialogs::instance().answerNext({std::u16string(path.begin(), path.end())});
-    CStandInFileDialogs::instance().duringRunContext = turnsAwayFrom;
-    CStandInFileDialogs::instance().duringRun = [](void* window) {
-        constexpr uint32_t kActivateApp = 0x001C; // WM_ACTIVATEAPP
-        if (window)
-            CVisibleWindows::sendMessage(static_cast<WindowHandle>(window), kActivateApp, 0, 0);
-        CStandInTimerDriver::advance(1000);
-    };
-}
+// The file dialogs as the library's start-up registers them, answered by a
+// script that goes with the test, whatever its outcome.
+struct ScriptedDialogs {
+    ScriptedDialogs()
+    {
+        EXPECT_EQ(firstLine(CFileDialog::instance().init(CString("Test Editor "))), "");
+        CStandInFileDialogs::instance().reset();
+    }
+    ~ScriptedDialogs() { CStandInFileDialogs::instance().reset(); }
+};
 
 // Every file the manager's buttons save through the dialog reaches the disk
 // and loads back through Load: the manager is a pop-up window, and its own
@@ -443,13 +437,7 @@ void userAnswersNextDialog(const std::string& path, WindowHandle turnsAwayFrom =
 TEST_F(ProductPopupWindowsTest, EachFileTheManagersButtonsSaveIsWrittenAndLoadsBack)
 {
     storeSharedBank("Mine", {"y0au:First"});
-    // As the library's start-up does.
-    ASSERT_EQ(firstLine(CFileDialog::instance().init(CString("Test Editor "))), "");
-    CStandInFileDialogs::instance().reset();
-    // The dialogs' script goes with the test, whatever its outcome.
-    struct ScriptReset {
-        ~ScriptReset() { CStandInFileDialogs::instance().reset(); }
-    } scriptReset;
+    ScriptedDialogs dialogs;
     SavedFilesFolder folder;
     auto* manager = dynamic_cast<CPresetManager*>(openFromButton("row2.preset-manager"));
     ASSERT_NE(manager, nullptr);
@@ -537,6 +525,47 @@ TEST_F(ProductPopupWindowsTest, EachFileTheManagersButtonsSaveIsWrittenAndLoadsB
     EXPECT_EQ(rowsOf(*file), std::vector<std::string>{"Bank.cbf"});
     writeWindowPng(*message, "bank-file-save-error");
     EXPECT_FALSE(std::filesystem::exists(folder.path / "Missing"));
+}
+
+// While the manager's dialog is open the editor takes clicks: the user
+// opens the global settings, which take the manager's place as the pop-up,
+// then clicks the manager's button, whose close its open dialog refuses.
+// The button keeps its manager, and its next click closes that one instead
+// of opening a second.
+TEST_F(ProductPopupWindowsTest, TheManagersButtonKeepsItsManagerWhileItsDialogIsOpen)
+{
+    ScriptedDialogs dialogs;
+    SavedFilesFolder folder;
+    auto* button = dynamic_cast<CView*>(find(std::string(kPresets) + "row2.preset-manager"));
+    ASSERT_NE(button, nullptr);
+    auto* manager = dynamic_cast<CPresetManager*>(openFromButton("row2.preset-manager"));
+    ASSERT_NE(manager, nullptr);
+    const std::string managerName = narrowOf(manager->fullName());
+    auto* banks = findAs<CTextView>(manager, ".c.banks.frame.list");
+    auto* save = findAs<CView>(manager, ".c.banks.buttons.save");
+    ASSERT_NE(banks, nullptr);
+    ASSERT_NE(save, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return rowsOf(*banks).size() >= 2; }));
+    clickRow(*banks, 0);
+    ASSERT_TRUE(pumpUntil([&] { return manager->bankList()->selectedRow() == 0; }));
+
+    const std::string file = folder.file("Session.cbf");
+    std::function<void()> meanwhile = [&] {
+        EXPECT_NE(openFromButton("row2.global-settings"), nullptr);
+        click(*button);
+        CStandInTimerDriver::advance(1000);
+    };
+    CStandInFileDialogs::instance().answerNext({std::u16string(file.begin(), file.end())});
+    CStandInFileDialogs::instance().duringRunContext = &meanwhile;
+    CStandInFileDialogs::instance().duringRun = [](void* act) { (*static_cast<std::function<void()>*>(act))(); };
+    click(*save);
+    ASSERT_TRUE(pumpUntil([&] { return !bytesOf(file).empty(); }));
+    ASSERT_EQ(find(managerName), manager) << "the manager closed";
+    EXPECT_EQ(popupOf(*button), manager);
+
+    click(*button);
+    EXPECT_TRUE(pumpUntil([&] { return find(managerName) == nullptr; })) << "a second manager opened";
+    EXPECT_EQ(popupOf(*button), nullptr);
 }
 
 TEST_F(ProductPopupWindowsTest, TheGlobalSettingsWindowOpensFromItsButton)

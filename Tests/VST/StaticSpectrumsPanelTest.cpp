@@ -1,7 +1,9 @@
 // The Static Spectrums Editor as a producer reaches it: opened from the EQ
 // frame's "Snapshots" button, a snapshot of the playing spectrum taken,
-// drawn and listed in the legend, saved to a file through the dialog, loaded
-// into another instance's slot, where it draws the same curve, and removed.
+// drawn and listed in the legend, saved to a file through the dialog (the
+// panel staying while the dialog has the activation), loaded into another
+// instance's slot, where it draws the same curve, and removed; a file that
+// cannot be saved or loaded named in the panel's message.
 #ifndef _WIN32
 
 #include "EditorPanelsSupport.h"
@@ -102,12 +104,20 @@ protected:
             rows.push_back(view.curve()[i].y);
         return rows;
     }
-    // The next dialog answers with the file.
-    static void answerWith(const std::filesystem::path& file)
+    // The lines a text view of the window shows.
+    static std::vector<std::string> linesIn(CWindowRenderer& window, const char* path)
     {
-        const std::string name = file.generic_string();
-        CStandInFileDialogs::instance().answerNext({std::u16string(name.begin(), name.end())});
+        std::vector<std::string> lines;
+        auto* text = dynamic_cast<CTextView*>(viewIn(window, path));
+        for (int i = 0; text && text->wrapper && i < text->wrapper->paragraphCount(); ++i)
+            lines.push_back(test::text(text->wrapper->getParagraph(i).text));
+        return lines;
     }
+    // The user answers the next dialog with the file, taking a second while
+    // the dialog has the activation.
+    static void answerWith(const std::filesystem::path& file) { userAnswersNextDialog(file.generic_string()); }
+    // The panel is still the one its button shows.
+    bool isPanelOpen(CWindowRenderer& panel) const { return shownPopupOf(*mainView(kSnapshotsButton)) == &panel; }
     // A new instance in the closed one's place, its editor open.
     void replaceInstance()
     {
@@ -143,13 +153,16 @@ TEST_F(StaticSpectrumsPanel, ASnapshotIsTakenSavedLoadedIntoANewInstanceAndRemov
     const std::vector<double> taken = rowsOf(*drawnSnapshot(0));
 
     // Save: the dialog proposes the slot's name; the file chosen is written
-    // and names the slot.
+    // and names the slot. The panel, a pop-up, stays while its dialog has
+    // the activation and the editor's timers tick.
     const std::filesystem::path file = folder / "Kick Room.csf";
     answerWith(file);
     clickSlotButton(*panel, 0, "save");
     ASSERT_TRUE(waitFor([&] {
         return std::filesystem::exists(file) && legend() == std::vector<std::string>{"Kick Room"};
-    })) << (legend().empty() ? "" : legend()[0]);
+    })) << (legend().empty() ? "" : legend()[0])
+        << (isPanelOpen(*panel) ? "" : ": the panel closed");
+    EXPECT_TRUE(isPanelOpen(*panel));
     ASSERT_FALSE(CStandInFileDialogs::instance().runs().empty());
     const FileDialogSpec asked = CStandInFileDialogs::instance().runs().back();
     EXPECT_EQ(asked.mode, FileDialogSpec::kSave);
@@ -169,7 +182,9 @@ TEST_F(StaticSpectrumsPanel, ASnapshotIsTakenSavedLoadedIntoANewInstanceAndRemov
     clickSlotButton(*panel, 1, "load");
     // A new instance shows every slot, so each has a view to load into.
     ASSERT_TRUE(waitFor([&] { return !isInactive(*panel, 1) && drawnSnapshot(1); }))
-        << "slot 1 " << (spectrumContainer()->getStaticSpectrum(1) ? "has" : "has no") << " view";
+        << "slot 1 " << (spectrumContainer()->getStaticSpectrum(1) ? "has" : "has no") << " view"
+        << (isPanelOpen(*panel) ? "" : "; the panel closed");
+    EXPECT_TRUE(isPanelOpen(*panel));
     EXPECT_EQ(rowsOf(*drawnSnapshot(1)), taken);
     EXPECT_EQ(legend(), std::vector<std::string>{"Kick Room"});
     EXPECT_TRUE(waitFor([&] { return shownName(*panel, 1) == "Kick Room"; })) << shownName(*panel, 1);
@@ -187,6 +202,54 @@ TEST_F(StaticSpectrumsPanel, ASnapshotIsTakenSavedLoadedIntoANewInstanceAndRemov
     const CString name = panel->fullName();
     clickOn(*mainView(kSnapshotsButton));
     EXPECT_TRUE(waitUntilGone(name));
+}
+
+// A snapshot file that cannot be written or read shows the panel's message,
+// which names the file.
+TEST_F(StaticSpectrumsPanel, AFileThatFailsToSaveOrLoadIsNamedInTheMessage)
+{
+    ASSERT_TRUE(playUntilSpectrumDrawn());
+    CWindowRenderer* panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    // Save is offered for a slot with a snapshot.
+    clickSlotButton(*panel, 0, "take");
+    ASSERT_TRUE(waitFor([&] { return !isInactive(*panel, 0); }));
+    const std::filesystem::path notSpectrum = folder / "Notes.csf";
+    std::ofstream(notSpectrum) << "Not a spectrum.\n";
+    struct Case {
+        const char* button;
+        int slot;
+        std::filesystem::path file;
+        const char* title;
+        const char* text;
+        const char* fileName;
+    };
+    const Case cases[] = {
+        {"save", 0, folder / "Missing" / "Kick Room.csf", "Spectrum file save", "File write error.", "Kick Room.csf"},
+        {"load", 1, notSpectrum, "Spectrum file load", "Unsupported file or file read error.", "Notes.csf"},
+    };
+    for (const Case& failing : cases) {
+        SCOPED_TRACE(failing.button);
+        answerWith(failing.file);
+        clickSlotButton(*panel, failing.slot, failing.button);
+        CWindowRenderer* message = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            message = shownPopupOf(*panel->rootView());
+            return message && linesIn(*message, ".title") == std::vector<std::string>{failing.title};
+        }));
+        EXPECT_EQ(linesIn(*message, ".c.text"), std::vector<std::string>{failing.text});
+        EXPECT_EQ(linesIn(*message, ".c.file"), std::vector<std::string>{failing.fileName});
+        writePicture(*message, std::string("static-spectrums-") + failing.button + "-error.png");
+        // Its OK button closes it; the panel stays.
+        const CString name = message->fullName();
+        CView* ok = viewIn(*message, ".c.buttons.close");
+        ASSERT_NE(ok, nullptr);
+        clickOn(*ok);
+        ASSERT_TRUE(waitUntilGone(name));
+        ASSERT_TRUE(isPanelOpen(*panel));
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "Missing"));
+    EXPECT_TRUE(isInactive(*panel, 1));
 }
 
 } // namespace

@@ -17,6 +17,12 @@
 #include "vstFactoryTestResources.h"
 #include "vstTestResources.h"
 
+#ifndef _WIN32
+#include "Platform/CVisibleWindows.h"
+#include "Platform/Posix/CStandInFileDialogs.h"
+#include "Platform/Posix/CStandInTimerDriver.h"
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <random>
@@ -44,6 +50,20 @@ void storeSharedBank(const char* name, const std::vector<const char*>& presets)
     stored.appendBank(bank);
     ASSERT_EQ(firstLine(stored.writeTo(CSharedBankList::storeOf(false), CString("shared-banks"), nullptr)), "");
 }
+
+#ifndef _WIN32
+void userAnswersNextDialog(const std::string& path, WindowHandle turnsAwayFrom)
+{
+    CStandInFileDialogs::instance().answerNext({std::u16string(path.begin(), path.end())});
+    CStandInFileDialogs::instance().duringRunContext = turnsAwayFrom;
+    CStandInFileDialogs::instance().duringRun = [](void* window) {
+        constexpr uint32_t kActivateApp = 0x001C; // WM_ACTIVATEAPP
+        if (window)
+            CVisibleWindows::sendMessage(static_cast<WindowHandle>(window), kActivateApp, 0, 0);
+        CStandInTimerDriver::advance(1000);
+    };
+}
+#endif
 
 bool pumpMessagesUntil(const std::function<bool()>& done, uint32_t limitMs)
 {

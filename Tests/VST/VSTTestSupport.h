@@ -6,6 +6,7 @@
 
 #include "Core/CApplicationHolder.h"
 #include "Core/CSystem.h"
+#include "Platform/CWindowSystem.h"
 #include "Support/AppDataFolder.h"
 #include "VST/CAudioWrapperVST.h"
 #include "VST/VSTOpcodes.h"
@@ -40,6 +41,16 @@ bool pumpMessagesUntil(const std::function<bool()>& done, uint32_t limitMs);
 // The user's shared banks as the preset manager reads them: one bank of that
 // name holding presets of those full names ("y0au:Title").
 void storeSharedBank(const char* name, const std::vector<const char*>& presets);
+
+#ifndef _WIN32
+// The user's answer to the next file dialog of the native build's scripted
+// dialogs: the dialog takes the activation and the focus from the window that
+// had them, the user takes a second to type the name (the editor's timers tick
+// in the dialog's modal loop meanwhile), and the dialog returns the full name.
+// With a window, the user first turns to another application and back, which
+// that window hears.
+void userAnswersNextDialog(const std::string& path, WindowHandle turnsAwayFrom = nullptr);
+#endif
 
 // What the fake host answers, and what it was asked. The answers are set
 // while no other thread calls the host; what was asked is recorded under a

@@ -2,6 +2,7 @@
 
 #include "Core/CError.h"
 #include "UI/Layout/CViewArea.h"
+#include "UI/Views/CWindowRendererBase.h"
 #include "UI/Views/ViewLog.h"
 
 namespace zul {
@@ -11,6 +12,14 @@ namespace {
 // Event attributes that steer the placement and stay with the request.
 const char* const kPlacementKeys[] = {"do-showerror", "is-manual-coords", "is-same-width", "shift-x", "shift-y",
                                       "tag",          "width-modif"};
+
+// A pop-up whose close was asked still has its window when one of its views
+// refused (a file dialog of theirs is open).
+bool stillStands(CObject& popup)
+{
+    auto* window = dynamic_cast<CWindowRendererBase*>(&popup);
+    return window && window->windowHandle();
+}
 
 } // namespace
 
@@ -67,6 +76,11 @@ CError* CView::onPopupToggle(CAttrMap& attrs)
             closedPopup = popup->fullName();
             if (CError* error = popup->runEvent(CString("close-window")))
                 return ZUL_ERROR_PASS(error, fullName());
+            // A refused close leaves the pop-up open: the view keeps it, so
+            // that its next toggle closes this one rather than opening a
+            // second beside it.
+            if (CObject* standing = findObject(popupName); standing && stillStands(*standing))
+                return nullptr;
             if (!attrs.boolAt("is-popup-toggle-always-create")) {
                 popupName = CString();
                 isPopupOpen = false;

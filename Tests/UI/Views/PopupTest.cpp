@@ -174,27 +174,37 @@ TEST_F(PopupTest, AToggleClosesOrReplacesTheRecordedPopup)
     struct Row {
         const char* recorded;
         bool alwaysCreate;
+        bool refusesClose;
         bool closes;
         const char* waitFor; // null: nothing requested
         const char* keptName;
+        bool keptOpen;
     };
     const Row rows[] = {
-        {"ui.popup-window", false, true, nullptr, ""},
-        {"ui.popup-window", true, true, "ui.popup-window", "ui.popup-window"},
-        {"ui.vanished", false, false, "", ""},
+        {"ui.popup-window", false, false, true, nullptr, "", false},
+        {"ui.popup-window", true, false, true, "ui.popup-window", "ui.popup-window", true},
+        {"ui.vanished", false, false, false, "", "", false},
+        // A pop-up that refuses its close (a file dialog of its views is
+        // open) stays recorded, and nothing new is asked for.
+        {"ui.popup-window", false, true, true, nullptr, "ui.popup-window", true},
+        {"ui.popup-window", true, true, true, nullptr, "ui.popup-window", true},
     };
     auto* popup = dynamic_cast<CTestWindow*>(addObject(*m_ui, "test:window", "popup-window"));
     CView* view = opener("100");
     for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.recorded) + (row.alwaysCreate ? " always" : "") +
+                     (row.refusesClose ? " refused" : ""));
         popup->messages.clear();
+        popup->created = true;
+        popup->refusesClose = row.refusesClose;
         int before = m_opener->passes;
         CAttrMap created = eventOf({{"window", row.recorded}, {"is-popup", "1"}});
         ASSERT_EQ(view->runEvent(CString("popup-created"), created), nullptr);
         EXPECT_TRUE(view->isPopupOpen);
         ASSERT_EQ(toggle(*view, {{"is-popup-toggle-always-create", row.alwaysCreate ? "1" : "0"}}), nullptr);
-        EXPECT_EQ(popup->messages.size(), row.closes ? 1u : 0u) << row.recorded;
+        EXPECT_EQ(popup->messages.size(), row.closes ? 1u : 0u);
         EXPECT_EQ(textOf(view->popupName), row.keptName);
-        EXPECT_EQ(view->isPopupOpen, row.alwaysCreate);
+        EXPECT_EQ(view->isPopupOpen, row.keptOpen);
         if (!row.waitFor) {
             EXPECT_EQ(m_opener->passes, before);
             continue;

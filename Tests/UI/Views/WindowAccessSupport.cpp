@@ -29,6 +29,9 @@ CError* CTestWindow::publishWindowPosition()
 CError* CTestWindow::onCloseWindow()
 {
     messages.push_back("close-window");
+    // As a real window goes when its close is agreed.
+    if (!refusesClose)
+        created = false;
     return nullptr;
 }
 

@@ -24,6 +24,8 @@ public:
     CError* onMouseMove();
 
     bool created = true;
+    // A close of its window that one of its views refuses: the window stays.
+    bool refusesClose = false;
     int handledMoves = 0;
     int publishes = 0;
 };

@@ -297,10 +297,12 @@ CError* CSpectrumStaticEditor::onSaveSnapshot(CAttrMap& attrs)
     return ZUL_ERROR_PASS(fileRequest(attrs, CFileDialogOptions::kSave, fileName, "on-spectrum-save"), fullName());
 }
 
-CError* CSpectrumStaticEditor::runErrorCommands(const char* eventName)
+CError* CSpectrumStaticEditor::runErrorCommands(const char* eventName, const CAttrMap& fileAttrs)
 {
-    CAttrMap none;
-    return ZUL_ERROR_PASS(runCommands(CString(eventName), &none), fullName());
+    CAttrMap attrs;
+    if (CAttrValue* slot = attrs.findOrInsert("file-name"))
+        slot->setFromCString(fileAttrs.textAt("filename"));
+    return ZUL_ERROR_PASS(runCommands(CString(eventName), &attrs), fullName());
 }
 
 CError* CSpectrumStaticEditor::onPerformSpectrumLoad(CAttrMap& attrs)
@@ -316,7 +318,7 @@ CError* CSpectrumStaticEditor::onPerformSpectrumLoad(CAttrMap& attrs)
         if (CError* error = view->loadStaticFile(path, *data, slot)) {
             delete error;
             m_undoGroup.cancel();
-            return runErrorCommands("error-spectrum-load");
+            return runErrorCommands("error-spectrum-load", attrs);
         }
         setSlotNameFromFile(slot, attrs.textAt("filename"));
         m_undoGroup.commit(CString("Static spectrum load"));
@@ -333,7 +335,7 @@ CError* CSpectrumStaticEditor::onPerformSpectrumSave(CAttrMap& attrs)
     const CString path = joinedPath(attrs);
     if (CError* error = view->saveStaticFile(path)) {
         delete error;
-        return runErrorCommands("error-spectrum-save");
+        return runErrorCommands("error-spectrum-save", attrs);
     }
     setSlotNameFromFile(slot, attrs.textAt("filename"));
     m_undoGroup.commit(CString("Static spectrum save"));

@@ -62,7 +62,9 @@ public:
 private:
     CSpectrum* staticSpectrum(int32_t slot);
     CError* fileRequest(CAttrMap& attrs, int32_t mode, const CString& fileName, const char* resultEvent);
-    CError* runErrorCommands(const char* eventName);
+    // The message of a failed file command, told the name of the file
+    // (the dialog's "filename").
+    CError* runErrorCommands(const char* eventName, const CAttrMap& fileAttrs);
 
     CTarget<CAudioInterfaceClient*> m_interfaceClient;
     CTarget<CSpectrumContainer*> m_container;

@@ -48,8 +48,11 @@ constexpr int kBlock = 512;
 // Instances the host thread makes and closes while the editors run.
 constexpr int kMadeInstances = 6;
 // Window ticks of 25 ms each window thread runs at least, and on after
-// the last instance was made until then.
+// the last instance was made until then, and the gestures its editors make
+// at least; a thread that has not made them by the last tick fails.
 constexpr int kLeastTicks = 160;
+constexpr int kLeastGestures = 3;
+constexpr int kLastTick = 4000;
 // The host parameters the audio threads automate: the gains of bands 3
 // and 4 of group 1 (band k from 0 has its mode at 4 + 5 k, its gain at 7 + 5 k).
 constexpr VstInt32 kAutomated[] = {17, 22};
@@ -320,7 +323,7 @@ struct WindowThreadRecord {
 // plays them on an audio thread of its own, ticks the editors' timers, moves
 // the pointer on them when it is free, calls their idle, and saves and
 // restores their state, until the host thread is done and it has run its
-// least ticks.
+// least ticks and gestures.
 void runWindowThread(int instances, const std::atomic<bool>& hostDone, ChunkShelf& shelf, WindowThreadRecord& record)
 {
     std::vector<EditedInstance> edited(static_cast<size_t>(instances));
@@ -343,7 +346,9 @@ void runWindowThread(int instances, const std::atomic<bool>& hostDone, ChunkShel
     std::unique_lock<std::mutex> pointer(g_pointer, std::defer_lock);
     size_t gestured = 0;
     int restUntil = 0;
-    for (int tick = 0; record.opened && (tick < kLeastTicks || !hostDone); ++tick) {
+    for (int tick = 0;
+         record.opened && tick < kLastTick && (tick < kLeastTicks || !hostDone || record.gestures < kLeastGestures);
+         ++tick) {
         if (tick >= restUntil && !pointer.owns_lock())
             pointer.try_lock();
         // After a gesture the hand rests, so the other thread's editors get
@@ -449,7 +454,7 @@ TEST_F(HostThreads, EditorsOfInstancesOnTwoThreadsRunWhileAThirdMakesAndClosesIn
     for (const WindowThreadRecord& record : records) {
         EXPECT_TRUE(record.opened);
         EXPECT_GE(record.ticks, kLeastTicks);
-        EXPECT_GT(record.gestures, 2);
+        EXPECT_GE(record.gestures, kLeastGestures);
         EXPECT_GT(record.restores, 0);
         EXPECT_GT(record.renderPasses, 0);
         EXPECT_GT(record.audioBlocks, 0);

@@ -45,6 +45,24 @@ CError* runEmptyLifeCycle(CObject& root)
     return root.initChilds();
 }
 
+// The shared tree is only read once built, by the threads of every instance
+// and editor at once: its attributes' converted forms are made now, on the
+// building thread, so that no read writes a cached form.
+void cacheEveryForm(CObject& object)
+{
+    for (auto attr = object.attrs().begin(); attr; ++attr) {
+        bool flag = false;
+        double number = 0.0;
+        int32_t integer = 0;
+        attr.value().readBool(flag);
+        attr.value().readDouble(number);
+        attr.value().readInt(integer);
+        attr.value().readString();
+    }
+    for (int i = 0; i < object.childCount(); ++i)
+        cacheEveryForm(*object.childAt(i));
+}
+
 CError* buildRoot(CObject& root, const CString& resourceName)
 {
     if (resourceName.isEmpty())
@@ -140,7 +158,10 @@ CError* CApplication::initSharedObject(const CString& resourceName)
     // Objects built while the shared root exists stay writable.
     CObject::setSharedRoot(root);
     root->setNotifyServer(nullptr);
-    return ZUL_ERROR_PASS(buildRoot(*root, resourceName), CString());
+    if (CError* error = buildRoot(*root, resourceName))
+        return ZUL_ERROR_PASS(error, CString());
+    cacheEveryForm(*root);
+    return nullptr;
 }
 
 CError* CApplication::initRootObject(CObject** root, const CString& resourceName)

@@ -189,12 +189,33 @@ bool CAttrValue::convertFromString(Kind wanted, CAttrValue& out) const
     }
 }
 
+// A failed conversion leaves the value untouched, so a value whose every
+// form was asked for once is only read from then on: threads may read it at
+// once while nobody stores into it (the shared tree's attributes).
 bool CAttrValue::ensureForm(Kind kind, uint32_t formFlag)
 {
     if (hasForm(formFlag))
         return true;
-    if (!convert(kind, *this))
+    CAttrValue converted;
+    if (!convert(kind, converted))
         return false;
+    switch (kind) {
+    case kBool:
+        m_bool = converted.m_bool;
+        break;
+    case kDouble:
+        m_double = converted.m_double;
+        break;
+    case kInt:
+        m_int = converted.m_int;
+        break;
+    case kString:
+        m_string = converted.m_string;
+        break;
+    case kPointer:
+        m_pointer = converted.m_pointer;
+        break;
+    }
     m_flags |= formFlag;
     return true;
 }

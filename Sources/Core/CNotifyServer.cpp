@@ -233,11 +233,18 @@ CError* CNotifyServer::collectAndPost(const ListenerMap& listeners, CAttrMap& at
     return nullptr;
 }
 
-CError* CNotifyServer::runDelivery(DeliveryList& delivery, CAttrMap& attrs)
+// Called under the entry lock, which is left while each handler runs: a
+// handler may take any lock, and one held while it ran would be taken before
+// them all. Each call is taken from the list under the lock, so one that
+// removeListener withdrew meanwhile is never made.
+CError* CNotifyServer::runDelivery(Entry& entry, DeliveryList& delivery, CAttrMap& attrs)
 {
     while (delivery.cursor < delivery.records.count()) {
-        Delivery call = delivery.records[delivery.cursor++];
-        if (CError* error = callHandler(call.listener, call.handler, attrs))
+        const Delivery call = delivery.records[delivery.cursor++];
+        entry.lock.leave();
+        CError* error = callHandler(call.listener, call.handler, attrs);
+        entry.lock.enter();
+        if (error)
             return ZUL_ERROR_PASS(error, CString());
     }
     return nullptr;
@@ -345,14 +352,15 @@ CError* CNotifyServer::deliverTo(Entry& entry, const ListenerMap& listeners, con
     attrs.findOrInsert("sender")->setFromCString(sender);
     attrs.findOrInsert("event-name")->setFromCString(eventName);
     // The list lives on this stack frame for the whole delivery; handlers
-    // that unsubscribe reach it through the entry's active deliveries.
+    // that unsubscribe, and other threads, reach it through the entry's
+    // active deliveries.
     DeliveryList delivery;
     delivery.listeners = &listeners;
     if (!entry.activeDeliveries.add(&delivery))
         return outOfMemory();
     CError* error = collectAndPost(listeners, attrs, post, delivery);
     if (!error)
-        error = runDelivery(delivery, attrs);
+        error = runDelivery(entry, delivery, attrs);
     // Nested deliveries have popped theirs already, so this is the last one.
     int index = entry.activeDeliveries.indexOf(&delivery);
     if (index >= 0)

@@ -28,9 +28,10 @@ class CObject;
 // thread; a listener without an event bridge above it receives nothing.
 //
 // Locks: registry lock, then a server's map lock or an entry lock (never both
-// at once), then an event bridge's lock. Same-thread handlers run under their
-// event's entry lock, which is recursive: a handler may raise the same event
-// again, subscribe or unsubscribe.
+// at once), then an event bridge's lock. Same-thread handlers run with none
+// of them held: the calls are collected under their event's entry lock, which
+// is left around each call, so a handler may raise the same event again,
+// subscribe, unsubscribe or take any lock of its own.
 class CNotifyServer : public CBlockAllocated {
 public:
     // Enters the server in the process-wide registry under the next id.
@@ -146,7 +147,7 @@ private:
     static void tellWatcher(Entry& entry, const CString& sender, bool present);
     CError* deliver(Entry& entry, const CString& sender, const CString& eventName, CAttrMap& attrs, bool post);
     CError* collectAndPost(const ListenerMap& listeners, CAttrMap& attrs, bool post, DeliveryList& delivery);
-    static CError* runDelivery(DeliveryList& delivery, CAttrMap& attrs);
+    static CError* runDelivery(Entry& entry, DeliveryList& delivery, CAttrMap& attrs);
 
     int32_t m_id = 0;
     CCriticalSection m_idLock;

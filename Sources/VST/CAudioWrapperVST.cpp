@@ -1,5 +1,6 @@
 #include "VST/CAudioWrapperVST.h"
 
+#include "Audio/InterfaceClient/CAudioInterfaceDrainScope.h"
 #include "Audio/Params/CAudioParamRegistry.h"
 #include "Audio/Wrapper/CAudioExtParamList.h"
 #include "Core/Allocator.h"
@@ -128,6 +129,39 @@ bool CAudioWrapperVST::isCallLockHost(const CString& hostProduct, const CString&
 bool CAudioWrapperVST::isFocusOnClickVendor(const CString& hostVendor)
 {
     return hostVendor != "Steinberg";
+}
+
+namespace {
+
+// The requests that run the editor's own code, which opens a scope of its
+// own around each message it sends: answers must reach it as they did, while
+// it builds its tree or handles a key or the wheel.
+bool runsTheEditor(VstInt32 opcode)
+{
+    switch (opcode) {
+    case effEditGetRect:
+    case effEditOpen:
+    case effEditClose:
+    case effEditIdle:
+    case effEditKeyDown:
+    case effEditKeyUp:
+    case effSetEditKnobMode:
+    case effVendorSpecific:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+vst::VstIntPtr CAudioWrapperVST::dispatcher(vst::VstInt32 opcode, vst::VstInt32 index, vst::VstIntPtr value, void* ptr,
+                                            float opt)
+{
+    if (runsTheEditor(opcode))
+        return CVSTEffectBase::dispatcher(opcode, index, value, ptr, opt);
+    CAudioInterfaceDrainScope drains;
+    return CVSTEffectBase::dispatcher(opcode, index, value, ptr, opt);
 }
 
 void CAudioWrapperVST::automate(int32_t hostIndex, double normalizedValue)

@@ -38,6 +38,13 @@ public:
 
     CError* init() override;
 
+    // Each parameter call and each dispatcher request but the editor's is a
+    // call into the audio side (CAudioInterfaceDrainScope): what it sends to
+    // an editor on the calling thread reaches the editor as the call returns.
+    // The dispatcher may delete this object (effClose).
+    vst::VstIntPtr dispatcher(vst::VstInt32 opcode, vst::VstInt32 index, vst::VstIntPtr value, void* ptr,
+                              float opt) override;
+
     // ---- the wrapper's host operations
     void automate(int32_t hostIndex, double normalizedValue) override;
     void updateDisplay() override;

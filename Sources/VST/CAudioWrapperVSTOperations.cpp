@@ -1,3 +1,4 @@
+#include "Audio/InterfaceClient/CAudioInterfaceDrainScope.h"
 #include "Audio/Params/CAudioParamRegistry.h"
 #include "Audio/Wrapper/CAudioExtParam.h"
 #include "Audio/Wrapper/CAudioExtParamList.h"
@@ -88,6 +89,7 @@ CAudioExtParam* CAudioWrapperVST::hostParam(VstInt32 index) const
 
 void CAudioWrapperVST::setParameter(VstInt32 index, float value)
 {
+    CAudioInterfaceDrainScope drains;
     if (CAudioExtParam* param = hostParam(index))
         param->setNormalizedValue(value);
 }

@@ -3,6 +3,7 @@
 #include "Audio/Interface/InterfaceMessageTypes.h"
 #include "Audio/InterfaceClient/CAudioInterfaceClient.h"
 #include "Audio/InterfaceClient/CAudioInterfaceClientQueue.h"
+#include "Audio/InterfaceClient/CAudioInterfaceDrainScope.h"
 #include "Audio/InterfaceClient/CAudioInterfaceVizProcessor.h"
 #include "Core/CDataBlock.h"
 #include "Core/CError.h"
@@ -195,7 +196,7 @@ bool CAudioInterfaceClientConnector::isOnEditorThread() const
 
 void CAudioInterfaceClientConnector::raiseDrainEvent()
 {
-    CError* error = sendEvent(CString(kDrainEvent), false);
+    CError* error = sendEvent(CString(kDrainEvent), true);
     if (!error)
         return;
     CError::logAndDelete(error);
@@ -219,6 +220,18 @@ bool CAudioInterfaceClientConnector::appendBaseData(CDataBlock& message)
         return false;
     }
     return false;
+}
+
+void CAudioInterfaceClientConnector::queueFromAudioSide(CDataBlock& message)
+{
+    const bool editorThread = isOnEditorThread();
+    const CAudioInterfaceClientQueue::Append appended = m_queue->append(message);
+    if (appended == CAudioInterfaceClientQueue::Append::kDropped)
+        return;
+    if (editorThread && CAudioInterfaceDrainScope::keep(*this, *m_queue))
+        return;
+    if (appended == CAudioInterfaceClientQueue::Append::kNeedsDrain)
+        raiseDrainEvent();
 }
 
 void CAudioInterfaceClientConnector::queueBaseData(CDataBlock& message)

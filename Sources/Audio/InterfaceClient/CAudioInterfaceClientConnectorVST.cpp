@@ -1,6 +1,7 @@
 #include "Audio/InterfaceClient/CAudioInterfaceClientConnectorVST.h"
 
 #include "Audio/InterfaceClient/CAudioInterfaceBaseLink.h"
+#include "Audio/InterfaceClient/CAudioInterfaceDrainScope.h"
 #include "Core/CDataBlock.h"
 #include "Core/CError.h"
 #include "Core/CMemoryReader.h"
@@ -67,9 +68,15 @@ bool CAudioInterfaceClientConnectorVST::sendToBase(CDataBlock& message)
     if (!m_baseConnector)
         return false;
     CMemoryReader reader(message.data(), message.size());
-    CError* error = m_baseConnector->dispatchClientData(reader, clientId());
-    const bool handled = !error;
-    delete error;
+    bool handled = false;
+    {
+        // The answers are drained as the scope ends, the audio side's locks
+        // released; the tree, this object with it, may be gone afterwards.
+        CAudioInterfaceDrainScope answers;
+        CError* error = m_baseConnector->dispatchClientData(reader, clientId());
+        handled = !error;
+        delete error;
+    }
     return handled;
 }
 

@@ -1,9 +1,7 @@
 #include "Audio/InterfaceClient/CAudioInterfaceClientMap.h"
 
 #include "Audio/InterfaceClient/CAudioInterfaceClientConnector.h"
-#include "Core/CArray.h"
 #include "Core/CDataBlock.h"
-#include "Core/CError.h"
 
 namespace zul {
 
@@ -41,38 +39,22 @@ bool CAudioInterfaceClientMap::isRegistered(int32_t clientId)
 
 void CAudioInterfaceClientMap::sendToClient(int32_t clientId, CDataBlock& message)
 {
-    CArray<int32_t> drainHere;
-    {
-        CCriticalSection::CLock hold(m_lock);
-        if (clientId != -1) {
-            auto* entry = m_clients.find(clientId);
-            if (entry && entry->value->appendBaseData(message))
-                drainHere.add(clientId);
-        } else {
-            for (auto entry = m_clients.begin(); entry; ++entry) {
-                auto next = entry;
-                ++next;
-                CDataBlock copy;
-                // The queue takes the bytes of what it is given: every client
-                // but the last gets its own copy.
-                CDataBlock& given = next ? copy : message;
-                if (next)
-                    copy.assign(message.data(), message.size());
-                if (entry.value()->appendBaseData(given))
-                    drainHere.add(entry.key());
-            }
-        }
+    CCriticalSection::CLock hold(m_lock);
+    if (clientId != -1) {
+        if (auto* entry = m_clients.find(clientId))
+            entry->value->queueFromAudioSide(message);
+        return;
     }
-    // A drain may close an editor, so each connector is looked up again.
-    for (int32_t id : drainHere) {
-        CAudioInterfaceClientConnector* connector = nullptr;
-        {
-            CCriticalSection::CLock hold(m_lock);
-            auto* entry = m_clients.find(id);
-            connector = entry ? entry->value : nullptr;
-        }
-        if (connector)
-            CError::logAndDelete(connector->onProcessBaseData());
+    for (auto entry = m_clients.begin(); entry; ++entry) {
+        auto next = entry;
+        ++next;
+        CDataBlock copy;
+        // The queue takes the bytes of what it is given: every client but
+        // the last gets its own copy.
+        CDataBlock& given = next ? copy : message;
+        if (next)
+            copy.assign(message.data(), message.size());
+        entry.value()->queueFromAudioSide(given);
     }
 }
 

@@ -17,9 +17,11 @@ class CDataBlock;
 // the upper half of an object id stays positive and names its client.
 //
 // Messages are queued under the map's lock, so a connector cannot leave while
-// one is put into its queue. Draining on the editor's thread (answers to that
-// editor's own message) runs after the lock is released: a drain calls the
-// editor's handlers, which may send again and take the audio side's locks.
+// one is put into its queue. Nothing is drained here, not even on the
+// editor's thread: the audio side sends under its own locks, and a drain calls
+// the editor's handlers, which may send again and take any lock (the
+// connector drains the answers to the editor's own message when that send
+// returns).
 class CAudioInterfaceClientMap {
 public:
     static constexpr int32_t kMaxClientId = 0x7FFF;

@@ -320,15 +320,17 @@ void CAudioVizCollector::mergeExportChanges(CAudioVizClient& client)
     delete taken;
 }
 
-// Every take checks the names, with or without a pending set.
+// Every take checks the names, with or without a pending set. Takes run
+// under the instance's dispatch lock, which guards the last revision seen;
+// the process-wide table's lock is not held while the listeners run, which
+// may take this instance's locks.
 void CAudioVizCollector::announceSlotNames()
 {
-    CCriticalSection::CLock lock(m_slotManager->tableLock());
     const int32_t revision = m_slotManager->revision();
-    if (revision != m_lastNamesRevision) {
-        m_lastNamesRevision = revision;
-        notify(nullptr);
-    }
+    if (revision == m_lastNamesRevision)
+        return;
+    m_lastNamesRevision = revision;
+    notify(nullptr);
 }
 
 CError* CAudioVizCollector::importExported(CAudioVizClient& client, COutputStream& stream)

@@ -40,7 +40,6 @@ public:
     CError* writeSlotNames(COutputStream& stream);
     int32_t revision();
     CString slotName(int32_t slot);
-    CCriticalSection& tableLock() { return m_tableLock; }
 
 private:
     CAudioVizSlotManager();

@@ -7,7 +7,7 @@
 
 namespace zul {
 
-int64_t CColorSlotTable::s_resolutions = 0;
+std::atomic<int64_t> CColorSlotTable::s_resolutions{0};
 
 CColorSlotTable::CColorSlotTable()
 {
@@ -135,7 +135,7 @@ void CColorSlotTable::resolveColors()
         writeLogLine(CString("PALETTE IS NULL"));
         return;
     }
-    ++s_resolutions;
+    s_resolutions.fetch_add(1, std::memory_order_relaxed);
     resolveNames(slotNames, slotColors);
     resolveNames(layerSlotNames, layerColors);
     disabledColor = lookUp(CString("Disabled"), 0);

@@ -5,6 +5,7 @@
 #include "Core/CString.h"
 #include "Core/CStringList.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace zul {
@@ -66,8 +67,9 @@ public:
     const CColor* defaultColor() const;
     // The palette's first colour, else the root colours' default, else null.
     const CColor* firstColor() const;
-    // Full resolutions so far, process-wide (idle passes must add none).
-    static int64_t resolutionCount() { return s_resolutions; }
+    // Full resolutions so far, process-wide (idle passes must add none):
+    // counted by the editors of every thread.
+    static int64_t resolutionCount() { return s_resolutions.load(std::memory_order_relaxed); }
 
     CString baseColorName;
     CStringList stateNames;
@@ -92,7 +94,7 @@ private:
                           const CColor* fallback);
 
     int32_t m_references = 1;
-    static int64_t s_resolutions;
+    static std::atomic<int64_t> s_resolutions;
 };
 
 } // namespace zul

@@ -1,6 +1,7 @@
 #include "Audio/InterfaceClient/InterfaceClientTestSupport.h"
 
 #include "Audio/InterfaceClient/CAudioInterfaceClientMap.h"
+#include "Audio/InterfaceClient/CAudioInterfaceDrainScope.h"
 
 #include <thread>
 
@@ -92,10 +93,12 @@ TEST_F(ClientMap, broadcastQueuesEqualMessagesForEveryClient)
     EXPECT_EQ(pending(connectors[2]), 2);
 }
 
-// A message for an editor on the sending thread is drained once the map's
-// lock is released, and a drain that closes another editor keeps the map
-// from draining a connector that is gone.
-TEST_F(ClientMap, drainsOnTheEditorsThreadRunOutsideTheLock)
+// A message for an editor on the sending thread is never drained inside the
+// send, where the audio side holds its locks: within a call into the audio
+// side it is drained as the call ends, the map's lock free, and a drain that
+// closes another editor keeps the scope from draining a connector that is
+// gone; outside one it waits for the drain event, posted also on this thread.
+TEST_F(ClientMap, drainsOnTheEditorsThreadRunWhenTheCallEnds)
 {
     makeClient();
     map.registerClient(connectors[0]);
@@ -108,10 +111,20 @@ TEST_F(ClientMap, drainsOnTheEditorsThreadRunOutsideTheLock)
         map.unregisterClient(second);
         connectors[1]->destroyTree();
     };
-    CDataBlock message = Message(31).i32(id).block();
-    map.sendToClient(-1, message);
+    {
+        CAudioInterfaceDrainScope call;
+        CDataBlock message = Message(31).i32(id).block();
+        map.sendToClient(-1, message);
+        EXPECT_EQ(probe.infoCount, 0);
+    }
     EXPECT_EQ(probe.infoCount, 1);
     EXPECT_FALSE(map.isRegistered(second));
+
+    probe.action = nullptr;
+    CDataBlock again = Message(31).i32(id).block();
+    map.sendToClient(0, again);
+    EXPECT_EQ(probe.infoCount, 1);
+    ASSERT_TRUE(pumpUntil([&] { return probe.infoCount == 2; }));
 }
 
 } // namespace zul::interface_test

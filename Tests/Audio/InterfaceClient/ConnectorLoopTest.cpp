@@ -243,7 +243,7 @@ TEST_F(ConnectorLoop, baseConnectorOfTheInstanceWithoutBase)
     EXPECT_FALSE(editor.client->activatePreset(1, CAudioPreset(), -1));
     CDataBlock rate = Message(38).f64(32000.0).block();
     vst->sendBaseData(-1, rate);
-    EXPECT_EQ(editor.client->sampleRate(), 32000.0);
+    EXPECT_TRUE(pumpUntil([&] { return editor.client->sampleRate() == 32000.0; }));
     editor.close();
     EXPECT_EQ(vst->clients().count(), 0);
 }

@@ -1,6 +1,7 @@
 #ifndef _WIN32
 
 #include "EqFrameEditorSupport.h"
+#include "PointerMessages.h"
 
 #include "Audio/Params/CAudioParam.h"
 #include "Audio/Params/CAudioParamCollector.h"
@@ -26,11 +27,6 @@ namespace zul::vst_test {
 
 namespace {
 
-constexpr uint32_t kMouseMove = 0x0200;
-constexpr uint32_t kLeftDown = 0x0201;
-constexpr uint32_t kLeftUp = 0x0202;
-constexpr uint32_t kLeftDoubleClick = 0x0203;
-constexpr uintptr_t kLeftButtonFlag = 0x0001;
 const char* const kBandParams = "plugin.modMain.modTavelEQ.eq-params.";
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zul {
@@ -25,6 +26,8 @@ namespace zul::vst_test {
 
 class EqFrameEditor : public OpenProductEditorTest {
 protected:
+    // The product's stored UI scale is uiScale (none when empty).
+    explicit EqFrameEditor(std::string uiScale = "") : OpenProductEditorTest(std::move(uiScale)) {}
     void TearDown() override;
 
     // Opens the editor in the host window; false when it did not open.

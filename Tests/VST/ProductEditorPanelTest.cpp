@@ -29,6 +29,7 @@
 #include "Platform/CWindowSystem.h"
 #include "Platform/Posix/CStandInGdi.h"
 #include "Platform/Posix/CStandInWindows.h"
+#include "PointerMessages.h"
 #include "ProductEditorHostTest.h"
 #include "Support/PngWriter.h"
 #include "UI/CWindowClass.h"
@@ -75,10 +76,6 @@ const char* const kEqCurveEditor = "ui.main-window.c.eq-frame.eq-parametric.main
 const char* const kDynParams = "plugin.modMain.modTavelEQ.dyn-params.";
 const char* const kBandLayer = "ui.main-window.c.eq-frame.eq-parametric.main-container.control-surface.eq.";
 
-constexpr uint32_t kMouseMove = 0x0200;
-constexpr uint32_t kLeftDown = 0x0201;
-constexpr uint32_t kLeftUp = 0x0202;
-constexpr uint32_t kWheel = 0x020A;
 constexpr uintptr_t kLeftButton = 0x0001;
 
 class ProductEditorPanel : public ProductEditorHostTest {

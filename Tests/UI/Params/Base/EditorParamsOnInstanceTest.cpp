@@ -40,7 +40,7 @@ TEST_F(EditorParamsOnInstance, spectrumAndAreaParametersHaveTheirRangesAndDefaul
         {"spec-underlay-group", 0, 8, {0}},
         {"specstatic-params.shift", -60, 60, {0}},
         {"specstatic-params.color", 0, 15, {5, 6, 7}},
-        {"specstatic-params.enable", 0, 1, {1}},
+        {"specstatic-params.enable", 0, 1, {1, 1, 1}},
         {"eqareas-params.count", 0, 64, {0}},
         {"eqareas-params.color", 0, 15, {0}},
         {"eqareas-params.lowfreq", 20, 96000, {100}},

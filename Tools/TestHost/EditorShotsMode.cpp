@@ -904,7 +904,7 @@ bool ShotsRun::checkRestoredState(AEffect* restored)
     const double difference = soundDifference(m_effect, restored, EditorAudio::kRate, EditorAudio::kBlockFrames);
     if (!m_audio->start())
         return fail("the audio thread did not start again");
-    char text[80];
+    char text[200];
     std::snprintf(text, sizeof(text),
                   "the restored instance has the first one's %d host parameters; its sound "
                   "differs from the first one's by at most %.3g",

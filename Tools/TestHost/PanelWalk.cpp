@@ -18,6 +18,8 @@ const char kTopBar[] = "ui.main-window.c.top-bar";
 const char kPresets[] = "ui.main-window.c.top-bar.presets.";
 const char kControls[] = "ui.main-window.c.top-bar.controls.";
 const char kFreeze[] = "ui.main-window.c.eq-frame.tools.freeze";
+const char kSnapshots[] = "ui.main-window.c.eq-frame.tools.snapshots";
+const char kSnapshotSlots[] = "ui.main-window.c.eq-frame.tools.snapshots.*.c.v.title-frame.view";
 const char kSpectrum[] = "ui.main-window.c.eq-frame.eq-parametric.main-container.spectrum-container";
 // A frozen spectrum stays as it is over this time while the audio plays.
 constexpr DWORD kHeldSpanMs = 600;
@@ -46,7 +48,7 @@ bool PanelWalk::walk()
             return false;
     const std::string history = under(kControls, "history.button-select");
     return openAndClose({"history-list", history.c_str(), nullptr}) && undoAndRedo() && compareStates() && bypass() &&
-           oversampling() && scale() && palette() && freeze();
+           oversampling() && scale() && palette() && freeze() && snapshots();
 }
 
 bool PanelWalk::view(const std::string& path, ViewRect& found)
@@ -275,6 +277,49 @@ bool PanelWalk::freeze()
     return m_run.pumpUntil([&] {
         return captureScreen(editor(), later) && differingPixels(held, later, spectrum) > 0;
     }) || m_run.fail("a second click on Freeze did not let the spectrum run");
+}
+
+bool PanelWalk::clickSlot(int slot, const char* button)
+{
+    return clickOn(std::string(kSnapshotSlots) + std::to_string(slot) + ".row." + button);
+}
+
+bool PanelWalk::snapshots()
+{
+    if (!clickOn(kSnapshots))
+        return false;
+    std::vector<HWND> opened;
+    if (!m_run.pumpUntil([&] { return !(opened = EditorWindowWatch::otherWindows(m_run.host)).empty(); }))
+        return m_run.fail("a click on Snapshots opened nothing");
+    const HWND panel = opened.front();
+    m_run.note("snapshots opened: \"" + EditorWindowWatch::titleOf(panel) + "\"");
+    ViewRect first, second;
+    if (!view(std::string(kSnapshotSlots) + "0", first) || !view(std::string(kSnapshotSlots) + "1", second))
+        return false;
+    pointerAway();
+    Capture empty, now;
+    m_run.pump(300);
+    captureScreen(panel, empty);
+    const auto slotShows = [&](const ViewRect& slot, bool filled) {
+        return m_run.pumpUntil(
+            [&] { return captureScreen(panel, now) && (differingPixels(empty, now, slot) > 0) == filled; });
+    };
+    if (!clickSlot(0, "take") || !slotShows(first, true))
+        return m_run.fail("Take put no snapshot into the first slot");
+    pointerAway();
+    if (!settledShot(panel, "snapshots") || !settledShot(editor(), "snapshot-drawn") || !clickSlot(0, "reset"))
+        return false;
+    pointerAway();
+    if (!slotShows(first, false) || !slotShows(second, false))
+        return m_run.fail("a removed snapshot left its slot filled");
+    // It closes as a pop-up does, on a click beside it.
+    ViewRect bar;
+    if (!view(kTopBar, bar))
+        return false;
+    const POINT away = screenPoint(bar, 0.45, 0.9);
+    m_gestures.click(away.x, away.y);
+    return m_run.pumpUntil([&] { return EditorWindowWatch::otherWindows(m_run.host).empty(); }) ||
+           m_run.fail("a click beside the Static Spectrums Editor left it open");
 }
 
 } // namespace testhost

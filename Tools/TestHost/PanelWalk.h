@@ -19,7 +19,12 @@
 //             next load, 100% puts 1.0 back;
 //   palette   another colour scheme repaints the editor (palette), the
 //             first one brings the picture back;
-//   freeze    the running spectrum held, then running again.
+//   freeze    the running spectrum held, then running again;
+//   snapshots the Static Spectrums Editor opened from the EQ frame's
+//             "Snapshots": the playing spectrum taken into slot 1 (the
+//             panel and the editor drawing it photographed: snapshots,
+//             snapshot-drawn) and removed again, the panel closed by a
+//             click beside it.
 
 #include "EditorCapture.h"
 #include "EditorInput.h"
@@ -67,6 +72,8 @@ private:
     bool scale();
     bool palette();
     bool freeze();
+    bool snapshots();
+    bool clickSlot(int slot, const char* button);
 
     HWND editor() const { return GetWindow(m_run.host, GW_CHILD); }
     bool view(const std::string& path, ViewRect& found);

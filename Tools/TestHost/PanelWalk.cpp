@@ -6,6 +6,8 @@
 
 #include "VST/VSTOpcodes.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace testhost {
@@ -23,6 +25,8 @@ const char kSnapshotSlots[] = "ui.main-window.c.eq-frame.tools.snapshots.*.c.v.t
 const char kSpectrum[] = "ui.main-window.c.eq-frame.eq-parametric.main-container.spectrum-container";
 // A frozen spectrum stays as it is over this time while the audio plays.
 constexpr DWORD kHeldSpanMs = 600;
+// A knob drag is watched over stretches of this many pixels.
+constexpr int kKnobStretch = 20;
 // The scale selector's buttons, 80%, 100% and 125%, share its width.
 constexpr double kScale100 = 0.5, kScale125 = 5.0 / 6.0;
 
@@ -48,7 +52,7 @@ bool PanelWalk::walk()
             return false;
     const std::string history = under(kControls, "history.button-select");
     return openAndClose({"history-list", history.c_str(), nullptr}) && undoAndRedo() && compareStates() && bypass() &&
-           oversampling() && scale() && palette() && freeze() && snapshots();
+           oversampling() && gainKnob() && scale() && palette() && freeze() && snapshots();
 }
 
 bool PanelWalk::view(const std::string& path, ViewRect& found)
@@ -206,6 +210,42 @@ bool PanelWalk::oversampling()
     sendMouseWheel(-120);
     return m_run.pumpUntil([&] { return hostValue("Oversmp") == before; }) ||
            m_run.fail("a wheel notch down did not take the oversampling back");
+}
+
+// The knob of the selected band (the third, which the run dragged last):
+// four stretches of 20 pixels move its gain by the same amount, the
+// pointer put back at 40 pixels from the press.
+bool PanelWalk::gainKnob()
+{
+    ViewRect knob;
+    if (!view("ui.main-window.c.band-panel.band.controls.gain.knob", knob))
+        return false;
+    const float before = hostValue("1Gain3");
+    const POINT at = screenPoint(knob, 0.5, 0.5);
+    m_gestures.leftDown(at.x, at.y);
+    std::vector<double> steps;
+    double last = before;
+    for (int stretch = 0; stretch < 4; ++stretch) {
+        m_gestures.mouseUntil(-1, kKnobStretch, [] { return false; });
+        const double now = hostValue("1Gain3");
+        steps.push_back(now - last);
+        last = now;
+    }
+    m_gestures.leftUp();
+    char text[160];
+    std::snprintf(text, sizeof(text), "the gain knob moved by %.4f, %.4f, %.4f, %.4f over 20 pixels each", steps[0],
+                  steps[1], steps[2], steps[3]);
+    m_run.note(text);
+    // The drag factor of the default drag precision (0.8): 0.05 x 0.02^0.8
+    // of the range per pixel.
+    const double expected = kKnobStretch * 0.05 * std::pow(0.02, 0.8);
+    for (double step : steps)
+        if (std::fabs(step - expected) > 0.02 * expected)
+            return m_run.fail(std::string("the gain knob did not move by the drag factor (") +
+                              std::to_string(expected) + " over 20 pixels): " + text);
+    return clickOn(under(kControls, "history.button-undo")) && (m_run.pumpUntil([&] {
+               return hostValue("1Gain3") == before;
+           }) || m_run.fail("undo did not take the knob's drag back"));
 }
 
 // 100% and 125% in the scale selector store the scale the library takes

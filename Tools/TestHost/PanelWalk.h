@@ -15,6 +15,11 @@
 //   oversampling
 //             a short drag up steps the host's "Oversmp", a wheel notch
 //             takes it back;
+//   gain knob the band panel's gain knob dragged up 80 pixels with the
+//             mouse as a device moves it: the host's gain of the band moves
+//             by the drag factor of the default drag precision over each 20
+//             pixels, before and after the editor puts the pointer back;
+//             undo takes it back;
 //   scale     the scale selector's 125% stores a UI scale of 1.25 for the
 //             next load, 100% puts 1.0 back;
 //   palette   another colour scheme repaints the editor (palette), the
@@ -69,6 +74,7 @@ private:
     bool compareStates();
     bool bypass();
     bool oversampling();
+    bool gainKnob();
     bool scale();
     bool palette();
     bool freeze();

@@ -10,6 +10,7 @@
 #include "PanelWalk.h"
 #include "Render.h"
 #include "ServerTimes.h"
+#include "SoundCompare.h"
 #include "UIScaleItem.h"
 
 #include "VST/VSTEditorRect.h"
@@ -340,6 +341,7 @@ private:
     bool shootPreset();
     bool shootSpectrumMode();
     bool walkPanels();
+    bool checkRestoredState(AEffect* restored);
     bool dragChoices(PointerGestures& gestures, HWND window, const char* path, int dy, int choices);
     bool shootReopenedAndRestored();
     bool shootRestored(const std::vector<char>& state, const Capture& first, const ViewRect* mode, Capture& restored);
@@ -873,6 +875,7 @@ bool ShotsRun::shootRestored(const std::vector<char>& state, const Capture& firs
             passed = fail("the restored editor opened again shows the zoom otherwise: " +
                           std::to_string(zoomPixelsDiffering(effect, restored, again)) + " pixels differ");
         audio.stop();
+        passed = passed && checkRestoredState(effect);
         effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0.0f);
         pump.pump(100);
     }
@@ -880,6 +883,34 @@ bool ShotsRun::shootRestored(const std::vector<char>& state, const Capture& firs
         DestroyWindow(host);
     closeEffect(effect, module);
     return passed && checkErrorWindows();
+}
+
+// The project as a host restores it: the new instance's host parameters
+// are the first one's, and the same signal sounds the same through both.
+bool ShotsRun::checkRestoredState(AEffect* restored)
+{
+    if (restored->numParams != m_effect->numParams)
+        return fail("the restored instance has " + std::to_string(restored->numParams) + " host parameters");
+    for (VstInt32 i = 0; i < m_effect->numParams; ++i) {
+        if (m_effect->getParameter(m_effect, i) == restored->getParameter(restored, i))
+            continue;
+        char name[256] = {};
+        m_effect->dispatcher(m_effect, effGetParamName, i, 0, name, 0.0f);
+        return fail(std::string("the restored instance's host parameter ") + name + " is " +
+                    std::to_string(restored->getParameter(restored, i)) + ", not " +
+                    std::to_string(m_effect->getParameter(m_effect, i)));
+    }
+    m_audio->stop();
+    const double difference = soundDifference(m_effect, restored, EditorAudio::kRate, EditorAudio::kBlockFrames);
+    if (!m_audio->start())
+        return fail("the audio thread did not start again");
+    char text[200];
+    std::snprintf(text, sizeof(text),
+                  "the restored instance has the first one's %d host parameters; its sound "
+                  "differs from the first one's by at most %.3g",
+                  m_effect->numParams, difference);
+    note(text);
+    return difference <= 1e-6 || fail("the restored instance does not sound as the first one");
 }
 
 // The preset manager opened from its control; a click on its bank list's

@@ -6,6 +6,8 @@
 
 #include "VST/VSTOpcodes.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace testhost {
@@ -18,9 +20,13 @@ const char kTopBar[] = "ui.main-window.c.top-bar";
 const char kPresets[] = "ui.main-window.c.top-bar.presets.";
 const char kControls[] = "ui.main-window.c.top-bar.controls.";
 const char kFreeze[] = "ui.main-window.c.eq-frame.tools.freeze";
+const char kSnapshots[] = "ui.main-window.c.eq-frame.tools.snapshots";
+const char kSnapshotSlots[] = "ui.main-window.c.eq-frame.tools.snapshots.*.c.v.title-frame.view";
 const char kSpectrum[] = "ui.main-window.c.eq-frame.eq-parametric.main-container.spectrum-container";
 // A frozen spectrum stays as it is over this time while the audio plays.
 constexpr DWORD kHeldSpanMs = 600;
+// A knob drag is watched over stretches of this many pixels.
+constexpr int kKnobStretch = 20;
 // The scale selector's buttons, 80%, 100% and 125%, share its width.
 constexpr double kScale100 = 0.5, kScale125 = 5.0 / 6.0;
 
@@ -46,7 +52,7 @@ bool PanelWalk::walk()
             return false;
     const std::string history = under(kControls, "history.button-select");
     return openAndClose({"history-list", history.c_str(), nullptr}) && undoAndRedo() && compareStates() && bypass() &&
-           oversampling() && scale() && palette() && freeze();
+           oversampling() && gainKnob() && scale() && palette() && freeze() && snapshots();
 }
 
 bool PanelWalk::view(const std::string& path, ViewRect& found)
@@ -206,6 +212,42 @@ bool PanelWalk::oversampling()
            m_run.fail("a wheel notch down did not take the oversampling back");
 }
 
+// The knob of the selected band (the third, which the run dragged last):
+// four stretches of 20 pixels move its gain by the same amount, the
+// pointer put back at 40 pixels from the press.
+bool PanelWalk::gainKnob()
+{
+    ViewRect knob;
+    if (!view("ui.main-window.c.band-panel.band.controls.gain.knob", knob))
+        return false;
+    const float before = hostValue("1Gain3");
+    const POINT at = screenPoint(knob, 0.5, 0.5);
+    m_gestures.leftDown(at.x, at.y);
+    std::vector<double> steps;
+    double last = before;
+    for (int stretch = 0; stretch < 4; ++stretch) {
+        m_gestures.mouseUntil(-1, kKnobStretch, [] { return false; });
+        const double now = hostValue("1Gain3");
+        steps.push_back(now - last);
+        last = now;
+    }
+    m_gestures.leftUp();
+    char text[160];
+    std::snprintf(text, sizeof(text), "the gain knob moved by %.4f, %.4f, %.4f, %.4f over 20 pixels each", steps[0],
+                  steps[1], steps[2], steps[3]);
+    m_run.note(text);
+    // The drag factor of the default drag precision (0.8): 0.05 x 0.02^0.8
+    // of the range per pixel.
+    const double expected = kKnobStretch * 0.05 * std::pow(0.02, 0.8);
+    for (double step : steps)
+        if (std::fabs(step - expected) > 0.02 * expected)
+            return m_run.fail(std::string("the gain knob did not move by the drag factor (") +
+                              std::to_string(expected) + " over 20 pixels): " + text);
+    return clickOn(under(kControls, "history.button-undo")) && (m_run.pumpUntil([&] {
+               return hostValue("1Gain3") == before;
+           }) || m_run.fail("undo did not take the knob's drag back"));
+}
+
 // 100% and 125% in the scale selector store the scale the library takes
 // at its next load (the run's own editor keeps its scale).
 bool PanelWalk::scale()
@@ -275,6 +317,49 @@ bool PanelWalk::freeze()
     return m_run.pumpUntil([&] {
         return captureScreen(editor(), later) && differingPixels(held, later, spectrum) > 0;
     }) || m_run.fail("a second click on Freeze did not let the spectrum run");
+}
+
+bool PanelWalk::clickSlot(int slot, const char* button)
+{
+    return clickOn(std::string(kSnapshotSlots) + std::to_string(slot) + ".row." + button);
+}
+
+bool PanelWalk::snapshots()
+{
+    if (!clickOn(kSnapshots))
+        return false;
+    std::vector<HWND> opened;
+    if (!m_run.pumpUntil([&] { return !(opened = EditorWindowWatch::otherWindows(m_run.host)).empty(); }))
+        return m_run.fail("a click on Snapshots opened nothing");
+    const HWND panel = opened.front();
+    m_run.note("snapshots opened: \"" + EditorWindowWatch::titleOf(panel) + "\"");
+    ViewRect first, second;
+    if (!view(std::string(kSnapshotSlots) + "0", first) || !view(std::string(kSnapshotSlots) + "1", second))
+        return false;
+    pointerAway();
+    Capture empty, now;
+    m_run.pump(300);
+    captureScreen(panel, empty);
+    const auto slotShows = [&](const ViewRect& slot, bool filled) {
+        return m_run.pumpUntil(
+            [&] { return captureScreen(panel, now) && (differingPixels(empty, now, slot) > 0) == filled; });
+    };
+    if (!clickSlot(0, "take") || !slotShows(first, true))
+        return m_run.fail("Take put no snapshot into the first slot");
+    pointerAway();
+    if (!settledShot(panel, "snapshots") || !settledShot(editor(), "snapshot-drawn") || !clickSlot(0, "reset"))
+        return false;
+    pointerAway();
+    if (!slotShows(first, false) || !slotShows(second, false))
+        return m_run.fail("a removed snapshot left its slot filled");
+    // It closes as a pop-up does, on a click beside it.
+    ViewRect bar;
+    if (!view(kTopBar, bar))
+        return false;
+    const POINT away = screenPoint(bar, 0.45, 0.9);
+    m_gestures.click(away.x, away.y);
+    return m_run.pumpUntil([&] { return EditorWindowWatch::otherWindows(m_run.host).empty(); }) ||
+           m_run.fail("a click beside the Static Spectrums Editor left it open");
 }
 
 } // namespace testhost

@@ -15,11 +15,21 @@
 //   oversampling
 //             a short drag up steps the host's "Oversmp", a wheel notch
 //             takes it back;
+//   gain knob the band panel's gain knob dragged up 80 pixels with the
+//             mouse as a device moves it: the host's gain of the band moves
+//             by the drag factor of the default drag precision over each 20
+//             pixels, before and after the editor puts the pointer back;
+//             undo takes it back;
 //   scale     the scale selector's 125% stores a UI scale of 1.25 for the
 //             next load, 100% puts 1.0 back;
 //   palette   another colour scheme repaints the editor (palette), the
 //             first one brings the picture back;
-//   freeze    the running spectrum held, then running again.
+//   freeze    the running spectrum held, then running again;
+//   snapshots the Static Spectrums Editor opened from the EQ frame's
+//             "Snapshots": the playing spectrum taken into slot 1 (the
+//             panel and the editor drawing it photographed: snapshots,
+//             snapshot-drawn) and removed again, the panel closed by a
+//             click beside it.
 
 #include "EditorCapture.h"
 #include "EditorInput.h"
@@ -64,9 +74,12 @@ private:
     bool compareStates();
     bool bypass();
     bool oversampling();
+    bool gainKnob();
     bool scale();
     bool palette();
     bool freeze();
+    bool snapshots();
+    bool clickSlot(int slot, const char* button);
 
     HWND editor() const { return GetWindow(m_run.host, GW_CHILD); }
     bool view(const std::string& path, ViewRect& found);

@@ -1,6 +1,7 @@
 #include "PanelWalk.h"
 
 #include "EditorWindowWatch.h"
+#include "FileDialogAnswer.h"
 #include "Settings.h"
 #include "UIScaleItem.h"
 
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 namespace testhost {
 
@@ -21,6 +23,10 @@ const char kPresets[] = "ui.main-window.c.top-bar.presets.";
 const char kControls[] = "ui.main-window.c.top-bar.controls.";
 const char kFreeze[] = "ui.main-window.c.eq-frame.tools.freeze";
 const char kSnapshots[] = "ui.main-window.c.eq-frame.tools.snapshots";
+const char kManager[] = "ui.main-window.c.top-bar.presets.row2.preset-manager";
+const char kManagerWindow[] = "ui.main-window.c.top-bar.presets.row2.preset-manager.*.";
+// The rows of the manager's lists are about this high, in units.
+constexpr double kListRowUnits = 16;
 const char kSnapshotSlots[] = "ui.main-window.c.eq-frame.tools.snapshots.*.c.v.title-frame.view";
 const char kSpectrum[] = "ui.main-window.c.eq-frame.eq-parametric.main-container.spectrum-container";
 // A frozen spectrum stays as it is over this time while the audio plays.
@@ -52,7 +58,7 @@ bool PanelWalk::walk()
             return false;
     const std::string history = under(kControls, "history.button-select");
     return openAndClose({"history-list", history.c_str(), nullptr}) && undoAndRedo() && compareStates() && bypass() &&
-           oversampling() && gainKnob() && scale() && palette() && freeze() && snapshots();
+           oversampling() && gainKnob() && scale() && palette() && freeze() && snapshots() && managerFiles();
 }
 
 bool PanelWalk::view(const std::string& path, ViewRect& found)
@@ -346,12 +352,23 @@ bool PanelWalk::snapshots()
     };
     if (!clickSlot(0, "take") || !slotShows(first, true))
         return m_run.fail("Take put no snapshot into the first slot");
+    const std::wstring file = scratchFile(L"TestHost Snapshot.csf");
+    const std::string slots = kSnapshotSlots;
+    if (!saveThroughDialog(slots + "0.row.save", file, "aspc") ||
+        !loadThroughDialog(slots + "1.row.load", file, [&] { return slotShows(second, true); }))
+        return false;
+    DeleteFileW(file.c_str());
     pointerAway();
-    if (!settledShot(panel, "snapshots") || !settledShot(editor(), "snapshot-drawn") || !clickSlot(0, "reset"))
+    if (!settledShot(panel, "snapshots") || !settledShot(editor(), "snapshot-drawn") || !clickSlot(0, "reset") ||
+        !clickSlot(1, "reset"))
         return false;
     pointerAway();
-    if (!slotShows(first, false) || !slotShows(second, false))
-        return m_run.fail("a removed snapshot left its slot filled");
+    // A removed snapshot leaves its slot inactive again: its Save is disabled, as it was before Take.
+    ViewRect firstSave, secondSave;
+    if (!view(slots + "0.row.save", firstSave) || !view(slots + "1.row.save", secondSave))
+        return false;
+    if (!slotShows(firstSave, false) || !slotShows(secondSave, false))
+        return m_run.fail("removed snapshots left their slots filled");
     // It closes as a pop-up does, on a click beside it.
     ViewRect bar;
     if (!view(kTopBar, bar))
@@ -360,6 +377,94 @@ bool PanelWalk::snapshots()
     m_gestures.click(away.x, away.y);
     return m_run.pumpUntil([&] { return EditorWindowWatch::otherWindows(m_run.host).empty(); }) ||
            m_run.fail("a click beside the Static Spectrums Editor left it open");
+}
+
+std::wstring PanelWalk::scratchFile(const wchar_t* name)
+{
+    wchar_t folder[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, folder);
+    const std::wstring file = std::wstring(folder) + name;
+    DeleteFileW(file.c_str());
+    return file;
+}
+
+bool PanelWalk::saveThroughDialog(const std::string& button, const std::wstring& file, const char* block)
+{
+    {
+        FileDialogAnswer answer(file);
+        if (!clickOn(button))
+            return false;
+        m_run.pumpUntil([&] { return GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES; });
+        if (!answer.answered())
+            return m_run.fail(button + " opened no file dialog");
+        m_run.note(button + " was answered in \"" + answer.title() + "\"");
+    }
+    char id[4] = {};
+    std::ifstream(file.c_str(), std::ios::binary).read(id, 4);
+    return std::string(id, 4) == block ||
+           m_run.fail(button + "'s dialog was answered, but no file holding '" + block + "' was written");
+}
+
+bool PanelWalk::loadThroughDialog(const std::string& button, const std::wstring& file,
+                                  const std::function<bool()>& done)
+{
+    FileDialogAnswer answer(file);
+    if (!clickOn(button))
+        return false;
+    const bool loaded = m_run.pumpUntil(done);
+    if (!answer.answered())
+        return m_run.fail(button + " opened no file dialog");
+    return loaded || m_run.fail(button + "'s dialog was answered, but the file did not load");
+}
+
+// The manager's files: Factory ROM's third preset saved to a preset file
+// and the bank to a bank file; then, with the first bank chosen, both
+// loaded again, each showing in its list.
+bool PanelWalk::managerFiles()
+{
+    ViewRect bar, banks, presets;
+    if (!view(kTopBar, bar) || !clickOn(kManager))
+        return false;
+    std::vector<HWND> opened;
+    if (!m_run.pumpUntil([&] { return !(opened = EditorWindowWatch::otherWindows(m_run.host)).empty(); }))
+        return m_run.fail("a click on Manager opened nothing");
+    const HWND manager = opened.front();
+    const std::string window = kManagerWindow;
+    if (!view(window + "c.banks.frame.list", banks) || !view(window + "c.presets.frame.list", presets))
+        return false;
+    const double rowPixels = kListRowUnits * bar.height / 36.0;
+    Capture before, now;
+    const auto clickRow = [&](const ViewRect& list, int index) {
+        pointerAway();
+        captureScreen(manager, before);
+        const POINT top = screenPoint(list, 0.5, 0.0);
+        m_gestures.click(top.x, top.y + static_cast<int>(std::lround((index + 0.5) * rowPixels)));
+        return m_run.pumpUntil([&] { return captureScreen(manager, now) && differingPixels(before, now, list) > 0; });
+    };
+    const auto listChanged = [&](const ViewRect& list) {
+        return [&, list] { return captureScreen(manager, now) && differingPixels(before, now, list) > 0; };
+    };
+    const std::wstring preset = scratchFile(L"TestHost Preset.cpf"), bank = scratchFile(L"TestHost Bank.cbf");
+    if (!clickRow(banks, 1) || !clickRow(presets, 2))
+        return m_run.fail("Factory ROM's third preset could not be chosen in the manager");
+    if (!saveThroughDialog(window + "c.presets.buttons.save", preset, "aprs") ||
+        !saveThroughDialog(window + "c.banks.buttons.save", bank, "abnk") || !clickRow(banks, 0))
+        return false;
+    pointerAway();
+    captureScreen(manager, before);
+    if (!loadThroughDialog(window + "c.banks.buttons.load", bank, listChanged(banks)))
+        return false;
+    pointerAway();
+    captureScreen(manager, before);
+    if (!loadThroughDialog(window + "c.presets.buttons.load", preset, listChanged(presets)))
+        return false;
+    pointerAway();
+    DeleteFileW(preset.c_str());
+    DeleteFileW(bank.c_str());
+    if (!settledShot(manager, "manager-files") || !clickOn(window + "close-row.close"))
+        return false;
+    return m_run.pumpUntil([&] { return EditorWindowWatch::otherWindows(m_run.host).empty(); }) ||
+           m_run.fail("the manager's Close left it open");
 }
 
 } // namespace testhost

@@ -29,7 +29,14 @@
 //             "Snapshots": the playing spectrum taken into slot 1 (the
 //             panel and the editor drawing it photographed: snapshots,
 //             snapshot-drawn) and removed again, the panel closed by a
-//             click beside it.
+//             click beside it; its Save writes the snapshot to a .csf
+//             through the system's dialog (the file on disk) and its Load
+//             brings it into the second slot;
+//   manager files
+//             in the preset manager, Factory ROM's third preset saved to a
+//             .cpf and the bank to a .cbf through the system's dialogs (the
+//             files on disk, each its block), both loaded again through
+//             them.
 
 #include "EditorCapture.h"
 #include "EditorInput.h"
@@ -80,6 +87,14 @@ private:
     bool freeze();
     bool snapshots();
     bool clickSlot(int slot, const char* button);
+    bool managerFiles();
+    // A click on the button whose dialog is answered with the file, which
+    // must then hold the block (its first four bytes).
+    bool saveThroughDialog(const std::string& button, const std::wstring& file, const char* block);
+    // A click on the button whose dialog is answered with the file; then
+    // until done holds.
+    bool loadThroughDialog(const std::string& button, const std::wstring& file, const std::function<bool()>& done);
+    static std::wstring scratchFile(const wchar_t* name);
 
     HWND editor() const { return GetWindow(m_run.host, GW_CHILD); }
     bool view(const std::string& path, ViewRect& found);

@@ -41,10 +41,13 @@ void CAudioInterfaceBase::addParamListener(const CString& name, uint32_t id)
     if (!listener)
         return;
     m_paramListeners.set(id, listener);
-    // Under the parameter's lock from the attach to the last value: no
-    // change can come between the snapshot and the changes that follow it.
-    CAudioParamGuard guard(*param, nullptr);
+    // Attached before the parameter's lock is taken, since a bridge's lock
+    // comes before a parameter's. A change that comes between the attach and
+    // the lock reaches the editor before the snapshot, which replaces every
+    // value; from the lock on, no change can come between the snapshot and
+    // the changes that follow it.
     listener->attach(collector(), param);
+    CAudioParamGuard guard(*param, nullptr);
     sendParamInfo(id, *param);
     if (param->isDefined())
         sendParamSnapshot(id, *param);

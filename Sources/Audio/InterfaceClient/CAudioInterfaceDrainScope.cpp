@@ -3,6 +3,10 @@
 #include "Audio/InterfaceClient/CAudioInterfaceClientConnector.h"
 #include "Audio/InterfaceClient/CAudioInterfaceClientQueue.h"
 #include "Core/CError.h"
+#include "Platform/CCriticalSection.h"
+#include "Platform/CSystemClock.h"
+
+#include <cstdint>
 
 namespace zul {
 
@@ -11,6 +15,10 @@ namespace {
 // A thread has few editors; a fixed table keeps the scopes from taking
 // memory on every message.
 constexpr int kMaxKept = 16;
+// Threads with a call open at once: the host's, its audio threads' and the
+// editors'. A thread that finds no room opens no scope, and what is sent to
+// its editors meanwhile is posted to them, as outside any call.
+constexpr int kMaxThreads = 32;
 
 struct KeptDrain {
     CAudioInterfaceClientConnector* connector;
@@ -18,32 +26,76 @@ struct KeptDrain {
     CAudioInterfaceClientQueue* queue;
 };
 
+// The calls open on one thread. The table is the library's own, not a
+// thread-local: a thread-local takes a slot of the process that an unloaded
+// library never gives back.
 struct ThreadScopes {
-    int depth = 0;
-    int count = 0;
+    uint32_t thread;
+    int depth;
+    int count;
     KeptDrain kept[kMaxKept];
 };
 
-thread_local ThreadScopes t_scopes;
+CCriticalSection& tableLock()
+{
+    static CCriticalSection lock;
+    return lock;
+}
+
+ThreadScopes g_threads[kMaxThreads];
+
+// The calling thread's entry, or null; under the table's lock.
+ThreadScopes* findThread(uint32_t thread)
+{
+    for (ThreadScopes& entry : g_threads)
+        if (entry.depth > 0 && entry.thread == thread)
+            return &entry;
+    return nullptr;
+}
+
+ThreadScopes* openThread(uint32_t thread)
+{
+    if (ThreadScopes* entry = findThread(thread))
+        return entry;
+    for (ThreadScopes& entry : g_threads)
+        if (entry.depth == 0) {
+            entry.thread = thread;
+            entry.count = 0;
+            return &entry;
+        }
+    return nullptr;
+}
 
 } // namespace
 
 CAudioInterfaceDrainScope::CAudioInterfaceDrainScope()
 {
-    ++t_scopes.depth;
+    CCriticalSection::CLock hold(tableLock());
+    if (ThreadScopes* entry = openThread(CSystemClock::currentThreadId())) {
+        ++entry->depth;
+        m_open = true;
+    }
 }
 
-// The table is taken whole before the drains run: a handler's own sends open
-// scopes of their own, which drain what they keep themselves.
+// The table is taken whole and the thread's entry given back before the
+// drains run: a handler's own sends open scopes of their own, which drain
+// what they keep themselves.
 CAudioInterfaceDrainScope::~CAudioInterfaceDrainScope()
 {
-    if (--t_scopes.depth > 0 || t_scopes.count == 0)
+    if (!m_open)
         return;
     KeptDrain drains[kMaxKept];
-    const int count = t_scopes.count;
-    for (int i = 0; i < count; ++i)
-        drains[i] = t_scopes.kept[i];
-    t_scopes.count = 0;
+    int count = 0;
+    {
+        CCriticalSection::CLock hold(tableLock());
+        ThreadScopes* entry = findThread(CSystemClock::currentThreadId());
+        if (!entry || --entry->depth > 0)
+            return;
+        count = entry->count;
+        for (int i = 0; i < count; ++i)
+            drains[i] = entry->kept[i];
+        entry->count = 0;
+    }
     for (int i = 0; i < count; ++i) {
         if (drains[i].queue->isConnected())
             CError::logAndDelete(drains[i].connector->onProcessBaseData());
@@ -53,15 +105,17 @@ CAudioInterfaceDrainScope::~CAudioInterfaceDrainScope()
 
 bool CAudioInterfaceDrainScope::keep(CAudioInterfaceClientConnector& connector, CAudioInterfaceClientQueue& queue)
 {
-    if (t_scopes.depth == 0)
+    CCriticalSection::CLock hold(tableLock());
+    ThreadScopes* entry = findThread(CSystemClock::currentThreadId());
+    if (!entry)
         return false;
-    for (int i = 0; i < t_scopes.count; ++i)
-        if (t_scopes.kept[i].queue == &queue)
+    for (int i = 0; i < entry->count; ++i)
+        if (entry->kept[i].queue == &queue)
             return true;
-    if (t_scopes.count == kMaxKept)
+    if (entry->count == kMaxKept)
         return false;
     queue.addRef();
-    t_scopes.kept[t_scopes.count++] = {&connector, &queue};
+    entry->kept[entry->count++] = {&connector, &queue};
     return true;
 }
 

@@ -25,6 +25,10 @@ public:
     // end of the thread's outermost scope; false when no scope is open or it
     // cannot keep more (the caller then posts the drain).
     static bool keep(CAudioInterfaceClientConnector& connector, CAudioInterfaceClientQueue& queue);
+
+private:
+    // False when the thread found no room in the table.
+    bool m_open = false;
 };
 
 } // namespace zul

@@ -29,7 +29,8 @@
 //             "Snapshots": the playing spectrum taken into slot 1 (the
 //             panel and the editor drawing it photographed: snapshots,
 //             snapshot-drawn) and removed again, the panel closed by a
-//             click beside it.
+//             click beside it; opened again and closed by a second click
+//             on "Snapshots", which opens it no more.
 
 #include "EditorCapture.h"
 #include "EditorInput.h"
@@ -79,6 +80,7 @@ private:
     bool palette();
     bool freeze();
     bool snapshots();
+    bool openedAndClosedByItsOpener(const char* opener, const std::string& title);
     bool clickSlot(int slot, const char* button);
 
     HWND editor() const { return GetWindow(m_run.host, GW_CHILD); }

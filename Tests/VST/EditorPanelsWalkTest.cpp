@@ -22,6 +22,7 @@
 #include "UI/Text/CTextView.h"
 #include "UI/Text/CTextWrapper.h"
 #include "UI/Views/CView.h"
+#include "UI/Views/CWindowSharedData.h"
 #include "UI/Windows/CWindowRenderer.h"
 
 #include <cmath>
@@ -137,6 +138,32 @@ public:
         ASSERT_NE(close, nullptr) << titleOf(window);
         clickOn(*close);
     }
+    // A second click on the opener of the open pop-up, as a real mouse
+    // gives it: a press that closes the pop-up (the current one) has its
+    // window and tree gone before the button comes up, as they are a
+    // moment into a producer's click; the release closes a pop-up the
+    // press left and opens nothing new.
+    void clickOpenerAgain(CView& opener, const CString& popup)
+    {
+        CWindowRenderer* window = windowOf(opener);
+        ASSERT_NE(window, nullptr);
+        const CRectD& total = opener.area->total();
+        const int x = int(total.x + total.width / 2), y = int(total.y + total.height / 2);
+        sendTo(*window, kMouseMove, 0, x, y);
+        waitFor([] { return true; });
+        auto* shared = dynamic_cast<CWindowSharedData*>(find("ui.window-shared-data"));
+        ASSERT_NE(shared, nullptr);
+        const int32_t opened = shared->popupCounter;
+        sendTo(*window, kLeftDown, kLeftButtonFlag, x, y);
+        waitFor([&] {
+            auto* closing = dynamic_cast<CWindowRenderer*>(editor->uiRoot()->findObject(popup));
+            return !closing || closing->isWindowCreated();
+        });
+        sendTo(*window, kLeftUp, 0, x, y);
+        EXPECT_TRUE(waitUntilGone(popup));
+        EXPECT_EQ(shared->popupCounter, opened) << "the release opened the pop-up again";
+        EXPECT_TRUE(opener.popupName.isEmpty());
+    }
     // The selected band's marker on the curve editor, right-clicked.
     void rightClickBand(int32_t point)
     {
@@ -204,7 +231,7 @@ TEST_F(EditorPanelsWalk, EveryWindowPanelAndListOpensFromItsControlDoesItsWorkAn
              ASSERT_NE(banks, nullptr);
              EXPECT_TRUE(t.waitFor([&] { return banks->wrapper->paragraphCount() >= 1; }));
          },
-         closeButton},
+         nullptr},
         {"Global settings", at("c.top-bar.presets.row2.global-settings"), nullptr, true,
          [](W&, CWindowRenderer* w) {
              ASSERT_NE(w, nullptr);
@@ -342,7 +369,7 @@ TEST_F(EditorPanelsWalk, EveryWindowPanelAndListOpensFromItsControlDoesItsWorkAn
              EXPECT_TRUE(
                  t.waitFor([&] { return t.param("plugin.modMain.modTavelEQ.spectrum-params.reset") != before; }));
          },
-         closeButton},
+         nullptr},
         {"Dynamics modes", at("c.band-panel.dynamics.title-row.mode"), nullptr, true,
          [](W& t, CWindowRenderer* w) {
              ASSERT_NE(w, nullptr);
@@ -402,7 +429,7 @@ TEST_F(EditorPanelsWalk, EveryWindowPanelAndListOpensFromItsControlDoesItsWorkAn
         if (row.close)
             row.close(*this, *window);
         else
-            clickOn(*control);
+            clickOpenerAgain(*control, name);
         EXPECT_TRUE(waitUntilGone(name));
     }
     std::error_code ignored;

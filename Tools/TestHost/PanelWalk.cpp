@@ -375,8 +375,27 @@ bool PanelWalk::snapshots()
         return false;
     const POINT away = screenPoint(bar, 0.45, 0.9);
     m_gestures.click(away.x, away.y);
-    return m_run.pumpUntil([&] { return EditorWindowWatch::otherWindows(m_run.host).empty(); }) ||
-           m_run.fail("a click beside the Static Spectrums Editor left it open");
+    if (!m_run.pumpUntil([&] { return EditorWindowWatch::otherWindows(m_run.host).empty(); }))
+        return m_run.fail("a click beside the Static Spectrums Editor left it open");
+    return openedAndClosedByItsOpener(kSnapshots, "Snapshots");
+}
+
+// A second click on the opener closes its window, and the click's release
+// opens no new one once the press has closed it: a few of the editor's
+// passes later the host still shows no window of the editor's.
+bool PanelWalk::openedAndClosedByItsOpener(const char* opener, const std::string& title)
+{
+    if (!clickOn(opener))
+        return false;
+    if (!m_run.pumpUntil([&] { return !EditorWindowWatch::otherWindows(m_run.host).empty(); }))
+        return m_run.fail("a click on " + title + " opened nothing");
+    if (!clickOn(opener))
+        return false;
+    if (!m_run.pumpUntil([&] { return EditorWindowWatch::otherWindows(m_run.host).empty(); }))
+        return m_run.fail("a second click on " + title + " left its window open");
+    m_run.pump(500);
+    return EditorWindowWatch::otherWindows(m_run.host).empty() ||
+           m_run.fail("a second click on " + title + " opened its window again");
 }
 
 std::wstring PanelWalk::scratchFile(const wchar_t* name)

@@ -31,7 +31,8 @@
 //             snapshot-drawn) and removed again, the panel closed by a
 //             click beside it; its Save writes the snapshot to a .csf
 //             through the system's dialog (the file on disk) and its Load
-//             brings it into the second slot;
+//             brings it into the second slot; opened again and closed by a
+//             second click on "Snapshots", which opens it no more;
 //   manager files
 //             in the preset manager, Factory ROM's third preset saved to a
 //             .cpf and the bank to a .cbf through the system's dialogs (the
@@ -86,6 +87,7 @@ private:
     bool palette();
     bool freeze();
     bool snapshots();
+    bool openedAndClosedByItsOpener(const char* opener, const std::string& title);
     bool clickSlot(int slot, const char* button);
     bool managerFiles();
     // A click on the button whose dialog is answered with the file, which

@@ -199,6 +199,8 @@ private:
     CError* keepScrollRatios();
     void releaseColorSlotTable();
     CObject* windowRenderer();
+    // Whether a press on this view closed its pop-up in the click under way.
+    bool isPopupClosedByThisClick();
     CError* requestPopup(CAttrMap& attrs, const CString& closedPopup);
     void fillPopupPlacement(CAttrMap& popup, CAttrMap& event, CObject& renderer);
     CError* forwardPopupResult(CAttrMap& attrs);

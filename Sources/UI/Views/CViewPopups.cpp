@@ -89,9 +89,20 @@ CError* CView::onPopupToggle(CAttrMap& attrs)
         } else {
             popupName = CString();
             isPopupOpen = false;
+            if (isPopupClosedByThisClick() && !attrs.boolAt("is-popup-toggle-always-create"))
+                return nullptr;
         }
     }
     return ZUL_ERROR_PASS(requestPopup(attrs, closedPopup), fullName());
+}
+
+// A press on this view outside its open pop-up closed the pop-up; under
+// real windows its tree may be gone by the time the click's release toggles,
+// which closes it all the same and opens nothing.
+bool CView::isPopupClosedByThisClick()
+{
+    CWindowSharedData* shared = windowSharedData.getTarget();
+    return shared && !shared->popupClosedByPress.isEmpty() && shared->popupClosedByPress == fullName();
 }
 
 CError* CView::requestPopup(CAttrMap& attrs, const CString& closedPopup)

@@ -99,6 +99,9 @@ public:
     void setInterceptingView(const CString& fullName) { m_interceptingView = fullName; }
     const CString& interceptingView() const { return m_interceptingView; }
     int32_t capturedButton = kNoButton;
+    // The opener whose pop-up the press of the click under way closed, or
+    // empty: from that press to the end of its release.
+    CString popupClosedByPress;
 
 private:
     CWindowRendererBase* rendererNamed(const CString& fullName) const;

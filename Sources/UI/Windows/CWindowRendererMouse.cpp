@@ -170,6 +170,8 @@ CError* CButtonRoute::run()
 {
     if (!takeCapture())
         return nullptr;
+    if (m_down)
+        m_shared.popupClosedByPress = CString();
     findParties();
     chooseTarget();
     if (m_down && !m_target) {
@@ -177,7 +179,11 @@ CError* CButtonRoute::run()
             return m_popupRoot->runEvent(CString("close-window"));
         return nullptr;
     }
-    return m_down ? routePress() : routeRelease();
+    if (m_down)
+        return routePress();
+    CError* error = routeRelease();
+    m_shared.popupClosedByPress = CString();
+    return error;
 }
 
 // One button at a time holds the capture; a press of the held button again
@@ -283,6 +289,11 @@ bool CButtonRoute::releaseReachesTarget()
 CError* CButtonRoute::routePress()
 {
     if (m_popupRoot && opener() && !isInside(m_target, m_popupRoot)) {
+        // The opener's own toggle comes with this click, on the press or
+        // on the release: it closes the pop-up and must not open it again
+        // once its window is gone.
+        if (m_opener && m_target && isInside(m_target, m_opener))
+            m_shared.popupClosedByPress = m_opener->fullName();
         if (CError* error = m_popupRoot->runEvent(CString("close-window")))
             return error;
         refresh();

@@ -62,19 +62,6 @@ CWindowRenderer* EditorPanels::windowOf(CView& view)
     return dynamic_cast<CWindowRenderer*>(root->findObject(CString(".window-renderer")));
 }
 
-void EditorPanels::sendTo(CWindowRenderer& window, uint32_t message, uintptr_t buttons, int x, int y)
-{
-    WindowRect rect;
-    if (CVisibleWindows::windowRect(window.window(), rect)) {
-        std::lock_guard<std::mutex> locked(CStandInWindows::instance().lock);
-        CStandInWindows::instance().cursorX = rect.left + x;
-        CStandInWindows::instance().cursorY = rect.top + y;
-    }
-    CVisibleWindows::sendMessage(window.window(), message, buttons,
-                                 intptr_t((uint32_t(uint16_t(y)) << 16) | uint16_t(x)));
-    CWindowSystem::pumpMessages();
-}
-
 void EditorPanels::clickOn(CView& view, bool right)
 {
     CWindowRenderer* window = windowOf(view);

@@ -32,9 +32,6 @@ protected:
     // The renderer of the window the view is in.
     static CWindowRenderer* windowOf(CView& view);
 
-    // A pointer message at window pixels of the window, with the cursor
-    // where the system puts it, and the messages it posts handled.
-    void sendTo(CWindowRenderer& window, uint32_t message, uintptr_t buttons, int x, int y);
     // The pointer moved onto the view's centre, its hover look settled, then
     // a press and a release of the left (or right) button there.
     void clickOn(CView& view, bool right = false);

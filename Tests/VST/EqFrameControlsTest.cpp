@@ -330,19 +330,6 @@ protected:
         WindowRect rect;
         return popup && CVisibleWindows::windowRect(popup->window(), rect) && rect.right > rect.left ? popup : nullptr;
     }
-    // Pointer messages to a pop-up window at its window pixels.
-    void sendTo(CWindowRenderer& window, uint32_t message, uintptr_t buttons, int x, int y)
-    {
-        WindowRect rect;
-        if (CVisibleWindows::windowRect(window.window(), rect)) {
-            std::lock_guard<std::mutex> locked(CStandInWindows::instance().lock);
-            CStandInWindows::instance().cursorX = rect.left + x;
-            CStandInWindows::instance().cursorY = rect.top + y;
-        }
-        CVisibleWindows::sendMessage(window.window(), message, buttons,
-                                     intptr_t((uint32_t(uint16_t(y)) << 16) | uint16_t(x)));
-        CWindowSystem::pumpMessages();
-    }
     // A press on a view of the window, then the mouse up or down a pixel at a
     // time until the condition holds (at most 600 pixels), then the release.
     bool dragIn(CWindowRenderer& window, const char* path, int direction, const std::function<bool()>& condition)

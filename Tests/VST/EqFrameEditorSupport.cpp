@@ -63,6 +63,19 @@ void EqFrameEditor::curveRect(int& left, int& top, int& width, int& height) cons
 }
 
 // The system moves the cursor before it tells the window; drags read it.
+void EqFrameEditor::sendTo(CWindowRenderer& window, uint32_t message, uintptr_t buttons, int x, int y)
+{
+    WindowRect rect;
+    if (CVisibleWindows::windowRect(window.window(), rect)) {
+        std::lock_guard<std::mutex> locked(CStandInWindows::instance().lock);
+        CStandInWindows::instance().cursorX = rect.left + x;
+        CStandInWindows::instance().cursorY = rect.top + y;
+    }
+    CVisibleWindows::sendMessage(window.window(), message, buttons,
+                                 intptr_t((uint32_t(uint16_t(y)) << 16) | uint16_t(x)));
+    CWindowSystem::pumpMessages();
+}
+
 void EqFrameEditor::placeCursor(int x, int y)
 {
     WindowRect rect;

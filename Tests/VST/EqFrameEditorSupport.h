@@ -9,6 +9,7 @@
 #include "Graphics/CLinearBitmap.h"
 #include "Platform/CWindowSystem.h"
 
+#include <cstdint>
 #include <functional>
 
 #include <string>
@@ -39,6 +40,10 @@ protected:
     void curveRect(int& left, int& top, int& width, int& height) const;
 
     void placeCursor(int x, int y);
+    // A pointer message at window pixels of the window (the main one or a
+    // pop-up), with the cursor where the system puts it, and the messages it
+    // posts handled.
+    static void sendTo(CWindowRenderer& window, uint32_t message, uintptr_t buttons, int x, int y);
     // Pointer events at window pixels, as the window system delivers them.
     void move(int x, int y, bool leftDown = false);
     void press(int x, int y);

@@ -269,6 +269,7 @@ int32_t CAudioParamCollector::pendingCount()
 
 void CAudioParamCollector::distribute(CAudioParamEvent* event)
 {
+    ++m_deliveries;
     CAudioParam* param = event->param;
     if (!param->roundEvents().append(event))
         return;
@@ -288,6 +289,7 @@ CAudioParamSubscriber* CAudioParamCollector::subscribe(CAudioParam* param, CAudi
     CAudioParamSubscriber* node = param->addSubscriber();
     if (!node)
         return nullptr;
+    ++m_deliveries;
     node->batch = batch;
     node->storage = storage;
     node->dirty = dirty;

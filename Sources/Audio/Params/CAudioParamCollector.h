@@ -96,6 +96,9 @@ public:
 
     CAudioEnv* env() const { return m_env; }
     uint64_t round() const { return m_round; }
+    // Moves with every event handed to a subscriber (audio side): while it
+    // stands, no process's batch or dirty flag has changed.
+    uint64_t deliveries() const { return m_deliveries; }
     // Events waiting for the next dispatch (under the environment's lock).
     int32_t pendingCount();
 
@@ -116,6 +119,7 @@ private:
     void applyRoundsToAudioSide();
 
     uint64_t m_round = 0;
+    uint64_t m_deliveries = 0;
     bool m_bound = false;
     CAudioEnv* m_env = nullptr;
     CAudioParamEventBatch* m_pending = nullptr;

@@ -138,6 +138,12 @@ void CAudioProcessBase::noteTimeDifference(CAudioProcessBase* destination, doubl
         ++destination->m_discontinuityCount;
 }
 
+void CAudioProcessBase::noteGraphChange()
+{
+    if (m_environment)
+        m_environment->noteGraphChange();
+}
+
 CAudioProcessLink* CAudioProcessBase::newLink(CAudioProcessBase* destination, int32_t destinationPort,
                                               int32_t sourcePort, double difference)
 {
@@ -151,6 +157,7 @@ CAudioProcessLink* CAudioProcessBase::newLink(CAudioProcessBase* destination, in
         return nullptr;
     port->active = true;
     destination->m_inputCacheValid = false;
+    destination->noteGraphChange();
     return link;
 }
 
@@ -208,6 +215,7 @@ void CAudioProcessBase::deactivateLink(CAudioProcessBase* destination, int32_t d
     CAudioProcessPort* port = destination->findPort(destinationPort);
     if (!port)
         return;
+    destination->noteGraphChange();
     for (CAudioProcessLink* link : port->links)
         if (&link->queueList == list)
             link->active = false;
@@ -242,6 +250,7 @@ CAudioProcessChunkQueue* CAudioProcessBase::openForwardQueue(CAudioProcessForwar
     const CAudioProcessChunkHead* channels[CAudioProcessPort::kMaxChannels];
     for (int32_t i = 0; i < port.channelCount; ++i)
         channels[i] = &port.channels[i];
+    noteGraphChange();
     forward.currentQueue = CAudioProcessLink::openQueue(*forward.link, m_inputSampleRate, channels, port.channelCount);
     return forward.currentQueue;
 }
@@ -366,6 +375,7 @@ CError* CAudioProcessBase::addOutputChannel(int32_t channelId, int32_t channelTa
 
 void CAudioProcessBase::openOutputQueues()
 {
+    noteGraphChange();
     const CAudioProcessChunkHead* channels[kMaxOutputChannels];
     for (int32_t i = 0; i < m_outputChannelCount; ++i)
         channels[i] = &m_outputChannels[i];

@@ -83,6 +83,10 @@ public:
     void setCreationFlags(bool useAllParamGroups, bool groupBound, bool useAllParamElements, bool useTimeShift);
     void setIndices(int32_t groupIndex, bool forcePlain, int32_t elementIndex);
     void setProcessTime(double time) { m_processTime = time; }
+    // What a settled band chain must see checked anew changed here (see
+    // CAudioProcessEnvironment::graphChanges): wiring, queues, a terminal's
+    // modules or outputs, a switch's child.
+    void noteGraphChange();
 
     // ---- wiring (on the source)
 

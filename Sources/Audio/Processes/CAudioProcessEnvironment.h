@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace zul {
 
 class CAudioEnv;
@@ -11,6 +13,13 @@ struct CAudioProcessEnvironment {
     CAudioEnv* audioEnv;
     CTRVEKContext* context;
     CAudioParamCollector* collector;
+    // Moves with every change of a process's wiring, its terminal's modules,
+    // channels or outputs, or a switch's child (on the graph's thread): while
+    // it and the collector's deliveries stand, a settled band chain that was
+    // checked whole reads what it read then (CAudioProcessSettledChain).
+    uint64_t graphChanges = 0;
+
+    void noteGraphChange() { ++graphChanges; }
 };
 
 } // namespace zul

@@ -2,8 +2,10 @@
 
 #include "Audio/Kernels/CTRVEKBufferHandle.h"
 #include "Audio/Kernels/CTRVEKContext.h"
+#include "Audio/Params/CAudioParamCollector.h"
 #include "Audio/Processes/CAudioModule.h"
 #include "Audio/Processes/CAudioProcessChunkHead.h"
+#include "Audio/Processes/CAudioProcessEnvironment.h"
 #include "Audio/Processes/CAudioProcessTerminalBase.h"
 #include "Audio/Processes/CModProcessSwitch.h"
 
@@ -32,16 +34,21 @@ void CAudioProcessSettledChain::allow(bool allowed)
 
 void CAudioProcessSettledChain::record(CModProcessSwitch* const* bands, int32_t count)
 {
-    m_levelCount = 0;
-    if (!g_allowed.load(std::memory_order_relaxed) || count > kMaxLevels)
+    clear();
+    if (!g_allowed.load(std::memory_order_relaxed) || count > kMaxLevels || count == 0)
         return;
+    // The counts of one instance stand for every level only where every level is of that instance.
+    m_environment = bands[0]->environment();
     for (int32_t k = 0; k < count; ++k) {
         Level& level = m_levels[k];
+        KeptStep& kept = m_steps[k];
         level.band = bands[k];
         level.terminal = bands[k]->directTerminal();
-        if (!level.terminal || !level.terminal->describeSettledStep(level.step))
+        if (!level.terminal || !level.terminal->describeSettledStep(kept.step))
             return;
-        level.generation = level.terminal->stepGeneration();
+        kept.generation = level.terminal->stepGeneration();
+        if (level.band->environment() != m_environment || level.terminal->environment() != m_environment)
+            m_environment = nullptr;
     }
     m_levelCount = count;
     keepJobs();
@@ -55,14 +62,15 @@ void CAudioProcessSettledChain::keepJobs()
     m_jobCount = 0;
     for (int32_t k = 0; k < m_levelCount; ++k) {
         Level& level = m_levels[k];
+        const CAudioProcessSettledStep& step = m_steps[k].step;
         level.job = nullptr;
-        if (level.step.kind != CAudioProcessSettledStep::Kind::PairJob)
+        if (step.kind != CAudioProcessSettledStep::Kind::PairJob)
             continue;
         CTRVEKJob& job = m_jobs[m_jobCount];
-        job.kernel = level.step.kernel;
-        job.parameter = level.step.parameter;
-        job.handles[1] = level.step.states[0];
-        job.handles[2] = level.step.states[1];
+        job.kernel = step.kernel;
+        job.parameter = step.parameter;
+        job.handles[1] = step.states[0];
+        job.handles[2] = step.states[1];
         m_jobList[m_jobCount++] = &job;
         level.job = &job;
     }
@@ -70,28 +78,70 @@ void CAudioProcessSettledChain::keepJobs()
 
 bool CAudioProcessSettledChain::run(CTRVEKContext& ctx, CAudioProcessChunkHead* const* chunks, int32_t count, int32_t n)
 {
-    if (!canRun(ctx, chunks, count))
+    if (!hasInput(ctx, chunks, count))
+        return false;
+    const bool standing = standsChecked(ctx, chunks);
+    // The counts as the checks find them: what moves them later is seen at the next step.
+    Checked now = standing ? m_checked : checkedNow(chunks, n);
+    if (!standing && !canRun(ctx, chunks))
         return false;
     // What waits to run before the chain (the jobs that made its input) runs first, as it would have.
     ctx.waitJobs();
     int32_t outputs[kMaxLevels];
     if (!takeOutputSlots(ctx, outputs, n))
         return false;
-    const int32_t jobs = fillJobs(ctx, chunks, outputs, n);
-    ctx.runJobChain(m_jobList, jobs);
-    finishLevels(n);
+    if (standing) {
+        Handles kept[kMaxLevels];
+        ctx.runJobChain(m_jobList, fillCheckedJobs(ctx, chunks, outputs, n, kept));
+        finishCheckedLevels(ctx, kept, n);
+    } else {
+        bool inOrder = true;
+        ctx.runJobChain(m_jobList, fillJobs(ctx, chunks, outputs, n, &inOrder));
+        finishLevels(n);
+        now.valid = inOrder && m_environment;
+    }
+    now.n = n;
+    m_checked = now;
     g_keptStepsRun.fetch_add(1, std::memory_order_relaxed);
     return true;
 }
 
-// Every level as it was kept and able to take its input directly now, as
-// runSwitchChain would ask it; the chain's input present and no argument
-// armed for a release notification.
-bool CAudioProcessSettledChain::canRun(const CTRVEKContext& ctx, CAudioProcessChunkHead* const* chunks,
-                                       int32_t count) const
+bool CAudioProcessSettledChain::standsChecked(const CTRVEKContext& ctx, CAudioProcessChunkHead* const* chunks) const
 {
-    if (!hasInput(ctx, chunks, count))
+    // An armed slot asks the levels' states of every step.
+    if (!m_checked.valid || ctx.hasArmedSlots())
         return false;
+    const CAudioParamCollector* collector = m_environment->collector;
+    if (m_environment->graphChanges != m_checked.graphChanges ||
+        (collector ? collector->deliveries() : 0) != m_checked.deliveries)
+        return false;
+    for (int32_t k = 0; k < 2; ++k)
+        if (chunks[k]->channelId != m_checked.channelIds[k] || chunks[k]->channelTag != m_checked.channelTags[k])
+            return false;
+    return true;
+}
+
+CAudioProcessSettledChain::Checked CAudioProcessSettledChain::checkedNow(CAudioProcessChunkHead* const* chunks,
+                                                                         int32_t n) const
+{
+    Checked now;
+    now.n = n;
+    if (m_environment) {
+        now.graphChanges = m_environment->graphChanges;
+        now.deliveries = m_environment->collector ? m_environment->collector->deliveries() : 0;
+    }
+    for (int32_t k = 0; k < 2; ++k) {
+        now.channelIds[k] = chunks[k]->channelId;
+        now.channelTags[k] = chunks[k]->channelTag;
+    }
+    return now;
+}
+
+// Every level as it was kept and able to take its input directly now, as
+// runSwitchChain would ask it (after hasInput); no argument armed for a
+// release notification.
+bool CAudioProcessSettledChain::canRun(const CTRVEKContext& ctx, CAudioProcessChunkHead* const* chunks) const
+{
     const bool anyArmed = ctx.hasArmedSlots();
     for (int32_t k = 0; k < m_levelCount; ++k)
         if (!levelCanRun(ctx, chunks, k, anyArmed))
@@ -118,20 +168,21 @@ bool CAudioProcessSettledChain::levelCanRun(const CTRVEKContext& ctx, CAudioProc
 {
     const Level& level = m_levels[k];
     const CAudioProcessQueueList* link = level.band->chainedLink();
-    if (!link || level.band->directTerminal() != level.terminal || level.terminal->stepGeneration() != level.generation)
+    if (!link || level.band->directTerminal() != level.terminal ||
+        level.terminal->stepGeneration() != m_steps[k].generation)
         return false;
     if (k > 0 && m_levels[k - 1].terminal->outputChunkCount() != 2)
         return false;
     const LevelInput input = levelInput(chunks, k);
     if (!level.terminal->canTakeChannels(input.heads, 2, link))
         return false;
-    return !anyArmed || !isStateArmed(ctx, level);
+    return !anyArmed || !isStateArmed(ctx, m_steps[k].step);
 }
 
-bool CAudioProcessSettledChain::isStateArmed(const CTRVEKContext& ctx, const Level& level)
+bool CAudioProcessSettledChain::isStateArmed(const CTRVEKContext& ctx, const CAudioProcessSettledStep& step)
 {
-    return level.step.kind == CAudioProcessSettledStep::Kind::PairJob &&
-           (ctx.isArmed(level.step.states[0]) || ctx.isArmed(level.step.states[1]));
+    return step.kind == CAudioProcessSettledStep::Kind::PairJob &&
+           (ctx.isArmed(step.states[0]) || ctx.isArmed(step.states[1]));
 }
 
 CAudioProcessSettledChain::LevelInput CAudioProcessSettledChain::levelInput(CAudioProcessChunkHead* const* chunks,
@@ -145,7 +196,7 @@ CAudioProcessSettledChain::LevelInput CAudioProcessSettledChain::levelInput(CAud
 
 inline void CAudioProcessSettledChain::prefetchModules(int32_t k) const
 {
-    for (CAudioModule* module : m_levels[k].step.modules) {
+    for (CAudioModule* module : m_steps[k].step.modules) {
         __builtin_prefetch(module);
         __builtin_prefetch(&module->output(0));
     }
@@ -156,7 +207,7 @@ bool CAudioProcessSettledChain::takeOutputSlots(CTRVEKContext& ctx, int32_t* out
 {
     for (int32_t k = 0; k < m_levelCount; ++k) {
         outputs[k] = CTRVEKBufferHandle::kNone;
-        if (m_levels[k].step.kind != CAudioProcessSettledStep::Kind::PairJob)
+        if (!m_levels[k].job)
             continue;
         outputs[k] = ctx.allocSlot(2 * n * 8);
         if (CTRVEKBufferHandle::isNone(outputs[k])) {
@@ -171,7 +222,7 @@ bool CAudioProcessSettledChain::takeOutputSlots(CTRVEKContext& ctx, int32_t* out
 // Each level takes its input and sets its outputs as its own step does; the
 // pair jobs' records get the step's count and buffers. Returns how many jobs.
 int32_t CAudioProcessSettledChain::fillJobs(CTRVEKContext& ctx, CAudioProcessChunkHead* const* chunks,
-                                            const int32_t* outputs, int32_t n)
+                                            const int32_t* outputs, int32_t n, bool* inOrder)
 {
     for (int32_t k = 0; k < kPrefetchAhead && k < m_levelCount; ++k)
         prefetchModules(k);
@@ -181,25 +232,79 @@ int32_t CAudioProcessSettledChain::fillJobs(CTRVEKContext& ctx, CAudioProcessChu
         Level& level = m_levels[k];
         const LevelInput input = levelInput(chunks, k);
         level.terminal->takeChunks(input.heads, n);
-        CAudioModule& first = *level.step.modules[0];
-        CAudioModule& second = *level.step.modules[1];
+        if (!takesInOrder(k, input))
+            *inOrder = false;
+        CAudioModule& first = *m_steps[k].step.modules[0];
+        CAudioModule& second = *m_steps[k].step.modules[1];
         if (!level.job) {
             first.passInput(0);
             second.passInput(0);
             continue;
         }
         const int32_t out = outputs[k];
-        CTRVEKJob& job = *level.job;
-        job.count = n;
-        job.handles[0] = out;
-        job.handles[3] = first.inputHandle(0);
-        job.handles[4] = second.inputHandle(0);
-        for (int i = 0; i < CTRVEKJob::kMaxArgs; ++i)
-            job.data[i] = ctx.slotData(job.handles[i]);
+        fillJob(ctx, *level.job, out, {first.inputHandle(0), second.inputHandle(0)}, n);
         // The first channel's output is the buffer's first half, the second's its second half.
         first.output(0).handle = out;
         second.output(0).handle = CTRVEKBufferHandle::advance(out, n);
         ctx.addRef(out);
+    }
+    return m_jobCount;
+}
+
+void CAudioProcessSettledChain::fillJob(CTRVEKContext& ctx, CTRVEKJob& job, int32_t out, Handles input, int32_t n) const
+{
+    job.count = n;
+    job.handles[0] = out;
+    job.handles[3] = input.first;
+    job.handles[4] = input.second;
+    for (int i = 0; i < CTRVEKJob::kMaxArgs; ++i)
+        job.data[i] = ctx.slotData(job.handles[i]);
+}
+
+// A checked step relies on each module reading the channel of its own order
+// and the terminal's outputs being the modules' own, in their order: then
+// the handles a level takes are those the level below left.
+bool CAudioProcessSettledChain::takesInOrder(int32_t k, const LevelInput& input) const
+{
+    const CAudioModule& first = *m_steps[k].step.modules[0];
+    const CAudioModule& second = *m_steps[k].step.modules[1];
+    const CAudioProcessTerminalBase& terminal = *m_levels[k].terminal;
+    return &first.input(0) == input.heads[0] && &second.input(0) == input.heads[1] &&
+           terminal.outputChunkCount() == 2 && terminal.outputChunk(0) == &first.output(0) &&
+           terminal.outputChunk(1) == &second.output(0);
+}
+
+// As fillJobs, on what the last step checked whole stood on: the levels
+// above the first hold the inputs and the count a step of n took before, the
+// modules below the top hold no output between steps (their level releases
+// it in the same step), and each level takes what the one below left.
+int32_t CAudioProcessSettledChain::fillCheckedJobs(CTRVEKContext& ctx, CAudioProcessChunkHead* const* chunks,
+                                                   const int32_t* outputs, int32_t n, Handles* kept)
+{
+    const bool sameCount = n == m_checked.n;
+    const int32_t top = m_levelCount - 1;
+    Handles input{chunks[0]->handle, chunks[1]->handle};
+    for (int32_t k = 0; k < m_levelCount; ++k) {
+        Level& level = m_levels[k];
+        if (k == 0 || !sameCount)
+            level.terminal->takeChunks(levelInput(chunks, k).heads, n);
+        Handles output = input;
+        if (level.job) {
+            output = {outputs[k], CTRVEKBufferHandle::advance(outputs[k], n)};
+            fillJob(ctx, *level.job, outputs[k], input, n);
+            ctx.addRef(outputs[k]);
+        } else {
+            // A pass-through's references, as CAudioModule::passInput takes them.
+            for (const int32_t handle : {input.first, input.second})
+                if (!CTRVEKBufferHandle::isNone(handle))
+                    ctx.addRef(handle);
+        }
+        if (k == top) {
+            m_steps[k].step.modules[0]->output(0).handle = output.first;
+            m_steps[k].step.modules[1]->output(0).handle = output.second;
+        }
+        kept[k] = output;
+        input = output;
     }
     return m_jobCount;
 }
@@ -211,6 +316,23 @@ void CAudioProcessSettledChain::finishLevels(int32_t n)
     for (int32_t k = 0; k + 1 < m_levelCount; ++k)
         m_levels[k].terminal->releaseKeptOutputs();
     m_levels[m_levelCount - 1].terminal->emitKeptOutputs();
+    advanceTimes(n);
+}
+
+// releaseKeptOutputs of each level below the top, in its outputs' order, on
+// the handles its modules would have held.
+void CAudioProcessSettledChain::finishCheckedLevels(CTRVEKContext& ctx, const Handles* kept, int32_t n)
+{
+    for (int32_t k = 0; k + 1 < m_levelCount; ++k) {
+        ctx.releaseSlot(kept[k].first);
+        ctx.releaseSlot(kept[k].second);
+    }
+    m_levels[m_levelCount - 1].terminal->emitKeptOutputs();
+    advanceTimes(n);
+}
+
+void CAudioProcessSettledChain::advanceTimes(int32_t n)
+{
     // The levels nearly always run at one rate: one quotient serves every level at it.
     double rate = m_levels[0].band->inputSampleRate();
     double step = n / rate;

@@ -8,6 +8,7 @@
 namespace zul {
 
 class CAudioProcessTerminalBase;
+struct CAudioProcessEnvironment;
 class CModProcessSwitch;
 class CTRVEKContext;
 struct CAudioProcessChunkHead;
@@ -23,12 +24,29 @@ struct CAudioProcessChunkHead;
 // (CTRVEKContext::runJobChain): no job record from the pool, no reference
 // per argument, no deferral, no per-band output check. Anything else, and
 // a chain that cannot be kept, runs the levels' steps as before.
+//
+// What the levels' checks read (their queues, links, ports, flags, modules
+// and channels) changes only through a level's own step, which runs only
+// once the stack has cleared the chain, or through what moves the
+// instance's graph changes (CAudioProcessEnvironment::graphChanges: wiring,
+// queues, every terminal's step generation, a switch's child, a reset) or
+// its collector's deliveries (an event or a subscription for any process).
+// So once every level passed its checks whole, a step reads those two counts
+// and the chain's input instead, and checks whole again when either moved,
+// when a slot is armed or when the input's channels differ; that step also
+// leaves alone what a step of the same count left as it is (the inputs the
+// levels above the first take, their step counts, the outputs each level
+// below the top releases at once).
 class CAudioProcessSettledChain {
 public:
     // A chain of more levels is not kept (the equalizer has at most 32 bands).
     static constexpr int32_t kMaxLevels = 32;
 
-    void clear() { m_levelCount = 0; }
+    void clear()
+    {
+        m_levelCount = 0;
+        m_checked.valid = false;
+    }
     bool isKept() const { return m_levelCount > 0; }
     // After a whole chained step of the switches: keeps what their steps did,
     // or nothing when a level did anything else.
@@ -45,13 +63,32 @@ public:
     static void allow(bool allowed);
 
 private:
+    // What a checked step walks at every level, apart from what only the
+    // checks read (m_steps): 16 levels in six cache lines.
     struct Level {
         CModProcessSwitch* band;
         CAudioProcessTerminalBase* terminal;
-        uint64_t generation;
-        CAudioProcessSettledStep step;
         // The level's record in m_jobs, or null for a pass-through.
         CTRVEKJob* job;
+    };
+    struct KeptStep {
+        uint64_t generation;
+        CAudioProcessSettledStep step;
+    };
+    // What the last step checked whole stood on; valid while the levels and
+    // their modules take their inputs as a checked step relies on.
+    struct Checked {
+        bool valid = false;
+        int32_t n = 0;
+        uint64_t graphChanges = 0;
+        uint64_t deliveries = 0;
+        int32_t channelIds[2] = {};
+        int32_t channelTags[2] = {};
+    };
+    // The two handles a level takes and the two it leaves for the next.
+    struct Handles {
+        int32_t first;
+        int32_t second;
     };
 
     // How many levels ahead of fillJobs it asks for their modules' cache lines.
@@ -68,17 +105,36 @@ private:
         CAudioProcessChunkHead* heads[2];
     };
 
-    bool canRun(const CTRVEKContext& ctx, CAudioProcessChunkHead* const* chunks, int32_t count) const;
+    bool canRun(const CTRVEKContext& ctx, CAudioProcessChunkHead* const* chunks) const;
     bool hasInput(const CTRVEKContext& ctx, CAudioProcessChunkHead* const* chunks, int32_t count) const;
+    // The counts and the input the last step checked whole stood on stand.
+    bool standsChecked(const CTRVEKContext& ctx, CAudioProcessChunkHead* const* chunks) const;
+    Checked checkedNow(CAudioProcessChunkHead* const* chunks, int32_t n) const;
+    // Whether each level's modules take the channels the level took, first to first (after takeChunks).
+    bool takesInOrder(int32_t k, const LevelInput& input) const;
     bool levelCanRun(const CTRVEKContext& ctx, CAudioProcessChunkHead* const* chunks, int32_t k, bool anyArmed) const;
-    static bool isStateArmed(const CTRVEKContext& ctx, const Level& level);
+    static bool isStateArmed(const CTRVEKContext& ctx, const CAudioProcessSettledStep& step);
     LevelInput levelInput(CAudioProcessChunkHead* const* chunks, int32_t k) const;
     bool takeOutputSlots(CTRVEKContext& ctx, int32_t* outputs, int32_t n) const;
-    int32_t fillJobs(CTRVEKContext& ctx, CAudioProcessChunkHead* const* chunks, const int32_t* outputs, int32_t n);
+    // fillJobs; false in *inOrder where a level's modules do not take its channels in order.
+    int32_t fillJobs(CTRVEKContext& ctx, CAudioProcessChunkHead* const* chunks, const int32_t* outputs, int32_t n,
+                     bool* inOrder);
+    // fillJobs of a step that stands on the last checked one: the handles go
+    // from level to level here, and only the top level's modules are written.
+    int32_t fillCheckedJobs(CTRVEKContext& ctx, CAudioProcessChunkHead* const* chunks, const int32_t* outputs,
+                            int32_t n, Handles* kept);
+    void fillJob(CTRVEKContext& ctx, CTRVEKJob& job, int32_t out, Handles input, int32_t n) const;
     void finishLevels(int32_t n);
+    // finishLevels after fillCheckedJobs: the levels below the top release what they kept.
+    void finishCheckedLevels(CTRVEKContext& ctx, const Handles* kept, int32_t n);
+    void advanceTimes(int32_t n);
 
     Level m_levels[kMaxLevels];
+    KeptStep m_steps[kMaxLevels];
     int32_t m_levelCount = 0;
+    // Where the counts of the levels' instance are, or null where a chain is checked whole at every step.
+    const CAudioProcessEnvironment* m_environment = nullptr;
+    Checked m_checked;
     int32_t m_jobCount = 0;
     CTRVEKJob m_jobs[kMaxLevels] = {};
     CTRVEKJob* m_jobList[kMaxLevels] = {};

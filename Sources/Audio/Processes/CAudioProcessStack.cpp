@@ -455,8 +455,11 @@ void CAudioProcessStack::rebuildSwitchChain()
 
 bool CAudioProcessStack::runSwitchChain(int32_t n)
 {
-    if (!m_chainIdle)
+    // The levels' own steps follow: what the settled chain stood on goes with them.
+    if (!m_chainIdle) {
+        m_settledChain.clear();
         return false;
+    }
     CAudioProcessChunkHead* chunks[CAudioProcessPort::kMaxChannels];
     int32_t count = 0;
     for (const CAudioProcessStackFeed* feed = m_feeds.data(); feed->ring && count < CAudioProcessPort::kMaxChannels;

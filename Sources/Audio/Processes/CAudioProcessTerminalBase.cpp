@@ -26,6 +26,7 @@ std::atomic<uint64_t> CAudioProcessTerminalBase::s_generations{0};
 void CAudioProcessTerminalBase::noteStepChange()
 {
     m_stepGeneration = s_generations.fetch_add(1, std::memory_order_relaxed) + 1;
+    noteGraphChange();
 }
 
 bool CAudioProcessTerminalBase::describeSettledStep(CAudioProcessSettledStep&) const

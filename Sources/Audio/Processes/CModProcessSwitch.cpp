@@ -26,6 +26,7 @@ CModProcessSwitch::~CModProcessSwitch()
 
 void CModProcessSwitch::reset()
 {
+    noteGraphChange();
     m_idleFeed.clear();
     m_idleInputQueue = nullptr;
     CAudioProcessBase::reset();
@@ -35,6 +36,7 @@ void CModProcessSwitch::reset()
 
 void CModProcessSwitch::disconnectAll()
 {
+    noteGraphChange();
     m_idleFeed.clear();
     m_idleInputQueue = nullptr;
     if (m_child)
@@ -64,6 +66,7 @@ void CModProcessSwitch::prepare()
 
 void CModProcessSwitch::dropChild()
 {
+    noteGraphChange();
     m_terminalChild = nullptr;
     m_compositeChild = nullptr;
     m_idleFeed.clear();
@@ -97,6 +100,7 @@ void CModProcessSwitch::makeChild(int32_t index)
     CError::logAndDelete(addChild(m_child));
     m_terminalChild = dynamic_cast<CAudioProcessTerminalBase*>(m_child);
     m_compositeChild = dynamic_cast<CAudioProcess*>(m_child);
+    noteGraphChange();
 }
 
 CAudioProcessTerminalBase* CModProcessSwitch::terminalChild() const

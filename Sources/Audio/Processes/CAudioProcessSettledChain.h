@@ -129,15 +129,17 @@ private:
     void finishCheckedLevels(CTRVEKContext& ctx, const Handles* kept, int32_t n);
     void advanceTimes(int32_t n);
 
-    Level m_levels[kMaxLevels];
-    KeptStep m_steps[kMaxLevels];
+    // A checked step reads the first members up to the job records and
+    // writes those; what only the whole checks read comes last.
     int32_t m_levelCount = 0;
+    int32_t m_jobCount = 0;
     // Where the counts of the levels' instance are, or null where a chain is checked whole at every step.
     const CAudioProcessEnvironment* m_environment = nullptr;
     Checked m_checked;
-    int32_t m_jobCount = 0;
-    CTRVEKJob m_jobs[kMaxLevels] = {};
+    Level m_levels[kMaxLevels];
     CTRVEKJob* m_jobList[kMaxLevels] = {};
+    CTRVEKJob m_jobs[kMaxLevels] = {};
+    KeptStep m_steps[kMaxLevels];
 };
 
 } // namespace zul

@@ -18,6 +18,7 @@ namespace {
 // Relaxed: a count for tests, which read it after the blocks they ran, and a
 // switch they set before.
 std::atomic<uint64_t> g_keptStepsRun{0};
+std::atomic<uint64_t> g_standingStepsRun{0};
 std::atomic<bool> g_allowed{true};
 
 } // namespace
@@ -25,6 +26,11 @@ std::atomic<bool> g_allowed{true};
 uint64_t CAudioProcessSettledChain::keptStepsRun()
 {
     return g_keptStepsRun.load(std::memory_order_relaxed);
+}
+
+uint64_t CAudioProcessSettledChain::standingStepsRun()
+{
+    return g_standingStepsRun.load(std::memory_order_relaxed);
 }
 
 void CAudioProcessSettledChain::allow(bool allowed)
@@ -94,6 +100,7 @@ bool CAudioProcessSettledChain::run(CTRVEKContext& ctx, CAudioProcessChunkHead* 
         Handles kept[kMaxLevels];
         ctx.runJobChain(m_jobList, fillCheckedJobs(ctx, chunks, outputs, n, kept));
         finishCheckedLevels(ctx, kept, n);
+        g_standingStepsRun.fetch_add(1, std::memory_order_relaxed);
     } else {
         bool inOrder = true;
         ctx.runJobChain(m_jobList, fillJobs(ctx, chunks, outputs, n, &inOrder));

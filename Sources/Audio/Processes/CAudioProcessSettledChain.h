@@ -59,6 +59,8 @@ public:
 
     // Steps run from a kept chain since the process started (relaxed; for tests).
     static uint64_t keptStepsRun();
+    // Of those, the steps that stood on the whole checks of the step before (relaxed; for tests).
+    static uint64_t standingStepsRun();
     // Tests compare the kept chains with the levels' own steps: false runs every chain as before.
     static void allow(bool allowed);
 

@@ -67,10 +67,17 @@ TEST_F(SignalPathSettledChain, GivesTheBitsOfTheBandsOwnSteps)
         const Samples ownSteps = playScenario(blockFrames);
         EXPECT_EQ(CAudioProcessSettledChain::keptStepsRun(), keptBefore);
         CAudioProcessSettledChain::allow(true);
+        const uint64_t standingBefore = CAudioProcessSettledChain::standingStepsRun();
         const Samples kept = playScenario(blockFrames);
         // Most steps ran as one job: all but the few after each change.
         const uint64_t pieces = 5 * ((8192 + blockFrames - 1) / blockFrames);
         EXPECT_GT(CAudioProcessSettledChain::keptStepsRun() - keptBefore, pieces / 2) << blockFrames;
+        // And those stood on the whole checks of the step before them, but for
+        // the first after each of the five changes (a second at most): a
+        // count that moved at every block would check every band every step.
+        const uint64_t wholeChecks = CAudioProcessSettledChain::keptStepsRun() - keptBefore -
+                                     (CAudioProcessSettledChain::standingStepsRun() - standingBefore);
+        EXPECT_LE(wholeChecks, 10u) << blockFrames;
         EXPECT_EQ(kept, ownSteps) << blockFrames;
     }
 }

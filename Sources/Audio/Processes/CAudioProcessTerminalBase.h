@@ -54,8 +54,9 @@ public:
     void releaseKeptOutputs();
     // Moves, to a number no terminal had before, with every change of the
     // modules, their channels, designs, run list or outputs (init, prepare,
-    // reset and what they call): while it stands, a step does what the step
-    // before it did.
+    // reset and what they call), and the instance's graph changes with it
+    // (CAudioProcessEnvironment::graphChanges): while it stands, a step does
+    // what the step before it did.
     uint64_t stepGeneration() const { return m_stepGeneration; }
     // After a step: that step as one pair job or a pass-through of two modules
     // (see CAudioProcessSettledStep); false where it did anything else, as

@@ -63,6 +63,11 @@ template <class Vec, class Mask> struct VectorConditions {
     static Cond greaterOrEqual(Vec a, Vec b) { return a >= b; }
     static Cond lessOrEqual(Vec a, Vec b) { return a <= b; }
     static Cond notEqual(Vec a, Vec b) { return a != b; }
+    // Lanes are told by integer bits (activeAt) unless a runner says otherwise:
+    // two lanes' vector from the table is one load.
+    static constexpr bool kLanesCompared = false;
+    // 0 <= at < n, lane by lane: activeAt's other way, by comparing the lanes' places in the block with its length.
+    static Cond within(Vec at, Vec n) { return (at >= Vec{}) & (at < n); }
 };
 
 template <class Vec, class Mask, int W, int C, class Form, class Ops> struct BandLaneRunner {
@@ -163,19 +168,33 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
 
     // Lanes whose band has sample s: lane k runs k x D samples behind lane 0,
     // so the lanes k with k D <= s and k D > s - n. Counted in integers, off
-    // the vector units, which the steps keep busy.
+    // the vector units, which the steps keep busy (Ops::lanes), or, where the
+    // runner says so (Ops::kLanesCompared), compared in a vector.
     [[gnu::always_inline]] static inline Cond activeAt(int s, int n)
     {
-        const unsigned begun = s < 0 ? 0 : lanesUpTo(s / D + 1);
-        const int firstPast = s - n + 1;
-        const unsigned ended = firstPast <= 0 ? 0 : lanesUpTo((firstPast + D - 1) / D);
-        return Ops::lanes(begun & ~ended);
+        if constexpr (Ops::kLanesCompared) {
+            const Vec at = splat(double(s)) - laneStarts();
+            return Ops::within(at, splat(double(n)));
+        } else {
+            const unsigned begun = s < 0 ? 0 : lanesUpTo(s / D + 1);
+            const int firstPast = s - n + 1;
+            const unsigned ended = firstPast <= 0 ? 0 : lanesUpTo((firstPast + D - 1) / D);
+            return Ops::lanes(begun & ~ended);
+        }
+    }
+    // Each lane's first sample's step, k x D: exact in doubles, as is any step less it.
+    [[gnu::always_inline]] static inline Vec laneStarts()
+    {
+        Vec v;
+        for (int l = 0; l < W; ++l)
+            v[l] = double(l * D);
+        return v;
     }
     // The bits of lanes 0 .. count - 1.
     static unsigned lanesUpTo(int count) { return count >= W ? (1u << W) - 1u : (1u << count) - 1u; }
 
     // The leveler's common level: one channel's rectified samples, or the larger of two.
-    static Vec levelOf(const Vec (&v)[C])
+    [[gnu::always_inline]] static inline Vec levelOf(const Vec (&v)[C])
     {
         if constexpr (C == 1)
             return magnitude(v[0]);
@@ -229,7 +248,7 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
     }
 
     // Stage 2, sample t - 2: the levels' quotients.
-    static void divideLevels(const Envelope& s, Pipe& p)
+    [[gnu::always_inline]] static inline void divideLevels(const Envelope& s, Pipe& p)
     {
         const Cond aLouder = Ops::greater(s.meanA, s.meanB);
         p.meanQuotient = quieterOverLouder(aLouder, s.meanA, s.meanB);
@@ -237,10 +256,13 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
     }
 
     // Stage 3, sample t - 3: how alike the levels are.
-    static void compare(Pipe& p) { p.likeness = Ops::root(p.meanQuotient * p.peakQuotient); }
+    [[gnu::always_inline]] static inline void compare(Pipe& p)
+    {
+        p.likeness = Ops::root(p.meanQuotient * p.peakQuotient);
+    }
 
     // Stage 4, sample t - 4: the smoothed similarity.
-    template <bool Masked> static void smooth(Envelope& s, Pipe& p, Cond active)
+    template <bool Masked> [[gnu::always_inline]] static inline void smooth(Envelope& s, Pipe& p, Cond active)
     {
         const Vec c = p.likeness;
         const Vec similarity =
@@ -250,14 +272,14 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
     }
 
     // Stage 5, sample t - 5: the gain's denominator.
-    static void expand(Pipe& p)
+    [[gnu::always_inline]] static inline void expand(Pipe& p)
     {
         const Vec x = p.spread;
         p.denominator = x * (x * (x * (x + splat(3.0)) + splat(6.0)) + splat(12.0)) + splat(24.0);
     }
 
     // Stage 6, sample t - 6: the smoothed gain and the blend's factor.
-    template <bool Masked> static void level(Envelope& s, Pipe& p, Cond active)
+    template <bool Masked> [[gnu::always_inline]] static inline void level(Envelope& s, Pipe& p, Cond active)
     {
         const Vec g = splat(24.0) / p.denominator;
         const Vec gain = follow(s.gain, select(Ops::lessOrEqual(g, s.gain), s.envAttack, s.envRelease), g);
@@ -266,7 +288,7 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
     }
 
     // Stage 7, sample t - 7: the blend.
-    static void blend(const Band& band, const Pipe& p, const Signals& in, Vec (&y)[C])
+    [[gnu::always_inline]] static inline void blend(const Band& band, const Pipe& p, const Signals& in, Vec (&y)[C])
     {
         const Vec e = p.factor;
         for (int c = 0; c < C; ++c)

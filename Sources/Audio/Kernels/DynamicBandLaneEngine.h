@@ -63,6 +63,11 @@ template <class Vec, class Mask> struct VectorConditions {
     static Cond greaterOrEqual(Vec a, Vec b) { return a >= b; }
     static Cond lessOrEqual(Vec a, Vec b) { return a <= b; }
     static Cond notEqual(Vec a, Vec b) { return a != b; }
+    // Lanes are told by integer bits (activeAt) unless a runner says otherwise:
+    // two lanes' vector from the table is one load.
+    static constexpr bool kLanesCompared = false;
+    // 0 <= at < n, lane by lane: activeAt's other way, by comparing the lanes' places in the block with its length.
+    static Cond within(Vec at, Vec n) { return (at >= Vec{}) & (at < n); }
 };
 
 template <class Vec, class Mask, int W, int C, class Form, class Ops> struct BandLaneRunner {
@@ -93,8 +98,10 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
             bits[l] = 0x7fffffffffffffffLL;
         return (Vec)((Mask)v & bits);
     }
-    // The leveler's b < a ? a : b.
-    static Vec larger(Vec a, Vec b) { return select(Ops::greater(a, b), a, b); }
+    // The leveler's b < a ? a : b: the max instruction's own rule (the second
+    // operand where either is a NaN or both are zeros), which a blend by bits
+    // left to the compiler does not become.
+    static Vec larger(Vec a, Vec b) { return Ops::larger(a, b); }
 
     // A vector read whole into a register: read in parts, each part would wait
     // for the whole vector's store to leave the core instead of taking it
@@ -161,21 +168,37 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
         Vec x[C], filtered[C];
     };
 
-    // Lanes whose band has sample s: lane k runs k x D samples behind lane 0,
-    // so the lanes k with k D <= s and k D > s - n. Counted in integers, off
-    // the vector units, which the steps keep busy.
-    [[gnu::always_inline]] static inline Cond activeAt(int s, int n)
+    // Lanes whose band has sample t - stage at step t: lane k runs k x D
+    // samples behind lane 0, so the lanes k with k D <= t - stage and
+    // k D > t - stage - n. Counted in integers, off the vector units, which
+    // the steps keep busy (Ops::lanes), or, where the runner says so
+    // (Ops::kLanesCompared), compared in a vector: place holds t less each
+    // lane's first step, counted on by the step.
+    [[gnu::always_inline]] static inline Cond activeAt(int t, Vec place, int stage, int n)
     {
-        const unsigned begun = s < 0 ? 0 : lanesUpTo(s / D + 1);
-        const int firstPast = s - n + 1;
-        const unsigned ended = firstPast <= 0 ? 0 : lanesUpTo((firstPast + D - 1) / D);
-        return Ops::lanes(begun & ~ended);
+        if constexpr (Ops::kLanesCompared) {
+            return Ops::within(place - splat(double(stage)), splat(double(n)));
+        } else {
+            const int s = t - stage;
+            const unsigned begun = s < 0 ? 0 : lanesUpTo(s / D + 1);
+            const int firstPast = s - n + 1;
+            const unsigned ended = firstPast <= 0 ? 0 : lanesUpTo((firstPast + D - 1) / D);
+            return Ops::lanes(begun & ~ended);
+        }
+    }
+    // Each lane's first sample's step, k x D: exact in doubles, as is any step less it.
+    [[gnu::always_inline]] static inline Vec laneStarts()
+    {
+        Vec v;
+        for (int l = 0; l < W; ++l)
+            v[l] = double(l * D);
+        return v;
     }
     // The bits of lanes 0 .. count - 1.
     static unsigned lanesUpTo(int count) { return count >= W ? (1u << W) - 1u : (1u << count) - 1u; }
 
     // The leveler's common level: one channel's rectified samples, or the larger of two.
-    static Vec levelOf(const Vec (&v)[C])
+    [[gnu::always_inline]] static inline Vec levelOf(const Vec (&v)[C])
     {
         if constexpr (C == 1)
             return magnitude(v[0]);
@@ -229,7 +252,7 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
     }
 
     // Stage 2, sample t - 2: the levels' quotients.
-    static void divideLevels(const Envelope& s, Pipe& p)
+    [[gnu::always_inline]] static inline void divideLevels(const Envelope& s, Pipe& p)
     {
         const Cond aLouder = Ops::greater(s.meanA, s.meanB);
         p.meanQuotient = quieterOverLouder(aLouder, s.meanA, s.meanB);
@@ -237,10 +260,13 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
     }
 
     // Stage 3, sample t - 3: how alike the levels are.
-    static void compare(Pipe& p) { p.likeness = Ops::root(p.meanQuotient * p.peakQuotient); }
+    [[gnu::always_inline]] static inline void compare(Pipe& p)
+    {
+        p.likeness = Ops::root(p.meanQuotient * p.peakQuotient);
+    }
 
     // Stage 4, sample t - 4: the smoothed similarity.
-    template <bool Masked> static void smooth(Envelope& s, Pipe& p, Cond active)
+    template <bool Masked> [[gnu::always_inline]] static inline void smooth(Envelope& s, Pipe& p, Cond active)
     {
         const Vec c = p.likeness;
         const Vec similarity =
@@ -250,14 +276,14 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
     }
 
     // Stage 5, sample t - 5: the gain's denominator.
-    static void expand(Pipe& p)
+    [[gnu::always_inline]] static inline void expand(Pipe& p)
     {
         const Vec x = p.spread;
         p.denominator = x * (x * (x * (x + splat(3.0)) + splat(6.0)) + splat(12.0)) + splat(24.0);
     }
 
     // Stage 6, sample t - 6: the smoothed gain and the blend's factor.
-    template <bool Masked> static void level(Envelope& s, Pipe& p, Cond active)
+    template <bool Masked> [[gnu::always_inline]] static inline void level(Envelope& s, Pipe& p, Cond active)
     {
         const Vec g = splat(24.0) / p.denominator;
         const Vec gain = follow(s.gain, select(Ops::lessOrEqual(g, s.gain), s.envAttack, s.envRelease), g);
@@ -266,7 +292,7 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
     }
 
     // Stage 7, sample t - 7: the blend.
-    static void blend(const Band& band, const Pipe& p, const Signals& in, Vec (&y)[C])
+    [[gnu::always_inline]] static inline void blend(const Band& band, const Pipe& p, const Signals& in, Vec (&y)[C])
     {
         const Vec e = p.factor;
         for (int c = 0; c < C; ++c)
@@ -350,13 +376,13 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
         Pipe pipe;
     };
 
-    // Step t, phase = t % D. The stages of one step work on successive
+    // Step t, phase = t % D (place: see activeAt). The stages of one step work on successive
     // samples, so that the long path from a band's input through its
     // quotients and square root to its output spreads over the steps and
     // the steps overlap. Masked: some lanes or stages idle at this step.
     template <bool Masked, bool Only>
     [[gnu::always_inline]] static inline void step(Band& band, Ring& ring, Pipe& p, const Outputs& o,
-                                                   const BandLanes& l, int t, int phase)
+                                                   const BandLanes& l, int t, int phase, Vec place)
     {
         const int n = l.count;
         // The stages from the last to the first, each reading what the one
@@ -364,19 +390,22 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
         // registers are free for it.
         blend(band, p, ring.signals[(phase + 1) % kStages], ring.y[phase]);
         write<Masked, Only>(o, ring.y[phase], t - (kStages - 1), n);
-        level<Masked>(band.env, p, activeAt(t - 6, n));
+        level<Masked>(band.env, p, activeAt(t, place, 6, n));
         expand(p);
-        smooth<Masked>(band.env, p, activeAt(t - 4, n));
+        smooth<Masked>(band.env, p, activeAt(t, place, 4, n));
         compare(p);
         divideLevels(band.env, p);
-        detect<Masked>(band.env, ring.signals[(phase + kStages - 1) % kStages], activeAt(t - 1, n));
+        detect<Masked>(band.env, ring.signals[(phase + kStages - 1) % kStages], activeAt(t, place, 1, n));
         const int below = (phase + kStages - 1) % D;
         const bool has = !Masked || t < n;
         Vec x[C];
         for (int ch = 0; ch < C; ++ch)
             x[ch] = shiftIn(has ? l.in[ch][t] : 0.0, whole(ring.y[below][ch]));
-        filterAll<Masked>(band, x, activeAt(t, n), ring.signals[phase % kStages]);
+        filterAll<Masked>(band, x, activeAt(t, place, 0, n), ring.signals[phase % kStages]);
     }
+
+    // Step t's place in the rings, t % D: steps are never negative.
+    static int phaseOf(int t) { return int(unsigned(t) % unsigned(D)); }
 
     // Steps from .. to - 1. Masked: some lanes or stages idle (the first and
     // last steps of a run, while the lanes fill and drain), one step at a
@@ -392,18 +421,19 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
         Pipe p = ring.pipe;
         int t = from;
         if constexpr (Masked) {
-            for (; t < to; ++t)
-                step<Masked, Only>(band, ring, p, o, l, t, t % D);
+            Vec place = splat(double(from)) - laneStarts();
+            for (; t < to; ++t, place += splat(1.0))
+                step<Masked, Only>(band, ring, p, o, l, t, phaseOf(t), place);
         }
-        for (; t < to && t % D != 0; ++t)
-            step<Masked, Only>(band, ring, p, o, l, t, t % D);
+        for (; t < to && phaseOf(t) != 0; ++t)
+            step<Masked, Only>(band, ring, p, o, l, t, phaseOf(t), Vec{});
         for (; t + D <= to; t += D) {
 #pragma GCC unroll 8
             for (int phase = 0; phase < D; ++phase)
-                step<Masked, Only>(band, ring, p, o, l, t + phase, phase);
+                step<Masked, Only>(band, ring, p, o, l, t + phase, phase, Vec{});
         }
         for (; t < to; ++t)
-            step<Masked, Only>(band, ring, p, o, l, t, t % D);
+            step<Masked, Only>(band, ring, p, o, l, t, phaseOf(t), Vec{});
         ring.pipe = p;
         kept = band;
     }

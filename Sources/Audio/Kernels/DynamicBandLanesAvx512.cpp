@@ -14,16 +14,22 @@ typedef long long Avx512Mask __attribute__((vector_size(64)));
 // so that not-a-number lanes decide as on the other runners.
 struct Avx512Ops {
     using Cond = __mmask8;
-    // The masked form with every lane set: the plain one starts from an
+    // The masked forms with every lane set: the plain ones start from an
     // undefined vector, which the compiler takes for an uninitialised read.
     static Avx512Doubles root(Avx512Doubles v)
     {
         return (Avx512Doubles)_mm512_mask_sqrt_pd((__m512d)v, static_cast<__mmask8>(0xFF), (__m512d)v);
     }
+    static Avx512Doubles larger(Avx512Doubles a, Avx512Doubles b)
+    {
+        return (Avx512Doubles)_mm512_mask_max_pd((__m512d)a, static_cast<__mmask8>(0xFF), (__m512d)a, (__m512d)b);
+    }
     static Avx512Doubles select(Cond m, Avx512Doubles a, Avx512Doubles b)
     {
         return (Avx512Doubles)_mm512_mask_blend_pd(m, (__m512d)b, (__m512d)a);
     }
+    // Lanes are told by integer bits (activeAt), which a mask register takes as they are.
+    static constexpr bool kLanesCompared = false;
     static Cond lanes(unsigned bits) { return static_cast<__mmask8>(bits); }
     static Cond greater(Avx512Doubles a, Avx512Doubles b) { return compare<_CMP_GT_OS>(a, b); }
     static Cond greaterOrEqual(Avx512Doubles a, Avx512Doubles b) { return compare<_CMP_GE_OS>(a, b); }

@@ -13,7 +13,9 @@
 #include "Core/CPtrArray.h"
 #include "Core/CString.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 
 namespace zul {
 
@@ -50,6 +52,7 @@ public:
     static constexpr int32_t kMaxConnections = 16;
     static constexpr int32_t kMaxOutputChannels = 32;
     static constexpr int32_t kNoStep = 99999999;
+    static constexpr size_t kCacheLine = 64;
     static constexpr int32_t kTimedFlagBlock = 32;
     static constexpr int32_t kMaxTimedFlagBlocks = 32;
     static constexpr int32_t kKeyWordBlock = 16;
@@ -57,6 +60,12 @@ public:
 
     CAudioProcessBase();
     virtual ~CAudioProcessBase();
+    // Every process starts at a cache line (see the members' order), from
+    // the C runtime's heap as before.
+    static void* operator new(size_t size);
+    static void* operator new(size_t size, std::align_val_t alignment);
+    static void operator delete(void* process) noexcept;
+    static void operator delete(void* process, std::align_val_t alignment) noexcept;
     CAudioProcessBase(const CAudioProcessBase&) = delete;
     CAudioProcessBase& operator=(const CAudioProcessBase&) = delete;
 
@@ -167,7 +176,7 @@ public:
     bool isQuiet() const
     {
         return m_inputCacheValid && !m_timedWork && m_inputChangeCount == 0 && m_discontinuityCount == 0 &&
-               !m_delayItems.data()[0];
+               !m_hasDelayItems;
     }
     // The queues of the one active link of a quiet process, else null.
     const CAudioProcessQueueList* soleInputQueues() const
@@ -261,7 +270,7 @@ public:
     int32_t portCount() const { return m_ports.count(); }
     CAudioProcessPort* port(int32_t index) const { return m_ports[index]; }
     CAudioProcessPort* mainPort() const { return m_mainPort; }
-    int32_t connectionCount() const { return m_connections.count(); }
+    int32_t connectionCount() const { return m_connectionCount; }
     const CAudioProcessConnection& connection(int32_t index) const { return m_connections[index]; }
     CAudioProcessChunkQueue* outputQueue(int32_t index) const { return m_outputQueues[index]; }
     int32_t childCount() const { return m_children.count(); }
@@ -301,13 +310,17 @@ private:
     void updateStepInputs();
     // Whether a step has any of that to do: most steps of a settled graph have none,
     // and at small host blocks the call alone costs more than the test.
-    bool hasStepInputWork() const { return m_inputChangeCount > 0 || m_timedWork || m_delayItems.data()[0]; }
+    bool hasStepInputWork() const { return m_inputChangeCount > 0 || m_timedWork || m_hasDelayItems; }
     // The uncached path: every port channel's chunk, mixing channels of several sources.
     void assignPortChunks();
     void rebuildPortChannels(CAudioProcessPort& port, bool& firstLink, bool& singleSource, bool& changed);
     void rebuildInputCache();
     int32_t mixSources(CAudioProcessChunk** const* slots, int32_t count);
     void forwardChunks(CAudioProcessPort& port, int32_t n);
+    // forwardChunks from the forward triples, for every port at once.
+    void forwardCachedChunks(int32_t n);
+    void forwardTo(CAudioProcessChunkQueue& queue, CAudioProcessChunkHead* const* chunks, int32_t channelCount,
+                   int32_t n);
     // emitChunk and emitOwnedChunk for an output of several connections (or none).
     void emitChunkToEach(int32_t channelId, int32_t handle, int32_t count);
     void emitOwnedChunkToEach(int32_t channelId, int32_t handle, int32_t count);
@@ -318,11 +331,14 @@ private:
 
     // What every step reads comes first and together: the graph's steps are
     // bound by memory latency, so a step should touch a few cache lines of its
-    // process, not one per member. The lists are sized for the common process
-    // (one link, two channels, one port); larger ones grow when wired. A quiet
-    // step's checks (isQuiet, soleInputQueues, canTakeChannels) read the
-    // first three lines of the 64-bit layout: the flags and the ports, the
-    // active links and the main port, the delay items beside the time.
+    // process, not one per member. Processes start at a cache line
+    // (operator new), and a cached step (prepareInputs, consumeInputs, one
+    // emitted chunk per channel, advanceTime) reads the first three lines of
+    // the 64-bit layout only: the flags, the active links, the slot pairs and
+    // the first output queue. A quiet step's checks (isQuiet, soleInputQueues,
+    // canTakeChannels) add the ports in the fourth. The lists are sized for
+    // the common process (one link, two channels, one port); larger ones grow
+    // when wired.
     CTRVEKContext* m_context = nullptr;
     int32_t m_stepCount = kNoStep;
     int32_t m_inputChangeCount = 0;
@@ -331,20 +347,26 @@ private:
     bool m_inputChanged = false;
     bool m_paramsChanged = false;
     int32_t m_discontinuityCount = 0;
-    CPtrArray<CAudioProcessPort, 2> m_ports;
     // The input cache, each list ended by null. The common process's one link
     // and its null take a capacity of three (1, 3, 7, ...): with room for
     // three inline they stay in the process's own cache lines.
     CArray<CAudioProcessLink*, 3> m_activeLinks;
-    CAudioProcessPort* m_mainPort = nullptr;
-    CArray<CAudioProcessDelayItem*, 2> m_delayItems;
+    // Whether the delay-item list and the forward triples hold any entry: the
+    // step tests these instead of the lists, which stay out of its lines.
+    bool m_hasDelayItems = false;
+    bool m_hasForwards = false;
+    // m_connections' count, kept equal to it after every change.
+    int32_t m_connectionCount = 0;
     double m_processTime = 0.0;
     double m_inputSampleRate = 44100.0;
-    double m_samplePeriod = 1.0 / 44100.0;
     CArray<SlotPair, 3> m_slotPairs;
+    CPtrArray<CAudioProcessPort, 2> m_ports;
+    CAudioProcessPort* m_mainPort = nullptr;
+    CAudioProcessChunkQueue* m_outputQueues[kMaxConnections] = {};
+    CArray<CAudioProcessDelayItem*, 2> m_delayItems;
+    double m_samplePeriod = 1.0 / 44100.0;
     double m_timeShift = 0.0;
     CArray<CAudioProcessConnection, 2> m_connections;
-    CAudioProcessChunkQueue* m_outputQueues[kMaxConnections] = {};
 
     bool m_ownPorts = true;
     bool m_useAllParamGroups = false;

@@ -5,7 +5,9 @@
 #include "Core/CCheckedObject.h"
 #include "Core/CString.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 
 namespace zul {
 
@@ -33,9 +35,16 @@ class CAudioModule : public CCheckedObject {
 public:
     static constexpr int32_t kMaxChannels = 32;
     static constexpr int32_t kMaxParams = 32;
+    static constexpr size_t kCacheLine = 64;
 
     CAudioModule();
     virtual ~CAudioModule();
+    // Every module starts at a cache line (see the members' order), from the
+    // C runtime's heap as before.
+    static void* operator new(size_t size);
+    static void* operator new(size_t size, std::align_val_t alignment);
+    static void operator delete(void* module) noexcept;
+    static void operator delete(void* module, std::align_val_t alignment) noexcept;
     CAudioModule(const CAudioModule&) = delete;
     CAudioModule& operator=(const CAudioModule&) = delete;
 
@@ -104,20 +113,22 @@ private:
     void clearUpdateMarks();
 
     // What a step reads comes first and together (a graph step is bound by
-    // memory latency): the owner, the context, the channel count and the
-    // first channels' input cells and outputs.
+    // memory latency): modules start at a cache line, and the owner, the
+    // context, the channel count and the first channels' input cells share
+    // the first; the first channels' outputs begin the sixth, behind the
+    // input cells and a few members that only preparing reads.
     CAudioProcessTerminalBase* m_owner = nullptr;
     CTRVEKContext* m_context = nullptr;
     int32_t m_channelCount = 0;
     // -1: as many as the channels.
     int32_t m_outputCount = -1;
     CAudioProcessChunkHead* const* m_inputCells[kMaxChannels] = {};
-    CAudioProcessChannel m_channels[kMaxChannels];
     const CString* m_ownerName = nullptr;
     const CAudioProcessDefBase* m_definition = nullptr;
     CAudioProcessEnvironment* m_environment = nullptr;
     int32_t m_groupIndex = 0;
     int32_t m_channelIndex = -1;
+    CAudioProcessChannel m_channels[kMaxChannels];
     int32_t m_elementIndex = 0;
     bool* m_changedMarks[kMaxParams] = {};
     bool m_channelsValid = false;

@@ -187,23 +187,23 @@ public:
         CAudioProcessLink* const* links = m_activeLinks.data();
         return links[0] && !links[1] ? &links[0]->queueList : nullptr;
     }
-    // Asks for the cache lines a step reads first: the process's own first
-    // ones, its first active link and its one port's head and first channels.
-    // A composite issues it for the next process of its run order while the
-    // one before runs; changes nothing. Always inlined: the compiler takes a
-    // call that only prefetches for one without effect, and drops it.
+    // Asks for the cache lines a step reads first: the process's own four,
+    // its first active link's reader line and its one port's first line. A
+    // composite issues it for the next process of its run order while the
+    // one before runs; changes nothing, and loads only from those lines.
+    // Always inlined: the compiler takes a call that only prefetches for one
+    // without effect, and drops it.
     __attribute__((always_inline)) void prefetchStep() const
     {
-        __builtin_prefetch(this);
-        __builtin_prefetch(reinterpret_cast<const char*>(this) + 64);
+        const char* self = reinterpret_cast<const char*>(this);
+        __builtin_prefetch(self);
+        __builtin_prefetch(self + kCacheLine);
+        __builtin_prefetch(self + 2 * kCacheLine);
+        __builtin_prefetch(self + 3 * kCacheLine);
         if (!m_activeLinks.isEmpty())
-            __builtin_prefetch(m_activeLinks.data()[0]);
-        if (const CAudioProcessPort* port = m_ports.count() == 1 ? m_ports[0] : nullptr) {
-            __builtin_prefetch(port);
-            __builtin_prefetch(&port->forwards[0]);
-            __builtin_prefetch(&port->channels[0]);
-            __builtin_prefetch(&port->channels[1]);
-        }
+            __builtin_prefetch(reinterpret_cast<const char*>(m_activeLinks.data()[0]) + kCacheLine);
+        if (m_ports.count() == 1)
+            __builtin_prefetch(m_ports[0]);
     }
     // A reader that takes fewer samples than the step offers (the rest stays
     // queued for its next step) shortens the step before consumeInputs.
@@ -315,6 +315,8 @@ private:
     void assignPortChunks();
     void rebuildPortChannels(CAudioProcessPort& port, bool& firstLink, bool& singleSource, bool& changed);
     void rebuildInputCache();
+    // m_identityTarget and m_identityCount from the slot pairs.
+    void noteIdentityPairs();
     int32_t mixSources(CAudioProcessChunk** const* slots, int32_t count);
     void forwardChunks(CAudioProcessPort& port, int32_t n);
     // forwardChunks from the forward triples, for every port at once.
@@ -333,12 +335,12 @@ private:
     // bound by memory latency, so a step should touch a few cache lines of its
     // process, not one per member. Processes start at a cache line
     // (operator new), and a cached step (prepareInputs, consumeInputs, one
-    // emitted chunk per channel, advanceTime) reads the first three lines of
-    // the 64-bit layout only: the flags, the active links, the slot pairs and
-    // the first output queue. A quiet step's checks (isQuiet, soleInputQueues,
-    // canTakeChannels) add the ports in the fourth. The lists are sized for
-    // the common process (one link, two channels, one port); larger ones grow
-    // when wired.
+    // emitted chunk per channel, advanceTime) of the common process (one
+    // link, its channels in order into one port) reads the first three lines
+    // of the 64-bit layout only: the flags, the active links, the port
+    // entries it fills, the ports and the first output queues. The lists are
+    // sized for the common process (one link, two channels, one port);
+    // larger ones grow when wired.
     CTRVEKContext* m_context = nullptr;
     int32_t m_stepCount = kNoStep;
     int32_t m_inputChangeCount = 0;
@@ -359,10 +361,16 @@ private:
     int32_t m_connectionCount = 0;
     double m_processTime = 0.0;
     double m_inputSampleRate = 44100.0;
-    CArray<SlotPair, 3> m_slotPairs;
+    // The common cached input, one link whose rings feed its one port's
+    // channels in their order, copies the link's current chunks to these
+    // port entries (m_identityCount of them) instead of walking the slot
+    // pairs; -1: the slot pairs say.
+    CAudioProcessChunkHead** m_identityTarget = nullptr;
+    int32_t m_identityCount = -1;
     CPtrArray<CAudioProcessPort, 2> m_ports;
     CAudioProcessPort* m_mainPort = nullptr;
     CAudioProcessChunkQueue* m_outputQueues[kMaxConnections] = {};
+    CArray<SlotPair, 3> m_slotPairs;
     CArray<CAudioProcessDelayItem*, 2> m_delayItems;
     double m_samplePeriod = 1.0 / 44100.0;
     double m_timeShift = 0.0;

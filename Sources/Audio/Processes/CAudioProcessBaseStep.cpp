@@ -105,6 +105,12 @@ bool CAudioProcessBase::prepareInputs()
         assignPortChunks();
         return true;
     }
+    if (m_identityCount >= 0) {
+        CAudioProcessChunk* const* source = m_activeLinks.data()[0]->currentChunks;
+        for (int32_t k = 0; k < m_identityCount; ++k)
+            m_identityTarget[k] = source[k];
+        return true;
+    }
     for (const SlotPair* pair = m_slotPairs.data(); pair->source; ++pair)
         *pair->target = *pair->source;
     return true;
@@ -357,7 +363,24 @@ void CAudioProcessBase::rebuildInputCache()
     m_activeLinks.add(nullptr);
     m_queueLists.add(nullptr);
     m_slotPairs.add(SlotPair{nullptr, nullptr});
+    noteIdentityPairs();
     rebuildForwardList();
+}
+
+void CAudioProcessBase::noteIdentityPairs()
+{
+    m_identityCount = -1;
+    m_identityTarget = nullptr;
+    if (m_ports.count() != 1 || m_activeLinks.count() != 2)
+        return;
+    CAudioProcessChunk** source = m_activeLinks[0]->currentChunks;
+    CAudioProcessChunkHead** target = m_ports[0]->currentChunks;
+    const int32_t pairs = m_slotPairs.count() - 1;
+    for (int32_t k = 0; k < pairs; ++k)
+        if (m_slotPairs[k].source != source + k || m_slotPairs[k].target != target + k)
+            return;
+    m_identityTarget = target;
+    m_identityCount = pairs;
 }
 
 void CAudioProcessBase::alignLinkTimes()

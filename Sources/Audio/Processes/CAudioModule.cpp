@@ -3,8 +3,6 @@
 #include "Audio/Kernels/CTRVEKContext.h"
 #include "Audio/Processes/CAudioProcessTerminalBase.h"
 
-#include <algorithm>
-
 namespace zul {
 
 CAudioModule::CAudioModule()
@@ -14,26 +12,6 @@ CAudioModule::CAudioModule()
 }
 
 CAudioModule::~CAudioModule() = default;
-
-void* CAudioModule::operator new(size_t size)
-{
-    return ::operator new(size, std::align_val_t(kCacheLine));
-}
-
-void* CAudioModule::operator new(size_t size, std::align_val_t alignment)
-{
-    return ::operator new(size, std::max(alignment, std::align_val_t(kCacheLine)));
-}
-
-void CAudioModule::operator delete(void* module) noexcept
-{
-    ::operator delete(module, std::align_val_t(kCacheLine));
-}
-
-void CAudioModule::operator delete(void* module, std::align_val_t alignment) noexcept
-{
-    ::operator delete(module, std::max(alignment, std::align_val_t(kCacheLine)));
-}
 
 void CAudioModule::regParams() {}
 

@@ -2,12 +2,11 @@
 
 #include "Audio/Processes/CAudioModuleValue.h"
 #include "Audio/Processes/CAudioProcessChannel.h"
+#include "Audio/Processes/CAudioProcessLineHeap.h"
 #include "Core/CCheckedObject.h"
 #include "Core/CString.h"
 
-#include <cstddef>
 #include <cstdint>
-#include <new>
 
 namespace zul {
 
@@ -31,20 +30,14 @@ struct CAudioProcessEnvironment;
 //                    newOutput and a kernel job, or passInput.
 // Modules live in the terminal's slots and pool and are reused: update and
 // configure must leave nothing behind from an earlier use that matters.
-class CAudioModule : public CCheckedObject {
+// Every module starts at a cache line (CAudioProcessLineHeap; see the members' order).
+class CAudioModule : public CCheckedObject, public CAudioProcessLineHeap {
 public:
     static constexpr int32_t kMaxChannels = 32;
     static constexpr int32_t kMaxParams = 32;
-    static constexpr size_t kCacheLine = 64;
 
     CAudioModule();
     virtual ~CAudioModule();
-    // Every module starts at a cache line (see the members' order), from the
-    // C runtime's heap as before.
-    static void* operator new(size_t size);
-    static void* operator new(size_t size, std::align_val_t alignment);
-    static void operator delete(void* module) noexcept;
-    static void operator delete(void* module, std::align_val_t alignment) noexcept;
     CAudioModule(const CAudioModule&) = delete;
     CAudioModule& operator=(const CAudioModule&) = delete;
 

@@ -14,7 +14,6 @@
 #include "Audio/Processes/CAudioProcessPort.h"
 #include "Core/CError.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace zul {
@@ -36,26 +35,6 @@ CAudioProcessBase::CAudioProcessBase()
     for (CAudioProcessChannel& channel : m_outputChannels)
         channel.clear();
     m_delayItems.add(nullptr);
-}
-
-void* CAudioProcessBase::operator new(size_t size)
-{
-    return ::operator new(size, std::align_val_t(kCacheLine));
-}
-
-void* CAudioProcessBase::operator new(size_t size, std::align_val_t alignment)
-{
-    return ::operator new(size, std::max(alignment, std::align_val_t(kCacheLine)));
-}
-
-void CAudioProcessBase::operator delete(void* process) noexcept
-{
-    ::operator delete(process, std::align_val_t(kCacheLine));
-}
-
-void CAudioProcessBase::operator delete(void* process, std::align_val_t alignment) noexcept
-{
-    ::operator delete(process, std::max(alignment, std::align_val_t(kCacheLine)));
 }
 
 CAudioProcessBase::~CAudioProcessBase()

@@ -3,6 +3,7 @@
 #include "Audio/Params/CAudioParamEventBatch.h"
 #include "Audio/Processes/CAudioProcessChannel.h"
 #include "Audio/Processes/CAudioProcessConnection.h"
+#include "Audio/Processes/CAudioProcessLineHeap.h"
 #include "Audio/Processes/CAudioProcessLink.h"
 #include "Audio/Processes/CAudioProcessParamBinding.h"
 #include "Audio/Processes/CAudioProcessPort.h"
@@ -13,9 +14,7 @@
 #include "Core/CPtrArray.h"
 #include "Core/CString.h"
 
-#include <cstddef>
 #include <cstdint>
-#include <new>
 
 namespace zul {
 
@@ -47,12 +46,12 @@ class CAudioProcessChunkQueue;
 // Single-threaded: everything runs on the thread that drives the graph.
 // Wiring beyond the fixed limits (connections, output channels, forwards) is
 // refused with an error, so a damaged description cannot overrun them.
-class CAudioProcessBase : public CCheckedObject {
+// Every process starts at a cache line (CAudioProcessLineHeap; see the members' order).
+class CAudioProcessBase : public CCheckedObject, public CAudioProcessLineHeap {
 public:
     static constexpr int32_t kMaxConnections = 16;
     static constexpr int32_t kMaxOutputChannels = 32;
     static constexpr int32_t kNoStep = 99999999;
-    static constexpr size_t kCacheLine = 64;
     static constexpr int32_t kTimedFlagBlock = 32;
     static constexpr int32_t kMaxTimedFlagBlocks = 32;
     static constexpr int32_t kKeyWordBlock = 16;
@@ -60,12 +59,6 @@ public:
 
     CAudioProcessBase();
     virtual ~CAudioProcessBase();
-    // Every process starts at a cache line (see the members' order), from
-    // the C runtime's heap as before.
-    static void* operator new(size_t size);
-    static void* operator new(size_t size, std::align_val_t alignment);
-    static void operator delete(void* process) noexcept;
-    static void operator delete(void* process, std::align_val_t alignment) noexcept;
     CAudioProcessBase(const CAudioProcessBase&) = delete;
     CAudioProcessBase& operator=(const CAudioProcessBase&) = delete;
 
@@ -187,7 +180,7 @@ public:
         CAudioProcessLink* const* links = m_activeLinks.data();
         return links[0] && !links[1] ? &links[0]->queueList : nullptr;
     }
-    // Asks for the cache lines a step reads first: the process's own four,
+    // Asks for the cache lines a step reads first: the process's own three,
     // its first active link's reader line and its one port's first line. A
     // composite issues it for the next process of its run order while the
     // one before runs; changes nothing, and loads only from those lines.
@@ -199,7 +192,6 @@ public:
         __builtin_prefetch(self);
         __builtin_prefetch(self + kCacheLine);
         __builtin_prefetch(self + 2 * kCacheLine);
-        __builtin_prefetch(self + 3 * kCacheLine);
         if (!m_activeLinks.isEmpty())
             __builtin_prefetch(reinterpret_cast<const char*>(m_activeLinks.data()[0]) + kCacheLine);
         if (m_ports.count() == 1)

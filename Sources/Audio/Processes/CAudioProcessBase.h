@@ -362,10 +362,14 @@ private:
     CPtrArray<CAudioProcessPort, 2> m_ports;
     CAudioProcessPort* m_mainPort = nullptr;
     CAudioProcessChunkQueue* m_outputQueues[kMaxConnections] = {};
-    CArray<SlotPair, 3> m_slotPairs;
-    CArray<CAudioProcessDelayItem*, 2> m_delayItems;
     double m_samplePeriod = 1.0 / 44100.0;
     double m_timeShift = 0.0;
+    double m_stepEndTime = 0.0;
+    // A container's cached step reads these in the sixth line: their count,
+    // the common one forward (and the null after it) and where they are.
+    CArray<ForwardTriple, 2> m_forwardTriples;
+    CArray<SlotPair, 3> m_slotPairs;
+    CArray<CAudioProcessDelayItem*, 2> m_delayItems;
     CArray<CAudioProcessConnection, 2> m_connections;
 
     bool m_ownPorts = true;
@@ -384,14 +388,12 @@ private:
     int32_t m_elementIndex = 0;
     CAudioEnv* m_audioEnv = nullptr;
     CAudioParamEventBatch m_events;
-    double m_stepEndTime = 0.0;
     int32_t m_maxInputLatency = 0;
     CArray<CAudioProcessBase*, 8> m_children;
     double m_outputSampleRate = 44100.0;
     CAudioProcessChannel m_outputChannels[kMaxOutputChannels];
     int32_t m_outputChannelCount = 0;
     CArray<CAudioProcessQueueList*, 8> m_queueLists;
-    CArray<ForwardTriple, 8> m_forwardTriples;
     CAudioParamSubscriber* m_subscriptions = nullptr;
     CPtrArray<CString, 8> m_renames;
     CMap<const void*, CAudioProcessParamBinding> m_bindings;

@@ -2,6 +2,7 @@
 
 #include "Audio/Processes/CAudioModuleValue.h"
 #include "Audio/Processes/CAudioProcessChannel.h"
+#include "Audio/Processes/CAudioProcessLineHeap.h"
 #include "Core/CCheckedObject.h"
 #include "Core/CString.h"
 
@@ -29,7 +30,8 @@ struct CAudioProcessEnvironment;
 //                    newOutput and a kernel job, or passInput.
 // Modules live in the terminal's slots and pool and are reused: update and
 // configure must leave nothing behind from an earlier use that matters.
-class CAudioModule : public CCheckedObject {
+// Every module starts at a cache line (CAudioProcessLineHeap; see the members' order).
+class CAudioModule : public CCheckedObject, public CAudioProcessLineHeap {
 public:
     static constexpr int32_t kMaxChannels = 32;
     static constexpr int32_t kMaxParams = 32;
@@ -104,20 +106,22 @@ private:
     void clearUpdateMarks();
 
     // What a step reads comes first and together (a graph step is bound by
-    // memory latency): the owner, the context, the channel count and the
-    // first channels' input cells and outputs.
+    // memory latency): modules start at a cache line, and the owner, the
+    // context, the channel count and the first channels' input cells share
+    // the first; the first channels' outputs begin the sixth, behind the
+    // input cells and a few members that only preparing reads.
     CAudioProcessTerminalBase* m_owner = nullptr;
     CTRVEKContext* m_context = nullptr;
     int32_t m_channelCount = 0;
     // -1: as many as the channels.
     int32_t m_outputCount = -1;
     CAudioProcessChunkHead* const* m_inputCells[kMaxChannels] = {};
-    CAudioProcessChannel m_channels[kMaxChannels];
     const CString* m_ownerName = nullptr;
     const CAudioProcessDefBase* m_definition = nullptr;
     CAudioProcessEnvironment* m_environment = nullptr;
     int32_t m_groupIndex = 0;
     int32_t m_channelIndex = -1;
+    CAudioProcessChannel m_channels[kMaxChannels];
     int32_t m_elementIndex = 0;
     bool* m_changedMarks[kMaxParams] = {};
     bool m_channelsValid = false;

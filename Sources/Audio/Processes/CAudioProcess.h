@@ -109,22 +109,24 @@ private:
     void createChildProcess(CAudioProcessChild& child);
     void orderLiveChildren();
 
-    const CAudioProcessDef* m_compositeDef = nullptr;
-    LinkList m_outputLinks;
-    CMap<CString, CAudioProcessChild*> m_childrenByName;
-    CPtrArray<CAudioProcessChild, 8> m_childOrder;
-    CPtrArray<CAudioProcessBypassState, 8> m_bypassStates;
-    CMap<int32_t, CAudioProcessBypassState*> m_bypassStateById;
-    bool m_topologyDirty = false;
+    // What a step reads, together at a cache line of its own: the flags, the
+    // sole terminal and its idle feed, the run order and the bypass states.
+    alignas(kCacheLine) bool m_topologyDirty = false;
     bool m_creationFailed = false;
     bool m_topologyBuilt = false;
     CAudioProcessTerminalBase* m_soleTerminal = nullptr;
     CAudioProcessIdleFeed m_idleFeed;
+    CArray<CAudioProcessBase*, 8> m_runOrder;
+    CPtrArray<CAudioProcessBypassState, 8> m_bypassStates;
+    const CAudioProcessDef* m_compositeDef = nullptr;
+    LinkList m_outputLinks;
+    CMap<CString, CAudioProcessChild*> m_childrenByName;
+    CPtrArray<CAudioProcessChild, 8> m_childOrder;
+    CMap<int32_t, CAudioProcessBypassState*> m_bypassStateById;
     // Live children by their place in the child order (-1: the composite),
     // with the number of applied link ends that name each; ordered by place
     // so that rebuilds and run orders come out the same every time.
     CMap<int32_t, int32_t> m_live;
-    CArray<CAudioProcessBase*, 8> m_runOrder;
 };
 
 } // namespace zul

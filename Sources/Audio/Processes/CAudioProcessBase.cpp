@@ -181,6 +181,7 @@ CError* CAudioProcessBase::connect(CAudioProcessBase* destination, int32_t desti
     const int32_t index = m_connections.count();
     if (!m_connections.add(CAudioProcessConnection{destination, destinationPort, sourcePort, nullptr}))
         return ZUL_ERROR(contextOf(m_fullName), "@zulstr_CAudioProcessBase_NoMemory Not enough memory");
+    m_connectionCount = m_connections.count();
     if (!m_ownPorts) {
         CError* error = nullptr;
         if (m_children.isEmpty())
@@ -197,7 +198,7 @@ CError* CAudioProcessBase::connect(CAudioProcessBase* destination, int32_t desti
     noteTimeDifference(destination, difference);
     CAudioProcessLink* link = newLink(destination, destinationPort, sourcePort, difference);
     if (!link) {
-        m_connections.removeAt(index);
+        removeConnectionAt(index);
         return ZUL_ERROR(contextOf(m_fullName), "@zulstr_CAudioProcessBase_NoMemory Not enough memory");
     }
     m_connections[index].link = &link->queueList;
@@ -224,6 +225,7 @@ void CAudioProcessBase::deactivateLink(CAudioProcessBase* destination, int32_t d
 void CAudioProcessBase::removeConnectionAt(int32_t index)
 {
     m_connections.removeAt(index);
+    m_connectionCount = m_connections.count();
     for (int32_t i = index; i < kMaxConnections - 1; ++i)
         m_outputQueues[i] = m_outputQueues[i + 1];
     m_outputQueues[kMaxConnections - 1] = nullptr;
@@ -272,11 +274,11 @@ CError* CAudioProcessBase::linkOutput(int32_t ownPort, CAudioProcessBase* destin
     CAudioProcessForward& forward = port->forwards[port->forwardCount++];
     forward = CAudioProcessForward{destination, destinationPort, &link->queueList, nullptr};
     port->active = true;
-    if (m_inputChangeCount != 0)
-        return nullptr;
-    openForwardQueue(forward, *port);
-    if (m_inputCacheValid)
-        rebuildForwardList();
+    // The forward triples always name every forward, so that a cached
+    // step's consumeInputs passes on what the ports' forwards would.
+    if (m_inputChangeCount == 0)
+        openForwardQueue(forward, *port);
+    rebuildForwardList();
     return nullptr;
 }
 
@@ -293,8 +295,7 @@ void CAudioProcessBase::unlinkOutput(int32_t ownPort, CAudioProcessBase* destina
         for (int32_t j = i + 1; j < port->forwardCount; ++j)
             port->forwards[j - 1] = port->forwards[j];
         --port->forwardCount;
-        if (m_inputChangeCount == 0 && m_inputCacheValid)
-            rebuildForwardList();
+        rebuildForwardList();
         return;
     }
 }
@@ -338,6 +339,7 @@ void CAudioProcessBase::disconnectAll()
             deactivateLink(port->forwards[i].destination, port->forwards[i].destinationPort, port->forwards[i].link);
         port->forwardCount = 0;
     }
+    rebuildForwardList();
 }
 
 void CAudioProcessBase::rebuildForwardList()
@@ -347,6 +349,7 @@ void CAudioProcessBase::rebuildForwardList()
         for (int32_t i = 0; i < port->forwardCount; ++i)
             m_forwardTriples.add(
                 ForwardTriple{&port->forwards[i].currentQueue, port->currentChunks, &port->channelCount});
+    m_hasForwards = !m_forwardTriples.isEmpty();
     m_forwardTriples.add(ForwardTriple{nullptr, nullptr, nullptr});
 }
 
@@ -388,7 +391,7 @@ void CAudioProcessBase::openOutputQueues()
 void CAudioProcessBase::emitChunk(int32_t channelId, int32_t handle, int32_t count)
 {
     // As emitOwnedChunk: the one connection of most outputs without the loop.
-    if (m_connections.count() != 1) {
+    if (m_connectionCount != 1) {
         emitChunkToEach(channelId, handle, count);
         return;
     }
@@ -415,7 +418,7 @@ void CAudioProcessBase::emitOwnedChunk(int32_t channelId, int32_t handle, int32_
 {
     // Most outputs have one connection: the loop (and the registers it
     // saves) stays out of their way, every step of every module comes here.
-    if (m_connections.count() != 1) {
+    if (m_connectionCount != 1) {
         emitOwnedChunkToEach(channelId, handle, count);
         return;
     }

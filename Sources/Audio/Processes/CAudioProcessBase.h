@@ -3,6 +3,7 @@
 #include "Audio/Params/CAudioParamEventBatch.h"
 #include "Audio/Processes/CAudioProcessChannel.h"
 #include "Audio/Processes/CAudioProcessConnection.h"
+#include "Audio/Processes/CAudioProcessLineHeap.h"
 #include "Audio/Processes/CAudioProcessLink.h"
 #include "Audio/Processes/CAudioProcessParamBinding.h"
 #include "Audio/Processes/CAudioProcessPort.h"
@@ -45,7 +46,8 @@ class CAudioProcessChunkQueue;
 // Single-threaded: everything runs on the thread that drives the graph.
 // Wiring beyond the fixed limits (connections, output channels, forwards) is
 // refused with an error, so a damaged description cannot overrun them.
-class CAudioProcessBase : public CCheckedObject {
+// Every process starts at a cache line (CAudioProcessLineHeap; see the members' order).
+class CAudioProcessBase : public CCheckedObject, public CAudioProcessLineHeap {
 public:
     static constexpr int32_t kMaxConnections = 16;
     static constexpr int32_t kMaxOutputChannels = 32;
@@ -171,7 +173,7 @@ public:
     bool isQuiet() const
     {
         return m_inputCacheValid && !m_timedWork && m_inputChangeCount == 0 && m_discontinuityCount == 0 &&
-               !m_delayItems.data()[0];
+               !m_hasDelayItems;
     }
     // The queues of the one active link of a quiet process, else null.
     const CAudioProcessQueueList* soleInputQueues() const
@@ -182,23 +184,22 @@ public:
         CAudioProcessLink* const* links = m_activeLinks.data();
         return links[0] && !links[1] ? &links[0]->queueList : nullptr;
     }
-    // Asks for the cache lines a step reads first: the process's own first
-    // ones, its first active link and its one port's head and first channels.
-    // A composite issues it for the next process of its run order while the
-    // one before runs; changes nothing. Always inlined: the compiler takes a
-    // call that only prefetches for one without effect, and drops it.
+    // Asks for the cache lines a step reads first: the process's own three,
+    // its first active link's reader line and its one port's first line. A
+    // composite issues it for the next process of its run order while the
+    // one before runs; changes nothing, and loads only from those lines.
+    // Always inlined: the compiler takes a call that only prefetches for one
+    // without effect, and drops it.
     __attribute__((always_inline)) void prefetchStep() const
     {
-        __builtin_prefetch(this);
-        __builtin_prefetch(reinterpret_cast<const char*>(this) + 64);
+        const char* self = reinterpret_cast<const char*>(this);
+        __builtin_prefetch(self);
+        __builtin_prefetch(self + kCacheLine);
+        __builtin_prefetch(self + 2 * kCacheLine);
         if (!m_activeLinks.isEmpty())
-            __builtin_prefetch(m_activeLinks.data()[0]);
-        if (const CAudioProcessPort* port = m_ports.count() == 1 ? m_ports[0] : nullptr) {
-            __builtin_prefetch(port);
-            __builtin_prefetch(&port->forwards[0]);
-            __builtin_prefetch(&port->channels[0]);
-            __builtin_prefetch(&port->channels[1]);
-        }
+            __builtin_prefetch(reinterpret_cast<const char*>(m_activeLinks.data()[0]) + kCacheLine);
+        if (m_ports.count() == 1)
+            __builtin_prefetch(m_ports[0]);
     }
     // A reader that takes fewer samples than the step offers (the rest stays
     // queued for its next step) shortens the step before consumeInputs.
@@ -265,7 +266,7 @@ public:
     int32_t portCount() const { return m_ports.count(); }
     CAudioProcessPort* port(int32_t index) const { return m_ports[index]; }
     CAudioProcessPort* mainPort() const { return m_mainPort; }
-    int32_t connectionCount() const { return m_connections.count(); }
+    int32_t connectionCount() const { return m_connectionCount; }
     const CAudioProcessConnection& connection(int32_t index) const { return m_connections[index]; }
     CAudioProcessChunkQueue* outputQueue(int32_t index) const { return m_outputQueues[index]; }
     int32_t childCount() const { return m_children.count(); }
@@ -305,13 +306,19 @@ private:
     void updateStepInputs();
     // Whether a step has any of that to do: most steps of a settled graph have none,
     // and at small host blocks the call alone costs more than the test.
-    bool hasStepInputWork() const { return m_inputChangeCount > 0 || m_timedWork || m_delayItems.data()[0]; }
+    bool hasStepInputWork() const { return m_inputChangeCount > 0 || m_timedWork || m_hasDelayItems; }
     // The uncached path: every port channel's chunk, mixing channels of several sources.
     void assignPortChunks();
     void rebuildPortChannels(CAudioProcessPort& port, bool& firstLink, bool& singleSource, bool& changed);
     void rebuildInputCache();
+    // m_identityTarget and m_identityCount from the slot pairs.
+    void noteIdentityPairs();
     int32_t mixSources(CAudioProcessChunk** const* slots, int32_t count);
     void forwardChunks(CAudioProcessPort& port, int32_t n);
+    // forwardChunks from the forward triples, for every port at once.
+    void forwardCachedChunks(int32_t n);
+    void forwardTo(CAudioProcessChunkQueue& queue, CAudioProcessChunkHead* const* chunks, int32_t channelCount,
+                   int32_t n);
     // emitChunk and emitOwnedChunk for an output of several connections (or none).
     void emitChunkToEach(int32_t channelId, int32_t handle, int32_t count);
     void emitOwnedChunkToEach(int32_t channelId, int32_t handle, int32_t count);
@@ -322,11 +329,14 @@ private:
 
     // What every step reads comes first and together: the graph's steps are
     // bound by memory latency, so a step should touch a few cache lines of its
-    // process, not one per member. The lists are sized for the common process
-    // (one link, two channels, one port); larger ones grow when wired. A quiet
-    // step's checks (isQuiet, soleInputQueues, canTakeChannels) read the
-    // first three lines of the 64-bit layout: the flags and the ports, the
-    // active links and the main port, the delay items beside the time.
+    // process, not one per member. Processes start at a cache line
+    // (operator new), and a cached step (prepareInputs, consumeInputs, one
+    // emitted chunk per channel, advanceTime) of the common process (one
+    // link, its channels in order into one port) reads the first three lines
+    // of the 64-bit layout only: the flags, the active links, the port
+    // entries it fills, the ports and the first output queues. The lists are
+    // sized for the common process (one link, two channels, one port);
+    // larger ones grow when wired.
     CTRVEKContext* m_context = nullptr;
     int32_t m_stepCount = kNoStep;
     int32_t m_inputChangeCount = 0;
@@ -335,20 +345,36 @@ private:
     bool m_inputChanged = false;
     bool m_paramsChanged = false;
     int32_t m_discontinuityCount = 0;
-    CPtrArray<CAudioProcessPort, 2> m_ports;
     // The input cache, each list ended by null. The common process's one link
     // and its null take a capacity of three (1, 3, 7, ...): with room for
     // three inline they stay in the process's own cache lines.
     CArray<CAudioProcessLink*, 3> m_activeLinks;
-    CAudioProcessPort* m_mainPort = nullptr;
-    CArray<CAudioProcessDelayItem*, 2> m_delayItems;
+    // Whether the delay-item list and the forward triples hold any entry: the
+    // step tests these instead of the lists, which stay out of its lines.
+    bool m_hasDelayItems = false;
+    bool m_hasForwards = false;
+    // m_connections' count, kept equal to it after every change.
+    int32_t m_connectionCount = 0;
     double m_processTime = 0.0;
     double m_inputSampleRate = 44100.0;
-    double m_samplePeriod = 1.0 / 44100.0;
-    CArray<SlotPair, 3> m_slotPairs;
-    double m_timeShift = 0.0;
-    CArray<CAudioProcessConnection, 2> m_connections;
+    // The common cached input, one link whose rings feed its one port's
+    // channels in their order, copies the link's current chunks to these
+    // port entries (m_identityCount of them) instead of walking the slot
+    // pairs; -1: the slot pairs say.
+    CAudioProcessChunkHead** m_identityTarget = nullptr;
+    int32_t m_identityCount = -1;
+    CPtrArray<CAudioProcessPort, 2> m_ports;
+    CAudioProcessPort* m_mainPort = nullptr;
     CAudioProcessChunkQueue* m_outputQueues[kMaxConnections] = {};
+    double m_samplePeriod = 1.0 / 44100.0;
+    double m_timeShift = 0.0;
+    double m_stepEndTime = 0.0;
+    // A container's cached step reads these in the sixth line: their count,
+    // the common one forward (and the null after it) and where they are.
+    CArray<ForwardTriple, 2> m_forwardTriples;
+    CArray<SlotPair, 3> m_slotPairs;
+    CArray<CAudioProcessDelayItem*, 2> m_delayItems;
+    CArray<CAudioProcessConnection, 2> m_connections;
 
     bool m_ownPorts = true;
     bool m_useAllParamGroups = false;
@@ -366,14 +392,12 @@ private:
     int32_t m_elementIndex = 0;
     CAudioEnv* m_audioEnv = nullptr;
     CAudioParamEventBatch m_events;
-    double m_stepEndTime = 0.0;
     int32_t m_maxInputLatency = 0;
     CArray<CAudioProcessBase*, 8> m_children;
     double m_outputSampleRate = 44100.0;
     CAudioProcessChannel m_outputChannels[kMaxOutputChannels];
     int32_t m_outputChannelCount = 0;
     CArray<CAudioProcessQueueList*, 8> m_queueLists;
-    CArray<ForwardTriple, 8> m_forwardTriples;
     CAudioParamSubscriber* m_subscriptions = nullptr;
     CPtrArray<CString, 8> m_renames;
     CMap<const void*, CAudioProcessParamBinding> m_bindings;

@@ -105,6 +105,12 @@ bool CAudioProcessBase::prepareInputs()
         assignPortChunks();
         return true;
     }
+    if (m_identityCount >= 0) {
+        CAudioProcessChunk* const* source = m_activeLinks.data()[0]->currentChunks;
+        for (int32_t k = 0; k < m_identityCount; ++k)
+            m_identityTarget[k] = source[k];
+        return true;
+    }
     for (const SlotPair* pair = m_slotPairs.data(); pair->source; ++pair)
         *pair->target = *pair->source;
     return true;
@@ -357,7 +363,24 @@ void CAudioProcessBase::rebuildInputCache()
     m_activeLinks.add(nullptr);
     m_queueLists.add(nullptr);
     m_slotPairs.add(SlotPair{nullptr, nullptr});
+    noteIdentityPairs();
     rebuildForwardList();
+}
+
+void CAudioProcessBase::noteIdentityPairs()
+{
+    m_identityCount = -1;
+    m_identityTarget = nullptr;
+    if (m_ports.count() != 1 || m_activeLinks.count() != 2)
+        return;
+    CAudioProcessChunk** source = m_activeLinks[0]->currentChunks;
+    CAudioProcessChunkHead** target = m_ports[0]->currentChunks;
+    const int32_t pairs = m_slotPairs.count() - 1;
+    for (int32_t k = 0; k < pairs; ++k)
+        if (m_slotPairs[k].source != source + k || m_slotPairs[k].target != target + k)
+            return;
+    m_identityTarget = target;
+    m_identityCount = pairs;
 }
 
 void CAudioProcessBase::alignLinkTimes()
@@ -486,26 +509,40 @@ void CAudioProcessBase::cutStepAtNextEvent()
 
 void CAudioProcessBase::forwardChunks(CAudioProcessPort& port, int32_t n)
 {
-    if (port.channelCount == 0)
-        return;
-    for (int32_t i = 0; i < port.forwardCount; ++i) {
-        CAudioProcessChunkQueue* queue = port.forwards[i].currentQueue;
-        if (!queue)
+    for (int32_t i = 0; i < port.forwardCount; ++i)
+        if (CAudioProcessChunkQueue* queue = port.forwards[i].currentQueue)
+            forwardTo(*queue, port.currentChunks, port.channelCount, n);
+}
+
+void CAudioProcessBase::forwardTo(CAudioProcessChunkQueue& queue, CAudioProcessChunkHead* const* chunks,
+                                  int32_t channelCount, int32_t n)
+{
+    for (int32_t k = 0; k < channelCount; ++k) {
+        const CAudioProcessChunkHead* chunk = chunks[k];
+        CAudioProcessChunkRing* ring = queue.ringOf(chunk->channelId);
+        if (!ring || CTRVEKBufferHandle::isNone(chunk->handle))
             continue;
-        for (int32_t k = 0; k < port.channelCount; ++k) {
-            const CAudioProcessChunkHead* chunk = port.currentChunks[k];
-            CAudioProcessChunkRing* ring = queue->ringOf(chunk->channelId);
-            if (!ring || CTRVEKBufferHandle::isNone(chunk->handle))
-                continue;
-            m_context->addRef(chunk->handle);
-            ring->push(*m_context, chunk->handle, n);
-        }
+        m_context->addRef(chunk->handle);
+        ring->push(*m_context, chunk->handle, n);
     }
 }
 
 bool CAudioProcessBase::consumeInputs(bool passOn)
 {
     const int32_t n = m_stepCount;
+    // With the cache valid every channel has one source (no mix to release)
+    // and the cached lists name every forward and link: the ports stay
+    // untouched. All forwards go before all links are consumed, as each
+    // port's would: a port passes on its own links' chunks only.
+    if (m_inputCacheValid) {
+        if (passOn && m_hasForwards)
+            forwardCachedChunks(n);
+        bool drained = true;
+        for (CAudioProcessLink* const* link = m_activeLinks.data(); *link; ++link)
+            if (!(*link)->consume(n))
+                drained = false;
+        return drained;
+    }
     bool drained = true;
     for (CAudioProcessPort* port : m_ports) {
         // Most ports forward nowhere: no call for them.
@@ -524,6 +561,13 @@ bool CAudioProcessBase::consumeInputs(bool passOn)
                 drained = false;
     }
     return drained;
+}
+
+void CAudioProcessBase::forwardCachedChunks(int32_t n)
+{
+    for (const ForwardTriple* triple = m_forwardTriples.data(); triple->queue; ++triple)
+        if (CAudioProcessChunkQueue* queue = *triple->queue)
+            forwardTo(*queue, triple->chunks, *triple->channelCount, n);
 }
 
 void CAudioProcessBase::reset()
@@ -556,6 +600,7 @@ void CAudioProcessBase::updateDelays(bool rateChanged)
             for (CAudioProcessDelayItem* item : link->delayItems)
                 if (item)
                     m_delayItems.add(item);
+    m_hasDelayItems = !m_delayItems.isEmpty();
     m_delayItems.add(nullptr);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/Allocator.h"
+#include "Audio/Processes/CAudioProcessLineBlock.h"
 
 #include <cstdint>
 
@@ -12,7 +12,7 @@ struct CAudioProcessChunkHead;
 
 // The chunks of one output format of one link: a rate and one ring per
 // channel, also found by channel id.
-class CAudioProcessChunkQueue : public CBlockAllocated {
+class CAudioProcessChunkQueue : public CAudioProcessLineBlock {
 public:
     static constexpr int32_t kMaxRings = 32;
     // Channel ids 0..kMaxChannelId have a place in the id map.

@@ -3,7 +3,7 @@
 #include "Audio/Kernels/CTRVEKBufferHandle.h"
 #include "Audio/Kernels/CTRVEKContext.h"
 #include "Audio/Processes/CAudioProcessChunk.h"
-#include "Core/Allocator.h"
+#include "Audio/Processes/CAudioProcessLineBlock.h"
 
 #include <cstdint>
 
@@ -24,7 +24,7 @@ namespace zul {
 // let its producer's backlog grow without end: a full ring holds at most
 // kMaxPendingSamples, and what would go beyond is refused, so the samples that
 // are queued stay whole and in order.
-class CAudioProcessChunkRing : public CBlockAllocated {
+class CAudioProcessChunkRing : public CAudioProcessLineBlock {
 public:
     static constexpr int32_t kChunkCount = 16;
     static constexpr int32_t kMaxPending = kChunkCount - 1;

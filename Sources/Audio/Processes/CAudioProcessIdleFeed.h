@@ -26,8 +26,8 @@ public:
     // anew at an idle one's address restarts the reader).
     static bool isBegunOn(const CAudioProcessQueueList& list, const CAudioProcessChunkQueue* queue)
     {
-        return queue && list.queues.count() == 1 && list.queues[0] == queue && list.startWord1 == 0 &&
-               list.startWord2 == 0;
+        // The list's first and newest queue (its tail, the line a reader reads) stand for its queue array.
+        return queue && list.first() == queue && !list.hasLaterQueue() && list.startWord1 == 0 && list.startWord2 == 0;
     }
 
 private:

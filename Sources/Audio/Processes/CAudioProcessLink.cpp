@@ -10,14 +10,13 @@ namespace zul {
 
 CAudioProcessLink::CAudioProcessLink(CTRVEKContext* context, int32_t sourcePort_, double timeOffset_,
                                      int32_t* changeCounter_)
-    : timeOffset(timeOffset_), sourcePort(sourcePort_), changeCounter(changeCounter_)
+    : sourcePort(sourcePort_), changeCounter(changeCounter_), timeOffset(timeOffset_)
 {
     queueList.context = context;
     auto* queue = new CAudioProcessChunkQueue(context, 44100.0);
-    if (queue && queueList.queues.add(queue))
-        queueList.newest = queue;
-    else
+    if (!queue || !queueList.queues.add(queue))
         delete queue;
+    queueList.noteQueues();
     queueList.restartReader();
 }
 
@@ -30,7 +29,7 @@ CAudioProcessLink::~CAudioProcessLink()
     for (int32_t i = queueList.queues.count() - 1; i >= 0; --i)
         deleteQueue(queueList.queues[i]);
     queueList.queues.clear();
-    queueList.newest = nullptr;
+    queueList.noteQueues();
     if (gapRecord)
         freeBlock(gapRecord);
 }
@@ -47,16 +46,17 @@ CAudioProcessChunkQueue* CAudioProcessLink::openQueue(CAudioProcessQueueList& li
         if (last->everyRingPending())
             break;
         list.queues.removeAt(list.queues.count() - 1);
+        list.noteQueues();
         deleteQueue(last);
     }
     const bool restart = list.queues.isEmpty();
     auto* queue = new CAudioProcessChunkQueue(list.context, sampleRate);
     if (!queue || !queue->rings[0] || !list.queues.add(queue)) {
         delete queue;
-        list.newest = list.queues.isEmpty() ? nullptr : list.queues[list.queues.count() - 1];
+        list.noteQueues();
         return nullptr;
     }
-    list.newest = queue;
+    list.noteQueues();
     if (restart)
         list.restartReader();
     return queue;
@@ -81,7 +81,8 @@ bool CAudioProcessLink::consume(int32_t n)
     CAudioProcessChunkRing* first = queue ? queue->firstRing : nullptr;
     if (!queue || first->isEmpty() || n <= 0)
         return queue == nullptr || first->isEmpty();
-    CTRVEKContext& context = *queueList.context;
+    // The queue's own context (the list's): its line is read anyway.
+    CTRVEKContext& context = *queue->context;
     const int32_t rings = queue->ringCount > 0 ? queue->ringCount : 1;
     CAudioProcessChunk* lead = first->read;
     if (lead->count > n) {
@@ -103,7 +104,7 @@ bool CAudioProcessLink::consume(int32_t n)
         queueList.markBegun();
         return false;
     }
-    if (queueList.queues.count() > 1) {
+    if (queueList.hasLaterQueue()) {
         deleteFirstQueue();
         queueList.restartReader();
         return false;
@@ -118,14 +119,13 @@ void CAudioProcessLink::deleteFirstQueue()
     if (!queue)
         return;
     queueList.queues.removeAt(0);
+    queueList.noteQueues();
     deleteQueue(queue);
-    if (queueList.queues.isEmpty())
-        queueList.newest = nullptr;
 }
 
 void CAudioProcessLink::dropPending()
 {
-    while (queueList.queues.count() > 1)
+    while (queueList.hasLaterQueue())
         deleteFirstQueue();
     queueList.restartReader();
     if (CAudioProcessChunkQueue* queue = queueList.first())

@@ -2,8 +2,8 @@
 
 #include "Audio/Processes/CAudioProcessChunkQueue.h"
 #include "Audio/Processes/CAudioProcessChunkRing.h"
+#include "Audio/Processes/CAudioProcessLineBlock.h"
 #include "Audio/Processes/CAudioProcessQueueList.h"
-#include "Core/Allocator.h"
 
 #include <cstdint>
 
@@ -18,7 +18,7 @@ struct CAudioProcessChunkHead;
 // reader found in them in the current step. Owned by the destination port; a
 // producer that lets go only clears active, and the link is removed once
 // drained.
-class CAudioProcessLink : public CBlockAllocated {
+class CAudioProcessLink : public CAudioProcessLineBlock {
 public:
     static constexpr int32_t kMaxChannels = 32;
 
@@ -62,18 +62,21 @@ public:
     int32_t pendingSamplesOf(int32_t channelId) const;
     void deleteFirstQueue();
 
-    // What a step reads first, in the first two cache lines.
+    // Links start at a cache line. What a step reads of a link is its second
+    // line: the queue list's tail (newest and first queue, start words), then
+    // available, active and the first current chunks; the queue list's
+    // context and queue array, and the members before it, fill the first.
+    int32_t channelCount = 0;
+    int32_t sourcePort;
+    int32_t* changeCounter;
     CAudioProcessQueueList queueList;
     int32_t available = 0;
     bool active = true;
     CAudioProcessChunk* currentChunks[kMaxChannels] = {};
-    int32_t channelCount = 0;
     double sampleRate = 44100.0;
     double timeOffset;
     // 32 handles by channel id (-1 none): the gap chunk inserted per ring; null until first used.
     int32_t* gapRecord = nullptr;
-    int32_t sourcePort;
-    int32_t* changeCounter;
     // By channel index; owned.
     CAudioProcessDelayItem* delayItems[kMaxChannels] = {};
 

@@ -2,6 +2,7 @@
 
 #include "Audio/Processes/CAudioProcessChannel.h"
 #include "Audio/Processes/CAudioProcessForward.h"
+#include "Audio/Processes/CAudioProcessLineBlock.h"
 #include "Core/CArray.h"
 #include "Core/CPtrArray.h"
 
@@ -14,7 +15,7 @@ struct CAudioProcessChunk;
 
 // One input port of a process: its links, the channels they make up and, for
 // a container, where its input is forwarded.
-class CAudioProcessPort : public CBlockAllocated {
+class CAudioProcessPort : public CAudioProcessLineBlock {
 public:
     static constexpr int32_t kMaxChannels = 32;
     static constexpr int32_t kMaxForwards = 64;
@@ -25,17 +26,19 @@ public:
     CAudioProcessPort(const CAudioProcessPort&) = delete;
     CAudioProcessPort& operator=(const CAudioProcessPort&) = delete;
 
-    // Ordered so that a step reads the first few cache lines only.
+    // Ports start at a cache line, ordered so that a step reads the first
+    // line only: the counts and the first current chunks, which the cached
+    // step writes and the modules read.
     int32_t number;
     bool active = false;
     int32_t channelCount = 0;
     int32_t forwardCount = 0;
     int32_t changeCount = 0;
-    CPtrArray<CAudioProcessLink, 2> links;
     // What modules read per channel this step: a link's chunk, or for a mixed channel its record.
     CAudioProcessChunkHead* currentChunks[kMaxChannels] = {};
-    CAudioProcessForward forwards[kMaxForwards] = {};
     CAudioProcessChannel channels[kMaxChannels];
+    CPtrArray<CAudioProcessLink, 2> links;
+    CAudioProcessForward forwards[kMaxForwards] = {};
     // The contributing links' current-chunk entries, grouped by channel in channel order.
     CArray<CAudioProcessChunk**, 8> sourceSlots;
 };

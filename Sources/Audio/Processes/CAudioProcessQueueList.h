@@ -19,11 +19,23 @@ struct CAudioProcessQueueList {
     // Owned, oldest first.
     // Mostly one queue; a change of format adds one until the reader reaches it.
     CArray<CAudioProcessChunkQueue*, 2> queues;
+    // What a reader's step reads comes last, next to its link's own members
+    // (see CAudioProcessLink): the newest and the first queue (kept equal to
+    // the ends of queues by noteQueues) and the start words.
     CAudioProcessChunkQueue* newest = nullptr;
+    CAudioProcessChunkQueue* firstQueue = nullptr;
     int32_t startWord1 = 1;
     int32_t startWord2 = -1;
 
-    CAudioProcessChunkQueue* first() const { return queues.isEmpty() ? nullptr : queues[0]; }
+    CAudioProcessChunkQueue* first() const { return firstQueue; }
+    // Whether a queue follows the first one (a new format waits for the reader).
+    bool hasLaterQueue() const { return firstQueue != newest; }
+    // After every change of queues.
+    void noteQueues()
+    {
+        firstQueue = queues.isEmpty() ? nullptr : queues[0];
+        newest = queues.isEmpty() ? nullptr : queues[queues.count() - 1];
+    }
     void restartReader()
     {
         startWord1 = 1;

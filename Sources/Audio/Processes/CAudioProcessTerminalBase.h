@@ -126,19 +126,22 @@ private:
     void runFade(CAudioModuleSlot& slot, int32_t n);
     void emitOutputs(int32_t n);
 
-    // The generation, the count and the first entries of the channel list
-    // share a cache line: a settled band chain reads them of every band.
+    // What a step reads, at a cache line of its own and in two lines: the
+    // run list (inline for the common one or two modules and its null), the
+    // fading slots, the counts and the first entries of the channel list. The
+    // generation, the count and the first entries of the channel list share
+    // the second line: a settled band chain reads them of every band.
+    alignas(kCacheLine) CArray<CAudioModule*, 3> m_runList;
+    CArray<CAudioModuleSlot*, 2> m_fadingSlots;
     uint64_t m_stepGeneration = 0;
+    int32_t m_channelListCount = 0;
+    int32_t m_runListCount = 0;
     bool m_outputsDirty = false;
     bool m_channelListDirty = false;
-    int32_t m_channelListCount = 0;
-    CAudioProcessChannel* m_channelList[kMaxOutputChannels] = {};
     bool m_runListDirty = false;
+    CAudioProcessChannel* m_channelList[kMaxOutputChannels] = {};
     CAudioModuleSlotList m_slots;
-    CArray<CAudioModule*, 8> m_runList;
-    int32_t m_runListCount = 0;
     CArray<CAudioModule*, 8> m_pool;
-    CArray<CAudioModuleSlot*, 8> m_fadingSlots;
     int32_t m_fadeLength = 0;
     double m_xfadeLength = 0.015;
     static std::atomic<uint64_t> s_generations;

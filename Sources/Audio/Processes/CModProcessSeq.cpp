@@ -12,6 +12,7 @@ CModProcessSeq::CModProcessSeq()
 
 CModProcessSeq::~CModProcessSeq()
 {
+    m_runOrder.clear();
     m_chain.clear();
 }
 
@@ -44,13 +45,27 @@ void CModProcessSeq::processBlock()
 
 void CModProcessSeq::runChain()
 {
-    Entry* const* chain = m_chain.begin();
-    const int32_t length = m_chain.count();
+    if (!m_runOrderValid) {
+        for (Entry* entry : m_chain)
+            entry->object()->processBlock();
+        return;
+    }
+    CAudioProcessBase* const* order = m_runOrder.data();
+    const int32_t length = m_runOrder.count();
     for (int32_t i = 0; i < length; ++i) {
         if (i + 1 < length)
-            chain[i + 1]->object()->prefetchStep();
-        chain[i]->object()->processBlock();
+            order[i + 1]->prefetchStep();
+        order[i]->processBlock();
     }
+}
+
+void CModProcessSeq::noteChain()
+{
+    m_runOrder.clear();
+    m_runOrderValid = true;
+    for (Entry* entry : m_chain)
+        if (!m_runOrder.add(entry->object()))
+            m_runOrderValid = false;
 }
 
 CString CModProcessSeq::ownName() const
@@ -89,6 +104,7 @@ bool CModProcessSeq::insertChild(int32_t position, const char* name, CAudioProce
         CError::logAndDelete(ZUL_ERROR(ownName(), "@zulstr_CAudioProcessBase_NoMemory Not enough memory"));
         return false;
     }
+    noteChain();
     wireIn(position);
     return true;
 }
@@ -141,6 +157,7 @@ void CModProcessSeq::removeChildAt(int32_t position)
     }
     child->disconnectAll();
     m_chain.removeAt(position);
+    noteChain();
 }
 
 } // namespace zul

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Audio/Processes/CAudioProcessBase.h"
+#include "Core/CArray.h"
 #include "Core/CNamedObject.h"
 #include "Core/CPtrArray.h"
 
@@ -49,7 +50,14 @@ private:
     void wireIn(int32_t position);
     // Every child steps in turn; each asks for the next one's first cache lines before it steps.
     void runChain();
+    // m_runOrder from the chain, after every change of it.
+    void noteChain();
 
+    // What a step reads, at a cache line of its own: the children in chain
+    // order, without a load of each child's entry (false when they could not
+    // be listed: the entries say).
+    alignas(kCacheLine) CArray<CAudioProcessBase*, 4> m_runOrder;
+    bool m_runOrderValid = true;
     CPtrArray<Entry> m_chain;
     bool m_numbering = false;
     int32_t m_counter = 0;

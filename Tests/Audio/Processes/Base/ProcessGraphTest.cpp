@@ -377,6 +377,46 @@ TEST(ProcessGraph, ContainerPassesThroughUntilItHasAnOutputChild)
     EXPECT_EQ(box.connectionCount(), 0);
 }
 
+// A container's cached step passes its input on through its forwards as its
+// ports have them: after disconnectAll a former destination gets nothing
+// more, and a forward made later gets what comes from then on.
+TEST(ProcessGraph, ContainerForwardsOnlyWhatItsPortsStillForward)
+{
+    CTRVEKContext ctx;
+    ContainerProcess box(ctx);
+    SinkProcess first(ctx);
+    SinkProcess later(ctx);
+    Feeder feed(box, ctx, 2);
+    expectNoError(box.linkOutput(0, &first, 0));
+    const auto ramp = [](int32_t c, int32_t i) { return double(10 * c + i); };
+    for (int32_t block = 0; block < 2; ++block) {
+        feed.write(4, ramp);
+        box.processBlock();
+        first.processBlock();
+    }
+    EXPECT_TRUE(box.inputCacheValid());
+    EXPECT_EQ(first.received[1], (Samples{10, 11, 12, 13, 10, 11, 12, 13}));
+
+    box.disconnectAll();
+    feed.write(4, ramp);
+    box.processBlock();
+    first.processBlock();
+    EXPECT_EQ(first.received[1].size(), 8u);
+
+    later.setProcessTime(box.processTime());
+    expectNoError(box.linkOutput(0, &later, 0));
+    feed.write(3, ramp);
+    box.processBlock();
+    first.processBlock();
+    later.processBlock();
+    EXPECT_EQ(first.received[0].size(), 8u);
+    EXPECT_EQ(later.received[0], (Samples{0, 1, 2}));
+    box.disconnectAll();
+    first.processBlock();
+    later.processBlock();
+    EXPECT_EQ(slotsInUse(ctx), 0);
+}
+
 // Links made between processes whose times differ count as discontinuities
 // from 2^-52 s on.
 TEST(ProcessGraph, TimeDifferenceCountsFromTheSmallestStep)

@@ -112,6 +112,46 @@ TEST(ProcessStep, TimedFlagFiresInTheStepThatReachesIt)
     EXPECT_EQ(gain.steps, (std::vector<int32_t>{20, 44}));
 }
 
+// A cached step gives port channel k the chunk of channel k whatever order
+// the producer's rings come in: a link whose rings run in channel order is
+// copied straight, one in another order through the slot pairs.
+TEST(ProcessStep, CachedStepGivesEachPortChannelItsOwnChunk)
+{
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed);
+        CTRVEKContext ctx;
+        SinkProcess sink(ctx);
+        CAudioProcessQueueList* list = sink.addExternalInput(0, 0, 0.0);
+        CAudioProcessChannel heads[2];
+        const CAudioProcessChunkHead* order[2];
+        for (int32_t i = 0; i < 2; ++i) {
+            heads[i].clear();
+            heads[i].channelId = reversed ? 1 - i : i;
+            order[i] = &heads[i];
+        }
+        CAudioProcessChunkQueue* queue = CAudioProcessLink::openQueue(*list, 44100.0, order, 2);
+        for (int32_t block = 0; block < 3; ++block) {
+            for (int32_t r = 0; r < 2; ++r) {
+                const int32_t h = ctx.allocSlot(8 * 8);
+                for (int32_t i = 0; i < 8; ++i)
+                    ctx.slotSamples(h)[i] = 100.0 * heads[r].channelId + 8 * block + i;
+                queue->rings[r]->push(ctx, h, 8);
+            }
+            ASSERT_TRUE(sink.prepareInputs());
+            const CAudioProcessPort* port = sink.mainPort();
+            ASSERT_EQ(port->channelCount, 2);
+            for (int32_t k = 0; k < 2; ++k) {
+                EXPECT_EQ(port->channels[k].channelId, k);
+                EXPECT_EQ(port->currentChunks[k]->channelId, k);
+                EXPECT_EQ(ctx.slotSamples(port->currentChunks[k]->handle)[0], 100.0 * k + 8 * block);
+            }
+            sink.advanceTime(sink.stepCount());
+            sink.consumeInputs();
+        }
+        EXPECT_TRUE(sink.inputCacheValid());
+    }
+}
+
 // The cached path (one source per channel) and the walk over ports give the
 // same output.
 TEST(ProcessStep, CachedAndUncachedStepsAgree)

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Core/Allocator.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zul {
+
+// Base for the graph's records that a step reads (ports, links, queues,
+// rings): allocated from the framework allocator like CBlockAllocated, but
+// starting at a cache line, so that the few members a step reads, kept at
+// the front of each record, take one line instead of straddling two. The
+// framework's blocks are only 8-byte aligned: a block is taken a line larger
+// and the word before the record names it.
+struct CAudioProcessLineBlock {
+    static constexpr uintptr_t kLine = 64;
+
+    static void* operator new(size_t size) noexcept
+    {
+        if (static_cast<uint64_t>(size) > 0xFFFFFFFFu - kLine)
+            return nullptr;
+        void* block = allocBlock(static_cast<uint32_t>(size + kLine));
+        if (!block)
+            return nullptr;
+        // A block is 8-byte aligned: the next line start leaves at least a word before it.
+        const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + kLine) & ~(kLine - 1);
+        static_cast<void**>(reinterpret_cast<void*>(start))[-1] = block;
+        return reinterpret_cast<void*>(start);
+    }
+    static void operator delete(void* record) noexcept
+    {
+        if (record)
+            freeBlock(static_cast<void**>(record)[-1]);
+    }
+};
+
+} // namespace zul

@@ -276,14 +276,26 @@ int runUp(const CTRVEKContext& context, CTRVEKJob* const* jobs, int count)
     };
     const auto run = [](const CTRVEKContext& ctx, CTRVEKJob* const* taken, int32_t n, Chain& chain) {
         dropUnread(ctx, taken, n, chain.channels, chain.levels, chain.interpolated, chain.filtered);
-        runResamplerUpChainAvx(chain);
+        if (CSignalRunners::of(CSignalRunners::kResamplerChain) >= CSignalRunners::kAvx)
+            runResamplerUpChainAvx(chain);
+        else
+            runResamplerUpChainSse2(chain);
     };
     return runStages<Chain>(context, jobs, count, jobs[1]->kernel == &CTRVEKSignalKernels::interp2, false, match, run);
 }
 
-bool fusedLoopsRun()
+// The upsampler's loop runs from SSE2 on, the downsampler's from AVX on
+// (ResamplerChainSse2.cpp says why). On SSE2 the upsampler's loop is slower
+// than its stages one by one where their filters run two channels to a job
+// on AVX (CSignalRunners::kHalfBandPairs: a processor with AVX, the stages'
+// family forced to SSE2), and faster where they run one job at a time.
+bool fusedLoopsRun(bool up)
 {
-    return CSignalRunners::of(CSignalRunners::kResamplerChain) >= CSignalRunners::kAvx;
+    const CSignalRunners::Runner runner = CSignalRunners::of(CSignalRunners::kResamplerChain);
+    if (runner >= CSignalRunners::kAvx)
+        return true;
+    return up && runner == CSignalRunners::kSse2 &&
+           CSignalRunners::of(CSignalRunners::kHalfBandPairs) < CSignalRunners::kAvx;
 }
 
 } // namespace
@@ -295,9 +307,12 @@ uint64_t CTRVEKResamplerChain::stagesRun()
 
 int CTRVEKResamplerChain::run(const CTRVEKContext& context, CTRVEKJob* const* jobs, int count)
 {
-    if (!fusedLoopsRun() || count < 2)
+    if (count < 2)
         return 0;
-    if (jobs[0]->kernel == &CTRVEKSignalKernels::interp2)
+    const bool up = jobs[0]->kernel == &CTRVEKSignalKernels::interp2;
+    if (!fusedLoopsRun(up))
+        return 0;
+    if (up)
         return runUp(context, jobs, count);
     return sectionsOf(jobs[0]->kernel) > 0 ? runDown(context, jobs, count) : 0;
 }

@@ -84,6 +84,17 @@ ZUL_INLINE void setLane(Quad& q, int lane, double v)
 #endif
 }
 
+// Whether the registers hold a fused loop's every level's rings and
+// coefficients: not in the eight vector registers of i686, and of a build
+// that keeps the kernels to them (ZUL_KERNELS_EIGHT_VECTOR_REGISTERS, the
+// bench-x86 preset), where the level with time to spare keeps its rings in
+// memory at any count of levels.
+#if defined(__x86_64__) && !defined(ZUL_KERNELS_EIGHT_VECTOR_REGISTERS)
+constexpr bool kRingsFitRegisters = true;
+#else
+constexpr bool kRingsFitRegisters = false;
+#endif
+
 // How many base-rate samples each level runs ahead of the one above it (the
 // upsampler's lower levels, the downsampler's higher ones). A level's steps
 // wait on its own recursions only: the samples it reads from the level

@@ -41,9 +41,10 @@ template <int S0, int S, int Levels> struct UpLoop {
 
     template <int L> ZUL_INLINE Quad filter(Quad u)
     {
-        // With three levels, the first (one step per base-rate sample) leaves the registers to the others.
+        // With three levels (in eight registers with two as well), the first (one step per base-rate sample)
+        // leaves the registers to the others.
         if constexpr (L == 0)
-            return filterPair<S0, Levels == 3>(first, u);
+            return filterPair<S0, (Levels == 3 || (Levels == 2 && !kRingsFitRegisters))>(first, u);
         else if constexpr (L == 1)
             return filterPair<S>(second, u);
         else

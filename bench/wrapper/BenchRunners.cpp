@@ -76,7 +76,8 @@ bool chooseRunners(std::string& error)
         Runners::force(Runners::kBiquadCascade, choice.runner);
         Runners::force(Runners::kDynamicBandLanes, choice.runner);
         forceAtMost(Runners::kEnvelope, choice.runner);
-        // Only a fused loop that a processor of that width has: stage by stage below AVX.
+        // Only a fused loop that a processor of that width has: the upsampler's from SSE2 on (on SSE2 only where
+        // the half-band pairs, which this leaves unforced, have no AVX), the downsampler's from AVX on.
         if (resamplerStagesFused())
             forceAtMost(Runners::kResamplerChain, choice.runner);
         return true;

@@ -104,48 +104,74 @@ bool writesApart(CTRVEKJob* const* jobs, int32_t taken, int32_t c, bool filtersF
 {
     int32_t written[2 * 3 * Chain::kMaxLevels];
     int32_t w = 0;
-    for (int32_t i = 0; i < taken; ++i) {
-        const bool filter = ((i / c) % 2 == 0) == filtersFirst;
-        written[w++] = Handle::slot(jobs[i]->handles[kOut]);
-        if (filter)
-            written[w++] = Handle::slot(jobs[i]->handles[kFilterState]);
+    for (int32_t group = 0; group * c < taken; ++group) {
+        const bool filters = (group % 2 == 0) == filtersFirst;
+        for (int32_t i = group * c; i < group * c + c; ++i) {
+            written[w++] = Handle::slot(jobs[i]->handles[kOut]);
+            if (filters)
+                written[w++] = Handle::slot(jobs[i]->handles[kFilterState]);
+        }
     }
     const int32_t inputArg = filtersFirst ? kFilterIn : kInterpIn;
+    int32_t inputs[2];
+    for (int32_t k = 0; k < c; ++k)
+        inputs[k] = Handle::slot(jobs[k]->handles[inputArg]);
     for (int32_t a = 0; a < w; ++a) {
         for (int32_t b = a + 1; b < w; ++b)
             if (written[a] == written[b])
                 return false;
         for (int32_t k = 0; k < c; ++k)
-            if (written[a] == Handle::slot(jobs[k]->handles[inputArg]))
+            if (written[a] == inputs[k])
                 return false;
     }
     return true;
 }
 
+// The slots of the taken jobs' arguments, one entry per argument, gathered
+// once for every output that dropUnread asks about: at a host block of 64
+// frames, walking the jobs' records anew for each of them cost more than a
+// tenth of the fused loops' own work.
+struct TakenSlots {
+    static_assert(Chain::kMaxLevels == DownChain::kMaxLevels);
+    int32_t slots[2 * 2 * Chain::kMaxLevels * CTRVEKJob::kMaxArgs];
+    int32_t count = 0;
+
+    TakenSlots(CTRVEKJob* const* jobs, int32_t taken)
+    {
+        for (int32_t i = 0; i < taken; ++i)
+            for (int32_t b = 0; b < jobs[i]->kernel->argCount; ++b)
+                slots[count++] = Handle::slot(jobs[i]->handles[b]);
+    }
+
+    // How many of the taken jobs' arguments are the slot.
+    int32_t held(int32_t slot) const
+    {
+        int32_t n = 0;
+        for (int32_t k = 0; k < count; ++k)
+            n += slots[k] == slot ? 1 : 0;
+        return n;
+    }
+};
+
 // Whether a job outside the taken ones, or anyone else, holds the slot of handle.
-bool isReadOutside(const CTRVEKContext& ctx, CTRVEKJob* const* jobs, int32_t taken, int32_t handle)
+bool isReadOutside(const CTRVEKContext& ctx, const TakenSlots& taken, int32_t handle)
 {
-    const int32_t slot = Handle::slot(handle);
-    int32_t held = 0;
-    for (int32_t i = 0; i < taken; ++i)
-        for (int32_t b = 0; b < jobs[i]->kernel->argCount; ++b)
-            held += Handle::slot(jobs[i]->handles[b]) == slot ? 1 : 0;
-    return ctx.slotHolders(handle) > held;
+    return ctx.slotHolders(handle) > taken.held(Handle::slot(handle));
 }
 
 // Drops the outputs that only the next stage reads (for both channels or
 // neither): per stage, its first group's (first) and second group's
 // (second), the last stage's second always kept.
-static_assert(Chain::kMaxLevels == DownChain::kMaxLevels);
 void dropUnread(const CTRVEKContext& ctx, CTRVEKJob* const* jobs, int32_t taken, int32_t c, int32_t levels,
                 double* (&first)[Chain::kMaxLevels][2], double* (&second)[Chain::kMaxLevels][2])
 {
+    const TakenSlots slots(jobs, taken);
     for (int32_t level = 0; level < levels; ++level) {
         bool firstRead = false;
         bool secondRead = level + 1 == levels;
         for (int32_t k = 0; k < c; ++k) {
-            firstRead = firstRead || isReadOutside(ctx, jobs, taken, jobs[level * 2 * c + k]->handles[kOut]);
-            secondRead = secondRead || isReadOutside(ctx, jobs, taken, jobs[level * 2 * c + c + k]->handles[kOut]);
+            firstRead = firstRead || isReadOutside(ctx, slots, jobs[level * 2 * c + k]->handles[kOut]);
+            secondRead = secondRead || isReadOutside(ctx, slots, jobs[level * 2 * c + c + k]->handles[kOut]);
         }
         for (int32_t k = 0; k < 2; ++k) {
             if (!firstRead)
@@ -250,14 +276,26 @@ int runUp(const CTRVEKContext& context, CTRVEKJob* const* jobs, int count)
     };
     const auto run = [](const CTRVEKContext& ctx, CTRVEKJob* const* taken, int32_t n, Chain& chain) {
         dropUnread(ctx, taken, n, chain.channels, chain.levels, chain.interpolated, chain.filtered);
-        runResamplerUpChainAvx(chain);
+        if (CSignalRunners::of(CSignalRunners::kResamplerChain) >= CSignalRunners::kAvx)
+            runResamplerUpChainAvx(chain);
+        else
+            runResamplerUpChainSse2(chain);
     };
     return runStages<Chain>(context, jobs, count, jobs[1]->kernel == &CTRVEKSignalKernels::interp2, false, match, run);
 }
 
-bool fusedLoopsRun()
+// The upsampler's loop runs from SSE2 on, the downsampler's from AVX on
+// (ResamplerChainSse2.cpp says why). On SSE2 the upsampler's loop is slower
+// than its stages one by one where their filters run two channels to a job
+// on AVX (CSignalRunners::kHalfBandPairs: a processor with AVX, the stages'
+// family forced to SSE2), and faster where they run one job at a time.
+bool fusedLoopsRun(bool up)
 {
-    return CSignalRunners::of(CSignalRunners::kResamplerChain) >= CSignalRunners::kAvx;
+    const CSignalRunners::Runner runner = CSignalRunners::of(CSignalRunners::kResamplerChain);
+    if (runner >= CSignalRunners::kAvx)
+        return true;
+    return up && runner == CSignalRunners::kSse2 &&
+           CSignalRunners::of(CSignalRunners::kHalfBandPairs) < CSignalRunners::kAvx;
 }
 
 } // namespace
@@ -269,9 +307,12 @@ uint64_t CTRVEKResamplerChain::stagesRun()
 
 int CTRVEKResamplerChain::run(const CTRVEKContext& context, CTRVEKJob* const* jobs, int count)
 {
-    if (!fusedLoopsRun() || count < 2)
+    if (count < 2)
         return 0;
-    if (jobs[0]->kernel == &CTRVEKSignalKernels::interp2)
+    const bool up = jobs[0]->kernel == &CTRVEKSignalKernels::interp2;
+    if (!fusedLoopsRun(up))
+        return 0;
+    if (up)
         return runUp(context, jobs, count);
     return sectionsOf(jobs[0]->kernel) > 0 ? runDown(context, jobs, count) : 0;
 }

@@ -13,10 +13,12 @@ struct CTRVEKJob;
 // deferred jobs are one to three such stages of one or two channels, the
 // filters' odd samples still hold the interpolators' +0 and the filters'
 // sections are ones the fused loops cover, the planner runs all the stages
-// in one loop (ResamplerChainAvx), so that their recursions overlap, with
+// in one loop (ResamplerChainAvx, ResamplerChainSse2), so that their recursions overlap, with
 // the results of the jobs run one by one to the bit; what only the next
 // stage reads is not written. Anything else (another filter, a crossfade,
-// FIR stages, no AVX) runs as usual. The plain runner of the family
+// FIR stages, a downsampler without AVX) runs as usual. The upsampler's loop
+// runs on SSE2 and AVX, the downsampler's on AVX and AVX-512, to the same
+// bits. The plain runner of the family
 // (CSignalRunners::kResamplerChain) leaves every job to run alone: tests
 // compare the two.
 struct CTRVEKResamplerChain {

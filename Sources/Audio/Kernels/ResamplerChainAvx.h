@@ -68,7 +68,11 @@ void runResamplerUpChainAvx(const ResamplerUpChain& chain);
 // only where the processor and the operating system support AVX.
 void runResamplerDownChainAvx(const ResamplerDownChain& chain);
 
-// The same with both samples of each pair in one 8-lane vector, to the bit.
+// The upsampler's loop on SSE2, to the bit. Call only where the processor has
+// SSE2 (every x86 target this builds for).
+void runResamplerUpChainSse2(const ResamplerUpChain& chain);
+
+// The downsampler's loop with both samples of each pair in one 8-lane vector, to the bit.
 // Call only where the processor and the operating system support AVX-512.
 void runResamplerDownChainAvx512(const ResamplerDownChain& chain);
 

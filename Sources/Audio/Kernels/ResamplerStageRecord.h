@@ -1,6 +1,6 @@
 #pragma once
 
-// The pieces of the resampler's fused loops (ResamplerChainAvx*.cpp) that
+// The pieces of the resampler's fused loops (ResamplerChain*.cpp) that
 // move a half-band filter's state record in and out of vectors, and one
 // filter step with its rings kept in memory. Included by each runner's
 // translation unit, compiled there for that unit's instruction set; in an
@@ -21,7 +21,79 @@ namespace {
 
 // Lanes: the first channel's direct and delayed chain, then the second's
 // (with one channel, a copy of the first that nothing stores).
+#if defined(__AVX__)
 typedef double Quad __attribute__((vector_size(32)));
+#else
+// Without AVX, two registers, one per channel (its direct and delayed
+// chain). Not GCC's four-lane vector type there: GCC keeps that one in memory
+// and builds every vector made of others' lanes with a store per lane and a
+// load that waits for them.
+struct Quad {
+    __m128d low, high;
+
+    Quad() = default;
+    Quad(__m128d l, __m128d h) : low(l), high(h) {}
+    Quad(double a, double b, double c, double d) : low(_mm_set_pd(b, a)), high(_mm_set_pd(d, c)) {}
+    // The rings kept in memory (halfBandStepInMemory) are read and written as volatile.
+    Quad(const volatile Quad& q) : low(q.low), high(q.high) {}
+    Quad(const Quad& q) = default;
+    Quad& operator=(const Quad& q) = default;
+    void operator=(const Quad& q) volatile
+    {
+        low = q.low;
+        high = q.high;
+    }
+
+    // The lanes one by one, for moving the records in and out (not the loops).
+    double operator[](int lane) const
+    {
+        const __m128d half = lane < 2 ? low : high;
+        return lane % 2 ? _mm_cvtsd_f64(_mm_unpackhi_pd(half, half)) : _mm_cvtsd_f64(half);
+    }
+    void set(int lane, double v)
+    {
+        __m128d& half = lane < 2 ? low : high;
+        half = lane % 2 ? _mm_move_sd(_mm_set1_pd(v), half) : _mm_move_sd(half, _mm_set_sd(v));
+    }
+};
+ZUL_INLINE Quad operator+(Quad a, Quad b)
+{
+    return {_mm_add_pd(a.low, b.low), _mm_add_pd(a.high, b.high)};
+}
+ZUL_INLINE Quad operator-(Quad a, Quad b)
+{
+    return {_mm_sub_pd(a.low, b.low), _mm_sub_pd(a.high, b.high)};
+}
+ZUL_INLINE Quad operator*(Quad a, Quad b)
+{
+    return {_mm_mul_pd(a.low, b.low), _mm_mul_pd(a.high, b.high)};
+}
+ZUL_INLINE Quad operator*(Quad a, double b)
+{
+    return {_mm_mul_pd(a.low, _mm_set1_pd(b)), _mm_mul_pd(a.high, _mm_set1_pd(b))};
+}
+#endif
+
+// Sets one lane of a Quad (either form) to v.
+ZUL_INLINE void setLane(Quad& q, int lane, double v)
+{
+#if defined(__AVX__)
+    q[lane] = v;
+#else
+    q.set(lane, v);
+#endif
+}
+
+// Whether the registers hold a fused loop's every level's rings and
+// coefficients: not in the eight vector registers of i686, and of a build
+// that keeps the kernels to them (ZUL_KERNELS_EIGHT_VECTOR_REGISTERS, the
+// bench-x86 preset), where the level with time to spare keeps its rings in
+// memory at any count of levels.
+#if defined(__x86_64__) && !defined(ZUL_KERNELS_EIGHT_VECTOR_REGISTERS)
+constexpr bool kRingsFitRegisters = true;
+#else
+constexpr bool kRingsFitRegisters = false;
+#endif
 
 // How many base-rate samples each level runs ahead of the one above it (the
 // upsampler's lower levels, the downsampler's higher ones). A level's steps
@@ -104,12 +176,12 @@ template <int S> void loadStage(Stage<S>& stage, double* const (&state)[2], int 
         const double* direct = s + Layout::directRingsIndex(order);
         const double* delayed = s + Layout::delayedRingsIndex(order);
         for (int k = 0; k < S; ++k) {
-            stage.a[k][2 * c] = s[k];
-            stage.a[k][2 * c + 1] = s[S + k];
+            setLane(stage.a[k], 2 * c, s[k]);
+            setLane(stage.a[k], 2 * c + 1, s[S + k]);
         }
         for (int k = 0; k <= S; ++k) {
-            stage.even[k][2 * c] = direct[4 * k + before];
-            stage.even[k][2 * c + 1] = delayed[4 * k + before];
+            setLane(stage.even[k], 2 * c, direct[4 * k + before]);
+            setLane(stage.even[k], 2 * c + 1, delayed[4 * k + before]);
         }
     }
 }
@@ -163,11 +235,11 @@ template <int S> void loadRecord(FullStage<S>& stage, double* const (&state)[2],
         const double* direct = s + Layout::directRingsIndex(order);
         const double* delayed = s + Layout::delayedRingsIndex(order);
         for (int k = 0; k <= S; ++k) {
-            stage.odd[k][2 * c] = direct[4 * k + last];
-            stage.odd[k][2 * c + 1] = delayed[4 * k + last];
+            setLane(stage.odd[k], 2 * c, direct[4 * k + last]);
+            setLane(stage.odd[k], 2 * c + 1, delayed[4 * k + last]);
         }
-        stage.previous[2 * c] = 0.0;
-        stage.previous[2 * c + 1] = s[Layout::delayedOutputIndex(order)];
+        setLane(stage.previous, 2 * c, 0.0);
+        setLane(stage.previous, 2 * c + 1, s[Layout::delayedOutputIndex(order)]);
     }
 }
 
@@ -183,12 +255,63 @@ template <int S> void storeRecord(const FullStage<S>& stage, double* const (&sta
     }
 }
 
+// The lane moves of the loops, the same values on either form of Quad.
+
+// The first channel's sample in lanes 0 and 1, the second's in lanes 2 and 3.
+ZUL_INLINE Quad perChannel(double first, double second)
+{
+#if defined(__AVX__)
+    return Quad{first, first, second, second};
+#else
+    const __m128d a = _mm_set_sd(first);
+    const __m128d b = _mm_set_sd(second);
+    return {_mm_unpacklo_pd(a, a), _mm_unpacklo_pd(b, b)};
+#endif
+}
+
+// Lanes (a0, b0, a2, b2): each channel's first lane of a, then of b.
+ZUL_INLINE Quad firstLanes(Quad a, Quad b)
+{
+#if defined(__AVX__)
+    return __builtin_shufflevector(a, b, 0, 4, 2, 6);
+#else
+    return {_mm_unpacklo_pd(a.low, b.low), _mm_unpacklo_pd(a.high, b.high)};
+#endif
+}
+
+// Lanes (a1, b1, a3, b3): each channel's second lane of a, then of b.
+ZUL_INLINE Quad secondLanes(Quad a, Quad b)
+{
+#if defined(__AVX__)
+    return __builtin_shufflevector(a, b, 1, 5, 3, 7);
+#else
+    return {_mm_unpackhi_pd(a.low, b.low), _mm_unpackhi_pd(a.high, b.high)};
+#endif
+}
+
 // Output pairs of lanes (0, 1) and (2, 3) at 2m of each channel's buffer.
 ZUL_INLINE void storePairs(double* const (&out)[2], int32_t m, Quad q)
 {
+#if defined(__AVX__)
     const __m256d v = q;
     _mm_storeu_pd(out[0] + 2 * m, _mm256_castpd256_pd128(v));
     _mm_storeu_pd(out[1] + 2 * m, _mm256_extractf128_pd(v, 1));
+#else
+    _mm_storeu_pd(out[0] + 2 * m, q.low);
+    _mm_storeu_pd(out[1] + 2 * m, q.high);
+#endif
+}
+
+// Lanes 0 and 2 (each channel's first) at m of each channel's buffer.
+ZUL_INLINE void storeFirstLanes(double* const (&out)[2], int32_t m, Quad q)
+{
+#if defined(__AVX__)
+    out[0][m] = q[0];
+    out[1][m] = q[2];
+#else
+    _mm_store_sd(out[0] + m, q.low);
+    _mm_store_sd(out[1] + m, q.high);
+#endif
 }
 
 // With one channel the loops' second channel's lanes compute a copy of the

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -252,85 +253,99 @@ std::vector<ChainSignal> chainSignals(size_t length)
 
 } // namespace
 
-// The upsampler's stages run in one loop must give what their jobs give run
-// one by one, outputs and filter states to the bit: for one and two
-// channels, filters of several orders, host blocks of 1, 7, 64 and 513
-// samples, the level changing 3 -> 1 -> 2 -> 3 while running, the fused loop
-// turned off and on again in between, and a stage's output held outside.
-TEST(TRVEKResamplerChain, FusedStagesGiveTheBitsOfTheirJobsRunOneByOne)
-{
-    const bool avx = CSignalRunners::has(CSignalRunners::kResamplerChain, CSignalRunners::kAvx);
-    const int32_t blocks[] = {1, 7, 64, 513};
-    const int levelsAfter[] = {3, 1, 2, 3};
-    const int orderSets[][kLevels] = {{8, 4, 4}, {2, 2, 2}, {16, 8, 8}, {6, 2, 2}};
-    for (const ChainSignal& signal : chainSignals(2400))
-        for (int channels : {1, 2})
-            for (const auto& orders : orderSets) {
-                UpsamplerStages fused(channels, orders), alone(channels, orders);
-                if (signal.plainUpper) {
-                    fused.feedPlain(1, noise(300, 70));
-                    alone.feedPlain(1, noise(300, 70));
-                }
-                const uint64_t before = CTRVEKResamplerChain::stagesRun();
-                size_t at = 0;
-                for (int b = 0; at < signal.left.size(); ++b) {
-                    const size_t block = std::min(size_t(blocks[b % 4]), signal.left.size() - at);
-                    const int levels = levelsAfter[(at * 4) / signal.left.size()];
-                    std::vector<std::vector<double>> in = {
-                        std::vector<double>(signal.left.begin() + at, signal.left.begin() + at + block),
-                        std::vector<double>(signal.right.begin() + at, signal.right.begin() + at + block)};
-                    in.resize(size_t(channels));
-                    const bool tap = b % 5 == 2;
-                    UpsamplerStages::Block want;
-                    {
-                        StagesOneByOne oneByOne;
-                        want = alone.run(in, levels, tap);
-                    }
-                    // A stretch in the middle runs one by one in the fused chain too.
-                    const bool off = b >= 6 && b < 9;
-                    UpsamplerStages::Block got;
-                    if (off) {
-                        StagesOneByOne oneByOne;
-                        got = fused.run(in, levels, tap);
-                    } else
-                        got = fused.run(in, levels, tap);
-                    const std::string where = std::string(signal.name) + ", " + std::to_string(channels) +
-                                              " channels, orders " + std::to_string(orders[0]) + "/" +
-                                              std::to_string(orders[1]) + ", " + std::to_string(levels) +
-                                              " levels, block at " + std::to_string(at);
-                    ASSERT_EQ(got.deferred, 2 * channels * levels) << where;
-                    for (int c = 0; c < channels; ++c)
-                        ASSERT_TRUE(sameBits(got.out[size_t(c)], want.out[size_t(c)])) << where << ", channel " << c;
-                    ASSERT_TRUE(sameBits(got.tapped, want.tapped)) << where << ", tapped output";
-                    for (int level = 0; level < kLevels; ++level)
-                        for (int c = 0; c < channels; ++c)
-                            ASSERT_EQ(fused.stateBytes(level, c), alone.stateBytes(level, c))
-                                << where << ", state of level " << level << ", channel " << c;
-                    at += block;
-                }
-                // The loop ran (where the processor has AVX), and the used upper filters kept the stages above apart.
-                const uint64_t run = CTRVEKResamplerChain::stagesRun() - before;
-                if (avx)
-                    EXPECT_GT(run, 0u) << signal.name << ", " << channels << " channels";
-                else
-                    EXPECT_EQ(run, 0u);
-            }
-}
-
 namespace {
 
-// The fused loops' runners this machine has (AVX and wider), each forced
-// while a fused block runs; none where the processor has no AVX.
-std::vector<CSignalRunners::Runner> fusedRunners()
+// The fused loops' runners this machine has from the first on (the
+// upsampler's SSE2, the downsampler's AVX), each forced while a fused block
+// runs; none where the processor has neither.
+std::vector<CSignalRunners::Runner> fusedRunners(CSignalRunners::Runner first)
 {
     std::vector<CSignalRunners::Runner> runners;
     for (CSignalRunners::Runner r : test::runnersOf(CSignalRunners::kResamplerChain))
-        if (r >= CSignalRunners::kAvx)
+        if (r >= first)
             runners.push_back(r);
     return runners;
 }
 
 } // namespace
+
+// The upsampler's stages run in one loop must give what their jobs give run
+// one by one, outputs and filter states to the bit, on every runner of the
+// loop: for one and two channels, filters of several orders, host blocks of
+// 1, 7, 64 and 513 samples, the level changing 3 -> 1 -> 2 -> 3 while
+// running, the fused loop turned off and on again in between, and a stage's
+// output held outside.
+TEST(TRVEKResamplerChain, FusedStagesGiveTheBitsOfTheirJobsRunOneByOne)
+{
+    const std::vector<CSignalRunners::Runner> runners = fusedRunners(CSignalRunners::kSse2);
+    const bool fusing = !runners.empty();
+    const int32_t blocks[] = {1, 7, 64, 513};
+    const int levelsAfter[] = {3, 1, 2, 3};
+    const int orderSets[][kLevels] = {{8, 4, 4}, {2, 2, 2}, {16, 8, 8}, {6, 2, 2}};
+    for (size_t runner = 0; runner < std::max<size_t>(runners.size(), 1); ++runner)
+        for (const ChainSignal& signal : chainSignals(2400))
+            for (int channels : {1, 2})
+                for (const auto& orders : orderSets) {
+                    UpsamplerStages fused(channels, orders), alone(channels, orders);
+                    if (signal.plainUpper) {
+                        fused.feedPlain(1, noise(300, 70));
+                        alone.feedPlain(1, noise(300, 70));
+                    }
+                    const uint64_t before = CTRVEKResamplerChain::stagesRun();
+                    size_t at = 0;
+                    for (int b = 0; at < signal.left.size(); ++b) {
+                        const size_t block = std::min(size_t(blocks[b % 4]), signal.left.size() - at);
+                        const int levels = levelsAfter[(at * 4) / signal.left.size()];
+                        std::vector<std::vector<double>> in = {
+                            std::vector<double>(signal.left.begin() + at, signal.left.begin() + at + block),
+                            std::vector<double>(signal.right.begin() + at, signal.right.begin() + at + block)};
+                        in.resize(size_t(channels));
+                        const bool tap = b % 5 == 2;
+                        UpsamplerStages::Block want;
+                        {
+                            StagesOneByOne oneByOne;
+                            want = alone.run(in, levels, tap);
+                        }
+                        // A stretch in the middle runs one by one in the fused chain too.
+                        const bool off = b >= 6 && b < 9;
+                        UpsamplerStages::Block got;
+                        if (off) {
+                            StagesOneByOne oneByOne;
+                            got = fused.run(in, levels, tap);
+                        } else if (fusing) {
+                            test::ForcedRunner fusedRunner(CSignalRunners::kResamplerChain, runners[runner]);
+                            // On SSE2 the loop runs where the filters' jobs run one at a time, as without AVX.
+                            std::optional<test::ForcedRunner> pairs;
+                            if (runners[runner] == CSignalRunners::kSse2)
+                                pairs.emplace(CSignalRunners::kHalfBandPairs, CSignalRunners::kPlain);
+                            got = fused.run(in, levels, tap);
+                        } else
+                            got = fused.run(in, levels, tap);
+                        const std::string where = (fusing ? test::runnerName(runners[runner]) + ", " : std::string()) +
+                                                  std::string(signal.name) + ", " + std::to_string(channels) +
+                                                  " channels, orders " + std::to_string(orders[0]) + "/" +
+                                                  std::to_string(orders[1]) + ", " + std::to_string(levels) +
+                                                  " levels, block at " + std::to_string(at);
+                        ASSERT_EQ(got.deferred, 2 * channels * levels) << where;
+                        for (int c = 0; c < channels; ++c)
+                            ASSERT_TRUE(sameBits(got.out[size_t(c)], want.out[size_t(c)]))
+                                << where << ", channel " << c;
+                        ASSERT_TRUE(sameBits(got.tapped, want.tapped)) << where << ", tapped output";
+                        for (int level = 0; level < kLevels; ++level)
+                            for (int c = 0; c < channels; ++c)
+                                ASSERT_EQ(fused.stateBytes(level, c), alone.stateBytes(level, c))
+                                    << where << ", state of level " << level << ", channel " << c;
+                        at += block;
+                    }
+                    // The loop ran (where the processor has a runner of it), and the used upper filters kept the stages
+                    // above apart.
+                    const uint64_t run = CTRVEKResamplerChain::stagesRun() - before;
+                    if (fusing)
+                        EXPECT_GT(run, 0u) << signal.name << ", " << channels << " channels";
+                    else
+                        EXPECT_EQ(run, 0u);
+                }
+}
 
 // The downsampler's stages run in one loop must give what their jobs give
 // run one by one, outputs and filter states to the bit, as above, on every
@@ -338,7 +353,7 @@ std::vector<CSignalRunners::Runner> fusedRunners()
 // decimators' phases and keep a block out of the loop.
 TEST(TRVEKResamplerChain, FusedDownsamplerStagesGiveTheBitsOfTheirJobsRunOneByOne)
 {
-    const std::vector<CSignalRunners::Runner> runners = fusedRunners();
+    const std::vector<CSignalRunners::Runner> runners = fusedRunners(CSignalRunners::kAvx);
     const bool avx = !runners.empty();
     const int32_t blocks[] = {1, 7, 64, 513};
     const int levelsAfter[] = {3, 1, 2, 3};

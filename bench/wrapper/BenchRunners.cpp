@@ -19,8 +19,10 @@ bool resamplerStagesFused()
     return !resampler || std::string(resampler) != "stages";
 }
 
-// The families ZUL_BENCH_LANES forces, each onto the widest runner it has at
-// or below the one named ("jobs": the dynamic bands job by job alone).
+// The runner ZUL_BENCH_LANES names: the biquad cascades and the dynamic
+// bands' lanes on it, every other family on the widest it has at or below it,
+// as on a processor whose widest that runner is ("jobs": the dynamic bands
+// job by job alone).
 struct LaneChoice {
     const char* name;
     Runners::Runner runner;
@@ -75,11 +77,16 @@ bool chooseRunners(std::string& error)
         }
         Runners::force(Runners::kBiquadCascade, choice.runner);
         Runners::force(Runners::kDynamicBandLanes, choice.runner);
-        forceAtMost(Runners::kEnvelope, choice.runner);
-        // Only a fused loop that a processor of that width has: the upsampler's from SSE2 on (on SSE2 only where
-        // the half-band pairs, which this leaves unforced, have no AVX), the downsampler's from AVX on.
-        if (resamplerStagesFused())
-            forceAtMost(Runners::kResamplerChain, choice.runner);
+        // Every other family as a processor whose widest is that runner runs it: the widest it has at or below.
+        // Only a fused resampler loop that such a processor has: the upsampler's from SSE2 on (on SSE2 only where
+        // the half-band pairs have no AVX, as there), the downsampler's from AVX on.
+        for (int f = 0; f < Runners::kFamilyCount; ++f) {
+            const auto family = Runners::Family(f);
+            if (family == Runners::kBiquadCascade || family == Runners::kDynamicBandLanes)
+                continue;
+            if (family != Runners::kResamplerChain || resamplerStagesFused())
+                forceAtMost(family, choice.runner);
+        }
         return true;
     }
     error = "ZUL_BENCH_LANES is sse2, avx, avx512 or jobs, not " + name;

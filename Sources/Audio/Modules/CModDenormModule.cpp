@@ -10,10 +10,22 @@ void CModDenormModule::configure()
     m_noise.reseed(context());
 }
 
+// An input buffer that this channel alone holds (the host's input, as a rule)
+// takes its noise where it is and goes on as the output: the noise adds
+// sample by sample, so the bits are those of a new buffer, and the block
+// touches one buffer less.
 void CModDenormModule::submitJobs(int32_t n)
 {
-    for (int32_t k = 0; k < channelCount(); ++k)
-        context().runKernel3(CTRVEKSignalKernels::denorm, n, 0.0, newOutput(k, n), m_noise.slot(), inputHandle(k));
+    CTRVEKContext& ctx = context();
+    for (int32_t k = 0; k < channelCount(); ++k) {
+        const int32_t in = inputHandle(k);
+        if (in >= 0 && ctx.slotHolders(in) == 1) {
+            ctx.runKernel3(CTRVEKSignalKernels::denorm, n, 0.0, in, m_noise.slot(), in);
+            passInput(k);
+            continue;
+        }
+        ctx.runKernel3(CTRVEKSignalKernels::denorm, n, 0.0, newOutput(k, n), m_noise.slot(), in);
+    }
 }
 
 } // namespace zul

@@ -226,6 +226,7 @@ void CAudioParamCollector::postChange(CAudioParam* param, const CAudioParamValue
         m_pending = new CAudioParamEventBatch;
     if (!m_pending)
         return;
+    m_hasPending.store(true, std::memory_order_release);
     if (mergesPending() && m_pending->mergeChange(param, change, time))
         return;
     m_pending->add(param, change, time);
@@ -244,6 +245,7 @@ void CAudioParamCollector::postEvents(CAudioParamEventBatch*& batch)
     if (!m_pending) {
         m_pending = batch;
         batch = nullptr;
+        m_hasPending.store(true, std::memory_order_release);
         return;
     }
     // The references move rather than being copied, so the caller's batch,
@@ -338,11 +340,15 @@ void CAudioParamCollector::applyRoundsToAudioSide()
 
 void CAudioParamCollector::dispatchEvents(double processTime)
 {
+    // Most blocks find nothing posted: they leave the environment's lock alone.
+    if (!m_env || !m_hasPending.load(std::memory_order_acquire))
+        return;
     CAudioParamEventBatch* taken = nullptr;
-    if (m_env) {
+    {
         CCriticalSection::CLock lock(m_env->lock);
         taken = m_pending;
         m_pending = nullptr;
+        m_hasPending.store(false, std::memory_order_relaxed);
     }
     if (!taken)
         return;

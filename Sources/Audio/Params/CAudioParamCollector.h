@@ -8,6 +8,7 @@
 #include "Core/CString.h"
 #include "Platform/CCriticalSection.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace zul {
@@ -121,6 +122,9 @@ private:
     uint64_t m_round = 0;
     uint64_t m_deliveries = 0;
     bool m_bound = false;
+    // Whether m_pending holds a batch: set and cleared under the environment's
+    // lock, read without it by the block that would otherwise take it for nothing.
+    std::atomic<bool> m_hasPending{false};
     CAudioEnv* m_env = nullptr;
     CAudioParamEventBatch* m_pending = nullptr;
     CCriticalSection m_lock;

@@ -51,6 +51,7 @@ CError* skipBytes(CInputStream& stream, uint32_t byteCount)
 
 void CAudioParamStorage::reset(const CAudioParamFormat& format)
 {
+    ++m_writes;
     clear();
     m_format = format;
     m_defined = true;
@@ -58,6 +59,7 @@ void CAudioParamStorage::reset(const CAudioParamFormat& format)
 
 void CAudioParamStorage::clear()
 {
+    ++m_writes;
     for (double* values : m_groupValues)
         if (values)
             freeBlock(values);
@@ -116,6 +118,7 @@ void CAudioParamStorage::removeItemsOf(const double* values, int32_t count)
 
 void CAudioParamStorage::applyChange(const CAudioParamValueChange& change)
 {
+    ++m_writes;
     if (change.isDefinition()) {
         redefine(change);
         return;
@@ -208,6 +211,7 @@ void CAudioParamStorage::removeGroupItems()
 
 bool CAudioParamStorage::resizeGroups(int32_t count)
 {
+    ++m_writes;
     if (count < 0 || count > kMaxGroups)
         return false;
     while (groupCount() > count) {
@@ -261,6 +265,7 @@ void CAudioParamStorage::initFromInfo(const CAudioParamInfo& info, int32_t group
 
 void CAudioParamStorage::setDefaultValues(const double* values, int32_t count, const CAudioParamData& items)
 {
+    ++m_writes;
     if (!isFloat())
         removeItemsOf(m_defaults.data(), m_defaults.count());
     if (count < 0 || !values)
@@ -278,6 +283,7 @@ void CAudioParamStorage::setDefaultValues(const double* values, int32_t count, c
 
 void CAudioParamStorage::clampToInfo(const CAudioParamInfo& info)
 {
+    ++m_writes;
     const int32_t es = elementSize();
     for (int32_t g = 0; g < groupCount(); ++g) {
         double* values = m_groupValues[g];
@@ -462,6 +468,7 @@ CError* CAudioParamStorage::readGroup(CInputStream& stream, int32_t group, int32
 
 void CAudioParamStorage::takeGroupsFrom(CAudioParamStorage& parsed)
 {
+    ++m_writes;
     removeGroupItems();
     for (double* values : m_groupValues)
         if (values)

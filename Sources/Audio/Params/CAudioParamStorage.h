@@ -88,6 +88,10 @@ public:
     uint32_t revision() const { return m_format.revision; }
     bool isFloat() const { return m_format.dataType == 0; }
     bool isDefined() const { return m_defined; }
+    // Counts the calls that may have changed what the storage holds (values,
+    // defaults, format): a reader that keeps a result drawn from the storage
+    // knows it still stands while the count is the same.
+    uint32_t writes() const { return m_writes; }
 
     int32_t groupCount() const { return m_groupCounts.count(); }
     // Elements of group g, 0 for a group the storage does not have.
@@ -130,6 +134,7 @@ private:
     void takeGroupsFrom(CAudioParamStorage& parsed);
     CError* saveItemGroups(COutputStream& stream, int32_t group) const;
 
+    uint32_t m_writes = 0;
     CAudioParamFormat m_format;
     CAudioParamData m_items;
     CArray<double*, 8> m_groupValues;

@@ -33,9 +33,25 @@ bool CAudioProcessBypassState::isActive(int32_t elementIndex) const
     return isDelayed() ? m_settled : holds(elementIndex);
 }
 
+bool CAudioProcessBypassState::holdsNow(int32_t elementIndex)
+{
+    const uint32_t writes = paramRef.storage.writes();
+    const uint32_t andWrites = andParamRef.storage.writes();
+    if (m_heldKnown && m_heldElement == elementIndex && m_heldWrites == writes && m_heldAndWrites == andWrites &&
+        m_heldAndParam == andParamRef.param)
+        return m_held;
+    m_held = holds(elementIndex);
+    m_heldKnown = true;
+    m_heldElement = elementIndex;
+    m_heldWrites = writes;
+    m_heldAndWrites = andWrites;
+    m_heldAndParam = andParamRef.param;
+    return m_held;
+}
+
 bool CAudioProcessBypassState::settle(int32_t elementIndex, double now, bool first)
 {
-    const bool target = holds(elementIndex);
+    const bool target = holdsNow(elementIndex);
     if (first || target == m_settled) {
         const bool changed = target != m_settled;
         m_settled = target;

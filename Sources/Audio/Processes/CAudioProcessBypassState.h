@@ -53,16 +53,32 @@ public:
     int32_t groupIndex;
     const CAudioProcessBypassStateDef* definition;
     Condition condition;
+
+private:
+    // What settle reads at every step, beside the condition's delays: the
+    // settled state and the condition as it last held, with the storages'
+    // write counts and the second parameter it stood on (the condition is
+    // the definition's, fixed when the state is made), so that a step with
+    // no value written reads none of the values again.
+    bool m_settled = false;
+    bool m_heldKnown = false;
+    bool m_held = false;
+    int32_t m_heldElement = 0;
+    uint32_t m_heldWrites = 0;
+    uint32_t m_heldAndWrites = 0;
+    const CAudioParam* m_heldAndParam = nullptr;
+    // When the condition last came to differ from the settled state; < 0: it does not.
+    double m_differsSince = -1.0;
+
+public:
     CAudioProcessParamRef paramRef;
     CAudioProcessParamRef andParamRef;
 
 private:
     double valueOf(const CAudioProcessParamRef& ref, bool group0, int32_t elementIndex) const;
     bool holds(int32_t elementIndex) const;
-
-    bool m_settled = false;
-    // When the condition last came to differ from the settled state; < 0: it does not.
-    double m_differsSince = -1.0;
+    // holds, read again only when a storage was written or the element is another.
+    bool holdsNow(int32_t elementIndex);
 };
 
 } // namespace zul

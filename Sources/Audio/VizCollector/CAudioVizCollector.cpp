@@ -360,6 +360,7 @@ void CAudioVizCollector::queueSubscription(CAudioVizNamedItem* item, int32_t del
         m_queuedSubscriptions = new (std::nothrow) SubscriptionDeltas;
     if (!m_queuedSubscriptions)
         return;
+    m_hasQueuedSubscriptions.store(true, std::memory_order_release);
     for (SubscriptionDelta& entry : *m_queuedSubscriptions) {
         if (entry.item == item) {
             entry.delta += delta;
@@ -414,11 +415,14 @@ void CAudioVizCollector::advance()
 {
     if (m_slotManager)
         advanceExports();
+    if (!m_hasQueuedSubscriptions.load(std::memory_order_acquire))
+        return;
     SubscriptionDeltas* taken = nullptr;
     {
         CCriticalSection::CLock lock(m_subscriptionLock);
         taken = m_queuedSubscriptions;
         m_queuedSubscriptions = nullptr;
+        m_hasQueuedSubscriptions.store(false, std::memory_order_relaxed);
     }
     if (!taken)
         return;

@@ -11,6 +11,7 @@
 #include "Core/CString.h"
 #include "Platform/CCriticalSection.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace zul {
@@ -148,14 +149,18 @@ private:
     void mergeExportChanges(CAudioVizClient& client);
     int32_t takerOf(const CAudioVizClient& client) const;
 
+    // What every block's advance reads, together: the flags are set and
+    // cleared under their locks and read without them, so that a block with
+    // nothing changed takes neither lock.
     CAudioVizSlotManager* m_slotManager = nullptr;
+    int32_t m_heldSlotCount = 0;
+    std::atomic<bool> m_exportSlotChanged{false};
+    std::atomic<bool> m_hasQueuedSubscriptions{false};
     int32_t m_lastNamesRevision = -1;
     CAudioParamDef* m_enableDef = nullptr;
     int32_t m_groupSlots[kGroupCount];
     CAudioVizSlot* m_groupSlotRecords[kGroupCount] = {};
-    int32_t m_heldSlotCount = 0;
     CCriticalSection m_exportSlotChangeLock;
-    bool m_exportSlotChanged = false;
     int32_t m_instanceNumber = 0;
     CAudioEnv* m_env = nullptr;
     CAudioParamCollector* m_paramCollector = nullptr;

@@ -54,7 +54,7 @@ void CAudioVizCollector::onExportSlotParamChanged()
     readExportSlots();
     {
         CCriticalSection::CLock lock(m_exportSlotChangeLock);
-        m_exportSlotChanged = true;
+        m_exportSlotChanged.store(true, std::memory_order_release);
     }
     rebuildExportSlotNames();
 }
@@ -181,10 +181,9 @@ CAudioVizSlot* CAudioVizCollector::exportRecordFor(const CAudioVizNamedItem& ite
 void CAudioVizCollector::advanceExports()
 {
     bool changed = false;
-    {
+    if (m_exportSlotChanged.load(std::memory_order_acquire)) {
         CCriticalSection::CLock lock(m_exportSlotChangeLock);
-        changed = m_exportSlotChanged;
-        m_exportSlotChanged = false;
+        changed = m_exportSlotChanged.exchange(false, std::memory_order_relaxed);
     }
     if (changed)
         rebindExportSlots();

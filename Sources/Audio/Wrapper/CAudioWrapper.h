@@ -157,11 +157,28 @@ public:
     bool isAudioThread() const;
     void markAudioThread();
 
+    // What every host block reads, together at the start of the object's
+    // data, so that a block of an instance whose lines the other instances
+    // of a project pushed out of the caches brings in few of them.
+    CTRVEKContext* kernelEngine = nullptr;
+    CAudioProcessQueueList* hostInput = nullptr;
+    CAudioEnv* env = nullptr;
+    // Null for an instance tree without one.
+    CAudioVizCollector* vizCollector = nullptr;
+    CAudioParamCollector* collector = nullptr;
+    CAudioProcessBase* mainProcess = nullptr;
+    CModOutput* output = nullptr;
+    std::atomic<uint32_t> audioThreadId{0};
+    int32_t hostInputCount = 0;
+    int32_t sidechainInputCount = 0;
+    bool latencyChangePending = true;
+    bool useHostBpm = false;
+    bool useHostRecording = false;
+
     CArray<CGlobalParam*, 8> globalParams;
     CWinSizeParamListener* windowSizeListener = nullptr;
     CProgramChangeBridge* programChangeBridge = nullptr;
     CAudioCCTable* ccTable = nullptr;
-    std::atomic<uint32_t> audioThreadId{0};
     // ---- the editors' interface (CAudioWrapperInterface.cpp)
 
     // The host's input channel names into their parameter, as one undo step
@@ -190,31 +207,20 @@ public:
     int32_t versionMinor = 0;
     int32_t versionPatch = 0;
     bool force2ch = false;
-    bool latencyChangePending = true;
-    CTRVEKContext* kernelEngine = nullptr;
-    CAudioProcessQueueList* hostInput = nullptr;
-    int32_t hostInputCount = 0;
     int32_t hostOutputCount = 0;
     bool reinitPending = false;
-    int32_t sidechainInputCount = 0;
     CStringList channelNames;
     // Guards channelNames.
     CCriticalSection lock;
-    CAudioEnv* env = nullptr;
-    // Null for an instance tree without one.
-    CAudioVizCollector* vizCollector = nullptr;
     CTRVEKContextObject* trvekContext = nullptr;
-    CAudioParamCollector* collector = nullptr;
     CAudioProcessEnvironment processContext{};
     CString appName;
     CString appVendor;
     CAudioProcessDefBase* mainDef = nullptr;
     CString mainPath;
-    CAudioProcessBase* mainProcess = nullptr;
     CAudioProcessDefBase* outputDef = nullptr;
     CString outputPath;
     CAudioProcessBase* outputProcess = nullptr;
-    CModOutput* output = nullptr;
     HostParamMap extParamMap;
     bool inputDouble = false;
     bool inputInterleaved = false;
@@ -228,8 +234,6 @@ public:
     int32_t oversamplingMode = 0;
     double hostTempo = 0.0;
     bool hostRecording = false;
-    bool useHostBpm = false;
-    bool useHostRecording = false;
     bool offline = false;
     CAudioParam* hostOversamplingModeParam = nullptr;
     CAudioParam* hostOfflineParam = nullptr;
@@ -248,7 +252,9 @@ private:
     void primeGraph();
     // Queues frames samples of every host input channel from frame offset on.
     void feedPiece(const void* const* inputs, bool inputsAreDoubles, int32_t frames, int32_t offset);
-    bool takeInputSlots(int32_t* handles, int32_t channels, int32_t frames);
+    // Slots for the channels of a piece; sharesSilence says whether one of
+    // them is the shared silence.
+    bool takeInputSlots(int32_t* handles, int32_t channels, int32_t frames, bool& sharesSilence);
     void reportSlotShortfalls();
 
     // Zeros of one full piece, kept for input that cannot get a slot of its own.

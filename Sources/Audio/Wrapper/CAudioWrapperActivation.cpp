@@ -120,9 +120,10 @@ void CAudioWrapper::primeGraph()
     if (CAudioProcessChunkQueue* segment = hostInput->newest) {
         const int32_t channels = std::min(segment->ringCount, kMaxIntChannelCount);
         int32_t handles[kMaxIntChannelCount];
-        if (takeInputSlots(handles, channels, 1)) {
+        bool sharesSilence = false;
+        if (takeInputSlots(handles, channels, 1, sharesSilence)) {
             for (int32_t i = 0; i < channels; ++i) {
-                if (handles[i] != m_silenceHandle)
+                if (!sharesSilence || handles[i] != m_silenceHandle)
                     kernelEngine->slotSamples(handles[i])[0] = 0.0;
                 segment->rings[i]->push(*kernelEngine, handles[i], 1);
             }

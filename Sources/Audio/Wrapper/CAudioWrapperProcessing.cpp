@@ -75,12 +75,13 @@ void CAudioWrapper::feedPiece(const void* const* inputs, bool inputsAreDoubles, 
         return;
     const int32_t channels = std::min(hostInputCount - sidechainInputCount, segment->ringCount);
     int32_t handles[kMaxIntChannelCount];
-    if (!takeInputSlots(handles, channels, frames))
+    bool sharesSilence = false;
+    if (!takeInputSlots(handles, channels, frames, sharesSilence))
         return;
     for (int32_t i = 0; i < channels; ++i) {
         const void* source = inputs ? inputs[i] : nullptr;
         // The shared silence is never written.
-        if (handles[i] != m_silenceHandle) {
+        if (!sharesSilence || handles[i] != m_silenceHandle) {
             double* samples = kernelEngine->slotSamples(handles[i]);
             if (!source)
                 std::memset(samples, 0, sizeof(double) * static_cast<size_t>(frames));
@@ -96,7 +97,7 @@ void CAudioWrapper::feedPiece(const void* const* inputs, bool inputsAreDoubles, 
 // A slot of its own for frames samples per channel; when none is free, the
 // shared piece of silence (one more reference each), so the channels stay in
 // step. Without even that the piece is not queued at all (false).
-bool CAudioWrapper::takeInputSlots(int32_t* handles, int32_t channels, int32_t frames)
+bool CAudioWrapper::takeInputSlots(int32_t* handles, int32_t channels, int32_t frames, bool& sharesSilence)
 {
     bool shortfall = false;
     for (int32_t i = 0; i < channels; ++i) {
@@ -107,6 +108,7 @@ bool CAudioWrapper::takeInputSlots(int32_t* handles, int32_t channels, int32_t f
         if (m_silenceHandle >= 0 && frames <= kMaxPieceFrames) {
             kernelEngine->addRef(m_silenceHandle);
             handles[i] = m_silenceHandle;
+            sharesSilence = true;
         }
     }
     if (!shortfall)

@@ -83,6 +83,47 @@ TEST_F(Denorm, TheSequenceCarriesOverSteps)
     EXPECT_EQ(once, pieces);
 }
 
+// The noise goes into an input buffer that the step alone holds; one that
+// another reader holds too keeps its samples, and both give the same bits.
+TEST_F(Denorm, AnInputHeldElsewhereKeepsItsSamplesAndOneHeldAloneGivesTheSameOutput)
+{
+    auto ramp = [](int32_t, int32_t i) { return 0.25 * i - 3.0; };
+    auto run = [&](const char* name, bool shared, Samples& kept) {
+        ProcessSlot slot;
+        auto* t = create("denorm", slot, name);
+        EXPECT_NE(t, nullptr);
+        if (!t)
+            return Samples{};
+        SinkProcess sink(m_ctx);
+        expectNoError(t->connect(&sink, 0, 0));
+        ChannelFeeder feeder(*t, m_ctx, {{0, 0}});
+        feeder.write(24, ramp);
+        const int32_t input = feeder.lastHandle(0);
+        if (shared)
+            m_ctx.addRef(input);
+        t->processBlock();
+        sink.processBlock();
+        if (shared) {
+            kept.assign(m_ctx.slotSamples(input), m_ctx.slotSamples(input) + 24);
+            m_ctx.releaseSlot(input);
+        }
+        t->disconnect(&sink, 0, 0);
+        return sink.received[0];
+    };
+    Samples unused, kept;
+    CAudioEnv::setNextNoiseSeed(9);
+    const Samples alone = run("plugin.a", false, unused);
+    CAudioEnv::setNextNoiseSeed(9);
+    const Samples withOther = run("plugin.b", true, kept);
+    ASSERT_EQ(alone.size(), size_t(24));
+    EXPECT_EQ(alone, withOther);
+    Samples expected;
+    for (int32_t i = 0; i < 24; ++i)
+        expected.push_back(ramp(0, i));
+    EXPECT_EQ(kept, expected);
+    EXPECT_NE(alone, expected);
+}
+
 // Instances seeded at once on several threads still get seeds of their own.
 TEST(NoiseSeedCounter, SeedsTakenOnSeveralThreadsAreAllDifferent)
 {

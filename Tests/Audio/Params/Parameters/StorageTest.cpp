@@ -3,7 +3,9 @@
 #include "ParamsTestSupport.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <utility>
 
 namespace zul {
 namespace {
@@ -167,6 +169,43 @@ TEST(Storage, ClampUsesEachComponentsRange)
     storage.applyChange(floatChange(0, 0, true, values, 2));
     storage.clampToInfo(info);
     EXPECT_EQ(groupOf(storage, 0), (Doubles{0, 5, 10, -5, 3, -5}));
+}
+
+// Readers that keep a result drawn from a storage (a delayed bypass state's
+// condition) read it again when the write count moved: every call that can
+// change what the storage holds moves it.
+TEST(Storage, EveryWriteMovesTheWriteCount)
+{
+    CAudioParamInfo info = floatInfo("p", 1, {{1, 2}});
+    info.minValues[0] = 0;
+    info.maxValues[0] = 1;
+    CAudioParamStorage image;
+    defineFloat(image, {0});
+    const Doubles stored{5};
+    image.applyChange(floatChange(0, 0, true, stored));
+    const Bytes bytes = savedStorage(image);
+    const Doubles one{3};
+    const CAudioParamData none;
+    const std::pair<const char*, std::function<void(CAudioParamStorage&)>> writes[] = {
+        {"applyChange", [&](CAudioParamStorage& s) { s.applyChange(floatChange(0, 0, true, one)); }},
+        {"reset",
+         [](CAudioParamStorage& s) {
+             s.reset({1, 0, 1});
+         }},
+        {"clear", [](CAudioParamStorage& s) { s.clear(); }},
+        {"resizeGroups", [](CAudioParamStorage& s) { s.resizeGroups(3); }},
+        {"initFromInfo", [&](CAudioParamStorage& s) { s.initFromInfo(info); }},
+        {"setDefaultValues", [&](CAudioParamStorage& s) { s.setDefaultValues(one.data(), 1, none); }},
+        {"clampToInfo", [&](CAudioParamStorage& s) { s.clampToInfo(info); }},
+        {"load", [&](CAudioParamStorage& s) { EXPECT_TRUE(noError(loadBytes(s, bytes))); }},
+    };
+    for (const auto& [name, write] : writes) {
+        CAudioParamStorage storage;
+        defineFloat(storage, {0});
+        const uint32_t before = storage.writes();
+        write(storage);
+        EXPECT_NE(storage.writes(), before) << name;
+    }
 }
 
 TEST(Storage, StoredFormExample)

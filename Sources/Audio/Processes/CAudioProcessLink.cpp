@@ -75,42 +75,24 @@ CAudioProcessChunkQueue* CAudioProcessLink::openQueue(CAudioProcessQueueList& li
     return queue;
 }
 
-bool CAudioProcessLink::consume(int32_t n)
+bool CAudioProcessLink::consumeRest(int32_t n)
 {
     CAudioProcessChunkQueue* queue = queueList.first();
     CAudioProcessChunkRing* first = queue ? queue->firstRing : nullptr;
     if (!queue || first->isEmpty() || n <= 0)
         return queue == nullptr || first->isEmpty();
-    // The queue's own context (the list's): its line is read anyway.
-    CTRVEKContext& context = *queue->context;
+    // The current chunks outlast the step: each loses n samples.
     const int32_t rings = queue->ringCount > 0 ? queue->ringCount : 1;
-    CAudioProcessChunk* lead = first->read;
-    if (lead->count > n) {
-        CAudioProcessChunkRing* ring = first;
-        for (int32_t i = 0; i < rings; ++i, ring = ring->next) {
-            CAudioProcessChunk* chunk = ring->read;
-            if (ring->isEmpty())
-                continue;
-            chunk->count -= n;
-            chunk->handle = CTRVEKBufferHandle::advance(chunk->handle, n);
-        }
-        queueList.markBegun();
-        return false;
-    }
     CAudioProcessChunkRing* ring = first;
-    for (int32_t i = 0; i < rings; ++i, ring = ring->next)
-        ring->popFront(context);
-    if (!first->isEmpty()) {
-        queueList.markBegun();
-        return false;
-    }
-    if (queueList.hasLaterQueue()) {
-        deleteFirstQueue();
-        queueList.restartReader();
-        return false;
+    for (int32_t i = 0; i < rings; ++i, ring = ring->next) {
+        CAudioProcessChunk* chunk = ring->read;
+        if (ring->isEmpty())
+            continue;
+        chunk->count -= n;
+        chunk->handle = CTRVEKBufferHandle::advance(chunk->handle, n);
     }
     queueList.markBegun();
-    return true;
+    return false;
 }
 
 void CAudioProcessLink::deleteFirstQueue()

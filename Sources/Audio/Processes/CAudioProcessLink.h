@@ -55,7 +55,27 @@ public:
     }
     // Every ring's current chunk loses n samples; the link moves to its next
     // queue when the first one is used up. True when nothing is left.
-    bool consume(int32_t n);
+    // Inline for the common step, whose current chunks are used up whole and
+    // whose queue stays the first: every step consumes each of its links, and
+    // the call cost as much as the work. The rest goes to consumeRest.
+    bool consume(int32_t n)
+    {
+        CAudioProcessChunkQueue* queue = queueList.first();
+        if (!queue || n <= 0 || queue->firstRing->isEmpty() || queue->firstRing->read->count > n)
+            return consumeRest(n);
+        CTRVEKContext& context = *queue->context;
+        const int32_t rings = queue->ringCount > 0 ? queue->ringCount : 1;
+        CAudioProcessChunkRing* ring = queue->firstRing;
+        for (int32_t i = 0; i < rings; ++i, ring = ring->next)
+            ring->popFront(context);
+        if (!queue->firstRing->isEmpty() || !queueList.hasLaterQueue()) {
+            queueList.markBegun();
+            return queue->firstRing->isEmpty();
+        }
+        deleteFirstQueue();
+        queueList.restartReader();
+        return false;
+    }
     // Keeps only the newest queue, with no chunk pending.
     void dropPending();
     // Samples pending on the ring of that id, over every queue.
@@ -81,6 +101,9 @@ public:
     CAudioProcessDelayItem* delayItems[kMaxChannels] = {};
 
 private:
+    // consume where the inline step does not apply: no queue, nothing
+    // pending, or the current chunks outlast the step.
+    bool consumeRest(int32_t n);
     static void deleteQueue(CAudioProcessChunkQueue* queue);
 };
 

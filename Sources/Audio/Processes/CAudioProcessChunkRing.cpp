@@ -123,7 +123,7 @@ bool CAudioProcessChunkRing::pushFront(CTRVEKContext& context, int32_t handle, i
         context.releaseSlot(handle);
         return true;
     }
-    if (pendingCount() >= kMaxPending && !isEmpty()) {
+    if (isFull() && !isEmpty()) {
         if (!fitsBound(count) || !joinShortestPair(context)) {
             context.releaseSlot(handle);
             return false;

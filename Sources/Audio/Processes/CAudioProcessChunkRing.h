@@ -42,6 +42,10 @@ public:
 
     bool isEmpty() const { return read == write; }
     int32_t pendingCount() const { return (indexOf(write) - indexOf(read)) & (kChunkCount - 1); }
+    // kMaxPending chunks pending: the write position's next record is the
+    // read one. One compare where pendingCount takes two record indices, and
+    // every push asks it.
+    bool isFull() const { return write->next == read; }
     // Samples of all pending chunks.
     int32_t pendingSamples() const;
 
@@ -56,7 +60,7 @@ public:
             context.releaseSlot(handle);
             return true;
         }
-        if (pendingCount() >= kMaxPending)
+        if (isFull())
             return pushOntoFull(context, handle, count);
         write->handle = handle;
         write->count = count;

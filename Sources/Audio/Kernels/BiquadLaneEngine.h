@@ -42,7 +42,7 @@ template <int W> constexpr int passVectors()
 // The steps of a way back through memory. Four-lane vectors of four per pass
 // leave no register for a vector kept on the way: with one step, the loop
 // through the four vectors' filters and back (four stages' latency, each a
-// multiply and three additions) took longer than the step's multiplications,
+// multiply and four additions) took longer than the step's multiplications,
 // and the multipliers waited. A store and a load D steps later cost two
 // instructions per step and are off that loop's critical path.
 constexpr int kMemoryWrapDelay = 4;
@@ -233,8 +233,9 @@ template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
     }
     // write of the top lanes of the last vector, where a full pass's last
     // stage sits: lanes known here are taken by shuffles, where write's
-    // lane, known only at run time, goes through memory, two loads of the
-    // step's few to spare.
+    // lane, known only at run time, goes through memory. Four-lane steps are
+    // bound by their loads and spare the two that way takes; eight-lane
+    // steps by their multiplications, and ran no faster so.
     static void writeTop(const Output& o, const Vec (&y)[P], int i)
     {
         for (int c = 0; c < C; ++c)
@@ -286,7 +287,7 @@ template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
             step<Active::Begun>(t, w1, w2, y, wrap, samplesAt(in, n), lagOf, n, count);
             writeAll<true>(outputs, p.outputs, y, n, N);
         }
-        if (p.outputs == 1 && outputs[0].vector == P - 1 && outputs[0].lane == (G - 1) * C) {
+        if (W == 4 && p.outputs == 1 && outputs[0].vector == P - 1 && outputs[0].lane == (G - 1) * C) {
             const Output o = outputs[0];
             for (; n < N; ++n) {
                 step<Active::All>(t, w1, w2, y, wrap, samplesAt(in, n), lagOf, n, count);

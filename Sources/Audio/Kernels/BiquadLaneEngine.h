@@ -39,6 +39,26 @@ template <int W> constexpr int passVectors()
 #endif
 }
 
+// The steps of a way back through memory. Four-lane vectors of four per pass
+// leave no register for a vector kept on the way: with one step, the loop
+// through the four vectors' filters and back (four stages' latency, each a
+// multiply and four additions) took longer than the step's multiplications,
+// and the multipliers waited. A store and a load D steps later cost two
+// instructions per step and are off that loop's critical path.
+constexpr int kMemoryWrapDelay = 4;
+
+// Whether the way back to the first vector goes through memory (a ring of D
+// vectors that a step stores to and the step D later loads from) rather
+// than through D registers moved along every step.
+template <int W, int P> constexpr bool wrapInMemory()
+{
+#if defined(ZUL_LANES_WIDE_REGISTER_FILE)
+    return W == 4 && P > 1;
+#else
+    return false;
+#endif
+}
+
 // The steps on the way from the last vector back to the first (D, see
 // LaneRunner): two where the registers hold the vector it keeps besides the
 // histories, the outputs and a few temporaries, else one. The thirty-two
@@ -55,8 +75,30 @@ template <int W, int P> constexpr int wrapDelay()
 #endif
     if constexpr (W == 8 && 3 * P + 7 <= registers)
         return 4;
+    if constexpr (wrapInMemory<W, P>())
+        return kMemoryWrapDelay;
     return 3 * P + 5 <= registers ? 2 : 1;
 }
+
+// The way from the last vector back to the first, D steps long: the vector a
+// step hands on (put) and the one it takes (take, what the step D before put).
+template <class Vec, int D, bool InMemory> struct WrapOf {
+    Vec wrap[D] = {};
+    Vec take(int) const { return wrap[D - 1]; }
+    void put(int, Vec y)
+    {
+        for (int d = D - 1; d > 0; --d)
+            wrap[d] = wrap[d - 1];
+        wrap[0] = y;
+    }
+};
+
+template <class Vec, int D> struct WrapOf<Vec, D, true> {
+    static_assert((D & (D - 1)) == 0, "a ring indexed by the step's low bits");
+    Vec ring[D] = {};
+    Vec take(int n) const { return ring[n & (D - 1)]; }
+    void put(int n, Vec y) { ring[n & (D - 1)] = y; }
+};
 
 // Eight-lane passes of at most this many samples take one step from the last
 // vector back to the first (D = 1). Stage g x P + v then lags g x P + v steps
@@ -103,6 +145,7 @@ template <class Vec, int W> struct LaneVectors {
 template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
     using Ops = LaneVectors<Vec, W>;
     using Mask = typename Ops::Mask;
+    using Wrap = WrapOf<Vec, D, wrapInMemory<W, P>()>;
     static constexpr int G = W / C;
 
     struct Taps {
@@ -138,12 +181,12 @@ template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
 
     // One step; lanes outside the stages' samples keep their history.
     template <Active Which>
-    static void step(const Taps& t, Vec (&w1)[P], Vec (&w2)[P], Vec (&y)[P], Vec (&wrap)[D], Vec samples,
-                     const Vec* lagOf, double n, double count)
+    static void step(const Taps& t, Vec (&w1)[P], Vec (&w2)[P], Vec (&y)[P], Wrap& wrap, Vec samples,
+                     const Vec* lagOf, int n, double count)
     {
         Vec x[P];
         // The new first vector's input: the channels' samples below what vector P - 1 had in its lower groups.
-        x[0] = shiftLanesIn<C>(samples, wrap[D - 1]);
+        x[0] = shiftLanesIn<C>(samples, wrap.take(n));
         for (int v = 1; v < P; ++v)
             x[v] = y[v - 1];
         for (int v = 0; v < P; ++v) {
@@ -151,11 +194,12 @@ template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
             y[v] = Form::out(t.b0[v], t.b1[v], t.b2[v], w0, w1[v], w2[v]);
             if constexpr (Which != Active::All) {
                 // A stage lag steps behind runs sample n - lag: active while 0 <= n - lag < count.
+                const double at = n;
                 Mask active;
                 if constexpr (Which == Active::Begun)
-                    active = lagOf[v] <= n;
+                    active = lagOf[v] <= at;
                 else
-                    active = (lagOf[v] <= n) & (lagOf[v] > n - count);
+                    active = (lagOf[v] <= at) & (lagOf[v] > at - count);
                 w2[v] = Ops::select(active, w1[v], w2[v]);
                 w1[v] = Ops::select(active, w0, w1[v]);
             } else {
@@ -163,9 +207,7 @@ template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
                 w1[v] = w0;
             }
         }
-        for (int d = D - 1; d > 0; --d)
-            wrap[d] = wrap[d - 1];
-        wrap[0] = y[P - 1];
+        wrap.put(n, y[P - 1]);
     }
 
     static int lag(int stage) { return (stage / P) * (P + D - 1) + stage % P; }
@@ -189,6 +231,16 @@ template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
         for (int c = 0; c < C; ++c)
             o.out[c][i] = picked[o.lane + c];
     }
+    // write of the top lanes of the last vector, where a full pass's last
+    // stage sits: lanes known here are taken by shuffles, where write's
+    // lane, known only at run time, goes through memory. Four-lane steps are
+    // bound by their loads and spare the two that way takes; eight-lane
+    // steps by their multiplications, and ran no faster so.
+    static void writeTop(const Output& o, const Vec (&y)[P], int i)
+    {
+        for (int c = 0; c < C; ++c)
+            o.out[c][i] = y[P - 1][(G - 1) * C + c];
+    }
     template <bool Checked> static void writeAll(const Output* outputs, int count, const Vec (&y)[P], int n, int N)
     {
         for (int g = 0; g < count; ++g) {
@@ -205,7 +257,8 @@ template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
         // Every lane is set below; the zeros keep the compilers from
         // doubting it.
         Taps t{};
-        Vec w1[P] = {}, w2[P] = {}, y[P] = {}, wrap[D] = {}, lagOf[P] = {};
+        Vec w1[P] = {}, w2[P] = {}, y[P] = {}, lagOf[P] = {};
+        Wrap wrap;
         for (int v = 0; v < P; ++v)
             for (int l = 0; l < W; ++l) {
                 const int j = laneOf(v, l, S);
@@ -234,7 +287,13 @@ template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
             step<Active::Begun>(t, w1, w2, y, wrap, samplesAt(in, n), lagOf, n, count);
             writeAll<true>(outputs, p.outputs, y, n, N);
         }
-        if (p.outputs == 1) {
+        if (W == 4 && p.outputs == 1 && outputs[0].vector == P - 1 && outputs[0].lane == (G - 1) * C) {
+            const Output o = outputs[0];
+            for (; n < N; ++n) {
+                step<Active::All>(t, w1, w2, y, wrap, samplesAt(in, n), lagOf, n, count);
+                writeTop(o, y, n - o.lag);
+            }
+        } else if (p.outputs == 1) {
             const Output o = outputs[0];
             for (; n < N; ++n) {
                 step<Active::All>(t, w1, w2, y, wrap, samplesAt(in, n), lagOf, n, count);

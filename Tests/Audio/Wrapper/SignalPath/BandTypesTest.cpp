@@ -332,7 +332,8 @@ TEST_F(BandTypes, OversampledIIRAddsNoLatency)
 
 // The meters and the analyser, fed once their switches are on (as the
 // visualisation collector turns them on for an editor), leave the audio as
-// it was.
+// it was; with the switches off they are not even made, so that the blocks
+// of an instance nobody watches step none of them.
 TEST_F(BandTypes, VisualisationLeavesTheAudioAlone)
 {
     startInstance();
@@ -342,8 +343,15 @@ TEST_F(BandTypes, VisualisationLeavesTheAudioAlone)
     const Samples rest = silence(4 * 44100);
     run(rest);
     const Samples quiet = run(x);
-    for (const char* name : {"modMeterOut-enable", "modMeterIODiff-enable", "modSpectrumHolder.modSpectrum-enable",
-                             "modTavelEQ.modFilter.mod.modMeterEnv-enable"}) {
+    auto* main = dynamic_cast<CAudioProcess*>(wrapper->mainProcess);
+    ASSERT_NE(main, nullptr);
+    const char* const producers[] = {"modMeterOut", "modMeterIODiff", "modSpectrumHolder"};
+    for (const char* producer : producers)
+        EXPECT_EQ(main->childProcess(CString(producer)), nullptr) << producer;
+    const char* const switches[] = {"modMeterOut-enable", "modMeterIODiff-enable",
+                                    "modSpectrumHolder.modSpectrum-enable",
+                                    "modTavelEQ.modFilter.mod.modMeterEnv-enable"};
+    for (const char* name : switches) {
         defineLike(name, "lp-oversampling-enable");
         set(name, {1.0});
     }
@@ -351,10 +359,16 @@ TEST_F(BandTypes, VisualisationLeavesTheAudioAlone)
     const Samples watched = run(x);
     for (size_t t = 0; t < x.size(); ++t)
         ASSERT_NEAR(watched[t], quiet[t], 1e-9) << t;
-    auto* main = dynamic_cast<CAudioProcess*>(wrapper->mainProcess);
-    ASSERT_NE(main, nullptr);
-    for (const char* producer : {"modMeterOut", "modMeterIODiff", "modSpectrumHolder"})
+    for (const char* producer : producers)
         EXPECT_NE(main->childProcess(CString(producer)), nullptr) << producer;
+    for (const char* name : switches)
+        set(name, {0.0});
+    run(rest);
+    const Samples unwatched = run(x);
+    for (size_t t = 0; t < x.size(); ++t)
+        ASSERT_NEAR(unwatched[t], quiet[t], 1e-9) << t;
+    for (const char* producer : producers)
+        EXPECT_EQ(main->childProcess(CString(producer)), nullptr) << producer;
 }
 
 // Choosing only a type puts the band at its default frequency: the five

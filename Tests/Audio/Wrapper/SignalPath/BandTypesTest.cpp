@@ -345,30 +345,28 @@ TEST_F(BandTypes, VisualisationLeavesTheAudioAlone)
     const Samples quiet = run(x);
     auto* main = dynamic_cast<CAudioProcess*>(wrapper->mainProcess);
     ASSERT_NE(main, nullptr);
-    const char* const producers[] = {"modMeterOut", "modMeterIODiff", "modSpectrumHolder"};
-    for (const char* producer : producers)
-        EXPECT_EQ(main->childProcess(CString(producer)), nullptr) << producer;
+    const auto producersMade = [&](bool made) {
+        for (const char* producer : {"modMeterOut", "modMeterIODiff", "modSpectrumHolder"})
+            EXPECT_EQ(main->childProcess(CString(producer)) != nullptr, made) << producer;
+    };
     const char* const switches[] = {"modMeterOut-enable", "modMeterIODiff-enable",
                                     "modSpectrumHolder.modSpectrum-enable",
                                     "modTavelEQ.modFilter.mod.modMeterEnv-enable"};
-    for (const char* name : switches) {
-        defineLike(name, "lp-oversampling-enable");
-        set(name, {1.0});
-    }
-    run(rest);
-    const Samples watched = run(x);
-    for (size_t t = 0; t < x.size(); ++t)
-        ASSERT_NEAR(watched[t], quiet[t], 1e-9) << t;
-    for (const char* producer : producers)
-        EXPECT_NE(main->childProcess(CString(producer)), nullptr) << producer;
+    const auto switchAll = [&](double on) {
+        for (const char* name : switches)
+            set(name, {on});
+        run(rest);
+        const Samples out = run(x);
+        for (size_t t = 0; t < x.size(); ++t)
+            ASSERT_NEAR(out[t], quiet[t], 1e-9) << on << " " << t;
+    };
+    producersMade(false);
     for (const char* name : switches)
-        set(name, {0.0});
-    run(rest);
-    const Samples unwatched = run(x);
-    for (size_t t = 0; t < x.size(); ++t)
-        ASSERT_NEAR(unwatched[t], quiet[t], 1e-9) << t;
-    for (const char* producer : producers)
-        EXPECT_EQ(main->childProcess(CString(producer)), nullptr) << producer;
+        defineLike(name, "lp-oversampling-enable");
+    switchAll(1.0);
+    producersMade(true);
+    switchAll(0.0);
+    producersMade(false);
 }
 
 // Choosing only a type puts the band at its default frequency: the five

@@ -332,7 +332,8 @@ TEST_F(BandTypes, OversampledIIRAddsNoLatency)
 
 // The meters and the analyser, fed once their switches are on (as the
 // visualisation collector turns them on for an editor), leave the audio as
-// it was.
+// it was; with the switches off they are not even made, so that the blocks
+// of an instance nobody watches step none of them.
 TEST_F(BandTypes, VisualisationLeavesTheAudioAlone)
 {
     startInstance();
@@ -342,19 +343,30 @@ TEST_F(BandTypes, VisualisationLeavesTheAudioAlone)
     const Samples rest = silence(4 * 44100);
     run(rest);
     const Samples quiet = run(x);
-    for (const char* name : {"modMeterOut-enable", "modMeterIODiff-enable", "modSpectrumHolder.modSpectrum-enable",
-                             "modTavelEQ.modFilter.mod.modMeterEnv-enable"}) {
-        defineLike(name, "lp-oversampling-enable");
-        set(name, {1.0});
-    }
-    run(rest);
-    const Samples watched = run(x);
-    for (size_t t = 0; t < x.size(); ++t)
-        ASSERT_NEAR(watched[t], quiet[t], 1e-9) << t;
     auto* main = dynamic_cast<CAudioProcess*>(wrapper->mainProcess);
     ASSERT_NE(main, nullptr);
-    for (const char* producer : {"modMeterOut", "modMeterIODiff", "modSpectrumHolder"})
-        EXPECT_NE(main->childProcess(CString(producer)), nullptr) << producer;
+    const auto producersMade = [&](bool made) {
+        for (const char* producer : {"modMeterOut", "modMeterIODiff", "modSpectrumHolder"})
+            EXPECT_EQ(main->childProcess(CString(producer)) != nullptr, made) << producer;
+    };
+    const char* const switches[] = {"modMeterOut-enable", "modMeterIODiff-enable",
+                                    "modSpectrumHolder.modSpectrum-enable",
+                                    "modTavelEQ.modFilter.mod.modMeterEnv-enable"};
+    const auto switchAll = [&](double on) {
+        for (const char* name : switches)
+            set(name, {on});
+        run(rest);
+        const Samples out = run(x);
+        for (size_t t = 0; t < x.size(); ++t)
+            ASSERT_NEAR(out[t], quiet[t], 1e-9) << on << " " << t;
+    };
+    producersMade(false);
+    for (const char* name : switches)
+        defineLike(name, "lp-oversampling-enable");
+    switchAll(1.0);
+    producersMade(true);
+    switchAll(0.0);
+    producersMade(false);
 }
 
 // Choosing only a type puts the band at its default frequency: the five

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+
+namespace zul {
+
+struct CAudioProcessChunkHead;
+struct CAudioProcessEnvironment;
+
+// What a settled band chain's kept step stands on apart from its levels: the
+// two counts of the levels' instance (CAudioProcessEnvironment::graphChanges,
+// CAudioParamCollector::deliveries), the channels of the chain's two input
+// chunks, and the step's count.
+struct CAudioProcessSettledCounts {
+    int32_t n = 0;
+    uint64_t graphChanges = 0;
+    uint64_t deliveries = 0;
+    int32_t channelIds[2] = {};
+    int32_t channelTags[2] = {};
+
+    // As they stand; both counts 0 without an environment.
+    static CAudioProcessSettledCounts of(const CAudioProcessEnvironment* environment,
+                                         CAudioProcessChunkHead* const* chunks, int32_t n);
+    // The instance's two counts and the chunks' channels are these (the step's count aside).
+    bool standIn(const CAudioProcessEnvironment& environment, CAudioProcessChunkHead* const* chunks) const;
+};
+
+} // namespace zul

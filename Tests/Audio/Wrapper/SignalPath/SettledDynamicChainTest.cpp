@@ -1,0 +1,144 @@
+// A settled chain of dynamic bands runs from its kept band records
+// (CAudioProcessSettledDynamicChain) and gives the bits of the bands' own
+// steps through the changes that must make it fall back to them: a
+// parameter, the dynamics turned off and on, an editor opening the envelope
+// meter, a new host block length.
+
+#include "SignalPathTest.h"
+
+#include "Audio/Processes/CAudioProcess.h"
+#include "Audio/Processes/CAudioProcessSettledDynamicChain.h"
+#include "Audio/Processes/CAudioProcessStack.h"
+#include "Audio/Processes/CModProcessSwitch.h"
+
+#include <cmath>
+#include <functional>
+
+namespace zul::signal_path {
+
+namespace {
+
+using Kept = CAudioProcessSettledDynamicChain;
+
+class SignalPathSettledDynamicChain : public SignalPathTest {
+public:
+    // For the table's changes.
+    using SignalPathTest::defineLike;
+    using SignalPathTest::set;
+    using SignalPathTest::setBands;
+
+protected:
+    void TearDown() override
+    {
+        Kept::allow(true);
+        SignalPathTest::TearDown();
+    }
+
+    // The band switches of the instance's equalizer (group 0, a stack in the stack of the groups' equalizers).
+    CAudioProcessStack& bandStack()
+    {
+        auto* main = dynamic_cast<CAudioProcess*>(wrapper->mainProcess);
+        auto* groups = main ? dynamic_cast<CAudioProcessStack*>(main->childProcess(CString("modTavelEQ"))) : nullptr;
+        auto* eq = groups ? dynamic_cast<CAudioProcess*>(groups->instanceAt(0, 0)) : nullptr;
+        auto* stack = eq ? dynamic_cast<CAudioProcessStack*>(eq->childProcess(CString("modFilter"))) : nullptr;
+        EXPECT_NE(stack, nullptr);
+        return *stack;
+    }
+
+    // How many of the bands feed their envelope meter.
+    int metersFed(int bands)
+    {
+        int fed = 0;
+        for (int level = 0; level < bands; ++level) {
+            auto* band = dynamic_cast<CModProcessSwitch*>(bandStack().instanceAt(0, level));
+            auto* composite = band ? dynamic_cast<CAudioProcess*>(band->child()) : nullptr;
+            fed += composite && composite->childProcess(CString("modMeterEnv")) ? 1 : 0;
+        }
+        return fed;
+    }
+};
+
+std::vector<Band> dynamicBands()
+{
+    const double types[] = {1.0, 2.0, 5.0, 6.0};
+    std::vector<Band> bands;
+    for (int k = 0; k < 8; ++k)
+        bands.push_back({types[k % 4], 60.0 * std::pow(2.0, k), dbToFactor(k % 2 ? 6.0 : -6.0), 1.0, 0.5 + 0.25 * k});
+    return bands;
+}
+
+// A change made between two stretches of audio, and the host block length of each.
+struct DynamicChange {
+    const char* name;
+    std::function<void(SignalPathSettledDynamicChain&, std::vector<Band>&)> change;
+    int32_t blockBefore;
+    int32_t blockAfter;
+    // The bands run from kept records after the change too (a fed meter keeps them to their own steps).
+    bool keptAfter = true;
+};
+
+} // namespace
+
+TEST_F(SignalPathSettledDynamicChain, FallsBackAtEveryChangeAndGivesTheBandsOwnBits)
+{
+    const DynamicChange cases[] = {
+        {"a band's frequency",
+         [](auto& t, auto& b) {
+             b[3].freq *= 1.5;
+             t.setBands(b);
+         },
+         64, 64},
+        {"a band's dynamics off",
+         [](auto& t, auto& b) {
+             b[2].dyn = 0.0;
+             t.setBands(b);
+         },
+         64, 64},
+        {"the envelope meters shown",
+         [](auto& t, auto&) {
+             t.defineLike("modTavelEQ.modFilter.mod.modMeterEnv-enable", "lp-oversampling-enable");
+             t.set("modTavelEQ.modFilter.mod.modMeterEnv-enable", {1.0});
+         },
+         64, 64, false},
+        {"a longer host block", [](auto&, auto&) {}, 64, 512},
+        {"a shorter host block", [](auto&, auto&) {}, 512, 64},
+    };
+    const Samples left = noise(16384, 5), right = noise(16384, 6);
+    for (const DynamicChange& c : cases) {
+        SCOPED_TRACE(c.name);
+        int meters[2] = {};
+        Samples outputs[2];
+        uint64_t keptSteps[2] = {};
+        for (int allowed = 0; allowed < 2; ++allowed) {
+            Kept::allow(allowed == 1);
+            const uint64_t before = Kept::keptStepsRun();
+            startInstance();
+            std::vector<Band> bands = dynamicBands();
+            setBands(bands);
+            auto play = [&](int32_t block) {
+                const auto [l, r] = runStereo(left, right, block);
+                outputs[allowed].insert(outputs[allowed].end(), l.begin(), l.end());
+                outputs[allowed].insert(outputs[allowed].end(), r.begin(), r.end());
+            };
+            play(c.blockBefore);
+            c.change(*this, bands);
+            play(c.blockAfter);
+            // The dynamics back on: the band's envelope runs again in its composite.
+            bands[2].dyn = 1.0;
+            setBands(bands);
+            play(c.blockAfter);
+            meters[allowed] = metersFed(int(bands.size()));
+            keptSteps[allowed] = Kept::keptStepsRun() - before;
+            wrapper.reset();
+        }
+        EXPECT_EQ(keptSteps[0], 0u);
+        // Most steps ran from the kept records: all but the few after each change.
+        const uint64_t blocks = 16384 / c.blockBefore + (c.keptAfter ? 2 * (16384 / c.blockAfter) : 0);
+        EXPECT_GT(keptSteps[1], blocks / 2);
+        EXPECT_EQ(meters[1], meters[0]);
+        EXPECT_EQ(meters[0], c.keptAfter ? 0 : 8);
+        EXPECT_EQ(outputs[1], outputs[0]);
+    }
+}
+
+} // namespace zul::signal_path

@@ -67,43 +67,74 @@ std::vector<Band> dynamicBands()
     return bands;
 }
 
+Samples freqs(const std::vector<Band>& bands)
+{
+    Samples values;
+    for (const Band& band : bands)
+        values.push_back(band.freq);
+    return values;
+}
+
+Samples dyns(const std::vector<Band>& bands)
+{
+    Samples values;
+    for (const Band& band : bands)
+        values.push_back(band.dyn);
+    return values;
+}
+
 // A change made between two stretches of audio, and the host block length of each.
 struct DynamicChange {
     const char* name;
     std::function<void(SignalPathSettledDynamicChain&, std::vector<Band>&)> change;
     int32_t blockBefore;
     int32_t blockAfter;
-    // The bands run from kept records after the change too (a fed meter keeps them to their own steps).
+    // The bands run from kept records after the change too: a fed meter keeps
+    // them to their own steps, and so does a band without dynamics once it is
+    // its filter alone (a chain of static and dynamic bands is not kept).
     bool keptAfter = true;
+    // Frames played after the change: a band whose dynamics went off keeps its envelope's path 2 s.
+    int32_t framesAfter = 16384;
+    // The change feeds every band's envelope meter.
+    bool showsMeters = false;
 };
 
 } // namespace
 
 TEST_F(SignalPathSettledDynamicChain, FallsBackAtEveryChangeAndGivesTheBandsOwnBits)
 {
+    // Each change alone, as the editor makes it: no new band count rebuilds the chain.
     const DynamicChange cases[] = {
         {"a band's frequency",
          [](auto& t, auto& b) {
              b[3].freq *= 1.5;
-             t.setBands(b);
+             t.set("modTavelEQ.eq-params.freq", freqs(b));
          },
          64, 64},
+        {"a band's dynamics amount",
+         [](auto& t, auto& b) {
+             b[5].dyn = 3.0;
+             t.set("modTavelEQ.eq-params.dyn", dyns(b));
+         },
+         64, 64},
+        {"the envelopes' attack", [](auto& t, auto&) { t.set("modTavelEQ.dyn-params.attack", {20.0}); }, 64, 64},
         {"a band's dynamics off",
          [](auto& t, auto& b) {
              b[2].dyn = 0.0;
-             t.setBands(b);
+             t.set("modTavelEQ.eq-params.dyn", dyns(b));
          },
-         64, 64},
+         64, 64, false, 3 * 44100},
         {"the envelope meters shown",
          [](auto& t, auto&) {
              t.defineLike("modTavelEQ.modFilter.mod.modMeterEnv-enable", "lp-oversampling-enable");
              t.set("modTavelEQ.modFilter.mod.modMeterEnv-enable", {1.0});
          },
-         64, 64, false},
+         64, 64, false, 16384, true},
         {"a longer host block", [](auto&, auto&) {}, 64, 512},
         {"a shorter host block", [](auto&, auto&) {}, 512, 64},
     };
     const Samples left = noise(16384, 5), right = noise(16384, 6);
+    const Samples longLeft = noise(3 * 44100, 7), longRight = noise(3 * 44100, 8);
     for (const DynamicChange& c : cases) {
         SCOPED_TRACE(c.name);
         int meters[2] = {};
@@ -115,28 +146,28 @@ TEST_F(SignalPathSettledDynamicChain, FallsBackAtEveryChangeAndGivesTheBandsOwnB
             startInstance();
             std::vector<Band> bands = dynamicBands();
             setBands(bands);
-            auto play = [&](int32_t block) {
-                const auto [l, r] = runStereo(left, right, block);
+            auto play = [&](int32_t block, bool after) {
+                const bool longer = after && c.framesAfter > 16384;
+                const auto [l, r] = runStereo(longer ? longLeft : left, longer ? longRight : right, block);
                 outputs[allowed].insert(outputs[allowed].end(), l.begin(), l.end());
                 outputs[allowed].insert(outputs[allowed].end(), r.begin(), r.end());
             };
-            play(c.blockBefore);
+            play(c.blockBefore, false);
             c.change(*this, bands);
-            play(c.blockAfter);
-            // The dynamics back on: the band's envelope runs again in its composite.
-            bands[2].dyn = 1.0;
-            setBands(bands);
-            play(c.blockAfter);
+            play(c.blockAfter, true);
+            // The dynamics back as they were (a band's turned on again runs its envelope in its composite).
+            set("modTavelEQ.eq-params.dyn", dyns(dynamicBands()));
+            play(c.blockAfter, false);
             meters[allowed] = metersFed(int(bands.size()));
             keptSteps[allowed] = Kept::keptStepsRun() - before;
             wrapper.reset();
         }
         EXPECT_EQ(keptSteps[0], 0u);
         // Most steps ran from the kept records: all but the few after each change.
-        const uint64_t blocks = 16384 / c.blockBefore + (c.keptAfter ? 2 * (16384 / c.blockAfter) : 0);
+        const uint64_t blocks = 16384 / c.blockBefore + (c.keptAfter ? (16384 + c.framesAfter) / c.blockAfter : 0);
         EXPECT_GT(keptSteps[1], blocks / 2);
         EXPECT_EQ(meters[1], meters[0]);
-        EXPECT_EQ(meters[0], c.keptAfter ? 0 : 8);
+        EXPECT_EQ(meters[0], c.showsMeters ? 8 : 0);
         EXPECT_EQ(outputs[1], outputs[0]);
     }
 }

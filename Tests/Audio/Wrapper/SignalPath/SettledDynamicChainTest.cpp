@@ -58,12 +58,16 @@ protected:
     }
 };
 
-std::vector<Band> dynamicBands()
+// Eight dynamic bands (peaking, inverted, the shelves), or with a static
+// peaking band (4) and an off band (0) among them: runs of three dynamic bands.
+std::vector<Band> dynamicBands(bool mixed)
 {
     const double types[] = {1.0, 2.0, 5.0, 6.0};
     std::vector<Band> bands;
-    for (int k = 0; k < 8; ++k)
-        bands.push_back({types[k % 4], 60.0 * std::pow(2.0, k), dbToFactor(k % 2 ? 6.0 : -6.0), 1.0, 0.5 + 0.25 * k});
+    for (int k = 0; k < 8; ++k) {
+        const double type = mixed && k == 3 ? 4.0 : mixed && k == 7 ? 0.0 : types[k % 4];
+        bands.push_back({type, 60.0 * std::pow(2.0, k), dbToFactor(k % 2 ? 6.0 : -6.0), 1.0, 0.5 + 0.25 * k});
+    }
     return bands;
 }
 
@@ -90,8 +94,8 @@ struct DynamicChange {
     int32_t blockBefore;
     int32_t blockAfter;
     // The bands run from kept records after the change too: a fed meter keeps
-    // them to their own steps, and so does a band without dynamics once it is
-    // its filter alone (a chain of static and dynamic bands is not kept).
+    // them to their own steps, and so does the envelope's path that a band
+    // whose dynamics went off keeps for 2 s (then it is its filter alone).
     bool keptAfter = true;
     // Frames played after the change: a band whose dynamics went off keeps its envelope's path 2 s.
     int32_t framesAfter = 16384;
@@ -135,8 +139,10 @@ TEST_F(SignalPathSettledDynamicChain, FallsBackAtEveryChangeAndGivesTheBandsOwnB
     };
     const Samples left = noise(16384, 5), right = noise(16384, 6);
     const Samples longLeft = noise(3 * 44100, 7), longRight = noise(3 * 44100, 8);
+    for (const bool mixed : {false, true})
     for (const DynamicChange& c : cases) {
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE(mixed ? "static and off bands among the dynamic ones" : "dynamic bands");
         int meters[2] = {};
         Samples outputs[2];
         uint64_t keptSteps[2] = {};
@@ -144,7 +150,7 @@ TEST_F(SignalPathSettledDynamicChain, FallsBackAtEveryChangeAndGivesTheBandsOwnB
             Kept::allow(allowed == 1);
             const uint64_t before = Kept::keptStepsRun();
             startInstance();
-            std::vector<Band> bands = dynamicBands();
+            std::vector<Band> bands = dynamicBands(mixed);
             setBands(bands);
             auto play = [&](int32_t block, bool after) {
                 const bool longer = after && c.framesAfter > 16384;
@@ -156,7 +162,7 @@ TEST_F(SignalPathSettledDynamicChain, FallsBackAtEveryChangeAndGivesTheBandsOwnB
             c.change(*this, bands);
             play(c.blockAfter, true);
             // The dynamics back as they were (a band's turned on again runs its envelope in its composite).
-            set("modTavelEQ.eq-params.dyn", dyns(dynamicBands()));
+            set("modTavelEQ.eq-params.dyn", dyns(dynamicBands(mixed)));
             play(c.blockAfter, false);
             meters[allowed] = metersFed(int(bands.size()));
             keptSteps[allowed] = Kept::keptStepsRun() - before;
@@ -167,7 +173,7 @@ TEST_F(SignalPathSettledDynamicChain, FallsBackAtEveryChangeAndGivesTheBandsOwnB
         const uint64_t blocks = 16384 / c.blockBefore + (c.keptAfter ? (16384 + c.framesAfter) / c.blockAfter : 0);
         EXPECT_GT(keptSteps[1], blocks / 2);
         EXPECT_EQ(meters[1], meters[0]);
-        EXPECT_EQ(meters[0], c.showsMeters ? 8 : 0);
+        EXPECT_EQ(meters[0], c.showsMeters ? (mixed ? 6 : 8) : 0);
         EXPECT_EQ(outputs[1], outputs[0]);
     }
 }

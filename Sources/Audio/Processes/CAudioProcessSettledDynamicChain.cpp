@@ -57,8 +57,9 @@ void CAudioProcessSettledDynamicChain::record(const CTRVEKContext& ctx, CModProc
     for (int32_t k = 0; k < levels; ++k)
         if (!recordLevel(ctx, *bands[k], at))
             return;
-    // Every job the step deferred is the bands', and some band does more than pass its input on.
-    if (at.left != 0 || m_stageCount == 0 || !m_environment || !recordTopOutputs(chunks))
+    // Every job the step deferred is the bands', and some band is dynamic: static bands alone are the
+    // static chain's (CAudioProcessSettledChain), which runs their jobs as one.
+    if (at.left != 0 || m_recordCount == 0 || !m_environment || !recordTopOutputs(chunks))
         return;
     m_checked = CAudioProcessSettledCounts::of(m_environment, chunks, n);
     m_levelCount = levels;

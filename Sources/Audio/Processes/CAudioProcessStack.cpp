@@ -500,8 +500,6 @@ int32_t CAudioProcessStack::chainInput(CAudioProcessChunkHead** chunks) const
 
 bool CAudioProcessStack::runDynamicChain(int32_t n)
 {
-    if (!m_dynamicChain.isKept())
-        return false;
     CAudioProcessChunkHead* chunks[CAudioProcessPort::kMaxChannels];
     const int32_t count = chainInput(chunks);
     if (m_dynamicChain.run(*context(), chunks, count, n))
@@ -512,8 +510,6 @@ bool CAudioProcessStack::runDynamicChain(int32_t n)
 
 void CAudioProcessStack::recordDynamicChain(int32_t firstJob, int32_t n)
 {
-    if (m_switchChain.count() == 0)
-        return;
     CAudioProcessChunkHead* chunks[CAudioProcessPort::kMaxChannels];
     const int32_t count = chainInput(chunks);
     m_dynamicChain.record(*context(), m_switchChain.data(), m_switchChain.count(), chunks, count, firstJob, n);
@@ -573,7 +569,8 @@ void CAudioProcessStack::processBlock()
     CTRVEKContext& ctx = *context();
     for (;;) {
         const int32_t n = stepCount();
-        if (!runDynamicChain(n) && !runSwitchChain(n)) {
+        // Most stacks keep no chain of dynamic bands: the test stays here, on a line the step reads anyway.
+        if (!(m_dynamicChain.isKept() && runDynamicChain(n)) && !runSwitchChain(n)) {
             const int32_t firstJob = ctx.deferredJobCount();
             for (const CAudioProcessStackFeed* feed = m_feeds.data(); feed->ring; ++feed) {
                 const int32_t handle = (*feed->slot)->handle;
@@ -585,7 +582,8 @@ void CAudioProcessStack::processBlock()
             for (CAudioProcessBase* process : m_runList)
                 process->processBlock();
             noteChainIdle(0);
-            recordDynamicChain(firstJob, n);
+            if (m_switchChain.count() > 0)
+                recordDynamicChain(firstJob, n);
         }
         advanceTime(n);
         if (consumeInputs() || !prepareInputs())

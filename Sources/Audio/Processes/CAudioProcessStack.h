@@ -90,9 +90,10 @@ private:
     bool runSwitchChain(int32_t n);
     // The chain's input chunks (at most CAudioProcessPort::kMaxChannels); returns how many.
     int32_t chainInput(CAudioProcessChunkHead** chunks) const;
-    // One step of n samples of a kept chain of dynamic bands; false when it is not kept or does not stand.
+    // One step of n samples of a kept chain of dynamic bands; false when it does not stand.
     bool runDynamicChain(int32_t n);
-    // After a queued step of n samples whose jobs were deferred from firstJob on: keeps a chain of dynamic bands.
+    // After a queued step of n samples of the switch chain whose jobs were deferred from firstJob on: keeps a
+    // chain of dynamic bands.
     void recordDynamicChain(int32_t firstJob, int32_t n);
     // After levels first and above took a queued step: which of them the next
     // step can reach through the chain (it starts only where level 0 is idle).

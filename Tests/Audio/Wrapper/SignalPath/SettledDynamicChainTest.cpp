@@ -6,6 +6,7 @@
 
 #include "SignalPathTest.h"
 
+#include "Audio/Kernels/SignalRunnerCases.h"
 #include "Audio/Processes/CAudioProcess.h"
 #include "Audio/Processes/CAudioProcessSettledDynamicChain.h"
 #include "Audio/Processes/CAudioProcessStack.h"
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 
 namespace zul::signal_path {
 
@@ -176,6 +178,41 @@ TEST_F(SignalPathSettledDynamicChain, FallsBackAtEveryChangeAndGivesTheBandsOwnB
         EXPECT_EQ(meters[0], c.showsMeters ? (mixed ? 6 : 8) : 0);
         EXPECT_EQ(outputs[1], outputs[0]);
     }
+}
+
+// On every runner of the lanes, sixteen dynamic bands (four groups of
+// AVX's lanes, two of AVX-512's, eight of SSE2's) and the same with static
+// and off bands among them: the kept records give the bands' own bits, and
+// the plain runner, which runs every job, keeps none.
+TEST_F(SignalPathSettledDynamicChain, GivesTheBandsOwnBitsOnEveryRunner)
+{
+    const Samples left = noise(8192, 9), right = noise(8192, 10);
+    for (const bool mixed : {false, true})
+        for (const CSignalRunners::Runner runner : test::runnersOf(CSignalRunners::kDynamicBandLanes)) {
+            SCOPED_TRACE(std::string(mixed ? "mixed, " : "dynamic, ") + test::runnerName(runner));
+            const test::ForcedRunner forced(CSignalRunners::kDynamicBandLanes, runner);
+            std::pair<Samples, Samples> outputs[2];
+            uint64_t keptSteps = 0;
+            for (int allowed = 0; allowed < 2; ++allowed) {
+                Kept::allow(allowed == 1);
+                const uint64_t before = Kept::keptStepsRun();
+                startInstance();
+                std::vector<Band> bands = dynamicBands(mixed);
+                for (Band& band : dynamicBands(mixed)) {
+                    band.freq *= 1.1;
+                    bands.push_back(band);
+                }
+                setBands(bands);
+                outputs[allowed] = runStereo(left, right, 64);
+                keptSteps = Kept::keptStepsRun() - before;
+                wrapper.reset();
+            }
+            EXPECT_EQ(outputs[1], outputs[0]);
+            if (runner == CSignalRunners::kPlain)
+                EXPECT_EQ(keptSteps, 0u);
+            else
+                EXPECT_GT(keptSteps, 8192u / 64 / 2);
+        }
 }
 
 } // namespace zul::signal_path

@@ -571,7 +571,7 @@ void CAudioProcessStack::processBlock()
         const int32_t n = stepCount();
         // Most stacks keep no chain of dynamic bands: the test stays here, on a line the step reads anyway.
         if (!(m_dynamicChain.isKept() && runDynamicChain(n)) && !runSwitchChain(n)) {
-            const int32_t firstJob = ctx.deferredJobCount();
+            const int32_t firstJob = m_switchChain.count() > 0 ? ctx.deferredJobCount() : 0;
             for (const CAudioProcessStackFeed* feed = m_feeds.data(); feed->ring; ++feed) {
                 const int32_t handle = (*feed->slot)->handle;
                 if (CTRVEKBufferHandle::isNone(handle))

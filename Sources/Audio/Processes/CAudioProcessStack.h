@@ -90,11 +90,12 @@ private:
     bool runSwitchChain(int32_t n);
     // The chain's input chunks (at most CAudioProcessPort::kMaxChannels); returns how many.
     int32_t chainInput(CAudioProcessChunkHead** chunks) const;
-    // One step of n samples of a kept chain of dynamic bands; false when it does not stand.
-    bool runDynamicChain(int32_t n);
+    // One step of n samples of a kept chain of dynamic bands; false when it does not stand. Not inlined:
+    // the steps of the other stacks pass by its code.
+    __attribute__((noinline)) bool runDynamicChain(int32_t n);
     // After a queued step of n samples of the switch chain whose jobs were deferred from firstJob on: keeps a
-    // chain of dynamic bands.
-    void recordDynamicChain(int32_t firstJob, int32_t n);
+    // chain of dynamic bands. Not inlined, as runDynamicChain.
+    __attribute__((noinline)) void recordDynamicChain(int32_t firstJob, int32_t n);
     // After levels first and above took a queued step: which of them the next
     // step can reach through the chain (it starts only where level 0 is idle).
     void noteChainIdle(int32_t first);
@@ -118,8 +119,9 @@ private:
     CArray<CModProcessSwitch*, 8> m_switchChain;
     // Level 0 of the switch chain was left idle by the last step.
     bool m_chainIdle = false;
-    CAudioProcessSettledChain m_settledChain;
+    // Beside the flag every step reads: a step of a stack that keeps none reads only whether it is kept.
     CAudioProcessSettledDynamicChain m_dynamicChain;
+    CAudioProcessSettledChain m_settledChain;
 };
 
 } // namespace zul

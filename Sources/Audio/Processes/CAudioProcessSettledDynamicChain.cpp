@@ -52,8 +52,8 @@ void CAudioProcessSettledDynamicChain::record(const CTRVEKContext& ctx, CModProc
     m_top = nullptr;
     m_inputOrder[0] = 0;
     m_inputOrder[1] = 1;
-    Cursor at{ctx.deferredJobs() + firstJob, ctx.deferredJobCount() - firstJob, {chunks[0]->handle, chunks[1]->handle},
-              n};
+    Cursor at{
+        ctx.deferredJobs() + firstJob, ctx.deferredJobCount() - firstJob, {chunks[0]->handle, chunks[1]->handle}, n};
     for (int32_t k = 0; k < levels; ++k)
         if (!recordLevel(ctx, *bands[k], at))
             return;
@@ -227,8 +227,7 @@ int32_t CAudioProcessSettledDynamicChain::runStages(CTRVEKContext& ctx, CAudioPr
     int scratchCount = 0;
     for (int32_t i = 0; i < m_stageCount; ++i) {
         const Stage& stage = m_stages[i];
-        const int scratch =
-            stage.job ? 0 : Chain::scratchFor(ctx, m_records + stage.firstRecord, stage.recordCount);
+        const int scratch = stage.job ? 0 : Chain::scratchFor(ctx, m_records + stage.firstRecord, stage.recordCount);
         if (scratch < 0)
             return CTRVEKBufferHandle::kNone;
         scratchCount = scratch > scratchCount ? scratch : scratchCount;

@@ -22,12 +22,17 @@ namespace {
 
 using Kept = CAudioProcessSettledDynamicChain;
 
+struct DynamicChange;
+struct Played;
+
 class SignalPathSettledDynamicChain : public SignalPathTest {
 public:
     // For the table's changes.
     using SignalPathTest::defineLike;
     using SignalPathTest::set;
     using SignalPathTest::setBands;
+
+    Played playChange(const DynamicChange& c, bool mixed, bool allowed);
 
 protected:
     void TearDown() override
@@ -105,7 +110,45 @@ struct DynamicChange {
     bool showsMeters = false;
 };
 
+// What an instance gave through a change: both outputs one after the other,
+// the steps run from kept records, the envelope meters fed at the end.
+struct Played {
+    Samples output;
+    uint64_t keptSteps = 0;
+    int meters = 0;
+};
+
 } // namespace
+
+// The bands, the change between two stretches of stereo noise, and a third
+// stretch with the dynamics as they were (a band turned on again runs its
+// envelope in its composite); kept records allowed or not.
+Played SignalPathSettledDynamicChain::playChange(const DynamicChange& c, bool mixed, bool allowed)
+{
+    static const Samples left = noise(16384, 5), right = noise(16384, 6);
+    static const Samples longLeft = noise(3 * 44100, 7), longRight = noise(3 * 44100, 8);
+    Kept::allow(allowed);
+    const uint64_t before = Kept::keptStepsRun();
+    startInstance();
+    std::vector<Band> bands = dynamicBands(mixed);
+    setBands(bands);
+    Played played;
+    auto play = [&](int32_t block, bool after) {
+        const bool longer = after && c.framesAfter > 16384;
+        const auto [l, r] = runStereo(longer ? longLeft : left, longer ? longRight : right, block);
+        played.output.insert(played.output.end(), l.begin(), l.end());
+        played.output.insert(played.output.end(), r.begin(), r.end());
+    };
+    play(c.blockBefore, false);
+    c.change(*this, bands);
+    play(c.blockAfter, true);
+    set("modTavelEQ.eq-params.dyn", dyns(dynamicBands(mixed)));
+    play(c.blockAfter, false);
+    played.meters = metersFed(int(bands.size()));
+    played.keptSteps = Kept::keptStepsRun() - before;
+    wrapper.reset();
+    return played;
+}
 
 TEST_F(SignalPathSettledDynamicChain, FallsBackAtEveryChangeAndGivesTheBandsOwnBits)
 {
@@ -139,45 +182,20 @@ TEST_F(SignalPathSettledDynamicChain, FallsBackAtEveryChangeAndGivesTheBandsOwnB
         {"a longer host block", [](auto&, auto&) {}, 64, 512},
         {"a shorter host block", [](auto&, auto&) {}, 512, 64},
     };
-    const Samples left = noise(16384, 5), right = noise(16384, 6);
-    const Samples longLeft = noise(3 * 44100, 7), longRight = noise(3 * 44100, 8);
     for (const bool mixed : {false, true})
-    for (const DynamicChange& c : cases) {
-        SCOPED_TRACE(c.name);
-        SCOPED_TRACE(mixed ? "static and off bands among the dynamic ones" : "dynamic bands");
-        int meters[2] = {};
-        Samples outputs[2];
-        uint64_t keptSteps[2] = {};
-        for (int allowed = 0; allowed < 2; ++allowed) {
-            Kept::allow(allowed == 1);
-            const uint64_t before = Kept::keptStepsRun();
-            startInstance();
-            std::vector<Band> bands = dynamicBands(mixed);
-            setBands(bands);
-            auto play = [&](int32_t block, bool after) {
-                const bool longer = after && c.framesAfter > 16384;
-                const auto [l, r] = runStereo(longer ? longLeft : left, longer ? longRight : right, block);
-                outputs[allowed].insert(outputs[allowed].end(), l.begin(), l.end());
-                outputs[allowed].insert(outputs[allowed].end(), r.begin(), r.end());
-            };
-            play(c.blockBefore, false);
-            c.change(*this, bands);
-            play(c.blockAfter, true);
-            // The dynamics back as they were (a band's turned on again runs its envelope in its composite).
-            set("modTavelEQ.eq-params.dyn", dyns(dynamicBands(mixed)));
-            play(c.blockAfter, false);
-            meters[allowed] = metersFed(int(bands.size()));
-            keptSteps[allowed] = Kept::keptStepsRun() - before;
-            wrapper.reset();
+        for (const DynamicChange& c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(mixed ? "static and off bands among the dynamic ones" : "dynamic bands");
+            const Played own = playChange(c, mixed, false);
+            const Played kept = playChange(c, mixed, true);
+            EXPECT_EQ(own.keptSteps, 0u);
+            // Most steps ran from the kept records: all but the few after each change.
+            const uint64_t blocks = 16384 / c.blockBefore + (c.keptAfter ? (16384 + c.framesAfter) / c.blockAfter : 0);
+            EXPECT_GT(kept.keptSteps, blocks / 2);
+            EXPECT_EQ(kept.meters, own.meters);
+            EXPECT_EQ(own.meters, c.showsMeters ? (mixed ? 6 : 8) : 0);
+            EXPECT_EQ(kept.output, own.output);
         }
-        EXPECT_EQ(keptSteps[0], 0u);
-        // Most steps ran from the kept records: all but the few after each change.
-        const uint64_t blocks = 16384 / c.blockBefore + (c.keptAfter ? (16384 + c.framesAfter) / c.blockAfter : 0);
-        EXPECT_GT(keptSteps[1], blocks / 2);
-        EXPECT_EQ(meters[1], meters[0]);
-        EXPECT_EQ(meters[0], c.showsMeters ? (mixed ? 6 : 8) : 0);
-        EXPECT_EQ(outputs[1], outputs[0]);
-    }
 }
 
 // On every runner of the lanes, sixteen dynamic bands (four groups of

@@ -179,6 +179,7 @@ TEST_F(SignalPathSettledDynamicChain, FallsBackAtEveryChangeAndGivesTheBandsOwnB
              t.set("modTavelEQ.modFilter.mod.modMeterEnv-enable", {1.0});
          },
          64, 64, false, 16384, true},
+        {"4x oversampling", [](auto& t, auto&) { t.set("oversampling", {3.0}); }, 64, 64},
         {"a longer host block", [](auto&, auto&) {}, 64, 512},
         {"a shorter host block", [](auto&, auto&) {}, 512, 64},
     };

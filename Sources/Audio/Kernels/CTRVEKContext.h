@@ -164,6 +164,9 @@ public:
             runDeferredJobs();
     }
     int32_t deferredJobCount() const { return m_deferredCount; }
+    // The jobs deferJob holds, in their order (deferredJobCount of them): for a
+    // caller that reads what its processes' steps deferred; they stay the context's.
+    CTRVEKJob* const* deferredJobs() const { return m_deferred; }
     // Runs jobs now, in their order, as they would run had deferJob held
     // them together (the same planners and batches): for a caller that keeps
     // the records and holds their arguments itself, so no reference is taken

@@ -6,6 +6,7 @@
 #include "Audio/Kernels/CTRVEKBiquadState.h"
 #include "Audio/Kernels/CTRVEKContext.h"
 #include "Audio/Kernels/CTRVEKDynamicBandLanes.h"
+#include "Audio/Kernels/CTRVEKDynamicBandRecord.h"
 #include "Audio/Kernels/CTRVEKEnvelopeKernels.h"
 #include "Audio/Kernels/CTRVEKEnvelopeState.h"
 #include "Audio/Kernels/CTRVEKJob.h"
@@ -25,6 +26,30 @@ using Runners = CSignalRunners;
 std::atomic<uint64_t> g_bandsRun{0};
 
 using Band = CTRVEKDynamicBandJobs;
+
+constexpr int kMaxBands = 64;
+
+// A kept band (CTRVEKDynamicBandRecord) with its blocks found for one run,
+// read by the lanes as they read a band of jobs.
+struct KeptBand {
+    int form;
+    int channels;
+    int32_t n;
+    CTRVEKBiquadState* filters[2];
+    CTRVEKEnvelopeState* envelope;
+    double gains[2];
+    const double* inputs[2];
+    double* outputs[2];
+
+    int32_t count() const { return n; }
+    const double* input(int c) const { return inputs[c]; }
+    double* output(int c) const { return outputs[c]; }
+    double outputGain(int c) const { return gains[c]; }
+    CTRVEKBiquadState& filterState(int c) const { return *filters[c]; }
+    CTRVEKEnvelopeState& envelopeState() const { return *envelope; }
+    // Between kept bands nothing else reads an output.
+    bool isReadOutside(const CTRVEKContext&) const { return false; }
+};
 
 // The lanes of the family's runner: two, four or eight bands side by side.
 int widthFor(Runners::Runner runner)
@@ -64,7 +89,7 @@ void runLanes(Lanes& lanes, int width)
         runDynamicBandLanesSse2(lanes);
 }
 
-void loadFilter(Lanes& l, int k, const Band& b)
+template <class B> void loadFilter(Lanes& l, int k, const B& b)
 {
     for (int c = 0; c < b.channels; ++c) {
         const CTRVEKBiquadState& s = b.filterState(c);
@@ -78,7 +103,7 @@ void loadFilter(Lanes& l, int k, const Band& b)
     }
 }
 
-void loadEnvelope(Lanes& l, int k, const Band& b)
+template <class B> void loadEnvelope(Lanes& l, int k, const B& b)
 {
     const CTRVEKEnvelopeState& s = b.envelopeState();
     l.attackCoef[k] = s.attackCoef;
@@ -95,7 +120,7 @@ void loadEnvelope(Lanes& l, int k, const Band& b)
     l.gain[k] = s.gain;
 }
 
-void loadBand(Lanes& l, int k, const Band& b, bool written)
+template <class B> void loadBand(Lanes& l, int k, const B& b, bool written)
 {
     loadFilter(l, k, b);
     loadEnvelope(l, k, b);
@@ -117,7 +142,7 @@ void clearLanes(Lanes& l)
 }
 
 // Band k's running values back to its records, each ending the block as its own kernels do.
-void storeBand(const Lanes& l, int k, const Band& b)
+template <class B> void storeBand(const Lanes& l, int k, const B& b)
 {
     for (int c = 0; c < b.channels; ++c) {
         CTRVEKBiquadState& s = b.filterState(c);
@@ -136,7 +161,7 @@ void storeBand(const Lanes& l, int k, const Band& b)
 }
 
 // Bands of one form on one runner; the last one's output is always written, the next group reads it.
-void runGroup(const CTRVEKContext& ctx, const Band* bands, int count, int width)
+template <class B> void runGroup(const CTRVEKContext& ctx, const B* bands, int count, int width)
 {
     Lanes lanes;
     clearLanes(lanes);
@@ -153,20 +178,28 @@ void runGroup(const CTRVEKContext& ctx, const Band* bands, int count, int width)
         storeBand(lanes, k, bands[k]);
 }
 
+// The end of the group of bands from first: of one form, on the widest
+// lanes it fills enough, whose width goes to *width (0: none it fills).
+template <class B> int groupEnd(const B* bands, int first, int count, int widest, int* width)
+{
+    int same = first + 1;
+    while (same < count && same - first < widest && bands[same].form == bands[first].form)
+        ++same;
+    *width = groupWidth(same - first, widest);
+    return first + *width < same ? first + *width : same;
+}
+
 // The bands in groups of one form, each on the widest lanes it fills
 // enough; returns how many ran, the bands after them (a group too small)
 // left to their jobs.
-int runBands(const CTRVEKContext& ctx, const Band* bands, int count, int widest)
+template <class B> int runBands(const CTRVEKContext& ctx, const B* bands, int count, int widest)
 {
     int first = 0;
     while (first < count) {
-        int same = first + 1;
-        while (same < count && same - first < widest && bands[same].form == bands[first].form)
-            ++same;
-        const int width = groupWidth(same - first, widest);
+        int width = 0;
+        const int end = groupEnd(bands, first, count, widest, &width);
         if (width == 0)
             break;
-        const int end = first + width < same ? first + width : same;
         runGroup(ctx, bands + first, end - first, width);
         first = end;
     }
@@ -186,7 +219,6 @@ int jobsOf(const Band* bands, int count)
 
 int CTRVEKDynamicBandChain::run(const CTRVEKContext& context, CTRVEKJob* const* jobs, int count)
 {
-    constexpr int kMaxBands = 64;
     Band bands[kMaxBands];
     const Runners::Runner runner = Runners::of(Runners::kDynamicBandLanes);
     if (runner == Runners::kPlain || jobs[0]->kernel != &CTRVEKSignalKernels::abs)
@@ -200,6 +232,72 @@ int CTRVEKDynamicBandChain::run(const CTRVEKContext& context, CTRVEKJob* const* 
     const int ran = found > 0 ? runBands(context, bands, found, widthFor(runner)) : 0;
     g_bandsRun.fetch_add(static_cast<uint64_t>(ran), std::memory_order_relaxed);
     return jobsOf(bands, ran);
+}
+
+CTRVEKDynamicBandRecord CTRVEKDynamicBandChain::recordOf(const Band& band)
+{
+    CTRVEKDynamicBandRecord record;
+    record.form = band.form;
+    record.channels = band.channels;
+    for (int c = 0; c < band.channels; ++c) {
+        record.filterStates[c] = band.filterStateHandle(c);
+        record.outputGains[c] = band.outputGain(c);
+    }
+    record.envelopeState = band.envelopeStateHandle();
+    return record;
+}
+
+int CTRVEKDynamicBandChain::scratchFor(const CTRVEKContext& context, const CTRVEKDynamicBandRecord* bands, int count)
+{
+    const Runners::Runner runner = Runners::of(Runners::kDynamicBandLanes);
+    if (runner == Runners::kPlain || count <= 0 || count > kMaxBands)
+        return -1;
+    // The jobs' planner takes only steady filters (CTRVEKDynamicBandJobs::match).
+    for (int k = 0; k < count; ++k)
+        for (int c = 0; c < bands[k].channels; ++c) {
+            const auto& s = *static_cast<const CTRVEKBiquadState*>(context.slotData(bands[k].filterStates[c]));
+            if (s.remaining != 0 || s.passThrough)
+                return -1;
+        }
+    int groups = 0;
+    for (int first = 0; first < count; ++groups) {
+        int width = 0;
+        first = groupEnd(bands, first, count, widthFor(runner), &width);
+        if (width == 0)
+            return -1;
+    }
+    return groups - 1 < 2 ? groups - 1 : 2;
+}
+
+void CTRVEKDynamicBandChain::runRecords(const CTRVEKContext& context, const CTRVEKDynamicBandRecord* bands, int count,
+                                        int32_t n, const double* const* in, double* const* out, double* const* scratch)
+{
+    const int widest = widthFor(Runners::of(Runners::kDynamicBandLanes));
+    KeptBand kept[kMaxBands];
+    const double* input[2] = {in[0], in[1]};
+    for (int first = 0, group = 0; first < count; ++group) {
+        int width = 0;
+        const int end = groupEnd(bands, first, count, widest, &width);
+        for (int k = first; k < end; ++k) {
+            const CTRVEKDynamicBandRecord& r = bands[k];
+            KeptBand& b = kept[k];
+            b = KeptBand{r.form, r.channels, n, {}, nullptr, {}, {input[0], input[1]}, {}};
+            for (int c = 0; c < r.channels; ++c) {
+                b.filters[c] = static_cast<CTRVEKBiquadState*>(context.slotData(r.filterStates[c]));
+                b.gains[c] = r.outputGains[c];
+            }
+            b.envelope = static_cast<CTRVEKEnvelopeState*>(context.slotData(r.envelopeState));
+        }
+        // The group's last band writes the chain's output, or a scratch block the next group reads.
+        KeptBand& last = kept[end - 1];
+        for (int c = 0; c < last.channels; ++c) {
+            last.outputs[c] = end == count ? out[c] : scratch[group % 2] + c * n;
+            input[c] = last.outputs[c];
+        }
+        first = end;
+    }
+    const int ran = runBands(context, kept, count, widest);
+    g_bandsRun.fetch_add(static_cast<uint64_t>(ran), std::memory_order_relaxed);
 }
 
 uint64_t CTRVEKDynamicBandChain::bandsRun()

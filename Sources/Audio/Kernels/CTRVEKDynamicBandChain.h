@@ -5,6 +5,8 @@
 namespace zul {
 
 class CTRVEKContext;
+struct CTRVEKDynamicBandJobs;
+struct CTRVEKDynamicBandRecord;
 struct CTRVEKJob;
 
 // The planner of the deferred jobs of dynamic equalizer bands
@@ -23,6 +25,20 @@ struct CTRVEKDynamicBandChain {
 
     // The kernels' chain function (CTRVEKKernel::chain).
     static int run(const CTRVEKContext& context, CTRVEKJob* const* jobs, int count);
+
+    // The records of bands matched from their jobs, the bands in order.
+    static CTRVEKDynamicBandRecord recordOf(const CTRVEKDynamicBandJobs& band);
+    // How many buffers of a block of both channels runRecords takes for the
+    // outputs between its groups of lanes (0 to 2); -1 where the bands cannot
+    // run as run would run their jobs (the plain runner, a group too small
+    // for its lanes, a gliding filter): then the caller runs the jobs.
+    static int scratchFor(const CTRVEKContext& context, const CTRVEKDynamicBandRecord* bands, int count);
+    // The bands of the records in their lanes, as run runs them from their
+    // jobs, on n samples of in (per channel) into out; between groups the
+    // outputs go to scratch (scratchFor of them, each 2 n samples, the
+    // second channel at n). Only the state blocks and out are written.
+    static void runRecords(const CTRVEKContext& context, const CTRVEKDynamicBandRecord* bands, int count, int32_t n,
+                           const double* const* in, double* const* out, double* const* scratch);
 };
 
 } // namespace zul

@@ -207,6 +207,16 @@ CTRVEKEnvelopeState& CTRVEKDynamicBandJobs::envelopeState() const
     return *jobs[channels == 1 ? int(kMonoEnvelope) : int(kEnvelope)]->record<CTRVEKEnvelopeState>(1);
 }
 
+int32_t CTRVEKDynamicBandJobs::filterStateHandle(int c) const
+{
+    return channels == 1 ? jobs[kMonoFilter]->handles[1] : jobs[kFilter]->handles[1 + c];
+}
+
+int32_t CTRVEKDynamicBandJobs::envelopeStateHandle() const
+{
+    return jobs[channels == 1 ? int(kMonoEnvelope) : int(kEnvelope)]->handles[1];
+}
+
 bool CTRVEKDynamicBandJobs::isFollowedBy(const Band& next) const
 {
     if (next.channels != channels || next.count() != count())

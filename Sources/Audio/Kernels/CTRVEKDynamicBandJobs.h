@@ -37,6 +37,9 @@ struct CTRVEKDynamicBandJobs {
     double outputGain(int c) const;
     CTRVEKBiquadState& filterState(int c) const;
     CTRVEKEnvelopeState& envelopeState() const;
+    // The handles of those state blocks.
+    int32_t filterStateHandle(int c) const;
+    int32_t envelopeStateHandle() const;
     // Whether next reads this band's output, with the same count and channels.
     bool isFollowedBy(const CTRVEKDynamicBandJobs& next) const;
     // Whether this band's output has a holder besides its blends and the next band's jobs that read it.

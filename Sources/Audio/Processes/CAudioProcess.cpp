@@ -181,7 +181,12 @@ void CAudioProcess::runInOrder()
 
 CAudioProcessTerminalBase* CAudioProcess::soleTerminal() const
 {
-    return m_topologyDirty || !isQuiet() || hasPendingStates() ? nullptr : m_soleTerminal;
+    return isSettled() ? m_soleTerminal : nullptr;
+}
+
+bool CAudioProcess::isSettled() const
+{
+    return !m_topologyDirty && isQuiet() && !hasPendingStates();
 }
 
 bool CAudioProcess::runOnChunks(CAudioProcessChunkHead* const* chunks, int32_t count,

@@ -52,6 +52,8 @@ public:
     // output, with nothing due for the composite itself (no event, rebuild
     // or delayed state waiting): that terminal, else null.
     CAudioProcessTerminalBase* soleTerminal() const;
+    // Nothing is due for the composite itself: no event, rebuild or delayed state waiting.
+    bool isSettled() const;
     // A step of n samples on chunks that its queue on link would deliver
     // (see CAudioProcessBase::canTakeChunks), run by the sole terminal on
     // them while the composite's own forward to it is idle; keep as in

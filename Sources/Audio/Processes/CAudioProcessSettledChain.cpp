@@ -2,7 +2,6 @@
 
 #include "Audio/Kernels/CTRVEKBufferHandle.h"
 #include "Audio/Kernels/CTRVEKContext.h"
-#include "Audio/Params/CAudioParamCollector.h"
 #include "Audio/Processes/CAudioModule.h"
 #include "Audio/Processes/CAudioProcessChunkHead.h"
 #include "Audio/Processes/CAudioProcessEnvironment.h"
@@ -116,31 +115,14 @@ bool CAudioProcessSettledChain::run(CTRVEKContext& ctx, CAudioProcessChunkHead* 
 bool CAudioProcessSettledChain::standsChecked(const CTRVEKContext& ctx, CAudioProcessChunkHead* const* chunks) const
 {
     // An armed slot asks the levels' states of every step.
-    if (!m_checked.valid || ctx.hasArmedSlots())
-        return false;
-    const CAudioParamCollector* collector = m_environment->collector;
-    if (m_environment->graphChanges != m_checked.graphChanges ||
-        (collector ? collector->deliveries() : 0) != m_checked.deliveries)
-        return false;
-    for (int32_t k = 0; k < 2; ++k)
-        if (chunks[k]->channelId != m_checked.channelIds[k] || chunks[k]->channelTag != m_checked.channelTags[k])
-            return false;
-    return true;
+    return m_checked.valid && !ctx.hasArmedSlots() && m_checked.standIn(*m_environment, chunks);
 }
 
 CAudioProcessSettledChain::Checked CAudioProcessSettledChain::checkedNow(CAudioProcessChunkHead* const* chunks,
                                                                          int32_t n) const
 {
     Checked now;
-    now.n = n;
-    if (m_environment) {
-        now.graphChanges = m_environment->graphChanges;
-        now.deliveries = m_environment->collector ? m_environment->collector->deliveries() : 0;
-    }
-    for (int32_t k = 0; k < 2; ++k) {
-        now.channelIds[k] = chunks[k]->channelId;
-        now.channelTags[k] = chunks[k]->channelTag;
-    }
+    static_cast<CAudioProcessSettledCounts&>(now) = CAudioProcessSettledCounts::of(m_environment, chunks, n);
     return now;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Audio/Kernels/CTRVEKJob.h"
+#include "Audio/Processes/CAudioProcessSettledCounts.h"
 #include "Audio/Processes/CAudioProcessSettledStep.h"
 
 #include <cstdint>
@@ -79,13 +80,8 @@ private:
     };
     // What the last step checked whole stood on; valid while the levels and
     // their modules take their inputs as a checked step relies on.
-    struct Checked {
+    struct Checked : CAudioProcessSettledCounts {
         bool valid = false;
-        int32_t n = 0;
-        uint64_t graphChanges = 0;
-        uint64_t deliveries = 0;
-        int32_t channelIds[2] = {};
-        int32_t channelTags[2] = {};
     };
     // The two handles a level takes and the two it leaves for the next.
     struct Handles {

@@ -441,6 +441,7 @@ void CAudioProcessStack::rebuildSwitchChain()
     m_switchChain.clear();
     m_chainIdle = false;
     m_settledChain.clear();
+    m_dynamicChain.clear();
     if (m_groups.count() != 1 || portCount() != 1)
         return;
     for (const CAudioProcessStackLevel* level : m_groups[0]->levels) {
@@ -461,10 +462,7 @@ bool CAudioProcessStack::runSwitchChain(int32_t n)
         return false;
     }
     CAudioProcessChunkHead* chunks[CAudioProcessPort::kMaxChannels];
-    int32_t count = 0;
-    for (const CAudioProcessStackFeed* feed = m_feeds.data(); feed->ring && count < CAudioProcessPort::kMaxChannels;
-         ++feed)
-        chunks[count++] = *feed->slot;
+    int32_t count = chainInput(chunks);
     // Without channels there is no chunk to take, and a queued step would not run at all.
     const int32_t levels = m_switchChain.count();
     if (count > 0 && m_settledChain.run(*context(), chunks, count, n))
@@ -489,6 +487,32 @@ bool CAudioProcessStack::runSwitchChain(int32_t n)
     }
     m_settledChain.record(m_switchChain.data(), levels);
     return true;
+}
+
+int32_t CAudioProcessStack::chainInput(CAudioProcessChunkHead** chunks) const
+{
+    int32_t count = 0;
+    for (const CAudioProcessStackFeed* feed = m_feeds.data(); feed->ring && count < CAudioProcessPort::kMaxChannels;
+         ++feed)
+        chunks[count++] = *feed->slot;
+    return count;
+}
+
+bool CAudioProcessStack::runDynamicChain(int32_t n)
+{
+    CAudioProcessChunkHead* chunks[CAudioProcessPort::kMaxChannels];
+    const int32_t count = chainInput(chunks);
+    if (m_dynamicChain.run(*context(), chunks, count, n))
+        return true;
+    m_dynamicChain.clear();
+    return false;
+}
+
+void CAudioProcessStack::recordDynamicChain(int32_t firstJob, int32_t n)
+{
+    CAudioProcessChunkHead* chunks[CAudioProcessPort::kMaxChannels];
+    const int32_t count = chainInput(chunks);
+    m_dynamicChain.record(*context(), m_switchChain.data(), m_switchChain.count(), chunks, count, firstJob, n);
 }
 
 void CAudioProcessStack::noteChainIdle(int32_t first)
@@ -545,7 +569,9 @@ void CAudioProcessStack::processBlock()
     CTRVEKContext& ctx = *context();
     for (;;) {
         const int32_t n = stepCount();
-        if (!runSwitchChain(n)) {
+        // Most stacks keep no chain of dynamic bands: the test stays here, on a line the step reads anyway.
+        if (!(m_dynamicChain.isKept() && runDynamicChain(n)) && !runSwitchChain(n)) {
+            const int32_t firstJob = m_switchChain.count() > 0 ? ctx.deferredJobCount() : 0;
             for (const CAudioProcessStackFeed* feed = m_feeds.data(); feed->ring; ++feed) {
                 const int32_t handle = (*feed->slot)->handle;
                 if (CTRVEKBufferHandle::isNone(handle))
@@ -556,6 +582,8 @@ void CAudioProcessStack::processBlock()
             for (CAudioProcessBase* process : m_runList)
                 process->processBlock();
             noteChainIdle(0);
+            if (m_switchChain.count() > 0)
+                recordDynamicChain(firstJob, n);
         }
         advanceTime(n);
         if (consumeInputs() || !prepareInputs())

@@ -3,6 +3,7 @@
 #include "Audio/Processes/CAudioProcessContainer.h"
 #include "Audio/Processes/CAudioProcessParamRef.h"
 #include "Audio/Processes/CAudioProcessSettledChain.h"
+#include "Audio/Processes/CAudioProcessSettledDynamicChain.h"
 #include "Audio/Processes/CAudioProcessStackFeed.h"
 #include "Audio/Processes/CAudioProcessStackGroup.h"
 #include "Core/CArray.h"
@@ -34,7 +35,11 @@ class CModProcessSwitch;
 // that cannot take them gets them queued, and it and the levels above it run
 // their steps as usual. A chain whose levels all took their outputs so, each
 // in one pair job or by reference, runs its next steps as one job while
-// nothing changes (CAudioProcessSettledChain).
+// nothing changes (CAudioProcessSettledChain). A chain of dynamic bands,
+// whose levels cannot take their outputs so, runs its queued steps; after
+// one whose bands' jobs the kernels' planner would run in lanes, its next
+// steps run from the bands' kept records while nothing changes
+// (CAudioProcessSettledDynamicChain).
 class CAudioProcessStack : public CAudioProcessContainer {
 public:
     static constexpr int32_t kMaxGroups = 8;
@@ -83,6 +88,14 @@ private:
     // One step of n samples through the switch chain, unqueued from level 0
     // on as far as the levels take it; false when level 0 does not (nothing done).
     bool runSwitchChain(int32_t n);
+    // The chain's input chunks (at most CAudioProcessPort::kMaxChannels); returns how many.
+    int32_t chainInput(CAudioProcessChunkHead** chunks) const;
+    // One step of n samples of a kept chain of dynamic bands; false when it does not stand. Not inlined:
+    // the steps of the other stacks pass by its code.
+    __attribute__((noinline)) bool runDynamicChain(int32_t n);
+    // After a queued step of n samples of the switch chain whose jobs were deferred from firstJob on: keeps a
+    // chain of dynamic bands. Not inlined, as runDynamicChain.
+    __attribute__((noinline)) void recordDynamicChain(int32_t firstJob, int32_t n);
     // After levels first and above took a queued step: which of them the next
     // step can reach through the chain (it starts only where level 0 is idle).
     void noteChainIdle(int32_t first);
@@ -106,6 +119,8 @@ private:
     CArray<CModProcessSwitch*, 8> m_switchChain;
     // Level 0 of the switch chain was left idle by the last step.
     bool m_chainIdle = false;
+    // Beside the flag every step reads: a step of a stack that keeps none reads only whether it is kept.
+    CAudioProcessSettledDynamicChain m_dynamicChain;
     CAudioProcessSettledChain m_settledChain;
 };
 

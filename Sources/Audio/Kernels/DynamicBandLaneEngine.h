@@ -351,7 +351,7 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
         if constexpr (Only) {
             const int i = t - o.lane[0] * D;
             for (int c = 0; c < C; ++c)
-                o.out[0][c][i] = y[c][o.lane[0]];
+                o.out[0][c][i] = stored(y[c])[o.lane[0]];
             return;
         }
         for (int g = 0; g < o.count; ++g) {
@@ -359,8 +359,19 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
             if (Checked && (i < 0 || i >= n))
                 continue;
             for (int c = 0; c < C; ++c)
-                o.out[g][c][i] = y[c][o.lane[g]];
+                o.out[g][c][i] = stored(y[c])[o.lane[g]];
         }
+    }
+
+    // The lanes of a vector of the rings, read where the ring keeps them: a
+    // lane chosen at run time out of the register would have the compiler
+    // store the whole vector a second time to read it back, and the
+    // store port is what the steps run short of.
+    static const double* stored(const Vec& kept)
+    {
+        const double* lanes = reinterpret_cast<const double*>(&kept);
+        asm("" : "+r"(lanes) : "m"(kept));
+        return lanes;
     }
 
     // Band outputs by the step that made them; lane k + 1 reads lane k's of D - kStages + 1 steps before.

@@ -28,8 +28,7 @@ struct Avx512Ops {
     {
         return (Avx512Doubles)_mm512_mask_blend_pd(m, (__m512d)b, (__m512d)a);
     }
-    // Lanes are told by integer bits (activeAt), which a mask register takes as they are.
-    static constexpr bool kLanesCompared = false;
+    // Lanes by their bits (bit k: lane k), which a mask register takes as they are.
     static Cond lanes(unsigned bits) { return static_cast<__mmask8>(bits); }
     static Cond greater(Avx512Doubles a, Avx512Doubles b) { return compare<_CMP_GT_OS>(a, b); }
     static Cond greaterOrEqual(Avx512Doubles a, Avx512Doubles b) { return compare<_CMP_GE_OS>(a, b); }

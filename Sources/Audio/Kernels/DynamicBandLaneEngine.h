@@ -40,25 +40,17 @@ template <class Vec, class Mask> Vec selectByBits(Mask m, Vec a, Vec b)
 template <class Vec, class Mask> struct VectorConditions {
     using Cond = Mask;
     static constexpr int kWidth = sizeof(Vec) / sizeof(double);
-    // The lanes whose bits are set (bit k: lane k), from a table of every set.
-    static Cond lanes(unsigned bits)
+    // Lane k alone: the lanes' places compared with k, two instructions, where
+    // a vector from a table of lane sets is put together lane by lane by the compiler.
+    static Cond lane(int k)
     {
-        Cond m;
-        std::memcpy(&m, kLaneSets.sets[bits], sizeof m);
-        return m;
+        Vec places, wanted;
+        for (int l = 0; l < kWidth; ++l) {
+            places[l] = double(l);
+            wanted[l] = double(k);
+        }
+        return places == wanted;
     }
-    struct LaneSets {
-        long long sets[1 << kWidth][kWidth];
-    };
-    static constexpr LaneSets laneSets()
-    {
-        LaneSets t{};
-        for (int bits = 0; bits < (1 << kWidth); ++bits)
-            for (int k = 0; k < kWidth; ++k)
-                t.sets[bits][k] = (bits >> k) & 1 ? -1 : 0;
-        return t;
-    }
-    alignas(sizeof(Vec)) static constexpr LaneSets kLaneSets = laneSets();
     static Cond greater(Vec a, Vec b) { return a > b; }
     static Cond greaterOrEqual(Vec a, Vec b) { return a >= b; }
     static Cond lessOrEqual(Vec a, Vec b) { return a <= b; }
@@ -406,12 +398,17 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
     // is made once a lane, at the two steps that need it.
     template <int Stage> [[gnu::always_inline]] static inline void settle(Band& band, Ring& ring, int t, int n)
     {
-        const int first = t - Stage, past = first - n;
-        if (first >= 0 && first % D == 0 && first / D < W)
-            exchange<Stage, true>(band, ring.start, Ops::lanes(1u << (first / D)));
-        if (past >= 0 && past % D == 0 && past / D < W)
-            exchange<Stage, false>(band, ring.end, Ops::lanes(1u << (past / D)));
+        const unsigned first = unsigned(t - Stage), past = first - unsigned(n);
+        if (isLaneStart(first))
+            exchange<Stage, true>(band, ring.start, Ops::lane(int(first / D)));
+        if (isLaneStart(past))
+            exchange<Stage, false>(band, ring.end, Ops::lane(int(past / D)));
     }
+    // Whether a sample's place less a lane's first sample step, as unsigned,
+    // is k D for a lane k: with W and D powers of two, that is no bits but
+    // those of the multiples of D below W D (a negative place has the high bits set).
+    static bool isLaneStart(unsigned place) { return (place & ~unsigned((W - 1) * D)) == 0; }
+    static_assert((W & (W - 1)) == 0 && (D & (D - 1)) == 0, "isLaneStart takes W and D for powers of two");
 
     // Step t, phase = t % D. The stages of one step work on successive
     // samples, so that the long path from a band's input through its

@@ -450,9 +450,10 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
     // Step t's place in the rings, t % D: steps are never negative.
     static int phaseOf(int t) { return int(unsigned(t) % unsigned(D)); }
 
-    // Steps from .. to - 1. Masked: some lanes or stages idle (the first and
-    // last steps of a run, while the lanes fill and drain), one step at a
-    // time, which keeps that code small. Else every lane is busy, D steps at
+    // Steps from .. to - 1. Masked: some lanes or stages are outside the
+    // block (the first and last steps of a run, while the lanes fill and
+    // drain), one step at a time, which keeps that code small (unrolled as
+    // the steady steps, they were slower). Else every lane is busy, D steps at
     // a time from a multiple of D on, so that every step's place in the
     // rings is a constant. The band's running values and what the stages
     // hand on are copied in and out: held where nothing else can reach

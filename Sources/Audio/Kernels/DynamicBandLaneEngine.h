@@ -40,34 +40,21 @@ template <class Vec, class Mask> Vec selectByBits(Mask m, Vec a, Vec b)
 template <class Vec, class Mask> struct VectorConditions {
     using Cond = Mask;
     static constexpr int kWidth = sizeof(Vec) / sizeof(double);
-    // The lanes whose bits are set (bit k: lane k), from a table of every set.
-    static Cond lanes(unsigned bits)
+    // Lane k alone: the lanes' places compared with k, two instructions, where
+    // a vector from a table of lane sets is put together lane by lane by the compiler.
+    static Cond lane(int k)
     {
-        Cond m;
-        std::memcpy(&m, kLaneSets.sets[bits], sizeof m);
-        return m;
+        Vec places, wanted;
+        for (int l = 0; l < kWidth; ++l) {
+            places[l] = double(l);
+            wanted[l] = double(k);
+        }
+        return places == wanted;
     }
-    struct LaneSets {
-        long long sets[1 << kWidth][kWidth];
-    };
-    static constexpr LaneSets laneSets()
-    {
-        LaneSets t{};
-        for (int bits = 0; bits < (1 << kWidth); ++bits)
-            for (int k = 0; k < kWidth; ++k)
-                t.sets[bits][k] = (bits >> k) & 1 ? -1 : 0;
-        return t;
-    }
-    alignas(sizeof(Vec)) static constexpr LaneSets kLaneSets = laneSets();
     static Cond greater(Vec a, Vec b) { return a > b; }
     static Cond greaterOrEqual(Vec a, Vec b) { return a >= b; }
     static Cond lessOrEqual(Vec a, Vec b) { return a <= b; }
     static Cond notEqual(Vec a, Vec b) { return a != b; }
-    // Lanes are told by integer bits (activeAt) unless a runner says otherwise:
-    // two lanes' vector from the table is one load.
-    static constexpr bool kLanesCompared = false;
-    // 0 <= at < n, lane by lane: activeAt's other way, by comparing the lanes' places in the block with its length.
-    static Cond within(Vec at, Vec n) { return (at >= Vec{}) & (at < n); }
 };
 
 template <class Vec, class Mask, int W, int C, class Form, class Ops> struct BandLaneRunner {
@@ -137,20 +124,12 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
         Vec outGain[C];
     };
 
-    template <bool Masked> static Vec keep(Cond active, Vec next, Vec now)
-    {
-        if constexpr (Masked)
-            return select(active, next, now);
-        else
-            return next;
-    }
-
-    template <bool Masked> static Vec filterStep(Filter& f, Vec x, Cond active)
+    static Vec filterStep(Filter& f, Vec x)
     {
         const Vec w0 = x + f.na1 * f.w1 + f.na2 * f.w2;
         const Vec y = Form::out(f.b0, f.b1, f.b2, w0, f.w1, f.w2);
-        f.w2 = keep<Masked>(active, f.w1, f.w2);
-        f.w1 = keep<Masked>(active, w0, f.w1);
+        f.w2 = f.w1;
+        f.w1 = w0;
         return y;
     }
 
@@ -167,35 +146,6 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
     struct Signals {
         Vec x[C], filtered[C];
     };
-
-    // Lanes whose band has sample t - stage at step t: lane k runs k x D
-    // samples behind lane 0, so the lanes k with k D <= t - stage and
-    // k D > t - stage - n. Counted in integers, off the vector units, which
-    // the steps keep busy (Ops::lanes), or, where the runner says so
-    // (Ops::kLanesCompared), compared in a vector: place holds t less each
-    // lane's first step, counted on by the step.
-    [[gnu::always_inline]] static inline Cond activeAt(int t, Vec place, int stage, int n)
-    {
-        if constexpr (Ops::kLanesCompared) {
-            return Ops::within(place - splat(double(stage)), splat(double(n)));
-        } else {
-            const int s = t - stage;
-            const unsigned begun = s < 0 ? 0 : lanesUpTo(s / D + 1);
-            const int firstPast = s - n + 1;
-            const unsigned ended = firstPast <= 0 ? 0 : lanesUpTo((firstPast + D - 1) / D);
-            return Ops::lanes(begun & ~ended);
-        }
-    }
-    // Each lane's first sample's step, k x D: exact in doubles, as is any step less it.
-    [[gnu::always_inline]] static inline Vec laneStarts()
-    {
-        Vec v;
-        for (int l = 0; l < W; ++l)
-            v[l] = double(l * D);
-        return v;
-    }
-    // The bits of lanes 0 .. count - 1.
-    static unsigned lanesUpTo(int count) { return count >= W ? (1u << W) - 1u : (1u << count) - 1u; }
 
     // The leveler's common level: one channel's rectified samples, or the larger of two.
     [[gnu::always_inline]] static inline Vec levelOf(const Vec (&v)[C])
@@ -227,28 +177,25 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
     // of one another, overlap within the instructions it looks ahead over.
 
     // Stage 0, sample t: the filters.
-    template <bool Masked>
-    [[gnu::always_inline]] static inline void filterAll(Band& band, const Vec (&x)[C], Cond active, Signals& out)
+    [[gnu::always_inline]] static inline void filterAll(Band& band, const Vec (&x)[C], Signals& out)
     {
         for (int c = 0; c < C; ++c) {
             out.x[c] = x[c];
-            out.filtered[c] = filterStep<Masked>(band.filter[c], x[c], active);
+            out.filtered[c] = filterStep(band.filter[c], x[c]);
         }
     }
 
     // Stage 1, sample t - 1: the rectifiers, levelers and level detectors,
     // whose new values stage 2 reads from the state one step later.
-    template <bool Masked> [[gnu::always_inline]] static inline void detect(Envelope& s, const Signals& in, Cond active)
+    [[gnu::always_inline]] static inline void detect(Envelope& s, const Signals& in)
     {
         const Vec levelB = levelOf(in.x);
         const Vec levelA = levelOf(in.filtered);
         const Vec a = levelA * levelA, b = levelB * levelB;
-        s.meanA = keep<Masked>(active, follow(s.meanA, s.release, a), s.meanA);
-        s.peakA =
-            keep<Masked>(active, follow(s.peakA, select(Ops::greater(a, s.peakA), s.attack, s.release), a), s.peakA);
-        s.meanB = keep<Masked>(active, follow(s.meanB, s.release, b), s.meanB);
-        s.peakB =
-            keep<Masked>(active, follow(s.peakB, select(Ops::greater(b, s.peakB), s.attack, s.release), b), s.peakB);
+        s.meanA = follow(s.meanA, s.release, a);
+        s.peakA = follow(s.peakA, select(Ops::greater(a, s.peakA), s.attack, s.release), a);
+        s.meanB = follow(s.meanB, s.release, b);
+        s.peakB = follow(s.peakB, select(Ops::greater(b, s.peakB), s.attack, s.release), b);
     }
 
     // Stage 2, sample t - 2: the levels' quotients.
@@ -266,13 +213,11 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
     }
 
     // Stage 4, sample t - 4: the smoothed similarity.
-    template <bool Masked> [[gnu::always_inline]] static inline void smooth(Envelope& s, Pipe& p, Cond active)
+    [[gnu::always_inline]] static inline void smooth(Envelope& s, Pipe& p)
     {
         const Vec c = p.likeness;
-        const Vec similarity =
-            follow(s.similarity, select(Ops::greaterOrEqual(s.similarity, c), s.envAttack, s.envRelease), c);
-        s.similarity = keep<Masked>(active, similarity, s.similarity);
-        p.spread = s.twiceDyn * (splat(1.0) - similarity);
+        s.similarity = follow(s.similarity, select(Ops::greaterOrEqual(s.similarity, c), s.envAttack, s.envRelease), c);
+        p.spread = s.twiceDyn * (splat(1.0) - s.similarity);
     }
 
     // Stage 5, sample t - 5: the gain's denominator.
@@ -283,12 +228,11 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
     }
 
     // Stage 6, sample t - 6: the smoothed gain and the blend's factor.
-    template <bool Masked> [[gnu::always_inline]] static inline void level(Envelope& s, Pipe& p, Cond active)
+    [[gnu::always_inline]] static inline void level(Envelope& s, Pipe& p)
     {
         const Vec g = splat(24.0) / p.denominator;
-        const Vec gain = follow(s.gain, select(Ops::lessOrEqual(g, s.gain), s.envAttack, s.envRelease), g);
-        s.gain = keep<Masked>(active, gain, s.gain);
-        p.factor = select(s.inverted, splat(1.0) - gain, gain);
+        s.gain = follow(s.gain, select(Ops::lessOrEqual(g, s.gain), s.envAttack, s.envRelease), g);
+        p.factor = select(s.inverted, splat(1.0) - s.gain, s.gain);
     }
 
     // Stage 7, sample t - 7: the blend.
@@ -323,18 +267,70 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
         return b;
     }
 
-    static void storeBand(BandLanes& l, const Band& b)
+    // A band's running values (the filters' histories, the detectors, the
+    // similarity and the gain) on their own: as a block finds them, and as it leaves them.
+    struct Held {
+        Vec w1[C], w2[C];
+        Vec meanA, meanB, peakA, peakB, similarity, gain;
+    };
+
+    static Held heldOf(const Band& b)
+    {
+        Held h;
+        for (int c = 0; c < C; ++c) {
+            h.w1[c] = b.filter[c].w1;
+            h.w2[c] = b.filter[c].w2;
+        }
+        h.meanA = b.env.meanA;
+        h.meanB = b.env.meanB;
+        h.peakA = b.env.peakA;
+        h.peakB = b.env.peakB;
+        h.similarity = b.env.similarity;
+        h.gain = b.env.gain;
+        return h;
+    }
+
+    static void storeHeld(BandLanes& l, const Held& h)
     {
         for (int c = 0; c < C; ++c) {
-            store(l.w1[c], b.filter[c].w1);
-            store(l.w2[c], b.filter[c].w2);
+            store(l.w1[c], h.w1[c]);
+            store(l.w2[c], h.w2[c]);
         }
-        store(l.meanA, b.env.meanA);
-        store(l.meanB, b.env.meanB);
-        store(l.peakA, b.env.peakA);
-        store(l.peakB, b.env.peakB);
-        store(l.similarity, b.env.similarity);
-        store(l.gain, b.env.gain);
+        store(l.meanA, h.meanA);
+        store(l.meanB, h.meanB);
+        store(l.peakA, h.peakA);
+        store(l.peakB, h.peakB);
+        store(l.similarity, h.similarity);
+        store(l.gain, h.gain);
+    }
+
+    // One lane of the running values that stage Stage updates (0: the
+    // filters, 1: the detectors, 4: the similarity, 6: the gain), from kept
+    // into the band's (Start) or from the band's into kept.
+    template <int Stage, bool Start> static void exchange(Band& b, Held& kept, Cond lane)
+    {
+        const auto move = [lane](Vec& live, Vec& held) {
+            if constexpr (Start)
+                live = select(lane, held, live);
+            else
+                held = select(lane, live, held);
+        };
+        if constexpr (Stage == 0) {
+            for (int c = 0; c < C; ++c) {
+                move(b.filter[c].w1, kept.w1[c]);
+                move(b.filter[c].w2, kept.w2[c]);
+            }
+        } else if constexpr (Stage == 1) {
+            move(b.env.meanA, kept.meanA);
+            move(b.env.meanB, kept.meanB);
+            move(b.env.peakA, kept.peakA);
+            move(b.env.peakB, kept.peakB);
+        } else if constexpr (Stage == 4) {
+            move(b.env.similarity, kept.similarity);
+        } else {
+            static_assert(Stage == 6, "stages 0, 1, 4 and 6 hold running values");
+            move(b.env.gain, kept.gain);
+        }
     }
 
     // The bands whose output is written, in lane order.
@@ -351,7 +347,7 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
         if constexpr (Only) {
             const int i = t - o.lane[0] * D;
             for (int c = 0; c < C; ++c)
-                o.out[0][c][i] = y[c][o.lane[0]];
+                o.out[0][c][i] = stored(y[c])[o.lane[0]];
             return;
         }
         for (int g = 0; g < o.count; ++g) {
@@ -359,8 +355,19 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
             if (Checked && (i < 0 || i >= n))
                 continue;
             for (int c = 0; c < C; ++c)
-                o.out[g][c][i] = y[c][o.lane[g]];
+                o.out[g][c][i] = stored(y[c])[o.lane[g]];
         }
+    }
+
+    // The lanes of a vector of the rings, read where the ring keeps them: a
+    // lane chosen at run time out of the register would have the compiler
+    // store the whole vector a second time to read it back, and the
+    // store port is what the steps run short of.
+    static const double* stored(const Vec& kept)
+    {
+        const double* lanes = reinterpret_cast<const double*>(&kept);
+        asm("" : "+r"(lanes) : "m"(kept));
+        return lanes;
     }
 
     // Band outputs by the step that made them; lane k + 1 reads lane k's of D - kStages + 1 steps before.
@@ -374,15 +381,43 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
         Vec y[D][C];
         Signals signals[kStages];
         Pipe pipe;
+        // The running values as the block found them and as each lane leaves them (settle).
+        Held start, end;
     };
 
-    // Step t, phase = t % D (place: see activeAt). The stages of one step work on successive
+    // Before stage Stage's update at step t, in the steps where lanes fill
+    // and drain: the lane whose first sample the stage takes now starts from
+    // the block's first values, and the lane just past its last sample
+    // leaves its values for the block's end (lane k's stage s takes sample i
+    // at step k D + s + i). Before and after, the stage runs the lane on
+    // samples outside the block (what the lane below it makes of them, or
+    // silence), which reach nothing: lanes pass on only their own samples,
+    // and outputs are written only within the block. So these steps update
+    // every lane as the steady ones do, instead of choosing between the new
+    // and the held value of every running value at every step; the choice
+    // is made once a lane, at the two steps that need it.
+    template <int Stage> [[gnu::always_inline]] static inline void settle(Band& band, Ring& ring, int t, int n)
+    {
+        const unsigned first = unsigned(t - Stage), past = first - unsigned(n);
+        if (isLaneStart(first))
+            exchange<Stage, true>(band, ring.start, Ops::lane(int(first / D)));
+        if (isLaneStart(past))
+            exchange<Stage, false>(band, ring.end, Ops::lane(int(past / D)));
+    }
+    // Whether a sample's place less a lane's first sample step, as unsigned,
+    // is k D for a lane k: with W and D powers of two, that is no bits but
+    // those of the multiples of D below W D (a negative place has the high bits set).
+    static bool isLaneStart(unsigned place) { return (place & ~unsigned((W - 1) * D)) == 0; }
+    static_assert((W & (W - 1)) == 0 && (D & (D - 1)) == 0, "isLaneStart takes W and D for powers of two");
+
+    // Step t, phase = t % D. The stages of one step work on successive
     // samples, so that the long path from a band's input through its
     // quotients and square root to its output spreads over the steps and
-    // the steps overlap. Masked: some lanes or stages idle at this step.
+    // the steps overlap. Masked: some lanes or stages are outside the block
+    // at this step (settle).
     template <bool Masked, bool Only>
     [[gnu::always_inline]] static inline void step(Band& band, Ring& ring, Pipe& p, const Outputs& o,
-                                                   const BandLanes& l, int t, int phase, Vec place)
+                                                   const BandLanes& l, int t, int phase)
     {
         const int n = l.count;
         // The stages from the last to the first, each reading what the one
@@ -390,26 +425,35 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
         // registers are free for it.
         blend(band, p, ring.signals[(phase + 1) % kStages], ring.y[phase]);
         write<Masked, Only>(o, ring.y[phase], t - (kStages - 1), n);
-        level<Masked>(band.env, p, activeAt(t, place, 6, n));
+        if constexpr (Masked)
+            settle<6>(band, ring, t, n);
+        level(band.env, p);
         expand(p);
-        smooth<Masked>(band.env, p, activeAt(t, place, 4, n));
+        if constexpr (Masked)
+            settle<4>(band, ring, t, n);
+        smooth(band.env, p);
         compare(p);
         divideLevels(band.env, p);
-        detect<Masked>(band.env, ring.signals[(phase + kStages - 1) % kStages], activeAt(t, place, 1, n));
+        if constexpr (Masked)
+            settle<1>(band, ring, t, n);
+        detect(band.env, ring.signals[(phase + kStages - 1) % kStages]);
         const int below = (phase + kStages - 1) % D;
         const bool has = !Masked || t < n;
         Vec x[C];
         for (int ch = 0; ch < C; ++ch)
             x[ch] = shiftIn(has ? l.in[ch][t] : 0.0, whole(ring.y[below][ch]));
-        filterAll<Masked>(band, x, activeAt(t, place, 0, n), ring.signals[phase % kStages]);
+        if constexpr (Masked)
+            settle<0>(band, ring, t, n);
+        filterAll(band, x, ring.signals[phase % kStages]);
     }
 
     // Step t's place in the rings, t % D: steps are never negative.
     static int phaseOf(int t) { return int(unsigned(t) % unsigned(D)); }
 
-    // Steps from .. to - 1. Masked: some lanes or stages idle (the first and
-    // last steps of a run, while the lanes fill and drain), one step at a
-    // time, which keeps that code small. Else every lane is busy, D steps at
+    // Steps from .. to - 1. Masked: some lanes or stages are outside the
+    // block (the first and last steps of a run, while the lanes fill and
+    // drain), one step at a time, which keeps that code small (unrolled as
+    // the steady steps, they were slower). Else every lane is busy, D steps at
     // a time from a multiple of D on, so that every step's place in the
     // rings is a constant. The band's running values and what the stages
     // hand on are copied in and out: held where nothing else can reach
@@ -420,20 +464,18 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
         Band band = kept;
         Pipe p = ring.pipe;
         int t = from;
-        if constexpr (Masked) {
-            Vec place = splat(double(from)) - laneStarts();
-            for (; t < to; ++t, place += splat(1.0))
-                step<Masked, Only>(band, ring, p, o, l, t, phaseOf(t), place);
-        }
+        if constexpr (Masked)
+            for (; t < to; ++t)
+                step<Masked, Only>(band, ring, p, o, l, t, phaseOf(t));
         for (; t < to && phaseOf(t) != 0; ++t)
-            step<Masked, Only>(band, ring, p, o, l, t, phaseOf(t), Vec{});
+            step<Masked, Only>(band, ring, p, o, l, t, phaseOf(t));
         for (; t + D <= to; t += D) {
 #pragma GCC unroll 8
             for (int phase = 0; phase < D; ++phase)
-                step<Masked, Only>(band, ring, p, o, l, t + phase, phase, Vec{});
+                step<Masked, Only>(band, ring, p, o, l, t + phase, phase);
         }
         for (; t < to; ++t)
-            step<Masked, Only>(band, ring, p, o, l, t, phaseOf(t), Vec{});
+            step<Masked, Only>(band, ring, p, o, l, t, phaseOf(t));
         ring.pipe = p;
         kept = band;
     }
@@ -458,8 +500,9 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
                 signals.x[ch] = signals.filtered[ch] = splat(0.0);
         ring.pipe.meanQuotient = ring.pipe.peakQuotient = ring.pipe.likeness = splat(1.0);
         ring.pipe.spread = ring.pipe.denominator = ring.pipe.factor = splat(1.0);
+        ring.start = ring.end = heldOf(band);
         const int n = l.count, last = (l.bands - 1) * D + kStages - 1, total = n + last;
-        // Every stage of every lane busy from last to n; before and after, the idle ones keep their state.
+        // Every stage of every lane within the block from last to n; before and after, settle keeps the running values.
         const int steadyFrom = last, steadyTo = n > last ? n : last;
         runSteps<true, false>(band, ring, o, l, 0, steadyFrom);
         if (o.count == 1)
@@ -467,7 +510,7 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
         else
             runSteps<false, false>(band, ring, o, l, steadyFrom, steadyTo);
         runSteps<true, false>(band, ring, o, l, steadyTo, total);
-        storeBand(l, band);
+        storeHeld(l, ring.end);
     }
 };
 

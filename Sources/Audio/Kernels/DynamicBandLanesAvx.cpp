@@ -10,9 +10,6 @@ typedef double AvxDoubles __attribute__((vector_size(32)));
 typedef long long AvxMask __attribute__((vector_size(32)));
 
 struct AvxOps : VectorConditions<AvxDoubles, AvxMask> {
-    // Four lanes' vector from the table of lane sets is taken apart lane by
-    // lane by the compiler, in the steps where lanes fill and drain; compared, it stays one vector.
-    static constexpr bool kLanesCompared = true;
     static AvxDoubles root(AvxDoubles v) { return (AvxDoubles)_mm256_sqrt_pd((__m256d)v); }
     static AvxDoubles larger(AvxDoubles a, AvxDoubles b) { return (AvxDoubles)_mm256_max_pd((__m256d)a, (__m256d)b); }
     // The mask's lanes are all ones or all zeros, so the sign bit that the blend reads decides as the bits would.

@@ -28,9 +28,8 @@ struct Avx512Ops {
     {
         return (Avx512Doubles)_mm512_mask_blend_pd(m, (__m512d)b, (__m512d)a);
     }
-    // Lanes are told by integer bits (activeAt), which a mask register takes as they are.
-    static constexpr bool kLanesCompared = false;
-    static Cond lanes(unsigned bits) { return static_cast<__mmask8>(bits); }
+    // Lane k alone: its bit, which a mask register takes as it is.
+    static Cond lane(int k) { return static_cast<__mmask8>(1u << k); }
     static Cond greater(Avx512Doubles a, Avx512Doubles b) { return compare<_CMP_GT_OS>(a, b); }
     static Cond greaterOrEqual(Avx512Doubles a, Avx512Doubles b) { return compare<_CMP_GE_OS>(a, b); }
     static Cond lessOrEqual(Avx512Doubles a, Avx512Doubles b) { return compare<_CMP_LE_OS>(a, b); }

@@ -1,7 +1,7 @@
 // The dynamic bands' lane runners write every output they are given within
 // its block, and each width gives the bits of the narrowest run group by
 // group: the bands of one pass of a wide runner, as two-band passes chained
-// through their outputs.
+// through their outputs, in the outputs and in the running values the lanes end with.
 
 #include "Audio/FFT/Primitives/CSignalRunners.h"
 #include "Audio/Kernels/CTRVEKBiquadLanes.h"
@@ -74,9 +74,9 @@ struct Outputs {
     Block& of(int band, int channels, int c) { return *blocks[size_t(band * channels + c)]; }
 };
 
-// Bands first .. first + count - 1 as one pass of the runner, from the inputs given.
-void runGroup(const LaneRunner& runner, int first, int count, int channels, int32_t samples, const double* const in[2],
-              Outputs& out)
+// Bands first .. first + count - 1 as one pass of the runner, from the inputs given; returns the lanes as the pass left them.
+Lanes runGroup(const LaneRunner& runner, int first, int count, int channels, int32_t samples, const double* const in[2],
+               Outputs& out)
 {
     Lanes l{};
     l.form = CTRVEKBiquadLanes::kCommon;
@@ -91,6 +91,19 @@ void runGroup(const LaneRunner& runner, int first, int count, int channels, int3
     for (int c = 0; c < 2; ++c)
         l.in[c] = in[c];
     runner.run(l);
+    return l;
+}
+
+// The running values of lane a of one pass and lane b of another, bit for bit: the filters' histories of the
+// channels in use, the detectors, the similarity and the gain.
+bool sameRunningValues(const Lanes& x, int a, const Lanes& y, int b, int channels)
+{
+    const auto same = [](double u, double v) { return std::memcmp(&u, &v, sizeof u) == 0; };
+    for (int c = 0; c < channels; ++c)
+        if (!same(x.w1[c][a], y.w1[c][b]) || !same(x.w2[c][a], y.w2[c][b]))
+            return false;
+    return same(x.meanA[a], y.meanA[b]) && same(x.meanB[a], y.meanB[b]) && same(x.peakA[a], y.peakA[b]) &&
+           same(x.peakB[a], y.peakB[b]) && same(x.similarity[a], y.similarity[b]) && same(x.gain[a], y.gain[b]);
 }
 
 bool sameBits(const std::vector<double>& a, const std::vector<double>& b)
@@ -116,14 +129,18 @@ TEST(TRVEKDynamicBandLanes, EveryWidthWritesOnlyItsBlocksAndGivesTheBitsOfTwoBan
                     const Block right(test::noise(size_t(samples), 4u + unsigned(samples)));
                     const double* const in[2] = {left.data(), right.data()};
                     Outputs got(bands, channels, samples), want(bands, channels, samples);
-                    runGroup(runner, 0, bands, channels, samples, in, got);
+                    const Lanes wide = runGroup(runner, 0, bands, channels, samples, in, got);
                     for (int first = 0; first < bands; first += narrowest.width) {
                         const double* from[2] = {in[0], in[1]};
                         if (first > 0)
                             for (int c = 0; c < channels; ++c)
                                 from[c] = want.of(first - 1, channels, c).data();
-                        runGroup(narrowest, first, std::min(narrowest.width, bands - first), channels, samples, from,
-                                 want);
+                        const Lanes pass = runGroup(narrowest, first, std::min(narrowest.width, bands - first),
+                                                    channels, samples, from, want);
+                        // Each lane ends the block with the values its band's pass leaves, whichever step its
+                        // stages take their last sample at.
+                        for (int k = first; k < std::min(first + narrowest.width, bands); ++k)
+                            EXPECT_TRUE(sameRunningValues(wide, k, pass, k - first, channels)) << what << ", band " << k;
                     }
                     for (int k = 0; k < bands; ++k)
                         for (int c = 0; c < channels; ++c) {

@@ -1,14 +1,14 @@
 #include "Audio/Kernels/CTRVEKContext.h"
 
 #include "Audio/Kernels/CTRVEKContextWorkspace.h"
-#include "Core/Allocator.h"
+#include "Audio/Kernels/CTRVEKJobBlock.h"
 
 #include <cstdlib>
 
 namespace zul {
 
 CTRVEKContext::CTRVEKContext()
-    : m_freeHead(0), m_jobPool(nullptr), m_heapRequests(0), m_armedCount(0), m_changeCount(0), m_plans(),
+    : m_freeHead(0), m_jobPool(nullptr), m_jobBlocks(nullptr), m_heapRequests(0), m_armedCount(0), m_changeCount(0), m_plans(),
       m_deferredCount(0)
 {
     for (int32_t i = 0; i < kSlotCount; ++i) {
@@ -16,9 +16,7 @@ CTRVEKContext::CTRVEKContext()
         s.buffer = nullptr;
         s.capacity = 0;
         s.count = i + 1 < kSlotCount ? i + 1 : -1;
-        s.lockWord = 0;
-        s.notifyA = nullptr;
-        s.notifyB = nullptr;
+        m_notifications[i] = CTRVEKSlotNotification{false, nullptr, nullptr};
     }
 }
 
@@ -32,10 +30,10 @@ CTRVEKContext::~CTRVEKContext()
         delete plan;
     for (CTRVEKSlot& s : m_slots)
         std::free(s.buffer);
-    while (m_jobPool) {
-        CTRVEKJob* job = m_jobPool;
-        m_jobPool = job->next;
-        freeBlock(job);
+    while (m_jobBlocks) {
+        CTRVEKJobBlock* block = m_jobBlocks;
+        m_jobBlocks = block->next;
+        std::free(block);
     }
 }
 
@@ -87,35 +85,47 @@ void CTRVEKContext::armReleaseNotification(int32_t handle, uint8_t* targetA, uin
 {
     // A deferred job is one that ran before the arming: it must not fire it.
     waitJobs();
-    CTRVEKSlot& s = m_slots[CTRVEKBufferHandle::slot(handle)];
-    s.notifyA = targetA;
-    s.notifyB = targetB;
-    if (!(s.lockWord & CTRVEKSlot::kNotifyArmed))
+    CTRVEKSlotNotification& n = m_notifications[CTRVEKBufferHandle::slot(handle)];
+    n.targetA = targetA;
+    n.targetB = targetB;
+    if (!n.armed)
         ++m_armedCount;
-    s.lockWord |= CTRVEKSlot::kNotifyArmed;
+    n.armed = true;
 }
 
 void CTRVEKContext::disarmReleaseNotification(int32_t handle)
 {
-    CTRVEKSlot& s = m_slots[CTRVEKBufferHandle::slot(handle)];
-    if (s.lockWord & CTRVEKSlot::kNotifyArmed)
+    CTRVEKSlotNotification& n = m_notifications[CTRVEKBufferHandle::slot(handle)];
+    if (n.armed)
         --m_armedCount;
-    s.lockWord &= ~CTRVEKSlot::kNotifyArmed;
+    n.armed = false;
 }
 
 CTRVEKJob* CTRVEKContext::newJobRecord()
 {
     ++m_heapRequests;
-    auto* job = static_cast<CTRVEKJob*>(allocBlock(sizeof(CTRVEKJob)));
-    job->kernel = nullptr;
-    job->count = 0;
-    job->parameter = 0.0;
-    for (int i = 0; i < CTRVEKJob::kMaxArgs; ++i) {
-        job->handles[i] = CTRVEKBufferHandle::kNone;
-        job->data[i] = nullptr;
+    constexpr size_t kBytes = (sizeof(CTRVEKJobBlock) + CTRVEKJobBlock::kAlignment - 1) &
+                              ~size_t(CTRVEKJobBlock::kAlignment - 1);
+    auto* block = static_cast<CTRVEKJobBlock*>(std::aligned_alloc(CTRVEKJobBlock::kAlignment, kBytes));
+    if (!block)
+        return nullptr;
+    block->next = m_jobBlocks;
+    m_jobBlocks = block;
+    // The first record is the caller's; the rest wait in the pool in address order.
+    for (int i = CTRVEKJobBlock::kJobCount - 1; i >= 0; --i) {
+        CTRVEKJob* job = &block->jobs[i];
+        job->kernel = nullptr;
+        job->count = 0;
+        job->parameter = 0.0;
+        for (int a = 0; a < CTRVEKJob::kMaxArgs; ++a) {
+            job->handles[a] = CTRVEKBufferHandle::kNone;
+            job->data[a] = nullptr;
+        }
+        job->next = i > 0 ? m_jobPool : nullptr;
+        if (i > 0)
+            m_jobPool = job;
     }
-    job->next = nullptr;
-    return job;
+    return &block->jobs[0];
 }
 
 namespace {
@@ -172,11 +182,11 @@ void CTRVEKContext::fireNotifications(const CTRVEKJob* job)
         const int32_t handle = job->handles[i];
         if (handle < 0)
             continue;
-        CTRVEKSlot& s = m_slots[CTRVEKBufferHandle::slot(handle)];
-        if (s.lockWord & CTRVEKSlot::kNotifyArmed) {
-            *s.notifyA = 1;
-            *s.notifyB = 1;
-            s.lockWord &= ~CTRVEKSlot::kNotifyArmed;
+        CTRVEKSlotNotification& n = m_notifications[CTRVEKBufferHandle::slot(handle)];
+        if (n.armed) {
+            *n.targetA = 1;
+            *n.targetB = 1;
+            n.armed = false;
             --m_armedCount;
         }
     }
@@ -190,7 +200,7 @@ bool CTRVEKContext::isDeferrable(const CTRVEKJob* job) const
     const bool anyArmed = m_armedCount > 0;
     for (int i = 0; i < job->kernel->argCount; ++i) {
         const int32_t handle = job->handles[i];
-        if (handle < 0 || (anyArmed && (m_slots[CTRVEKBufferHandle::slot(handle)].lockWord & CTRVEKSlot::kNotifyArmed)))
+        if (handle < 0 || (anyArmed && m_notifications[CTRVEKBufferHandle::slot(handle)].armed))
             return false;
     }
     return true;

@@ -4,6 +4,7 @@
 #include "Audio/Kernels/CTRVEKJob.h"
 #include "Audio/Kernels/CTRVEKKernel.h"
 #include "Audio/Kernels/CTRVEKSlot.h"
+#include "Audio/Kernels/CTRVEKSlotNotification.h"
 #include "Core/CMap.h"
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 namespace zul {
 
 class CTRVEKContextWorkspace;
+struct CTRVEKJobBlock;
 
 // The kernel context of one instance: its sample memory as 4000 numbered,
 // reference-counted buffer slots, a pool of job records and a map of shared
@@ -131,7 +133,8 @@ public:
 
     // Jobs --------------------------------------------------------------------
 
-    // A record from the job pool (fields as its last use left them), or a new one.
+    // A record from the job pool (fields as its last use left them), or a new
+    // one; an empty pool is refilled with a block of records (CTRVEKJobBlock).
     CTRVEKJob* newJob()
     {
         CTRVEKJob* job = m_jobPool;
@@ -178,7 +181,7 @@ public:
     bool hasArmedSlots() const { return m_armedCount > 0; }
     bool isArmed(int32_t handle) const
     {
-        return handle >= 0 && (m_slots[CTRVEKBufferHandle::slot(handle)].lockWord & CTRVEKSlot::kNotifyArmed);
+        return handle >= 0 && m_notifications[CTRVEKBufferHandle::slot(handle)].armed;
     }
     int32_t workerCount() const { return 0; }
 
@@ -205,13 +208,16 @@ public:
     void setWorkspace(int32_t key, CTRVEKContextWorkspace* workspace);
 
     // How many times the context has asked the heap for memory (slot growth,
-    // new job records): flat once the instance is warm.
+    // new blocks of job records): flat once the instance is warm.
     uint32_t heapRequestCount() const { return m_heapRequests; }
 
 private:
     CTRVEKSlot m_slots[kSlotCount];
+    // Per slot, read only while m_armedCount is above 0.
+    CTRVEKSlotNotification m_notifications[kSlotCount];
     int32_t m_freeHead;
     CTRVEKJob* m_jobPool;
+    CTRVEKJobBlock* m_jobBlocks;
     // Owned workspaces by key; looked up only at set-up.
     CMap<int32_t, CTRVEKContextWorkspace*> m_workspaces;
     uint32_t m_heapRequests;

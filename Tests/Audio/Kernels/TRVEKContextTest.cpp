@@ -1,5 +1,6 @@
 #include "Audio/Kernels/CTRVEKContext.h"
 #include "Audio/Kernels/CTRVEKContextWorkspace.h"
+#include "Audio/Kernels/CTRVEKJobBlock.h"
 #include "Audio/Kernels/CTRVEKSignalKernels.h"
 
 #include "Audio/Kernels/KernelRunner.h"
@@ -8,6 +9,7 @@
 
 #include <memory>
 #include <set>
+#include <vector>
 
 using namespace zul;
 
@@ -268,4 +270,36 @@ TEST_F(TRVEKContextTest, WaitingForJobsReturnsAtOnceBecauseJobsRunInline)
     EXPECT_EQ(Probe::calls, 1); // ran before runKernel2 returned
     ctx->waitJobs();
     EXPECT_EQ(Probe::calls, 1);
+}
+
+// The records a block has in flight are the instance's own and side by side:
+// the heap is asked once per block of records, whatever else it was asked for
+// between, and a block's records follow one another in memory.
+TEST_F(TRVEKContextTest, JobRecordsComeInBlocksOfAdjacentRecords)
+{
+    const int32_t a = ctx->allocSlot(64), b = ctx->allocSlot(64);
+    const uint32_t before = ctx->heapRequestCount();
+    std::vector<CTRVEKJob*> taken;
+    std::vector<std::unique_ptr<char[]>> between;
+    for (int i = 0; i < CTRVEKJobBlock::kJobCount; ++i) {
+        taken.push_back(ctx->newJob());
+        between.push_back(std::make_unique<char[]>(sizeof(CTRVEKJob)));
+    }
+    EXPECT_EQ(ctx->heapRequestCount(), before + 1);
+    for (int i = 1; i < CTRVEKJobBlock::kJobCount; ++i)
+        EXPECT_EQ(taken[i], taken[i - 1] + 1) << "record " << i;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(taken[0]) % CTRVEKJobBlock::kAlignment, 0u);
+    // The next record starts a second block.
+    taken.push_back(ctx->newJob());
+    EXPECT_EQ(ctx->heapRequestCount(), before + 2);
+    // Records go back to the pool and come out last in, first out, none lost.
+    for (CTRVEKJob* job : taken) {
+        job->kernel = &kProbe2;
+        ctx->setArg(job, 0, a);
+        ctx->setArg(job, 1, b);
+        ctx->runJob(job);
+    }
+    for (size_t i = taken.size(); i-- > 0;)
+        EXPECT_EQ(ctx->newJob(), taken[i]);
+    EXPECT_EQ(ctx->heapRequestCount(), before + 2);
 }

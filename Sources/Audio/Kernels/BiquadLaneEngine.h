@@ -62,12 +62,15 @@ template <int W, int P> constexpr bool wrapInMemory()
 }
 
 // The steps on the way from the last vector back to the first (D, see
-// LaneRunner): two where the registers hold the vector it keeps besides the
-// histories, the outputs and a few temporaries, else one. The thirty-two
-// registers of eight-lane vectors hold four: a step of four such vectors is
-// short beside a stage's latency, and a loop spread over P + 3 steps keeps
-// the multipliers busy where one over P + 1 waits for them (about an eighth
-// faster at 512 samples; short blocks take one step, see kShortPassSamples).
+// LaneRunner): the ring's where the way goes through memory; else two where
+// the registers hold the vector it keeps besides the histories, the outputs
+// and a few temporaries, else one. The thirty-two registers of eight-lane
+// vectors hold four: a step of a few such vectors is short beside a stage's
+// latency, and a loop spread over P + 3 steps keeps the multipliers busy
+// where one over P + 1 waits for them (two vectors, 512 samples: 1.98 us
+// against 2.84; four ran as fast either way on Zen 4, whose multipliers take
+// such a vector in two halves, and wait on a full-width core; short blocks
+// take one step, see kShortPassSamples).
 template <int W, int P> constexpr int wrapDelay()
 {
 #if defined(ZUL_LANES_WIDE_REGISTER_FILE)

@@ -39,33 +39,38 @@ template <int W> constexpr int passVectors()
 #endif
 }
 
-// The steps of a way back through memory. Four-lane vectors of four per pass
-// leave no register for a vector kept on the way: with one step, the loop
-// through the four vectors' filters and back (four stages' latency, each a
-// multiply and four additions) took longer than the step's multiplications,
-// and the multipliers waited. A store and a load D steps later cost two
-// instructions per step and are off that loop's critical path.
+// The steps of a way back through memory. Where the registers hold the
+// vectors of a pass and no vector kept on the way (four-lane vectors of four
+// per pass in sixteen registers, two-lane ones of four; in the eight of
+// 32-bit x86 two-lane vectors of two and four-lane ones of three), one step
+// on it closed a loop through every vector's filter and back (a stage's
+// latency per vector, each a multiply and four additions) in P steps, longer
+// than the steps' arithmetic, and the multipliers waited. A store and a load
+// D steps later cost two instructions per step and are off that loop's
+// critical path.
 constexpr int kMemoryWrapDelay = 4;
 
 // Whether the way back to the first vector goes through memory (a ring of D
 // vectors that a step stores to and the step D later loads from) rather
-// than through D registers moved along every step.
+// than through D registers moved along every step. Eight-lane vectors keep
+// registers: the thirty-two of AVX-512 hold the way, and in eight registers
+// their two vectors a pass ran no faster through memory (4 % slower on two
+// channels, 8 % faster on one).
 template <int W, int P> constexpr bool wrapInMemory()
 {
-#if defined(ZUL_LANES_WIDE_REGISTER_FILE)
-    return W == 4 && P > 1;
-#else
-    return false;
-#endif
+    return W <= 4 && P > 1;
 }
 
 // The steps on the way from the last vector back to the first (D, see
-// LaneRunner): two where the registers hold the vector it keeps besides the
-// histories, the outputs and a few temporaries, else one. The thirty-two
-// registers of eight-lane vectors hold four: a step of four such vectors is
-// short beside a stage's latency, and a loop spread over P + 3 steps keeps
-// the multipliers busy where one over P + 1 waits for them (about an eighth
-// faster at 512 samples; short blocks take one step, see kShortPassSamples).
+// LaneRunner): the ring's where the way goes through memory; else two where
+// the registers hold the vector it keeps besides the histories, the outputs
+// and a few temporaries, else one. The thirty-two registers of eight-lane
+// vectors hold four: a step of a few such vectors is short beside a stage's
+// latency, and a loop spread over P + 3 steps keeps the multipliers busy
+// where one over P + 1 waits for them (two vectors, 512 samples: 1.98 us
+// against 2.84; four ran as fast either way on Zen 4, whose multipliers take
+// such a vector in two halves, and wait on a full-width core; short blocks
+// take one step, see kShortPassSamples).
 template <int W, int P> constexpr int wrapDelay()
 {
 #if defined(ZUL_LANES_WIDE_REGISTER_FILE)
@@ -233,9 +238,11 @@ template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
     }
     // write of the top lanes of the last vector, where a full pass's last
     // stage sits: lanes known here are taken by shuffles, where write's
-    // lane, known only at run time, goes through memory. Four-lane steps are
-    // bound by their loads and spare the two that way takes; eight-lane
-    // steps by their multiplications, and ran no faster so.
+    // lane, known only at run time, goes through memory. Two- and four-lane
+    // steps are bound by their loads and instructions and spare the store
+    // and the load that way takes (two-lane ones ran a tenth faster so);
+    // eight-lane steps by their multiplications, and ran no faster so (in
+    // eight registers 5 % slower).
     static void writeTop(const Output& o, const Vec (&y)[P], int i)
     {
         for (int c = 0; c < C; ++c)
@@ -287,7 +294,7 @@ template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
             step<Active::Begun>(t, w1, w2, y, wrap, samplesAt(in, n), lagOf, n, count);
             writeAll<true>(outputs, p.outputs, y, n, N);
         }
-        if (W == 4 && p.outputs == 1 && outputs[0].vector == P - 1 && outputs[0].lane == (G - 1) * C) {
+        if (W <= 4 && p.outputs == 1 && outputs[0].vector == P - 1 && outputs[0].lane == (G - 1) * C) {
             const Output o = outputs[0];
             for (; n < N; ++n) {
                 step<Active::All>(t, w1, w2, y, wrap, samplesAt(in, n), lagOf, n, count);

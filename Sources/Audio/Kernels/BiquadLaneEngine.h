@@ -186,8 +186,8 @@ template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
 
     // One step; lanes outside the stages' samples keep their history.
     template <Active Which>
-    static void step(const Taps& t, Vec (&w1)[P], Vec (&w2)[P], Vec (&y)[P], Wrap& wrap, Vec samples,
-                     const Vec* lagOf, int n, double count)
+    static void step(const Taps& t, Vec (&w1)[P], Vec (&w2)[P], Vec (&y)[P], Wrap& wrap, Vec samples, const Vec* lagOf,
+                     int n, double count)
     {
         Vec x[P];
         // The new first vector's input: the channels' samples below what vector P - 1 had in its lower groups.

@@ -4,12 +4,13 @@
 #include "Audio/Kernels/CTRVEKJobBlock.h"
 
 #include <cstdlib>
+#include <new>
 
 namespace zul {
 
 CTRVEKContext::CTRVEKContext()
-    : m_freeHead(0), m_jobPool(nullptr), m_jobBlocks(nullptr), m_heapRequests(0), m_armedCount(0), m_changeCount(0), m_plans(),
-      m_deferredCount(0)
+    : m_freeHead(0), m_jobPool(nullptr), m_jobBlocks(nullptr), m_heapRequests(0), m_armedCount(0), m_changeCount(0),
+      m_plans(), m_deferredCount(0)
 {
     for (int32_t i = 0; i < kSlotCount; ++i) {
         CTRVEKSlot& s = m_slots[i];
@@ -33,7 +34,7 @@ CTRVEKContext::~CTRVEKContext()
     while (m_jobBlocks) {
         CTRVEKJobBlock* block = m_jobBlocks;
         m_jobBlocks = block->next;
-        std::free(block);
+        ::operator delete (block, std::align_val_t{CTRVEKJobBlock::kAlignment});
     }
 }
 
@@ -104,9 +105,11 @@ void CTRVEKContext::disarmReleaseNotification(int32_t handle)
 CTRVEKJob* CTRVEKContext::newJobRecord()
 {
     ++m_heapRequests;
-    constexpr size_t kBytes = (sizeof(CTRVEKJobBlock) + CTRVEKJobBlock::kAlignment - 1) &
-                              ~size_t(CTRVEKJobBlock::kAlignment - 1);
-    auto* block = static_cast<CTRVEKJobBlock*>(std::aligned_alloc(CTRVEKJobBlock::kAlignment, kBytes));
+    constexpr size_t kBytes =
+        (sizeof(CTRVEKJobBlock) + CTRVEKJobBlock::kAlignment - 1) & ~size_t(CTRVEKJobBlock::kAlignment - 1);
+    // The C++17 aligned allocation: the Windows C runtime has no aligned_alloc.
+    auto* block = static_cast<CTRVEKJobBlock*>(
+        ::operator new (kBytes, std::align_val_t{CTRVEKJobBlock::kAlignment}, std::nothrow));
     if (!block)
         return nullptr;
     block->next = m_jobBlocks;

@@ -74,7 +74,8 @@ struct Outputs {
     Block& of(int band, int channels, int c) { return *blocks[size_t(band * channels + c)]; }
 };
 
-// Bands first .. first + count - 1 as one pass of the runner, from the inputs given; returns the lanes as the pass left them.
+// Bands first .. first + count - 1 as one pass of the runner, from the inputs given; returns the lanes as the pass left
+// them.
 Lanes runGroup(const LaneRunner& runner, int first, int count, int channels, int32_t samples, const double* const in[2],
                Outputs& out)
 {
@@ -140,7 +141,8 @@ TEST(TRVEKDynamicBandLanes, EveryWidthWritesOnlyItsBlocksAndGivesTheBitsOfTwoBan
                         // Each lane ends the block with the values its band's pass leaves, whichever step its
                         // stages take their last sample at.
                         for (int k = first; k < std::min(first + narrowest.width, bands); ++k)
-                            EXPECT_TRUE(sameRunningValues(wide, k, pass, k - first, channels)) << what << ", band " << k;
+                            EXPECT_TRUE(sameRunningValues(wide, k, pass, k - first, channels))
+                                << what << ", band " << k;
                     }
                     for (int k = 0; k < bands; ++k)
                         for (int c = 0; c < channels; ++c) {

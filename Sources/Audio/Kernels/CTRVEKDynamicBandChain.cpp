@@ -5,7 +5,6 @@
 #include "Audio/FFT/Primitives/CSignalRunners.h"
 #include "Audio/Kernels/CTRVEKBiquadState.h"
 #include "Audio/Kernels/CTRVEKContext.h"
-#include "Audio/Kernels/CTRVEKDynamicBandKeptLanes.h"
 #include "Audio/Kernels/CTRVEKDynamicBandLanes.h"
 #include "Audio/Kernels/CTRVEKDynamicBandRecord.h"
 #include "Audio/Kernels/CTRVEKEnvelopeKernels.h"
@@ -23,8 +22,6 @@ using Chain = CTRVEKDynamicBandChain;
 using Lanes = CTRVEKDynamicBandLanes;
 
 using Runners = CSignalRunners;
-using Runner = Runners::Runner;
-using Kept = CTRVEKDynamicBandKeptLanes;
 // Relaxed: a count for tests, which read it after the blocks they ran.
 std::atomic<uint64_t> g_bandsRun{0};
 
@@ -92,8 +89,7 @@ void runLanes(Lanes& lanes, int width)
         runDynamicBandLanesSse2(lanes);
 }
 
-// What does not move while a chain of bands stays kept: the taps, the envelope's coefficients, the blend's factors.
-template <class B> void loadCoefficients(Lanes& l, int k, const B& b)
+template <class B> void loadFilter(Lanes& l, int k, const B& b)
 {
     for (int c = 0; c < b.channels; ++c) {
         const CTRVEKBiquadState& s = b.filterState(c);
@@ -102,8 +98,13 @@ template <class B> void loadCoefficients(Lanes& l, int k, const B& b)
         l.b2[c][k] = s.current.b2;
         l.na1[c][k] = s.current.na1;
         l.na2[c][k] = s.current.na2;
-        l.outGain[c][k] = b.outputGain(c);
+        l.w1[c][k] = s.w1;
+        l.w2[c][k] = s.w2;
     }
+}
+
+template <class B> void loadEnvelope(Lanes& l, int k, const B& b)
+{
     const CTRVEKEnvelopeState& s = b.envelopeState();
     l.attackCoef[k] = s.attackCoef;
     l.releaseCoef[k] = s.releaseCoef;
@@ -111,17 +112,6 @@ template <class B> void loadCoefficients(Lanes& l, int k, const B& b)
     l.envReleaseCoef[k] = s.envReleaseCoef;
     l.twiceDyn[k] = 2.0 * s.dynAmount;
     l.invert[k] = s.invertOutput ? 1.0 : 0.0;
-}
-
-// The running values, as the block finds them in the state blocks.
-template <class B> void loadHeld(Lanes& l, int k, const B& b)
-{
-    for (int c = 0; c < b.channels; ++c) {
-        const CTRVEKBiquadState& s = b.filterState(c);
-        l.w1[c][k] = s.w1;
-        l.w2[c][k] = s.w2;
-    }
-    const CTRVEKEnvelopeState& s = b.envelopeState();
     l.meanA[k] = s.meanA;
     l.meanB[k] = s.meanB;
     l.peakA[k] = s.peakA;
@@ -132,28 +122,28 @@ template <class B> void loadHeld(Lanes& l, int k, const B& b)
 
 template <class B> void loadBand(Lanes& l, int k, const B& b, bool written)
 {
-    loadCoefficients(l, k, b);
-    loadHeld(l, k, b);
-    for (int c = 0; c < b.channels; ++c)
+    loadFilter(l, k, b);
+    loadEnvelope(l, k, b);
+    for (int c = 0; c < b.channels; ++c) {
+        l.outGain[c][k] = b.outputGain(c);
         l.out[k][c] = written ? b.output(c) : nullptr;
+    }
 }
 
-// An idle lane's running values as every block starts it: silence's.
-void clearHeld(Lanes& l, int k)
+// A lane past the bands runs silence through a zero filter, so that it
+// computes nothing that could trap; a group fills only its runner's width
+// of lanes, which is all the runner reads.
+void clearIdleLane(Lanes& l, int k)
 {
-    l.w1[0][k] = l.w1[1][k] = l.w2[0][k] = l.w2[1][k] = 0.0;
+    for (int c = 0; c < 2; ++c) {
+        l.b0[c][k] = l.b1[c][k] = l.b2[c][k] = l.na1[c][k] = l.na2[c][k] = 0.0;
+        l.w1[c][k] = l.w2[c][k] = 0.0;
+        l.outGain[c][k] = 1.0;
+    }
+    l.attackCoef[k] = l.releaseCoef[k] = l.envAttackCoef[k] = l.envReleaseCoef[k] = 0.0;
+    l.twiceDyn[k] = l.invert[k] = 0.0;
     l.meanA[k] = l.meanB[k] = l.peakA[k] = l.peakB[k] = 1.0;
     l.similarity[k] = l.gain[k] = 1.0;
-}
-
-// Lanes past the bands run silence through zero filters, so that they compute nothing that could trap.
-void clearLanes(Lanes& l)
-{
-    l = Lanes{};
-    for (int k = 0; k < Lanes::kMaxLanes; ++k) {
-        l.outGain[0][k] = l.outGain[1][k] = 1.0;
-        clearHeld(l, k);
-    }
 }
 
 // Band k's running values back to its records, each ending the block as its own kernels do.
@@ -179,15 +169,17 @@ template <class B> void storeBand(const Lanes& l, int k, const B& b)
 template <class B> void runGroup(const CTRVEKContext& ctx, const B* bands, int count, int width)
 {
     Lanes lanes;
-    clearLanes(lanes);
     lanes.form = bands[0].form;
     lanes.bands = count;
     lanes.channels = bands[0].channels;
     lanes.count = bands[0].count();
+    lanes.in[0] = lanes.in[1] = nullptr;
     for (int c = 0; c < lanes.channels; ++c)
         lanes.in[c] = bands[0].input(c);
     for (int k = 0; k < count; ++k)
         loadBand(lanes, k, bands[k], k + 1 == count || bands[k].isReadOutside(ctx));
+    for (int k = count; k < width; ++k)
+        clearIdleLane(lanes, k);
     runLanes(lanes, width);
     for (int k = 0; k < count; ++k)
         storeBand(lanes, k, bands[k]);
@@ -228,29 +220,6 @@ int jobsOf(const Band* bands, int count)
     for (int k = 0; k < count; ++k)
         jobs += bands[k].jobCount();
     return jobs;
-}
-
-// A kept band's blocks for a step of n samples on input.
-KeptBand keptBandOf(const CTRVEKContext& ctx, const CTRVEKDynamicBandRecord& r, int32_t n, const double* const* input)
-{
-    KeptBand b{r.form, r.channels, n, {}, nullptr, {}, {}, {}};
-    for (int c = 0; c < r.channels; ++c) {
-        b.filters[c] = static_cast<CTRVEKBiquadState*>(ctx.slotData(r.filterStates[c]));
-        b.gains[c] = r.outputGains[c];
-        b.inputs[c] = input ? input[c] : nullptr;
-    }
-    b.envelope = static_cast<CTRVEKEnvelopeState*>(ctx.slotData(r.envelopeState));
-    return b;
-}
-
-// A group's last band writes the chain's output (last) or a scratch block,
-// which the next group reads: input moves on to it.
-void writeGroupOutput(KeptBand& b, bool last, double* const* out, double* scratch, int32_t n, const double** input)
-{
-    for (int c = 0; c < b.channels; ++c) {
-        b.outputs[c] = last ? out[c] : scratch + c * n;
-        input[c] = b.outputs[c];
-    }
 }
 
 } // namespace
@@ -316,89 +285,26 @@ void CTRVEKDynamicBandChain::runRecords(const CTRVEKContext& context, const CTRV
     for (int first = 0, group = 0; first < count; ++group) {
         int width = 0;
         const int end = groupEnd(bands, first, count, widest, &width);
-        for (int k = first; k < end; ++k)
-            kept[k] = keptBandOf(context, bands[k], n, input);
+        for (int k = first; k < end; ++k) {
+            const CTRVEKDynamicBandRecord& r = bands[k];
+            KeptBand& b = kept[k];
+            b = KeptBand{r.form, r.channels, n, {}, nullptr, {}, {input[0], input[1]}, {}};
+            for (int c = 0; c < r.channels; ++c) {
+                b.filters[c] = static_cast<CTRVEKBiquadState*>(context.slotData(r.filterStates[c]));
+                b.gains[c] = r.outputGains[c];
+            }
+            b.envelope = static_cast<CTRVEKEnvelopeState*>(context.slotData(r.envelopeState));
+        }
         // The group's last band writes the chain's output, or a scratch block the next group reads.
-        writeGroupOutput(kept[end - 1], end == count, out, scratch[group % 2], n, input);
+        KeptBand& last = kept[end - 1];
+        for (int c = 0; c < last.channels; ++c) {
+            last.outputs[c] = end == count ? out[c] : scratch[group % 2] + c * n;
+            input[c] = last.outputs[c];
+        }
         first = end;
     }
     const int ran = runBands(context, kept, count, widest);
     g_bandsRun.fetch_add(static_cast<uint64_t>(ran), std::memory_order_relaxed);
-}
-
-void CTRVEKDynamicBandChain::startKeptLanes(CTRVEKDynamicBandKeptLanes& kept)
-{
-    kept.runner = Runners::of(Runners::kDynamicBandLanes);
-    kept.forced = Runners::isForced(Runners::kDynamicBandLanes);
-    kept.complete = true;
-    kept.groupCount = 0;
-    kept.scratch = 0;
-}
-
-bool CTRVEKDynamicBandChain::isForRunner(const CTRVEKDynamicBandKeptLanes& kept)
-{
-    return kept.runner == Runners::of(Runners::kDynamicBandLanes) &&
-           kept.forced == Runners::isForced(Runners::kDynamicBandLanes);
-}
-
-int CTRVEKDynamicBandChain::keepLanes(const CTRVEKContext& context, const CTRVEKDynamicBandRecord* bands, int count,
-                                      CTRVEKDynamicBandKeptLanes& kept)
-{
-    const int scratch = scratchFor(context, bands, count);
-    const int firstGroup = kept.groupCount;
-    const int widest = widthFor(Runner(kept.runner));
-    for (int first = 0; scratch >= 0 && first < count && kept.groupCount < Kept::kMaxGroups;) {
-        int width = 0;
-        const int end = groupEnd(bands, first, count, widest, &width);
-        const int g = kept.groupCount++;
-        kept.bands[g] = end - first;
-        kept.width[g] = width;
-        Lanes& l = kept.lanes[g];
-        clearLanes(l);
-        l.form = bands[first].form;
-        l.bands = end - first;
-        l.channels = bands[first].channels;
-        for (int k = first; k < end; ++k)
-            loadCoefficients(l, k - first, keptBandOf(context, bands[k], 0, nullptr));
-        first = end;
-        if (first == count) {
-            kept.scratch = scratch > kept.scratch ? scratch : kept.scratch;
-            return firstGroup;
-        }
-    }
-    kept.complete = false;
-    return -1;
-}
-
-void CTRVEKDynamicBandChain::runKeptLanes(const CTRVEKContext& context, CTRVEKDynamicBandKeptLanes& kept,
-                                          int firstGroup, const CTRVEKDynamicBandRecord* bands, int count, int32_t n,
-                                          const double* const* in, double* const* out, double* const* scratch)
-{
-    const double* input[2] = {in[0], in[1]};
-    for (int first = 0, g = firstGroup; first < count; ++g) {
-        Lanes& l = kept.lanes[g];
-        const int end = first + kept.bands[g];
-        l.count = n;
-        for (int c = 0; c < l.channels; ++c)
-            l.in[c] = input[c];
-        KeptBand group[Lanes::kMaxLanes];
-        for (int k = first; k < end; ++k) {
-            group[k - first] = keptBandOf(context, bands[k], n, input);
-            loadHeld(l, k - first, group[k - first]);
-        }
-        // Idle lanes start every block as their first did: they read the last band's output, never feed a band.
-        for (int k = end - first; k < kept.width[g]; ++k)
-            clearHeld(l, k);
-        KeptBand& last = group[end - first - 1];
-        writeGroupOutput(last, end == count, out, scratch[(g - firstGroup) % 2], n, input);
-        for (int c = 0; c < last.channels; ++c)
-            l.out[end - first - 1][c] = last.outputs[c];
-        runLanes(l, kept.width[g]);
-        for (int k = first; k < end; ++k)
-            storeBand(l, k - first, group[k - first]);
-        first = end;
-    }
-    g_bandsRun.fetch_add(static_cast<uint64_t>(count), std::memory_order_relaxed);
 }
 
 uint64_t CTRVEKDynamicBandChain::bandsRun()

@@ -6,7 +6,6 @@ namespace zul {
 
 class CTRVEKContext;
 struct CTRVEKDynamicBandJobs;
-struct CTRVEKDynamicBandKeptLanes;
 struct CTRVEKDynamicBandRecord;
 struct CTRVEKJob;
 
@@ -40,23 +39,6 @@ struct CTRVEKDynamicBandChain {
     // second channel at n). Only the state blocks and out are written.
     static void runRecords(const CTRVEKContext& context, const CTRVEKDynamicBandRecord* bands, int count, int32_t n,
                            const double* const* in, double* const* out, double* const* scratch);
-
-    // Kept lanes (CTRVEKDynamicBandKeptLanes) made afresh for the lanes'
-    // runner as it is now: no group yet, complete until a run cannot be kept.
-    static void startKeptLanes(CTRVEKDynamicBandKeptLanes& kept);
-    // Whether kept lanes were made for the runner as it is now, so that they
-    // group the bands as runRecords would; else they are made again.
-    static bool isForRunner(const CTRVEKDynamicBandKeptLanes& kept);
-    // Adds the groups of a run of records to kept, filled from their state
-    // blocks as runRecords fills its lanes: the index of the run's first
-    // group, or -1 where scratchFor is -1 or kept has no room (then kept is not complete).
-    static int keepLanes(const CTRVEKContext& context, const CTRVEKDynamicBandRecord* bands, int count,
-                         CTRVEKDynamicBandKeptLanes& kept);
-    // runRecords on the run's kept groups from firstGroup, the same bands:
-    // only the samples and the bands' running values go in and out.
-    static void runKeptLanes(const CTRVEKContext& context, CTRVEKDynamicBandKeptLanes& kept, int firstGroup,
-                             const CTRVEKDynamicBandRecord* bands, int count, int32_t n, const double* const* in,
-                             double* const* out, double* const* scratch);
 };
 
 } // namespace zul

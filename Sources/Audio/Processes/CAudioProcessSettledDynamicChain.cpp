@@ -121,7 +121,7 @@ bool CAudioProcessSettledDynamicChain::recordDynamicBand(const CTRVEKContext& ct
         return false;
     // The band goes on the lanes of the dynamic bands below it, as the planner runs them.
     if (m_stageCount == 0 || m_stages[m_stageCount - 1].job)
-        m_stages[m_stageCount++] = Stage{m_recordCount, 0, nullptr, 0};
+        m_stages[m_stageCount++] = Stage{m_recordCount, 0, nullptr};
     ++m_stages[m_stageCount - 1].recordCount;
     m_records[m_recordCount++] = Chain::recordOf(jobs);
     at.jobs += kJobsPerBand;
@@ -151,7 +151,7 @@ bool CAudioProcessSettledDynamicChain::recordStaticBand(CAudioProcessTerminalBas
     kept.parameter = step.parameter;
     kept.handles[1] = step.states[0];
     kept.handles[2] = step.states[1];
-    m_stages[m_stageCount++] = Stage{0, 0, &kept, 0};
+    m_stages[m_stageCount++] = Stage{0, 0, &kept};
     ++at.jobs;
     --at.left;
     // The first channel's output is the buffer's first half, the second's its second half.
@@ -224,8 +224,7 @@ bool CAudioProcessSettledDynamicChain::run(CTRVEKContext& ctx, CAudioProcessChun
 int32_t CAudioProcessSettledDynamicChain::runStages(CTRVEKContext& ctx, CAudioProcessChunkHead* const* chunks,
                                                     int32_t n)
 {
-    const bool keptLanes = keepsLanes(ctx);
-    const int scratchCount = this->scratchCount(ctx, keptLanes);
+    const int scratchCount = this->scratchCount(ctx);
     if (scratchCount < 0)
         return CTRVEKBufferHandle::kNone;
     const int outputCount = m_stageCount > 1 ? 2 : 1;
@@ -245,10 +244,13 @@ int32_t CAudioProcessSettledDynamicChain::runStages(CTRVEKContext& ctx, CAudioPr
     for (int32_t i = 0; i < m_stageCount; ++i) {
         const Stage& stage = m_stages[i];
         const int32_t out = slots[i % outputCount];
-        if (stage.job)
+        if (stage.job) {
             runJob(ctx, *stage.job, in, out, n);
-        else
-            runDynamicStage(ctx, stage, in, out, n, scratch, keptLanes);
+        } else {
+            const double* inputs[2] = {ctx.slotSamples(in[0]), ctx.slotSamples(in[1])};
+            double* const outputs[2] = {ctx.slotSamples(out), ctx.slotSamples(out) + n};
+            Chain::runRecords(ctx, m_records + stage.firstRecord, stage.recordCount, n, inputs, outputs, scratch);
+        }
         in[0] = out;
         in[1] = CTRVEKBufferHandle::advance(out, n);
     }
@@ -259,50 +261,27 @@ int32_t CAudioProcessSettledDynamicChain::runStages(CTRVEKContext& ctx, CAudioPr
     return slots[last];
 }
 
-// Made once a record and runner: the runner can change between steps (a
+// Found once a record and runner: the runner can change between steps (a
 // trial of the runners, a test forcing one), and its width and whether it is
-// forced set the groups. The taps and coefficients the lanes keep move only
-// with a job the bands' own steps run, which a kept step never follows.
-bool CAudioProcessSettledDynamicChain::keepsLanes(const CTRVEKContext& ctx)
+// forced set the groups. What else scratchFor reads, that every filter is
+// steady, moves only with a job the bands' own steps run, which a kept step
+// never follows.
+int CAudioProcessSettledDynamicChain::scratchCount(const CTRVEKContext& ctx)
 {
-    if (Chain::isForRunner(m_lanes))
-        return m_lanes.complete;
-    Chain::startKeptLanes(m_lanes);
-    for (int32_t i = 0; i < m_stageCount && m_lanes.complete; ++i) {
-        Stage& stage = m_stages[i];
-        if (!stage.job)
-            stage.firstGroup = Chain::keepLanes(ctx, m_records + stage.firstRecord, stage.recordCount, m_lanes);
-    }
-    return m_lanes.complete;
-}
-
-int CAudioProcessSettledDynamicChain::scratchCount(const CTRVEKContext& ctx, bool keptLanes) const
-{
-    if (keptLanes)
-        return m_lanes.scratch;
+    const CSignalRunners::Runner runner = CSignalRunners::of(CSignalRunners::kDynamicBandLanes);
+    const bool forced = CSignalRunners::isForced(CSignalRunners::kDynamicBandLanes);
+    if (runner == m_scratchRunner && forced == m_scratchForced)
+        return m_scratch;
     int count = 0;
-    for (int32_t i = 0; i < m_stageCount; ++i) {
+    for (int32_t i = 0; i < m_stageCount && count >= 0; ++i) {
         const Stage& stage = m_stages[i];
         const int scratch = stage.job ? 0 : Chain::scratchFor(ctx, m_records + stage.firstRecord, stage.recordCount);
-        if (scratch < 0)
-            return -1;
-        count = scratch > count ? scratch : count;
+        count = scratch < 0 ? -1 : scratch > count ? scratch : count;
     }
+    m_scratchRunner = runner;
+    m_scratchForced = forced;
+    m_scratch = count;
     return count;
-}
-
-// A run of dynamic bands straight into their lanes: the kept ones, else lanes filled from the records.
-void CAudioProcessSettledDynamicChain::runDynamicStage(const CTRVEKContext& ctx, const Stage& stage, const int32_t* in,
-                                                       int32_t out, int32_t n, double* const* scratch,
-                                                       bool keptLanes)
-{
-    const double* inputs[2] = {ctx.slotSamples(in[0]), ctx.slotSamples(in[1])};
-    double* const outputs[2] = {ctx.slotSamples(out), ctx.slotSamples(out) + n};
-    const CTRVEKDynamicBandRecord* records = m_records + stage.firstRecord;
-    if (keptLanes)
-        Chain::runKeptLanes(ctx, m_lanes, stage.firstGroup, records, stage.recordCount, n, inputs, outputs, scratch);
-    else
-        Chain::runRecords(ctx, records, stage.recordCount, n, inputs, outputs, scratch);
 }
 
 // A static band's kept job on the step's buffers, as its own step would submit it.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Audio/Kernels/CTRVEKDynamicBandKeptLanes.h"
+#include "Audio/FFT/Primitives/CSignalRunners.h"
 #include "Audio/Kernels/CTRVEKDynamicBandRecord.h"
 #include "Audio/Kernels/CTRVEKJob.h"
 #include "Audio/Processes/CAudioProcessSettledCounts.h"
@@ -48,11 +48,11 @@ public:
     // A band's processes: its switch, its composite or terminal and the composite's children (a meter's among them).
     static constexpr int32_t kMaxProcessesPerLevel = 10;
 
-    // The kept lanes go too: a new record's bands fill them afresh.
+    // The scratch count goes too: a new record's bands find it afresh.
     void clear()
     {
         m_levelCount = 0;
-        m_lanes.runner = -1;
+        m_scratchRunner = -1;
     }
     bool isKept() const { return m_levelCount > 0; }
     // After a queued step of n samples of the switches on the chain's input
@@ -72,12 +72,11 @@ public:
 
 private:
     // What a kept step runs in turn: a run of dynamic bands in lanes (their
-    // records from firstRecord on, their kept lanes from firstGroup on), or a static band's job.
+    // records from firstRecord on), or a static band's job.
     struct Stage {
         int32_t firstRecord;
         int32_t recordCount;
         CTRVEKJob* job;
-        int32_t firstGroup;
     };
     // Where a queued step's record has got to: the jobs it has read, the chain's channels as the band below left them.
     struct Cursor {
@@ -97,12 +96,8 @@ private:
     bool isAnyStateArmed(const CTRVEKContext& ctx) const;
     // Runs the stages on the chain's input; the output's slot, or none where buffers cannot be had.
     int32_t runStages(CTRVEKContext& ctx, CAudioProcessChunkHead* const* chunks, int32_t n);
-    // Whether the kept lanes hold every run of dynamic bands for the lanes' runner as it is now (made at its first step).
-    bool keepsLanes(const CTRVEKContext& ctx);
     // The buffers between the lanes' groups that the stages take (0 to 2), or -1 where some cannot run.
-    int scratchCount(const CTRVEKContext& ctx, bool keptLanes) const;
-    void runDynamicStage(const CTRVEKContext& ctx, const Stage& stage, const int32_t* in, int32_t out, int32_t n,
-                         double* const* scratch, bool keptLanes);
+    int scratchCount(const CTRVEKContext& ctx);
     void runJob(CTRVEKContext& ctx, CTRVEKJob& job, const int32_t* in, int32_t out, int32_t n) const;
     void emitTopOutputs(CTRVEKContext& ctx, int32_t out, int32_t n);
     void advanceTimes(int32_t n);
@@ -123,8 +118,11 @@ private:
     Stage m_stages[kMaxLevels];
     CTRVEKDynamicBandRecord m_records[kMaxLevels];
     CTRVEKJob m_jobs[kMaxLevels] = {};
-    // The runs of dynamic bands' lanes, filled once for the lanes' runner (CTRVEKDynamicBandChain::keepLanes).
-    CTRVEKDynamicBandKeptLanes m_lanes;
+    // scratchCount as found at the first step on the lanes' runner m_scratchRunner (-1: none yet),
+    // forced or not as m_scratchForced says.
+    int32_t m_scratchRunner = -1;
+    bool m_scratchForced = false;
+    int32_t m_scratch = 0;
     CAudioProcessBase* m_processes[kMaxLevels * kMaxProcessesPerLevel] = {};
 };
 

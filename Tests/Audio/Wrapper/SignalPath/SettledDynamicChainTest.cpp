@@ -235,12 +235,12 @@ TEST_F(SignalPathSettledDynamicChain, GivesTheBandsOwnBitsOnEveryRunner)
         }
 }
 
-// The lanes a kept chain fills once are made for one runner of the lanes:
+// What a kept chain finds once of its groups of lanes holds for one runner:
 // when the runner changes mid-stream (a trial of the runners, or forcing one)
-// the chain makes them again for the new one, and on the plain runner, which
+// the chain finds it again for the new one, and on the plain runner, which
 // runs every job, it runs none from its records; the bits stay the bands' own
 // throughout.
-TEST_F(SignalPathSettledDynamicChain, MakesItsLanesAgainWhenTheRunnerChanges)
+TEST_F(SignalPathSettledDynamicChain, FindsItsGroupsAgainWhenTheRunnerChanges)
 {
     const std::vector<CSignalRunners::Runner> runners = test::runnersOf(CSignalRunners::kDynamicBandLanes);
     if (runners.size() < 2 || runners[0] != CSignalRunners::kPlain)

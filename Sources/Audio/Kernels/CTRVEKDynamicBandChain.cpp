@@ -130,15 +130,20 @@ template <class B> void loadBand(Lanes& l, int k, const B& b, bool written)
     }
 }
 
-// Lanes past the bands run silence through zero filters, so that they compute nothing that could trap.
-void clearLanes(Lanes& l)
+// A lane past the bands runs silence through a zero filter, so that it
+// computes nothing that could trap; a group fills only its runner's width
+// of lanes, which is all the runner reads.
+void clearIdleLane(Lanes& l, int k)
 {
-    l = Lanes{};
-    for (int k = 0; k < Lanes::kMaxLanes; ++k) {
-        l.outGain[0][k] = l.outGain[1][k] = 1.0;
-        l.meanA[k] = l.meanB[k] = l.peakA[k] = l.peakB[k] = 1.0;
-        l.similarity[k] = l.gain[k] = 1.0;
+    for (int c = 0; c < 2; ++c) {
+        l.b0[c][k] = l.b1[c][k] = l.b2[c][k] = l.na1[c][k] = l.na2[c][k] = 0.0;
+        l.w1[c][k] = l.w2[c][k] = 0.0;
+        l.outGain[c][k] = 1.0;
     }
+    l.attackCoef[k] = l.releaseCoef[k] = l.envAttackCoef[k] = l.envReleaseCoef[k] = 0.0;
+    l.twiceDyn[k] = l.invert[k] = 0.0;
+    l.meanA[k] = l.meanB[k] = l.peakA[k] = l.peakB[k] = 1.0;
+    l.similarity[k] = l.gain[k] = 1.0;
 }
 
 // Band k's running values back to its records, each ending the block as its own kernels do.
@@ -164,15 +169,17 @@ template <class B> void storeBand(const Lanes& l, int k, const B& b)
 template <class B> void runGroup(const CTRVEKContext& ctx, const B* bands, int count, int width)
 {
     Lanes lanes;
-    clearLanes(lanes);
     lanes.form = bands[0].form;
     lanes.bands = count;
     lanes.channels = bands[0].channels;
     lanes.count = bands[0].count();
+    lanes.in[0] = lanes.in[1] = nullptr;
     for (int c = 0; c < lanes.channels; ++c)
         lanes.in[c] = bands[0].input(c);
     for (int k = 0; k < count; ++k)
         loadBand(lanes, k, bands[k], k + 1 == count || bands[k].isReadOutside(ctx));
+    for (int k = count; k < width; ++k)
+        clearIdleLane(lanes, k);
     runLanes(lanes, width);
     for (int k = 0; k < count; ++k)
         storeBand(lanes, k, bands[k]);

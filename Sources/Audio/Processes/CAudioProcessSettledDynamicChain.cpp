@@ -224,14 +224,9 @@ bool CAudioProcessSettledDynamicChain::run(CTRVEKContext& ctx, CAudioProcessChun
 int32_t CAudioProcessSettledDynamicChain::runStages(CTRVEKContext& ctx, CAudioProcessChunkHead* const* chunks,
                                                     int32_t n)
 {
-    int scratchCount = 0;
-    for (int32_t i = 0; i < m_stageCount; ++i) {
-        const Stage& stage = m_stages[i];
-        const int scratch = stage.job ? 0 : Chain::scratchFor(ctx, m_records + stage.firstRecord, stage.recordCount);
-        if (scratch < 0)
-            return CTRVEKBufferHandle::kNone;
-        scratchCount = scratch > scratchCount ? scratch : scratchCount;
-    }
+    const int scratchCount = this->scratchCount(ctx);
+    if (scratchCount < 0)
+        return CTRVEKBufferHandle::kNone;
     const int outputCount = m_stageCount > 1 ? 2 : 1;
     int32_t slots[4];
     for (int i = 0; i < outputCount + scratchCount; ++i) {
@@ -264,6 +259,29 @@ int32_t CAudioProcessSettledDynamicChain::runStages(CTRVEKContext& ctx, CAudioPr
         if (i != last)
             ctx.releaseSlot(slots[i]);
     return slots[last];
+}
+
+// Found once a record and runner: the runner can change between steps (a
+// trial of the runners, a test forcing one), and its width and whether it is
+// forced set the groups. What else scratchFor reads, that every filter is
+// steady, moves only with a job the bands' own steps run, which a kept step
+// never follows.
+int CAudioProcessSettledDynamicChain::scratchCount(const CTRVEKContext& ctx)
+{
+    const CSignalRunners::Runner runner = CSignalRunners::of(CSignalRunners::kDynamicBandLanes);
+    const bool forced = CSignalRunners::isForced(CSignalRunners::kDynamicBandLanes);
+    if (runner == m_scratchRunner && forced == m_scratchForced)
+        return m_scratch;
+    int count = 0;
+    for (int32_t i = 0; i < m_stageCount && count >= 0; ++i) {
+        const Stage& stage = m_stages[i];
+        const int scratch = stage.job ? 0 : Chain::scratchFor(ctx, m_records + stage.firstRecord, stage.recordCount);
+        count = scratch < 0 ? -1 : scratch > count ? scratch : count;
+    }
+    m_scratchRunner = runner;
+    m_scratchForced = forced;
+    m_scratch = count;
+    return count;
 }
 
 // A static band's kept job on the step's buffers, as its own step would submit it.

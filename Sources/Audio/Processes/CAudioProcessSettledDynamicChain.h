@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Audio/FFT/Primitives/CSignalRunners.h"
 #include "Audio/Kernels/CTRVEKDynamicBandRecord.h"
 #include "Audio/Kernels/CTRVEKJob.h"
 #include "Audio/Processes/CAudioProcessSettledCounts.h"
@@ -47,7 +48,12 @@ public:
     // A band's processes: its switch, its composite or terminal and the composite's children (a meter's among them).
     static constexpr int32_t kMaxProcessesPerLevel = 10;
 
-    void clear() { m_levelCount = 0; }
+    // The scratch count goes too: a new record's bands find it afresh.
+    void clear()
+    {
+        m_levelCount = 0;
+        m_scratchRunner = -1;
+    }
     bool isKept() const { return m_levelCount > 0; }
     // After a queued step of n samples of the switches on the chain's input
     // chunks (count of them): keeps the bands where the jobs deferred from
@@ -90,6 +96,8 @@ private:
     bool isAnyStateArmed(const CTRVEKContext& ctx) const;
     // Runs the stages on the chain's input; the output's slot, or none where buffers cannot be had.
     int32_t runStages(CTRVEKContext& ctx, CAudioProcessChunkHead* const* chunks, int32_t n);
+    // The buffers between the lanes' groups that the stages take (0 to 2), or -1 where some cannot run.
+    int scratchCount(const CTRVEKContext& ctx);
     void runJob(CTRVEKContext& ctx, CTRVEKJob& job, const int32_t* in, int32_t out, int32_t n) const;
     void emitTopOutputs(CTRVEKContext& ctx, int32_t out, int32_t n);
     void advanceTimes(int32_t n);
@@ -110,6 +118,11 @@ private:
     Stage m_stages[kMaxLevels];
     CTRVEKDynamicBandRecord m_records[kMaxLevels];
     CTRVEKJob m_jobs[kMaxLevels] = {};
+    // scratchCount as found at the first step on the lanes' runner m_scratchRunner (-1: none yet),
+    // forced or not as m_scratchForced says.
+    int32_t m_scratchRunner = -1;
+    bool m_scratchForced = false;
+    int32_t m_scratch = 0;
     CAudioProcessBase* m_processes[kMaxLevels * kMaxProcessesPerLevel] = {};
 };
 

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace zul::signal_path {
@@ -232,6 +233,51 @@ TEST_F(SignalPathSettledDynamicChain, GivesTheBandsOwnBitsOnEveryRunner)
             else
                 EXPECT_GT(keptSteps, 8192u / 64 / 2);
         }
+}
+
+// What a kept chain finds once of its groups of lanes holds for one runner:
+// when the runner changes mid-stream (a trial of the runners, or forcing one)
+// the chain finds it again for the new one, and on the plain runner, which
+// runs every job, it runs none from its records; the bits stay the bands' own
+// throughout.
+TEST_F(SignalPathSettledDynamicChain, FindsItsGroupsAgainWhenTheRunnerChanges)
+{
+    const std::vector<CSignalRunners::Runner> runners = test::runnersOf(CSignalRunners::kDynamicBandLanes);
+    if (runners.size() < 2 || runners[0] != CSignalRunners::kPlain)
+        GTEST_SKIP() << "no runner of the lanes but the plain one";
+    // The widest, the plain one, the narrowest of the lanes, the widest again.
+    const CSignalRunners::Runner turns[] = {runners.back(), CSignalRunners::kPlain, runners[1], runners.back()};
+    const Samples left = noise(4096, 11), right = noise(4096, 12);
+    for (const bool mixed : {false, true}) {
+        SCOPED_TRACE(mixed ? "static and off bands among the dynamic ones" : "dynamic bands");
+        Samples outputs[2];
+        uint64_t keptSteps[2][4] = {};
+        for (int allowed = 0; allowed < 2; ++allowed) {
+            Kept::allow(allowed == 1);
+            startInstance();
+            setBands(dynamicBands(mixed));
+            std::optional<test::ForcedRunner> forced;
+            for (int turn = 0; turn < 4; ++turn) {
+                forced.reset();
+                forced.emplace(CSignalRunners::kDynamicBandLanes, turns[turn]);
+                const uint64_t before = Kept::keptStepsRun();
+                const auto [l, r] = runStereo(left, right, 64);
+                keptSteps[allowed][turn] = Kept::keptStepsRun() - before;
+                outputs[allowed].insert(outputs[allowed].end(), l.begin(), l.end());
+                outputs[allowed].insert(outputs[allowed].end(), r.begin(), r.end());
+            }
+            wrapper.reset();
+        }
+        EXPECT_EQ(outputs[1], outputs[0]);
+        for (int turn = 0; turn < 4; ++turn) {
+            SCOPED_TRACE(test::runnerName(turns[turn]));
+            EXPECT_EQ(keptSteps[0][turn], 0u);
+            if (turns[turn] == CSignalRunners::kPlain)
+                EXPECT_EQ(keptSteps[1][turn], 0u);
+            else
+                EXPECT_GT(keptSteps[1][turn], 4096u / 64 / 2);
+        }
+    }
 }
 
 } // namespace zul::signal_path

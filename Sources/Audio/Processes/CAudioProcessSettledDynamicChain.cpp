@@ -309,8 +309,18 @@ void CAudioProcessSettledDynamicChain::emitTopOutputs(CTRVEKContext& ctx, int32_
 
 void CAudioProcessSettledDynamicChain::advanceTimes(int32_t n)
 {
-    for (int32_t i = 0; i < m_processCount; ++i)
-        m_processes[i]->advanceTime(n);
+    // advanceTime(n) of every process, with its quotient: the bands' processes
+    // nearly always run at one rate, so one division serves all of them.
+    double rate = 0.0;
+    double step = 0.0;
+    for (int32_t i = 0; i < m_processCount; ++i) {
+        CAudioProcessBase* process = m_processes[i];
+        if (i == 0 || process->inputSampleRate() != rate) {
+            rate = process->inputSampleRate();
+            step = n / rate;
+        }
+        process->setProcessTime(process->processTime() + step);
+    }
 }
 
 } // namespace zul

@@ -266,13 +266,18 @@ CError* CAudioProcessBase::linkOutput(int32_t ownPort, CAudioProcessBase* destin
         return ZUL_ERROR(contextOf(m_fullName),
                          "@zulstr_CAudioProcessBase_linkOutput_TooMany An input port forwards to at most %1 ports",
                          CString::fromInt(CAudioProcessPort::kMaxForwards));
+    // The forward's room first, so that no link is made for a forward that cannot be kept.
+    if (!port->forwards.reserve(port->forwardCount + 1))
+        return ZUL_ERROR(contextOf(m_fullName), "@zulstr_CAudioProcessBase_NoMemory Not enough memory");
     const double difference = m_processTime - destination->m_processTime;
     CAudioProcessLink* link = newLink(destination, destinationPort, 0, difference);
     if (!link)
         return ZUL_ERROR(contextOf(m_fullName), "@zulstr_CAudioProcessBase_NoMemory Not enough memory");
     noteTimeDifference(destination, difference);
-    CAudioProcessForward& forward = port->forwards[port->forwardCount++];
-    forward = CAudioProcessForward{destination, destinationPort, &link->queueList, nullptr};
+    // Room was made above: the add cannot fail.
+    CAudioProcessForward& forward =
+        *port->forwards.add(CAudioProcessForward{destination, destinationPort, &link->queueList, nullptr});
+    port->forwardCount = port->forwards.count();
     port->active = true;
     // The forward triples always name every forward, so that a cached
     // step's consumeInputs passes on what the ports' forwards would.
@@ -292,9 +297,8 @@ void CAudioProcessBase::unlinkOutput(int32_t ownPort, CAudioProcessBase* destina
         if (forward.destination != destination || forward.destinationPort != destinationPort)
             continue;
         deactivateLink(destination, destinationPort, forward.link);
-        for (int32_t j = i + 1; j < port->forwardCount; ++j)
-            port->forwards[j - 1] = port->forwards[j];
-        --port->forwardCount;
+        port->forwards.removeAt(i);
+        port->forwardCount = port->forwards.count();
         rebuildForwardList();
         return;
     }
@@ -337,6 +341,7 @@ void CAudioProcessBase::disconnectAll()
     for (CAudioProcessPort* port : m_ports) {
         for (int32_t i = 0; i < port->forwardCount; ++i)
             deactivateLink(port->forwards[i].destination, port->forwards[i].destinationPort, port->forwards[i].link);
+        port->forwards.clear();
         port->forwardCount = 0;
     }
     rebuildForwardList();

@@ -47,6 +47,9 @@ class CAudioProcessChunkQueue;
 // Wiring beyond the fixed limits (connections, output channels, forwards) is
 // refused with an error, so a damaged description cannot overrun them.
 // Every process starts at a cache line (CAudioProcessLineHeap; see the members' order).
+// A project's steps read a few lines of each of thousands of processes, so a
+// process's size decides how many pages (data TLB entries) they touch: what
+// is sized for the worst case and read only while wiring lives out of line.
 class CAudioProcessBase : public CCheckedObject, public CAudioProcessLineHeap {
 public:
     static constexpr int32_t kMaxConnections = 16;
@@ -291,6 +294,17 @@ private:
         CAudioProcessChunk** source;
         CAudioProcessChunkHead** target;
     };
+    // The pools of timed flags and key words grow a block at a time, each
+    // block naming the one before it: a chain instead of a table of every
+    // block the limits allow keeps the process small (see the members).
+    struct TimedFlagBlock {
+        TimedFlagBlock* previous;
+        CAudioProcessTimedFlag flags[kTimedFlagBlock];
+    };
+    struct KeyWordBlock {
+        KeyWordBlock* previous;
+        uint32_t words[kKeyWordBlock];
+    };
 
     CAudioProcessLink* newLink(CAudioProcessBase* destination, int32_t destinationPort, int32_t sourcePort,
                                double difference);
@@ -395,18 +409,23 @@ private:
     int32_t m_maxInputLatency = 0;
     CArray<CAudioProcessBase*, 8> m_children;
     double m_outputSampleRate = 44100.0;
-    CAudioProcessChannel m_outputChannels[kMaxOutputChannels];
+    // kMaxOutputChannels of them in a block of their own, made with the
+    // process (null when the heap had none): read only when the output
+    // format changes, they would take a fifth of every process's size.
+    CAudioProcessChannel* m_outputChannels = nullptr;
     int32_t m_outputChannelCount = 0;
     CArray<CAudioProcessQueueList*, 8> m_queueLists;
     CAudioParamSubscriber* m_subscriptions = nullptr;
     CPtrArray<CString, 8> m_renames;
     CMap<const void*, CAudioProcessParamBinding> m_bindings;
-    CAudioProcessTimedFlag* m_timedFlagBlocks[kMaxTimedFlagBlocks] = {};
+    // The newest block; at most kMaxTimedFlagBlocks.
+    TimedFlagBlock* m_timedFlagBlocks = nullptr;
     int32_t m_timedFlagBlockCount = 0;
     CAudioProcessTimedFlag* m_freeTimedFlags = nullptr;
     CAudioProcessTimedFlag* m_timedFlagHead = nullptr;
     CAudioProcessTimedFlag* m_timedFlagTail = nullptr;
-    uint32_t* m_keyWordBlocks[kMaxKeyWordBlocks] = {};
+    // The newest block, the one takeKeyWord hands out of; at most kMaxKeyWordBlocks.
+    KeyWordBlock* m_keyWordBlocks = nullptr;
     int32_t m_keyWordBlockCount = 0;
     int32_t m_keyWordsHandedOut = 0;
 };

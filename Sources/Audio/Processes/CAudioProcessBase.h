@@ -3,7 +3,7 @@
 #include "Audio/Params/CAudioParamEventBatch.h"
 #include "Audio/Processes/CAudioProcessChannel.h"
 #include "Audio/Processes/CAudioProcessConnection.h"
-#include "Audio/Processes/CAudioProcessLineHeap.h"
+#include "Audio/Processes/CAudioProcessLineBlock.h"
 #include "Audio/Processes/CAudioProcessLink.h"
 #include "Audio/Processes/CAudioProcessParamBinding.h"
 #include "Audio/Processes/CAudioProcessPort.h"
@@ -46,12 +46,16 @@ class CAudioProcessChunkQueue;
 // Single-threaded: everything runs on the thread that drives the graph.
 // Wiring beyond the fixed limits (connections, output channels, forwards) is
 // refused with an error, so a damaged description cannot overrun them.
-// Every process starts at a cache line (CAudioProcessLineHeap; see the members' order).
-// A project's steps read a few lines of each of thousands of processes, so a
-// process's size decides how many pages (data TLB entries) they touch: what
-// is sized for the worst case and read only while wiring lives out of line.
-class CAudioProcessBase : public CCheckedObject, public CAudioProcessLineHeap {
+// Every process starts at a cache line (see the members' order).
+// A project's steps read a few lines of each of thousands of processes, so
+// how densely processes lie decides how many pages (data TLB entries) the
+// steps touch: what is sized for the worst case and read only while wiring
+// lives out of line, and processes come from the framework allocator's pool
+// of their size (CAudioProcessLineBlock), side by side with the others of
+// that size, not from the C runtime's heap among whatever was made between.
+class CAudioProcessBase : public CCheckedObject, public CAudioProcessLineBlock {
 public:
+    static constexpr size_t kCacheLine = kLine;
     static constexpr int32_t kMaxConnections = 16;
     static constexpr int32_t kMaxOutputChannels = 32;
     static constexpr int32_t kNoStep = 99999999;

@@ -31,9 +31,12 @@ CString contextOf(const CString* fullName)
 } // namespace
 
 CAudioProcessBase::CAudioProcessBase()
+    : m_outputChannels(
+          static_cast<CAudioProcessChannel*>(allocBlock(kMaxOutputChannels * sizeof(CAudioProcessChannel))))
 {
-    for (CAudioProcessChannel& channel : m_outputChannels)
-        channel.clear();
+    if (m_outputChannels)
+        for (int32_t i = 0; i < kMaxOutputChannels; ++i)
+            m_outputChannels[i].clear();
     m_delayItems.add(nullptr);
 }
 
@@ -46,19 +49,24 @@ CAudioProcessBase::~CAudioProcessBase()
     if (m_environment && m_environment->collector)
         for (CString* path : m_renames)
             m_environment->collector->releaseRename(*path);
-    for (int32_t i = m_keyWordBlockCount - 1; i >= 0; --i)
-        freeBlock(m_keyWordBlocks[i]);
+    while (KeyWordBlock* block = m_keyWordBlocks) {
+        m_keyWordBlocks = block->previous;
+        freeBlock(block);
+    }
     releaseTimedFlagPool();
     m_bindings.clear();
     m_renames.clear();
     m_ports.clear();
     m_events.clear();
+    freeBlock(m_outputChannels);
 }
 
 void CAudioProcessBase::releaseTimedFlagPool()
 {
-    for (int32_t i = m_timedFlagBlockCount - 1; i >= 0; --i)
-        freeBlock(m_timedFlagBlocks[i]);
+    while (TimedFlagBlock* block = m_timedFlagBlocks) {
+        m_timedFlagBlocks = block->previous;
+        freeBlock(block);
+    }
     m_timedFlagBlockCount = 0;
     m_freeTimedFlags = m_timedFlagHead = m_timedFlagTail = nullptr;
 }
@@ -266,13 +274,18 @@ CError* CAudioProcessBase::linkOutput(int32_t ownPort, CAudioProcessBase* destin
         return ZUL_ERROR(contextOf(m_fullName),
                          "@zulstr_CAudioProcessBase_linkOutput_TooMany An input port forwards to at most %1 ports",
                          CString::fromInt(CAudioProcessPort::kMaxForwards));
+    // The forward's room first, so that no link is made for a forward that cannot be kept.
+    if (!port->forwards.reserve(port->forwardCount + 1))
+        return ZUL_ERROR(contextOf(m_fullName), "@zulstr_CAudioProcessBase_NoMemory Not enough memory");
     const double difference = m_processTime - destination->m_processTime;
     CAudioProcessLink* link = newLink(destination, destinationPort, 0, difference);
     if (!link)
         return ZUL_ERROR(contextOf(m_fullName), "@zulstr_CAudioProcessBase_NoMemory Not enough memory");
     noteTimeDifference(destination, difference);
-    CAudioProcessForward& forward = port->forwards[port->forwardCount++];
-    forward = CAudioProcessForward{destination, destinationPort, &link->queueList, nullptr};
+    // Room was made above: the add cannot fail.
+    CAudioProcessForward& forward =
+        *port->forwards.add(CAudioProcessForward{destination, destinationPort, &link->queueList, nullptr});
+    port->forwardCount = port->forwards.count();
     port->active = true;
     // The forward triples always name every forward, so that a cached
     // step's consumeInputs passes on what the ports' forwards would.
@@ -292,9 +305,8 @@ void CAudioProcessBase::unlinkOutput(int32_t ownPort, CAudioProcessBase* destina
         if (forward.destination != destination || forward.destinationPort != destinationPort)
             continue;
         deactivateLink(destination, destinationPort, forward.link);
-        for (int32_t j = i + 1; j < port->forwardCount; ++j)
-            port->forwards[j - 1] = port->forwards[j];
-        --port->forwardCount;
+        port->forwards.removeAt(i);
+        port->forwardCount = port->forwards.count();
         rebuildForwardList();
         return;
     }
@@ -337,6 +349,7 @@ void CAudioProcessBase::disconnectAll()
     for (CAudioProcessPort* port : m_ports) {
         for (int32_t i = 0; i < port->forwardCount; ++i)
             deactivateLink(port->forwards[i].destination, port->forwards[i].destinationPort, port->forwards[i].link);
+        port->forwards.clear();
         port->forwardCount = 0;
     }
     rebuildForwardList();
@@ -357,6 +370,8 @@ void CAudioProcessBase::rebuildForwardList()
 
 CError* CAudioProcessBase::addOutputChannel(int32_t channelId, int32_t channelTag, int32_t latency)
 {
+    if (!m_outputChannels)
+        return ZUL_ERROR(contextOf(m_fullName), "@zulstr_CAudioProcessBase_NoMemory Not enough memory");
     if (m_outputChannelCount >= kMaxOutputChannels)
         return ZUL_ERROR(contextOf(m_fullName),
                          "@zulstr_CAudioProcessBase_addOutputChannel_TooMany A process has at most %1 output channels",
@@ -499,13 +514,16 @@ uint32_t* CAudioProcessBase::takeKeyWord()
     const int32_t block = m_keyWordsHandedOut / kKeyWordBlock;
     if (block >= kMaxKeyWordBlocks)
         return nullptr;
+    // Words are handed out in order: block is the newest one or the next.
     if (block == m_keyWordBlockCount) {
-        auto* words = static_cast<uint32_t*>(allocBlock(kKeyWordBlock * sizeof(uint32_t)));
+        auto* words = static_cast<KeyWordBlock*>(allocBlock(sizeof(KeyWordBlock)));
         if (!words)
             return nullptr;
-        m_keyWordBlocks[m_keyWordBlockCount++] = words;
+        words->previous = m_keyWordBlocks;
+        m_keyWordBlocks = words;
+        ++m_keyWordBlockCount;
     }
-    return &m_keyWordBlocks[block][m_keyWordsHandedOut++ % kKeyWordBlock];
+    return &m_keyWordBlocks->words[m_keyWordsHandedOut++ % kKeyWordBlock];
 }
 
 void CAudioProcessBase::keepRename(const CString& path)
@@ -518,14 +536,16 @@ bool CAudioProcessBase::addTimedFlag(double time, bool* flag)
     if (!m_freeTimedFlags) {
         if (m_timedFlagBlockCount >= kMaxTimedFlagBlocks)
             return false;
-        auto* block =
-            static_cast<CAudioProcessTimedFlag*>(allocBlock(kTimedFlagBlock * sizeof(CAudioProcessTimedFlag)));
+        auto* block = static_cast<TimedFlagBlock*>(allocBlock(sizeof(TimedFlagBlock)));
         if (!block)
             return false;
-        m_timedFlagBlocks[m_timedFlagBlockCount++] = block;
+        block->previous = m_timedFlagBlocks;
+        m_timedFlagBlocks = block;
+        ++m_timedFlagBlockCount;
+        CAudioProcessTimedFlag* flags = block->flags;
         for (int32_t i = 0; i < kTimedFlagBlock; ++i)
-            block[i].next = i + 1 < kTimedFlagBlock ? &block[i + 1] : nullptr;
-        m_freeTimedFlags = block;
+            flags[i].next = i + 1 < kTimedFlagBlock ? &flags[i + 1] : nullptr;
+        m_freeTimedFlags = flags;
     }
     CAudioProcessTimedFlag* item = m_freeTimedFlags;
     m_freeTimedFlags = item->next;

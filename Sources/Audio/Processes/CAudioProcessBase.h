@@ -3,7 +3,7 @@
 #include "Audio/Params/CAudioParamEventBatch.h"
 #include "Audio/Processes/CAudioProcessChannel.h"
 #include "Audio/Processes/CAudioProcessConnection.h"
-#include "Audio/Processes/CAudioProcessLineHeap.h"
+#include "Audio/Processes/CAudioProcessLineBlock.h"
 #include "Audio/Processes/CAudioProcessLink.h"
 #include "Audio/Processes/CAudioProcessParamBinding.h"
 #include "Audio/Processes/CAudioProcessPort.h"
@@ -46,9 +46,16 @@ class CAudioProcessChunkQueue;
 // Single-threaded: everything runs on the thread that drives the graph.
 // Wiring beyond the fixed limits (connections, output channels, forwards) is
 // refused with an error, so a damaged description cannot overrun them.
-// Every process starts at a cache line (CAudioProcessLineHeap; see the members' order).
-class CAudioProcessBase : public CCheckedObject, public CAudioProcessLineHeap {
+// Every process starts at a cache line (see the members' order).
+// A project's steps read a few lines of each of thousands of processes, so
+// how densely processes lie decides how many pages (data TLB entries) the
+// steps touch: what is sized for the worst case and read only while wiring
+// lives out of line, and processes come from the framework allocator's pool
+// of their size (CAudioProcessLineBlock), side by side with the others of
+// that size, not from the C runtime's heap among whatever was made between.
+class CAudioProcessBase : public CCheckedObject, public CAudioProcessLineBlock {
 public:
+    static constexpr size_t kCacheLine = kLine;
     static constexpr int32_t kMaxConnections = 16;
     static constexpr int32_t kMaxOutputChannels = 32;
     static constexpr int32_t kNoStep = 99999999;
@@ -291,6 +298,17 @@ private:
         CAudioProcessChunk** source;
         CAudioProcessChunkHead** target;
     };
+    // The pools of timed flags and key words grow a block at a time, each
+    // block naming the one before it: a chain instead of a table of every
+    // block the limits allow keeps the process small (see the members).
+    struct TimedFlagBlock {
+        TimedFlagBlock* previous;
+        CAudioProcessTimedFlag flags[kTimedFlagBlock];
+    };
+    struct KeyWordBlock {
+        KeyWordBlock* previous;
+        uint32_t words[kKeyWordBlock];
+    };
 
     CAudioProcessLink* newLink(CAudioProcessBase* destination, int32_t destinationPort, int32_t sourcePort,
                                double difference);
@@ -395,18 +413,23 @@ private:
     int32_t m_maxInputLatency = 0;
     CArray<CAudioProcessBase*, 8> m_children;
     double m_outputSampleRate = 44100.0;
-    CAudioProcessChannel m_outputChannels[kMaxOutputChannels];
+    // kMaxOutputChannels of them in a block of their own, made with the
+    // process (null when the heap had none): read only when the output
+    // format changes, they would take a fifth of every process's size.
+    CAudioProcessChannel* m_outputChannels = nullptr;
     int32_t m_outputChannelCount = 0;
     CArray<CAudioProcessQueueList*, 8> m_queueLists;
     CAudioParamSubscriber* m_subscriptions = nullptr;
     CPtrArray<CString, 8> m_renames;
     CMap<const void*, CAudioProcessParamBinding> m_bindings;
-    CAudioProcessTimedFlag* m_timedFlagBlocks[kMaxTimedFlagBlocks] = {};
+    // The newest block; at most kMaxTimedFlagBlocks.
+    TimedFlagBlock* m_timedFlagBlocks = nullptr;
     int32_t m_timedFlagBlockCount = 0;
     CAudioProcessTimedFlag* m_freeTimedFlags = nullptr;
     CAudioProcessTimedFlag* m_timedFlagHead = nullptr;
     CAudioProcessTimedFlag* m_timedFlagTail = nullptr;
-    uint32_t* m_keyWordBlocks[kMaxKeyWordBlocks] = {};
+    // The newest block, the one takeKeyWord hands out of; at most kMaxKeyWordBlocks.
+    KeyWordBlock* m_keyWordBlocks = nullptr;
     int32_t m_keyWordBlockCount = 0;
     int32_t m_keyWordsHandedOut = 0;
 };

@@ -4,13 +4,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 namespace zul {
 
-// Base for the graph's records that a step reads (ports, links, queues,
-// rings): allocated from the framework allocator like CBlockAllocated, but
-// starting at a cache line, so that the few members a step reads, kept at
-// the front of each record, take one line instead of straddling two. The
+// Base for the graph's objects that a step reads (processes, modules, ports,
+// links, queues, rings): allocated from the framework allocator like
+// CBlockAllocated, each in the pool of its size among others of that size
+// (so an instance's processes lie side by side and its step touches few
+// pages), but starting at a cache line, so that the few members a step
+// reads, kept at the front of each record, take one line instead of
+// straddling two. The
 // framework's blocks are only 8-byte aligned: a block is taken a line larger
 // and the word before the record names it.
 struct CAudioProcessLineBlock {
@@ -33,6 +37,13 @@ struct CAudioProcessLineBlock {
         if (record)
             freeBlock(static_cast<void**>(record)[-1]);
     }
+    // Records with a member aligned to a line (a process's second group of
+    // hot members) are placed like the others: a line is all they ask.
+    static void* operator new(size_t size, std::align_val_t alignment) noexcept
+    {
+        return static_cast<size_t>(alignment) <= kLine ? operator new(size) : nullptr;
+    }
+    static void operator delete(void* record, std::align_val_t) noexcept { operator delete(record); }
 };
 
 } // namespace zul

@@ -266,7 +266,8 @@ void PageTouchTrace::stop()
 
 // One line per access: its address, instruction (from the program's load
 // address), read or write, and the object that holds it (start, size, kind,
-// its first word: a polymorphic object's table names its type).
+// its first word and the word at its first line past its start: a
+// polymorphic object's table names its type).
 void PageTouchTrace::write(FILE* out)
 {
     std::fprintf(out, "base %lx\n", static_cast<unsigned long>(g_trace.programBase));
@@ -285,9 +286,14 @@ void PageTouchTrace::write(FILE* out)
         }
         const Range object = found->second.first;
         const uintptr_t firstWord = object.begin ? *reinterpret_cast<const uintptr_t*>(object.begin) : 0;
-        std::fprintf(out, "touch %lx %lx %c %lx %lu %s %lx\n", static_cast<unsigned long>(a.address),
+        // A graph record starts at the first line past its block's start (CAudioProcessLineBlock).
+        const uintptr_t lineStart = (object.begin + kLine) & ~(kLine - 1);
+        const uintptr_t lineWord =
+            object.begin && lineStart < object.end ? *reinterpret_cast<const uintptr_t*>(lineStart) : 0;
+        std::fprintf(out, "touch %lx %lx %c %lx %lu %s %lx %lx\n", static_cast<unsigned long>(a.address),
                      static_cast<unsigned long>(a.instruction - g_trace.programBase), a.write ? 'w' : 'r',
                      static_cast<unsigned long>(object.begin), static_cast<unsigned long>(object.end - object.begin),
-                     found->second.second, static_cast<unsigned long>(firstWord - g_trace.programBase));
+                     found->second.second, static_cast<unsigned long>(firstWord - g_trace.programBase),
+                     static_cast<unsigned long>(lineWord - g_trace.programBase));
     }
 }

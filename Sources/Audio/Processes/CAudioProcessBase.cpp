@@ -5,6 +5,7 @@
 #include "Audio/Params/CAudioParam.h"
 #include "Audio/Params/CAudioParamCollector.h"
 #include "Audio/Params/CAudioParamSubscriber.h"
+#include "Audio/Processes/CAudioGraphArena.h"
 #include "Audio/Processes/CAudioProcessChunkQueue.h"
 #include "Audio/Processes/CAudioProcessChunkRing.h"
 #include "Audio/Processes/CAudioProcessDelayItem.h"
@@ -31,9 +32,11 @@ CString contextOf(const CString* fullName)
 } // namespace
 
 CAudioProcessBase::CAudioProcessBase()
-    : m_outputChannels(
-          static_cast<CAudioProcessChannel*>(allocBlock(kMaxOutputChannels * sizeof(CAudioProcessChannel))))
+    : m_clock(CAudioProcessClock::take()), m_outputChannels(static_cast<CAudioProcessChannel*>(
+                                               allocBlock(kMaxOutputChannels * sizeof(CAudioProcessChannel))))
 {
+    if (!m_clock)
+        m_clock = &m_ownClock;
     if (m_outputChannels)
         for (int32_t i = 0; i < kMaxOutputChannels; ++i)
             m_outputChannels[i].clear();
@@ -59,6 +62,8 @@ CAudioProcessBase::~CAudioProcessBase()
     m_ports.clear();
     m_events.clear();
     freeBlock(m_outputChannels);
+    if (m_clock != &m_ownClock)
+        CAudioProcessClock::give(m_clock);
 }
 
 void CAudioProcessBase::releaseTimedFlagPool()
@@ -129,6 +134,7 @@ CAudioProcessPort* CAudioProcessBase::portRecord(int32_t number)
 {
     if (CAudioProcessPort* port = findPort(number))
         return port;
+    const CAudioGraphArena::Scope arena(graphArena());
     CAudioProcessPort* port = m_ports.add(new CAudioProcessPort(number));
     if (!port)
         return nullptr;
@@ -146,6 +152,11 @@ void CAudioProcessBase::noteTimeDifference(CAudioProcessBase* destination, doubl
         ++destination->m_discontinuityCount;
 }
 
+CAudioGraphArena* CAudioProcessBase::graphArena() const
+{
+    return m_environment ? m_environment->arenaOrCurrent() : CAudioGraphArena::current();
+}
+
 void CAudioProcessBase::noteGraphChange()
 {
     if (m_environment)
@@ -159,6 +170,8 @@ CAudioProcessLink* CAudioProcessBase::newLink(CAudioProcessBase* destination, in
     if (!port)
         return nullptr;
     CTRVEKContext* context = destination->m_context ? destination->m_context : m_context;
+    // The link, its first queue and ring, beside the rest of the instance's records.
+    const CAudioGraphArena::Scope arena(destination->graphArena());
     CAudioProcessLink* link =
         port->links.add(new CAudioProcessLink(context, sourcePort, difference, &port->changeCount));
     if (!link)
@@ -202,7 +215,7 @@ CError* CAudioProcessBase::connect(CAudioProcessBase* destination, int32_t desti
             removeConnectionAt(index);
         return ZUL_ERROR_PASS(error, contextOf(m_fullName));
     }
-    const double difference = m_processTime - destination->m_processTime;
+    const double difference = m_clock->time - destination->m_clock->time;
     noteTimeDifference(destination, difference);
     CAudioProcessLink* link = newLink(destination, destinationPort, sourcePort, difference);
     if (!link) {
@@ -261,7 +274,9 @@ CAudioProcessChunkQueue* CAudioProcessBase::openForwardQueue(CAudioProcessForwar
     for (int32_t i = 0; i < port.channelCount; ++i)
         channels[i] = &port.channels[i];
     noteGraphChange();
-    forward.currentQueue = CAudioProcessLink::openQueue(*forward.link, m_inputSampleRate, channels, port.channelCount);
+    // The queue and its rings beside the rest of the instance's records.
+    const CAudioGraphArena::Scope arena(graphArena());
+    forward.currentQueue = CAudioProcessLink::openQueue(*forward.link, m_clock->inputRate, channels, port.channelCount);
     return forward.currentQueue;
 }
 
@@ -277,7 +292,7 @@ CError* CAudioProcessBase::linkOutput(int32_t ownPort, CAudioProcessBase* destin
     // The forward's room first, so that no link is made for a forward that cannot be kept.
     if (!port->forwards.reserve(port->forwardCount + 1))
         return ZUL_ERROR(contextOf(m_fullName), "@zulstr_CAudioProcessBase_NoMemory Not enough memory");
-    const double difference = m_processTime - destination->m_processTime;
+    const double difference = m_clock->time - destination->m_clock->time;
     CAudioProcessLink* link = newLink(destination, destinationPort, 0, difference);
     if (!link)
         return ZUL_ERROR(contextOf(m_fullName), "@zulstr_CAudioProcessBase_NoMemory Not enough memory");
@@ -394,6 +409,7 @@ CError* CAudioProcessBase::addOutputChannel(int32_t channelId, int32_t channelTa
 void CAudioProcessBase::openOutputQueues()
 {
     noteGraphChange();
+    const CAudioGraphArena::Scope arena(graphArena());
     const CAudioProcessChunkHead* channels[kMaxOutputChannels];
     for (int32_t i = 0; i < m_outputChannelCount; ++i)
         channels[i] = &m_outputChannels[i];

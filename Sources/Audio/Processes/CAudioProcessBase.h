@@ -2,6 +2,7 @@
 
 #include "Audio/Params/CAudioParamEventBatch.h"
 #include "Audio/Processes/CAudioProcessChannel.h"
+#include "Audio/Processes/CAudioProcessClock.h"
 #include "Audio/Processes/CAudioProcessConnection.h"
 #include "Audio/Processes/CAudioProcessLineBlock.h"
 #include "Audio/Processes/CAudioProcessLink.h"
@@ -19,6 +20,7 @@
 namespace zul {
 
 class CAudioEnv;
+class CAudioGraphArena;
 class CAudioParam;
 class CAudioParamAllocDef;
 class CAudioProcessDefBase;
@@ -91,11 +93,13 @@ public:
     void setDefinition(const CAudioProcessDefBase* definition, bool isWeightedInput, bool isGroup0, bool isElement0);
     void setCreationFlags(bool useAllParamGroups, bool groupBound, bool useAllParamElements, bool useTimeShift);
     void setIndices(int32_t groupIndex, bool forcePlain, int32_t elementIndex);
-    void setProcessTime(double time) { m_processTime = time; }
+    void setProcessTime(double time) { m_clock->time = time; }
     // What a settled band chain must see checked anew changed here (see
     // CAudioProcessEnvironment::graphChanges): wiring, queues, a terminal's
     // modules or outputs, a switch's child.
     void noteGraphChange();
+    // Where this process's new records come from (CAudioGraphArena), or null: the heap.
+    CAudioGraphArena* graphArena() const;
 
     // ---- wiring (on the source)
 
@@ -259,9 +263,11 @@ public:
     int32_t groupIndex() const { return m_groupIndex; }
     int32_t elementIndex() const { return m_elementIndex; }
     int32_t stepCount() const { return m_stepCount; }
-    double processTime() const { return m_processTime; }
-    void advanceTime(int32_t samples) { m_processTime += samples / m_inputSampleRate; }
-    double inputSampleRate() const { return m_inputSampleRate; }
+    double processTime() const { return m_clock->time; }
+    void advanceTime(int32_t samples) { m_clock->time += samples / m_clock->inputRate; }
+    double inputSampleRate() const { return m_clock->inputRate; }
+    // Its time and input rate, for a kept chain that moves them on without the process.
+    CAudioProcessClock* clock() const { return m_clock; }
     double samplePeriod() const { return m_samplePeriod; }
     int32_t maxInputLatency() const { return m_maxInputLatency; }
     double timeShift() const { return m_timeShift; }
@@ -373,8 +379,8 @@ private:
     bool m_hasForwards = false;
     // m_connections' count, kept equal to it after every change.
     int32_t m_connectionCount = 0;
-    double m_processTime = 0.0;
-    double m_inputSampleRate = 44100.0;
+    // Its time and input rate (CAudioProcessClock): m_ownClock when no block was had.
+    CAudioProcessClock* m_clock;
     // The common cached input, one link whose rings feed its one port's
     // channels in their order, copies the link's current chunks to these
     // port entries (m_identityCount of them) instead of walking the slot
@@ -417,6 +423,7 @@ private:
     // process (null when the heap had none): read only when the output
     // format changes, they would take a fifth of every process's size.
     CAudioProcessChannel* m_outputChannels = nullptr;
+    CAudioProcessClock m_ownClock;
     int32_t m_outputChannelCount = 0;
     CArray<CAudioProcessQueueList*, 8> m_queueLists;
     CAudioParamSubscriber* m_subscriptions = nullptr;

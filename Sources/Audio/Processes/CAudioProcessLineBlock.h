@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Audio/Processes/CAudioGraphArena.h"
 #include "Core/Allocator.h"
 
 #include <cstddef>
@@ -16,12 +17,17 @@ namespace zul {
 // reads, kept at the front of each record, take one line instead of
 // straddling two. The
 // framework's blocks are only 8-byte aligned: a block is taken a line larger
-// and the word before the record names it.
+// and the word before the record names it. While a CAudioGraphArena::Scope
+// names the instance's graph arena, records come from there instead (the
+// word before them names the arena, its low bit set).
 struct CAudioProcessLineBlock {
     static constexpr uintptr_t kLine = 64;
 
     static void* operator new(size_t size) noexcept
     {
+        if (CAudioGraphArena* arena = CAudioGraphArena::current())
+            if (void* record = arena->take(size))
+                return record;
         if (static_cast<uint64_t>(size) > 0xFFFFFFFFu - kLine)
             return nullptr;
         void* block = allocBlock(static_cast<uint32_t>(size + kLine));
@@ -34,8 +40,13 @@ struct CAudioProcessLineBlock {
     }
     static void operator delete(void* record) noexcept
     {
-        if (record)
-            freeBlock(static_cast<void**>(record)[-1]);
+        if (!record)
+            return;
+        void* origin = static_cast<void**>(record)[-1];
+        if (reinterpret_cast<uintptr_t>(origin) & 1)
+            CAudioGraphArena::give(record);
+        else
+            freeBlock(origin);
     }
     // Records with a member aligned to a line (a process's second group of
     // hot members) are placed like the others: a line is all they ask.

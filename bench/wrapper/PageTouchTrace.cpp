@@ -33,10 +33,16 @@ struct Range {
     uintptr_t begin, end;
 };
 
+// A range taken away and the access it is given back with.
+struct TakenRange {
+    uintptr_t begin, end;
+    int access;
+};
+
 // What the fault and trap handlers read and write, on pages of its own that
 // are never taken away; the accesses in a mapping made before the pages are.
 struct alignas(4096) TraceState {
-    Range ranges[kMaxRanges];
+    TakenRange ranges[kMaxRanges];
     int rangeCount;
     uintptr_t stepped[8];
     int steppedCount;
@@ -51,12 +57,13 @@ struct alignas(4096) TraceState {
 };
 TraceState g_trace;
 
-bool takenAway(uintptr_t address)
+// The access the range holding address is given back with; 0 when none holds it.
+int takenAccess(uintptr_t address)
 {
     for (int i = 0; i < g_trace.rangeCount; ++i)
         if (address >= g_trace.ranges[i].begin && address < g_trace.ranges[i].end)
-            return true;
-    return false;
+            return g_trace.ranges[i].access;
+    return 0;
 }
 
 // The system call itself, not libc's entry: reaching that reads the
@@ -77,7 +84,8 @@ void onFault(int signal, siginfo_t* info, void* context)
 {
     const uintptr_t address = reinterpret_cast<uintptr_t>(info->si_addr);
     auto* registers = &static_cast<ucontext_t*>(context)->uc_mcontext;
-    if (!takenAway(address) || g_trace.steppedCount == 8) {
+    const int access = takenAccess(address);
+    if (access == 0 || g_trace.steppedCount == 8) {
         sigaction(signal, &g_trace.previousFault, nullptr);
         return;
     }
@@ -87,7 +95,7 @@ void onFault(int signal, siginfo_t* info, void* context)
     else
         g_trace.overflowed = true;
     const uintptr_t page = address & ~(kPage - 1);
-    protect(page, page + kPage, PROT_READ | PROT_WRITE);
+    protect(page, page + kPage, access);
     g_trace.stepped[g_trace.steppedCount++] = page;
     registers->gregs[REG_EFL] |= kTrapFlag;
 }
@@ -101,10 +109,10 @@ void onTrap(int, siginfo_t*, void* context)
     static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_EFL] &= ~kTrapFlag;
 }
 
-void addRange(uintptr_t begin, uintptr_t end)
+void addRange(uintptr_t begin, uintptr_t end, int access)
 {
     if (end > begin && g_trace.rangeCount < kMaxRanges)
-        g_trace.ranges[g_trace.rangeCount++] = {begin, end};
+        g_trace.ranges[g_trace.rangeCount++] = {begin, end, access};
 }
 
 uintptr_t pageDown(uintptr_t a)
@@ -117,8 +125,10 @@ uintptr_t pageUp(uintptr_t a)
     return (a + kPage - 1) & ~(kPage - 1);
 }
 
-// The writable private mappings that hold the program's data: the heap,
-// anonymous ones, the program's own; not the stack nor the libraries'.
+// The private mappings that hold the program's data: the heap, anonymous
+// ones, the program's own writable and read-only data (its tables, virtual
+// tables, import table: shared by every instance); not the stack nor the
+// libraries'.
 bool readRanges()
 {
     char program[PATH_MAX] = {};
@@ -144,7 +154,9 @@ bool readRanges()
         const std::string name = path;
         if (name == program && offset == 0)
             g_trace.programBase = begin;
-        if (std::strcmp(perms, "rw-p") != 0 || !(name.empty() || name == "[heap]" || name == program))
+        const bool writable = std::strcmp(perms, "rw-p") == 0;
+        const bool programData = name == program && std::strcmp(perms, "r--p") == 0 && offset > 0;
+        if (!programData && (!writable || !(name.empty() || name == "[heap]" || name == program)))
             continue;
         if (name == "[heap]")
             g_trace.heap = {begin, end};
@@ -170,7 +182,7 @@ bool readRanges()
             pieceCount = nextCount;
         }
         for (int i = 0; i < pieceCount; ++i)
-            addRange(pieces[i].begin, pieces[i].end);
+            addRange(pieces[i].begin, pieces[i].end, writable ? PROT_READ | PROT_WRITE : PROT_READ);
     }
     std::fclose(maps);
     return g_trace.rangeCount > 0;
@@ -258,7 +270,7 @@ void PageTouchTrace::stop()
     if (!g_trace.running)
         return;
     for (int i = 0; i < g_trace.rangeCount; ++i)
-        protect(g_trace.ranges[i].begin, g_trace.ranges[i].end, PROT_READ | PROT_WRITE);
+        protect(g_trace.ranges[i].begin, g_trace.ranges[i].end, g_trace.ranges[i].access);
     g_trace.running = false;
     sigaction(SIGSEGV, &g_trace.previousFault, nullptr);
     sigaction(SIGTRAP, &g_trace.previousTrap, nullptr);

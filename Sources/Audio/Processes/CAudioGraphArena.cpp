@@ -1,5 +1,6 @@
 #include "Audio/Processes/CAudioGraphArena.h"
 
+#include "Audio/Processes/CAudioProcessClock.h"
 #include "Audio/Processes/CAudioProcessEnvironment.h"
 
 #include <new>
@@ -182,6 +183,8 @@ CAudioGraphArena::Growth::~Growth()
         return;
     m_arena->setGrowing(false);
     m_arena->keepRoom(m_room);
+    // The processes made in that room take clocks too.
+    CAudioProcessClock::keepSpare(CAudioProcessClock::kMaxSpare);
 }
 
 CAudioGraphArena::Scope::Scope(CAudioGraphArena* arena) : m_previous(t_current)

@@ -41,7 +41,8 @@ public:
     bool keepRoom(size_t bytes);
     // Lets the arena (if any) grow while it lasts, off the audio thread (the
     // instance building its graph, or resumed or suspended by the host, which
-    // does not process then); at its end the arena keeps room bytes free.
+    // does not process then); at its end the arena keeps room bytes free and
+    // the clocks' pool spare clocks (CAudioProcessClock::keepSpare).
     class Growth {
     public:
         Growth(CAudioGraphArena* arena, size_t room);

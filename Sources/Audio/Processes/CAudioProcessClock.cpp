@@ -32,4 +32,21 @@ void CAudioProcessClock::give(CAudioProcessClock* clock)
     clockPool().release(clock);
 }
 
+void CAudioProcessClock::keepSpare(int count)
+{
+    void* taken[kMaxSpare];
+    int n = 0;
+    while (n < count && n < kMaxSpare)
+        if (!(taken[n++] = clockPool().allocate()))
+            break;
+    while (n > 0)
+        if (void* block = taken[--n])
+            clockPool().release(block);
+}
+
+int32_t CAudioProcessClock::chunksTaken()
+{
+    return clockPool().chunkCount();
+}
+
 } // namespace zul

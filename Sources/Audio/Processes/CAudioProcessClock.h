@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace zul {
 
 // A process's time and input rate, in a block of their own: a kept chain of
@@ -16,6 +18,13 @@ struct CAudioProcessClock {
 
     static CAudioProcessClock* take();
     static void give(CAudioProcessClock* clock);
+    // At least count clocks (up to kMaxSpare) wait in the pool, so that the
+    // processes a graph change on the audio thread makes take no chunk from
+    // the heap; off the audio thread (CAudioGraphArena::Growth's end).
+    static constexpr int kMaxSpare = 128;
+    static void keepSpare(int count);
+    // Chunks the pool has taken from the heap: for the tests.
+    static int32_t chunksTaken();
 };
 
 } // namespace zul

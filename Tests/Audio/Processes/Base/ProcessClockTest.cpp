@@ -31,3 +31,21 @@ TEST(ProcessClockTest, ProcessesMadeInTurnKeepTheirClocksSideBySide)
     EXPECT_EQ(process.clock()->time, 2.5 + 441 / 44100.0);
     EXPECT_EQ(process.processTime(), process.clock()->time);
 }
+
+// Spare clocks kept off the audio thread serve the processes made there
+// without a chunk from the heap.
+TEST(ProcessClockTest, SpareClocksServeLaterProcessesWithoutTheHeap)
+{
+    // Taken until the pool takes a chunk: fewer than kMaxSpare are left.
+    std::vector<CAudioProcessClock*> clocks;
+    const int32_t before = CAudioProcessClock::chunksTaken();
+    while (CAudioProcessClock::chunksTaken() == before && clocks.size() < 100000)
+        clocks.push_back(CAudioProcessClock::take());
+    CAudioProcessClock::keepSpare(CAudioProcessClock::kMaxSpare);
+    const int32_t chunks = CAudioProcessClock::chunksTaken();
+    for (int i = 0; i < CAudioProcessClock::kMaxSpare; ++i)
+        clocks.push_back(CAudioProcessClock::take());
+    EXPECT_EQ(CAudioProcessClock::chunksTaken(), chunks);
+    for (CAudioProcessClock* clock : clocks)
+        CAudioProcessClock::give(clock);
+}

@@ -27,6 +27,12 @@ CSmallBlockPool::CSmallBlockPool(int classIndex)
 {
 }
 
+CSmallBlockPool::CSmallBlockPool(int classIndex, bool fullFirst) : CSmallBlockPool(classIndex)
+{
+    if (fullFirst)
+        m_nextRefillCount = m_refillLimit;
+}
+
 CSmallBlockPool::~CSmallBlockPool()
 {
     while (m_chunks) {

@@ -17,6 +17,9 @@ namespace zul {
 class CSmallBlockPool {
 public:
     explicit CSmallBlockPool(int classIndex);
+    // fullFirst: the first refill already makes the refill limit's blocks
+    // (one chunk, side by side), for a pool whose blocks are read together.
+    CSmallBlockPool(int classIndex, bool fullFirst);
     ~CSmallBlockPool();
     CSmallBlockPool(const CSmallBlockPool&) = delete;
     CSmallBlockPool& operator=(const CSmallBlockPool&) = delete;

@@ -1,6 +1,7 @@
 #include "TracksBench.h"
 
 #include "BatchTimer.h"
+#include "PageTouchTrace.h"
 #include "WrapperInstances.h"
 
 #include <benchmark/benchmark.h>
@@ -145,22 +146,31 @@ void evictCaches()
         sink = static_cast<char>(sink + sweep[i]);
 }
 
+// One track of the case, both sides warmed by 50 blocks as in the tracks;
+// false (the state told why) when it does not open.
+bool openWarmTrack(benchmark::State& state, const TrackCase& c, int block, Tracks& one)
+{
+    std::string error;
+    if (!openTracks(one, c, 1, block, error)) {
+        state.SkipWithError(error.c_str());
+        return false;
+    }
+    for (int i = 0; i < 50; ++i) {
+        mixOurs(one, 1, block);
+        mixPeer(one, 1, block);
+    }
+    return true;
+}
+
 // One block of each side from cold caches, its events alone dumped under the
 // case's name: the last level's misses are the distinct lines the block touched.
 void footprint(benchmark::State& state, TrackCase c)
 {
     const int block = static_cast<int>(state.range(1));
     Tracks one;
-    std::string error;
-    if (!openTracks(one, c, 1, block, error)) {
-        state.SkipWithError(error.c_str());
+    if (!openWarmTrack(state, c, block, one))
         return;
-    }
     Track& track = *one[0];
-    for (int i = 0; i < 50; ++i) {
-        mixOurs(one, 1, block);
-        mixPeer(one, 1, block);
-    }
     const std::string name =
         std::string(c.name) + "/bands:" + std::to_string(c.bands) + "/block:" + std::to_string(block);
     // Named: the request reads the text after the statement that takes its address.
@@ -175,6 +185,40 @@ void footprint(benchmark::State& state, TrackCase c)
         track.peer.process(*track.peerSignal, block);
         CALLGRIND_DUMP_STATS_AT(peer.c_str());
     }
+}
+
+// ZUL_PAGE_TRACE names the file bench/wrapper/pagemap reads; the page
+// trace blocks are registered only with it.
+const char* pageTracePath()
+{
+    return std::getenv("ZUL_PAGE_TRACE");
+}
+
+// Every data access of one block of ours, warm as in the tracks, appended to
+// the page trace's file under the case's name.
+void pageTrace(benchmark::State& state, TrackCase c)
+{
+    const int block = static_cast<int>(state.range(1));
+    Tracks one;
+    if (!openWarmTrack(state, c, block, one))
+        return;
+    Track& track = *one[0];
+    FILE* out = std::fopen(pageTracePath(), "a");
+    if (!out) {
+        state.SkipWithError("cannot open ZUL_PAGE_TRACE");
+        return;
+    }
+    for (auto _ : state) {
+        std::fprintf(out, "case %s/bands:%d/block:%d\n", c.name, c.bands, block);
+        if (!PageTouchTrace::start()) {
+            state.SkipWithError("the page trace cannot start");
+            break;
+        }
+        track.ours.call(*track.ourSignal, block);
+        PageTouchTrace::stop();
+        PageTouchTrace::write(out);
+    }
+    std::fclose(out);
 }
 
 } // namespace
@@ -211,6 +255,12 @@ void registerTracks(RatioReporter& reporter, std::vector<RatioReporter::Column> 
         }
         if (RUNNING_ON_VALGRIND)
             benchmark::RegisterBenchmark(("footprint/" + std::string(c.name)).c_str(), footprint, c)
+                ->ArgNames({"bands", "block"})
+                ->Args({c.bands, 512})
+                ->Args({c.bands, 64})
+                ->Iterations(1);
+        if (pageTracePath())
+            benchmark::RegisterBenchmark(("pages/" + std::string(c.name)).c_str(), pageTrace, c)
                 ->ArgNames({"bands", "block"})
                 ->Args({c.bands, 512})
                 ->Args({c.bands, 64})

@@ -4,6 +4,7 @@
 #include "Audio/Kernels/CTRVEKJobBlock.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace zul {
@@ -30,7 +31,7 @@ CTRVEKContext::~CTRVEKContext()
     for (CTRVEKContextWorkspace* plan : m_plans)
         delete plan;
     for (CTRVEKSlot& s : m_slots)
-        std::free(s.buffer);
+        freeSlotBuffer(s);
     while (m_jobBlocks) {
         CTRVEKJobBlock* block = m_jobBlocks;
         m_jobBlocks = block->next;
@@ -38,15 +39,36 @@ CTRVEKContext::~CTRVEKContext()
     }
 }
 
+// A slot's buffer of up to CTRVEKSmallBuffers::kLargest bytes (its capacity
+// tells) comes from the context's small buffers, a larger one from the heap.
 bool CTRVEKContext::growSlot(CTRVEKSlot& slot, int32_t byteSize)
 {
     ++m_heapRequests;
-    void* grown = std::realloc(slot.buffer, static_cast<size_t>(byteSize));
+    const bool wasSmall = CTRVEKSmallBuffers::serves(slot.capacity);
+    void* grown = nullptr;
+    if (CTRVEKSmallBuffers::serves(byteSize))
+        grown = m_smallBuffers.take(byteSize);
+    else
+        grown = std::realloc(wasSmall ? nullptr : slot.buffer, static_cast<size_t>(byteSize));
     if (!grown)
         return false;
+    if (wasSmall) {
+        std::memcpy(grown, slot.buffer, static_cast<size_t>(slot.capacity));
+        m_smallBuffers.give(slot.buffer, slot.capacity);
+    }
     slot.buffer = grown;
     slot.capacity = byteSize;
     return true;
+}
+
+void CTRVEKContext::freeSlotBuffer(CTRVEKSlot& slot)
+{
+    if (CTRVEKSmallBuffers::serves(slot.capacity))
+        m_smallBuffers.give(slot.buffer, slot.capacity);
+    else
+        std::free(slot.buffer);
+    slot.buffer = nullptr;
+    slot.capacity = 0;
 }
 
 void* CTRVEKContext::takeOverSlotBuffer(int32_t handle)
@@ -57,6 +79,13 @@ void* CTRVEKContext::takeOverSlotBuffer(int32_t handle)
     const int32_t number = CTRVEKBufferHandle::slot(handle);
     CTRVEKSlot& s = m_slots[number];
     void* buffer = s.buffer;
+    if (CTRVEKSmallBuffers::serves(s.capacity)) {
+        // The caller frees it as a heap block.
+        buffer = std::malloc(static_cast<size_t>(s.capacity));
+        if (buffer)
+            std::memcpy(buffer, s.buffer, static_cast<size_t>(s.capacity));
+        freeSlotBuffer(s);
+    }
     s.buffer = nullptr;
     s.capacity = 0;
     freeSlot(s, number);

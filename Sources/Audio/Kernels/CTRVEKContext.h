@@ -5,6 +5,7 @@
 #include "Audio/Kernels/CTRVEKKernel.h"
 #include "Audio/Kernels/CTRVEKSlot.h"
 #include "Audio/Kernels/CTRVEKSlotNotification.h"
+#include "Audio/Kernels/CTRVEKSmallBuffers.h"
 #include "Core/CMap.h"
 
 #include <cstdint>
@@ -218,6 +219,8 @@ private:
     int32_t m_freeHead;
     CTRVEKJob* m_jobPool;
     CTRVEKJobBlock* m_jobBlocks;
+    // The slots' buffers of a few lines, side by side.
+    CTRVEKSmallBuffers m_smallBuffers;
     // Owned workspaces by key; looked up only at set-up.
     CMap<int32_t, CTRVEKContextWorkspace*> m_workspaces;
     uint32_t m_heapRequests;
@@ -261,6 +264,7 @@ private:
         m_freeHead = number;
     }
     bool growSlot(CTRVEKSlot& slot, int32_t byteSize);
+    void freeSlotBuffer(CTRVEKSlot& slot);
     CTRVEKJob* newJobRecord();
     void runKernel(const CTRVEKKernel& kernel, int32_t count, double parameter, const int32_t* handles, int argCount);
 };

@@ -12,7 +12,8 @@ namespace zul {
 // them). Release notifications, rare, live beside the table
 // (CTRVEKSlotNotification).
 struct CTRVEKSlot {
-    // General-heap memory, grown by reallocation and never shrunk; null until first grown.
+    // Grown, never shrunk; null until first grown. Up to CTRVEKSmallBuffers::kLargest
+    // bytes (by capacity) the context's small buffers, larger the general heap.
     void* buffer;
     int32_t capacity;
     // In use: the reference count (1 or more). Free: the next free slot, -1 at the end of the list.

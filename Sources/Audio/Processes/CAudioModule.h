@@ -2,7 +2,7 @@
 
 #include "Audio/Processes/CAudioModuleValue.h"
 #include "Audio/Processes/CAudioProcessChannel.h"
-#include "Audio/Processes/CAudioProcessLineHeap.h"
+#include "Audio/Processes/CAudioProcessLineBlock.h"
 #include "Core/CCheckedObject.h"
 #include "Core/CString.h"
 
@@ -30,8 +30,13 @@ struct CAudioProcessEnvironment;
 //                    newOutput and a kernel job, or passInput.
 // Modules live in the terminal's slots and pool and are reused: update and
 // configure must leave nothing behind from an earlier use that matters.
-// Every module starts at a cache line (CAudioProcessLineHeap; see the members' order).
-class CAudioModule : public CCheckedObject, public CAudioProcessLineHeap {
+// Every module starts at a cache line (see the members' order), in a block
+// of the framework allocator's pool of its size (CAudioProcessLineBlock), not
+// in the C runtime's heap among the processes: a terminal makes its modules
+// right after itself, and there they put a band's terminal several KB from
+// the next, a page each, though a settled chain's step reads a line or two of
+// every terminal and none of their modules.
+class CAudioModule : public CCheckedObject, public CAudioProcessLineBlock {
 public:
     static constexpr int32_t kMaxChannels = 32;
     static constexpr int32_t kMaxParams = 32;

@@ -5,6 +5,7 @@
 #include "Audio/Params/CAudioParam.h"
 #include "Audio/Params/CAudioParamCollector.h"
 #include "Audio/Params/CAudioParamSubscriber.h"
+#include "Audio/Processes/CAudioGraphArena.h"
 #include "Audio/Processes/CAudioProcessChunkQueue.h"
 #include "Audio/Processes/CAudioProcessChunkRing.h"
 #include "Audio/Processes/CAudioProcessDelayItem.h"
@@ -31,9 +32,14 @@ CString contextOf(const CString* fullName)
 } // namespace
 
 CAudioProcessBase::CAudioProcessBase()
+    : m_clock(CAudioProcessClock::take()), m_outputChannels(static_cast<CAudioProcessChannel*>(
+                                               allocBlock(kMaxOutputChannels * sizeof(CAudioProcessChannel))))
 {
-    for (CAudioProcessChannel& channel : m_outputChannels)
-        channel.clear();
+    if (!m_clock)
+        m_clock = &m_ownClock;
+    if (m_outputChannels)
+        for (int32_t i = 0; i < kMaxOutputChannels; ++i)
+            m_outputChannels[i].clear();
     m_delayItems.add(nullptr);
 }
 
@@ -46,19 +52,26 @@ CAudioProcessBase::~CAudioProcessBase()
     if (m_environment && m_environment->collector)
         for (CString* path : m_renames)
             m_environment->collector->releaseRename(*path);
-    for (int32_t i = m_keyWordBlockCount - 1; i >= 0; --i)
-        freeBlock(m_keyWordBlocks[i]);
+    while (KeyWordBlock* block = m_keyWordBlocks) {
+        m_keyWordBlocks = block->previous;
+        freeBlock(block);
+    }
     releaseTimedFlagPool();
     m_bindings.clear();
     m_renames.clear();
     m_ports.clear();
     m_events.clear();
+    freeBlock(m_outputChannels);
+    if (m_clock != &m_ownClock)
+        CAudioProcessClock::give(m_clock);
 }
 
 void CAudioProcessBase::releaseTimedFlagPool()
 {
-    for (int32_t i = m_timedFlagBlockCount - 1; i >= 0; --i)
-        freeBlock(m_timedFlagBlocks[i]);
+    while (TimedFlagBlock* block = m_timedFlagBlocks) {
+        m_timedFlagBlocks = block->previous;
+        freeBlock(block);
+    }
     m_timedFlagBlockCount = 0;
     m_freeTimedFlags = m_timedFlagHead = m_timedFlagTail = nullptr;
 }
@@ -121,6 +134,7 @@ CAudioProcessPort* CAudioProcessBase::portRecord(int32_t number)
 {
     if (CAudioProcessPort* port = findPort(number))
         return port;
+    const CAudioGraphArena::Scope arena(graphArena());
     CAudioProcessPort* port = m_ports.add(new CAudioProcessPort(number));
     if (!port)
         return nullptr;
@@ -138,6 +152,11 @@ void CAudioProcessBase::noteTimeDifference(CAudioProcessBase* destination, doubl
         ++destination->m_discontinuityCount;
 }
 
+CAudioGraphArena* CAudioProcessBase::graphArena() const
+{
+    return m_environment ? m_environment->arenaOrCurrent() : CAudioGraphArena::current();
+}
+
 void CAudioProcessBase::noteGraphChange()
 {
     if (m_environment)
@@ -151,6 +170,8 @@ CAudioProcessLink* CAudioProcessBase::newLink(CAudioProcessBase* destination, in
     if (!port)
         return nullptr;
     CTRVEKContext* context = destination->m_context ? destination->m_context : m_context;
+    // The link, its first queue and ring, beside the rest of the instance's records.
+    const CAudioGraphArena::Scope arena(destination->graphArena());
     CAudioProcessLink* link =
         port->links.add(new CAudioProcessLink(context, sourcePort, difference, &port->changeCount));
     if (!link)
@@ -194,7 +215,7 @@ CError* CAudioProcessBase::connect(CAudioProcessBase* destination, int32_t desti
             removeConnectionAt(index);
         return ZUL_ERROR_PASS(error, contextOf(m_fullName));
     }
-    const double difference = m_processTime - destination->m_processTime;
+    const double difference = m_clock->time - destination->m_clock->time;
     noteTimeDifference(destination, difference);
     CAudioProcessLink* link = newLink(destination, destinationPort, sourcePort, difference);
     if (!link) {
@@ -253,7 +274,9 @@ CAudioProcessChunkQueue* CAudioProcessBase::openForwardQueue(CAudioProcessForwar
     for (int32_t i = 0; i < port.channelCount; ++i)
         channels[i] = &port.channels[i];
     noteGraphChange();
-    forward.currentQueue = CAudioProcessLink::openQueue(*forward.link, m_inputSampleRate, channels, port.channelCount);
+    // The queue and its rings beside the rest of the instance's records.
+    const CAudioGraphArena::Scope arena(graphArena());
+    forward.currentQueue = CAudioProcessLink::openQueue(*forward.link, m_clock->inputRate, channels, port.channelCount);
     return forward.currentQueue;
 }
 
@@ -266,13 +289,18 @@ CError* CAudioProcessBase::linkOutput(int32_t ownPort, CAudioProcessBase* destin
         return ZUL_ERROR(contextOf(m_fullName),
                          "@zulstr_CAudioProcessBase_linkOutput_TooMany An input port forwards to at most %1 ports",
                          CString::fromInt(CAudioProcessPort::kMaxForwards));
-    const double difference = m_processTime - destination->m_processTime;
+    // The forward's room first, so that no link is made for a forward that cannot be kept.
+    if (!port->forwards.reserve(port->forwardCount + 1))
+        return ZUL_ERROR(contextOf(m_fullName), "@zulstr_CAudioProcessBase_NoMemory Not enough memory");
+    const double difference = m_clock->time - destination->m_clock->time;
     CAudioProcessLink* link = newLink(destination, destinationPort, 0, difference);
     if (!link)
         return ZUL_ERROR(contextOf(m_fullName), "@zulstr_CAudioProcessBase_NoMemory Not enough memory");
     noteTimeDifference(destination, difference);
-    CAudioProcessForward& forward = port->forwards[port->forwardCount++];
-    forward = CAudioProcessForward{destination, destinationPort, &link->queueList, nullptr};
+    // Room was made above: the add cannot fail.
+    CAudioProcessForward& forward =
+        *port->forwards.add(CAudioProcessForward{destination, destinationPort, &link->queueList, nullptr});
+    port->forwardCount = port->forwards.count();
     port->active = true;
     // The forward triples always name every forward, so that a cached
     // step's consumeInputs passes on what the ports' forwards would.
@@ -292,9 +320,8 @@ void CAudioProcessBase::unlinkOutput(int32_t ownPort, CAudioProcessBase* destina
         if (forward.destination != destination || forward.destinationPort != destinationPort)
             continue;
         deactivateLink(destination, destinationPort, forward.link);
-        for (int32_t j = i + 1; j < port->forwardCount; ++j)
-            port->forwards[j - 1] = port->forwards[j];
-        --port->forwardCount;
+        port->forwards.removeAt(i);
+        port->forwardCount = port->forwards.count();
         rebuildForwardList();
         return;
     }
@@ -337,6 +364,7 @@ void CAudioProcessBase::disconnectAll()
     for (CAudioProcessPort* port : m_ports) {
         for (int32_t i = 0; i < port->forwardCount; ++i)
             deactivateLink(port->forwards[i].destination, port->forwards[i].destinationPort, port->forwards[i].link);
+        port->forwards.clear();
         port->forwardCount = 0;
     }
     rebuildForwardList();
@@ -357,6 +385,8 @@ void CAudioProcessBase::rebuildForwardList()
 
 CError* CAudioProcessBase::addOutputChannel(int32_t channelId, int32_t channelTag, int32_t latency)
 {
+    if (!m_outputChannels)
+        return ZUL_ERROR(contextOf(m_fullName), "@zulstr_CAudioProcessBase_NoMemory Not enough memory");
     if (m_outputChannelCount >= kMaxOutputChannels)
         return ZUL_ERROR(contextOf(m_fullName),
                          "@zulstr_CAudioProcessBase_addOutputChannel_TooMany A process has at most %1 output channels",
@@ -379,6 +409,7 @@ CError* CAudioProcessBase::addOutputChannel(int32_t channelId, int32_t channelTa
 void CAudioProcessBase::openOutputQueues()
 {
     noteGraphChange();
+    const CAudioGraphArena::Scope arena(graphArena());
     const CAudioProcessChunkHead* channels[kMaxOutputChannels];
     for (int32_t i = 0; i < m_outputChannelCount; ++i)
         channels[i] = &m_outputChannels[i];
@@ -499,13 +530,16 @@ uint32_t* CAudioProcessBase::takeKeyWord()
     const int32_t block = m_keyWordsHandedOut / kKeyWordBlock;
     if (block >= kMaxKeyWordBlocks)
         return nullptr;
+    // Words are handed out in order: block is the newest one or the next.
     if (block == m_keyWordBlockCount) {
-        auto* words = static_cast<uint32_t*>(allocBlock(kKeyWordBlock * sizeof(uint32_t)));
+        auto* words = static_cast<KeyWordBlock*>(allocBlock(sizeof(KeyWordBlock)));
         if (!words)
             return nullptr;
-        m_keyWordBlocks[m_keyWordBlockCount++] = words;
+        words->previous = m_keyWordBlocks;
+        m_keyWordBlocks = words;
+        ++m_keyWordBlockCount;
     }
-    return &m_keyWordBlocks[block][m_keyWordsHandedOut++ % kKeyWordBlock];
+    return &m_keyWordBlocks->words[m_keyWordsHandedOut++ % kKeyWordBlock];
 }
 
 void CAudioProcessBase::keepRename(const CString& path)
@@ -518,14 +552,16 @@ bool CAudioProcessBase::addTimedFlag(double time, bool* flag)
     if (!m_freeTimedFlags) {
         if (m_timedFlagBlockCount >= kMaxTimedFlagBlocks)
             return false;
-        auto* block =
-            static_cast<CAudioProcessTimedFlag*>(allocBlock(kTimedFlagBlock * sizeof(CAudioProcessTimedFlag)));
+        auto* block = static_cast<TimedFlagBlock*>(allocBlock(sizeof(TimedFlagBlock)));
         if (!block)
             return false;
-        m_timedFlagBlocks[m_timedFlagBlockCount++] = block;
+        block->previous = m_timedFlagBlocks;
+        m_timedFlagBlocks = block;
+        ++m_timedFlagBlockCount;
+        CAudioProcessTimedFlag* flags = block->flags;
         for (int32_t i = 0; i < kTimedFlagBlock; ++i)
-            block[i].next = i + 1 < kTimedFlagBlock ? &block[i + 1] : nullptr;
-        m_freeTimedFlags = block;
+            flags[i].next = i + 1 < kTimedFlagBlock ? &flags[i + 1] : nullptr;
+        m_freeTimedFlags = flags;
     }
     CAudioProcessTimedFlag* item = m_freeTimedFlags;
     m_freeTimedFlags = item->next;

@@ -2,8 +2,9 @@
 
 #include "Audio/Params/CAudioParamEventBatch.h"
 #include "Audio/Processes/CAudioProcessChannel.h"
+#include "Audio/Processes/CAudioProcessClock.h"
 #include "Audio/Processes/CAudioProcessConnection.h"
-#include "Audio/Processes/CAudioProcessLineHeap.h"
+#include "Audio/Processes/CAudioProcessLineBlock.h"
 #include "Audio/Processes/CAudioProcessLink.h"
 #include "Audio/Processes/CAudioProcessParamBinding.h"
 #include "Audio/Processes/CAudioProcessPort.h"
@@ -19,6 +20,7 @@
 namespace zul {
 
 class CAudioEnv;
+class CAudioGraphArena;
 class CAudioParam;
 class CAudioParamAllocDef;
 class CAudioProcessDefBase;
@@ -46,9 +48,16 @@ class CAudioProcessChunkQueue;
 // Single-threaded: everything runs on the thread that drives the graph.
 // Wiring beyond the fixed limits (connections, output channels, forwards) is
 // refused with an error, so a damaged description cannot overrun them.
-// Every process starts at a cache line (CAudioProcessLineHeap; see the members' order).
-class CAudioProcessBase : public CCheckedObject, public CAudioProcessLineHeap {
+// Every process starts at a cache line (see the members' order).
+// A project's steps read a few lines of each of thousands of processes, so
+// how densely processes lie decides how many pages (data TLB entries) the
+// steps touch: what is sized for the worst case and read only while wiring
+// lives out of line, and processes come from the framework allocator's pool
+// of their size (CAudioProcessLineBlock), side by side with the others of
+// that size, not from the C runtime's heap among whatever was made between.
+class CAudioProcessBase : public CCheckedObject, public CAudioProcessLineBlock {
 public:
+    static constexpr size_t kCacheLine = kLine;
     static constexpr int32_t kMaxConnections = 16;
     static constexpr int32_t kMaxOutputChannels = 32;
     static constexpr int32_t kNoStep = 99999999;
@@ -84,11 +93,13 @@ public:
     void setDefinition(const CAudioProcessDefBase* definition, bool isWeightedInput, bool isGroup0, bool isElement0);
     void setCreationFlags(bool useAllParamGroups, bool groupBound, bool useAllParamElements, bool useTimeShift);
     void setIndices(int32_t groupIndex, bool forcePlain, int32_t elementIndex);
-    void setProcessTime(double time) { m_processTime = time; }
+    void setProcessTime(double time) { m_clock->time = time; }
     // What a settled band chain must see checked anew changed here (see
     // CAudioProcessEnvironment::graphChanges): wiring, queues, a terminal's
     // modules or outputs, a switch's child.
     void noteGraphChange();
+    // Where this process's new records come from (CAudioGraphArena), or null: the heap.
+    CAudioGraphArena* graphArena() const;
 
     // ---- wiring (on the source)
 
@@ -252,9 +263,11 @@ public:
     int32_t groupIndex() const { return m_groupIndex; }
     int32_t elementIndex() const { return m_elementIndex; }
     int32_t stepCount() const { return m_stepCount; }
-    double processTime() const { return m_processTime; }
-    void advanceTime(int32_t samples) { m_processTime += samples / m_inputSampleRate; }
-    double inputSampleRate() const { return m_inputSampleRate; }
+    double processTime() const { return m_clock->time; }
+    void advanceTime(int32_t samples) { m_clock->time += samples / m_clock->inputRate; }
+    double inputSampleRate() const { return m_clock->inputRate; }
+    // Its time and input rate, for a kept chain that moves them on without the process.
+    CAudioProcessClock* clock() const { return m_clock; }
     double samplePeriod() const { return m_samplePeriod; }
     int32_t maxInputLatency() const { return m_maxInputLatency; }
     double timeShift() const { return m_timeShift; }
@@ -290,6 +303,17 @@ private:
     struct SlotPair {
         CAudioProcessChunk** source;
         CAudioProcessChunkHead** target;
+    };
+    // The pools of timed flags and key words grow a block at a time, each
+    // block naming the one before it: a chain instead of a table of every
+    // block the limits allow keeps the process small (see the members).
+    struct TimedFlagBlock {
+        TimedFlagBlock* previous;
+        CAudioProcessTimedFlag flags[kTimedFlagBlock];
+    };
+    struct KeyWordBlock {
+        KeyWordBlock* previous;
+        uint32_t words[kKeyWordBlock];
     };
 
     CAudioProcessLink* newLink(CAudioProcessBase* destination, int32_t destinationPort, int32_t sourcePort,
@@ -355,8 +379,8 @@ private:
     bool m_hasForwards = false;
     // m_connections' count, kept equal to it after every change.
     int32_t m_connectionCount = 0;
-    double m_processTime = 0.0;
-    double m_inputSampleRate = 44100.0;
+    // Its time and input rate (CAudioProcessClock): m_ownClock when no block was had.
+    CAudioProcessClock* m_clock;
     // The common cached input, one link whose rings feed its one port's
     // channels in their order, copies the link's current chunks to these
     // port entries (m_identityCount of them) instead of walking the slot
@@ -395,18 +419,24 @@ private:
     int32_t m_maxInputLatency = 0;
     CArray<CAudioProcessBase*, 8> m_children;
     double m_outputSampleRate = 44100.0;
-    CAudioProcessChannel m_outputChannels[kMaxOutputChannels];
+    // kMaxOutputChannels of them in a block of their own, made with the
+    // process (null when the heap had none): read only when the output
+    // format changes, they would take a fifth of every process's size.
+    CAudioProcessChannel* m_outputChannels = nullptr;
+    CAudioProcessClock m_ownClock;
     int32_t m_outputChannelCount = 0;
     CArray<CAudioProcessQueueList*, 8> m_queueLists;
     CAudioParamSubscriber* m_subscriptions = nullptr;
     CPtrArray<CString, 8> m_renames;
     CMap<const void*, CAudioProcessParamBinding> m_bindings;
-    CAudioProcessTimedFlag* m_timedFlagBlocks[kMaxTimedFlagBlocks] = {};
+    // The newest block; at most kMaxTimedFlagBlocks.
+    TimedFlagBlock* m_timedFlagBlocks = nullptr;
     int32_t m_timedFlagBlockCount = 0;
     CAudioProcessTimedFlag* m_freeTimedFlags = nullptr;
     CAudioProcessTimedFlag* m_timedFlagHead = nullptr;
     CAudioProcessTimedFlag* m_timedFlagTail = nullptr;
-    uint32_t* m_keyWordBlocks[kMaxKeyWordBlocks] = {};
+    // The newest block, the one takeKeyWord hands out of; at most kMaxKeyWordBlocks.
+    KeyWordBlock* m_keyWordBlocks = nullptr;
     int32_t m_keyWordBlockCount = 0;
     int32_t m_keyWordsHandedOut = 0;
 };

@@ -231,7 +231,7 @@ bool CAudioProcessBase::updateInputLinks()
         m_discontinuityCount = 0;
         alignLinkTimes();
     }
-    const double oldRate = m_inputSampleRate;
+    const double oldRate = m_clock->inputRate;
     const int32_t oldLatency = m_maxInputLatency;
     m_inputChangeCount = 0;
     m_maxInputLatency = 0;
@@ -260,12 +260,12 @@ bool CAudioProcessBase::updateInputLinks()
         for (int32_t k = 0; k < port->channelCount; ++k)
             port->channels[k].latency = m_maxInputLatency;
     if (firstLink) {
-        m_inputSampleRate = 44100.0;
+        m_clock->inputRate = 44100.0;
         m_samplePeriod = 1.0 / 44100.0;
     }
     if (m_ports.isEmpty())
         singleSource = true;
-    m_timeShift = m_useTimeShift ? m_maxInputLatency / m_inputSampleRate : 0.0;
+    m_timeShift = m_useTimeShift ? m_maxInputLatency / m_clock->inputRate : 0.0;
     for (CAudioProcessPort* port : m_ports) {
         if (port->changeCount <= 0)
             continue;
@@ -276,7 +276,7 @@ bool CAudioProcessBase::updateInputLinks()
     m_inputCacheValid = singleSource && !m_ports.isEmpty() && !m_ports[0]->links.isEmpty();
     if (m_inputCacheValid)
         rebuildInputCache();
-    if (m_inputSampleRate != oldRate || std::isnan(m_inputSampleRate) || std::isnan(oldRate)) {
+    if (m_clock->inputRate != oldRate || std::isnan(m_clock->inputRate) || std::isnan(oldRate)) {
         updateDelays(true);
         return true;
     }
@@ -292,7 +292,7 @@ void CAudioProcessBase::rebuildPortChannels(CAudioProcessPort& port, bool& first
     for (CAudioProcessLink* link : port.links) {
         if (firstLink) {
             firstLink = false;
-            m_inputSampleRate = link->sampleRate;
+            m_clock->inputRate = link->sampleRate;
             m_samplePeriod = 1.0 / link->sampleRate;
         }
         const CAudioProcessChunkQueue* queue = link->queueList.first();
@@ -430,7 +430,7 @@ void CAudioProcessBase::alignLinkTimes()
 
 void CAudioProcessBase::applyParamEvents()
 {
-    double stepEnd = m_processTime + m_samplePeriod;
+    double stepEnd = m_clock->time + m_samplePeriod;
     fireTimedFlags(stepEnd);
     stepEnd -= m_timeShift;
     m_stepEndTime = stepEnd;
@@ -499,7 +499,7 @@ void CAudioProcessBase::cutStepAtNextEvent()
     // order), so the first one is the next that can fall due.
     if (const CAudioParamEvent* event = m_events.first())
         next = std::min(next, m_timeShift + event->time);
-    const double ahead = (next - m_processTime) * m_inputSampleRate;
+    const double ahead = (next - m_clock->time) * m_clock->inputRate;
     if (!(ahead < double(kNoStep)))
         return;
     // Positive and below kNoStep here, so the plain half-up rounding is the half-away one.
@@ -581,7 +581,7 @@ void CAudioProcessBase::reset()
 
 CAudioProcessQueueList* CAudioProcessBase::addExternalInput(int32_t portNumber, int32_t sourcePort, double time)
 {
-    const double difference = time - m_processTime;
+    const double difference = time - m_clock->time;
     noteTimeDifference(this, difference);
     CAudioProcessLink* link = newLink(this, portNumber, sourcePort, difference);
     return link ? &link->queueList : nullptr;

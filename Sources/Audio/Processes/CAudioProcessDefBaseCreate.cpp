@@ -3,6 +3,7 @@
 
 #include "Audio/Params/CAudioParamCollector.h"
 #include "Audio/Params/CAudioParamRemapDef.h"
+#include "Audio/Processes/CAudioGraphArena.h"
 #include "Audio/Processes/CAudioProcessBase.h"
 #include "Audio/Processes/CAudioProcessDefBase.h"
 #include "Audio/Processes/CAudioProcessEnvironment.h"
@@ -53,6 +54,8 @@ CError* CAudioProcessDefBase::createProcess(CAudioProcessBase** slot, const CStr
                                             int32_t elementIndex, bool forcePlain, bool groupBound,
                                             bool forceNotMultiband)
 {
+    // The process, its modules and records, and the children its init makes, side by side in the instance's arena.
+    const CAudioGraphArena::Scope arena(environment ? environment->arenaOrCurrent() : CAudioGraphArena::current());
     CString missingClass;
     CAudioProcessBase* process = newProcessOfClass(forcePlain, forceNotMultiband, missingClass);
     if (!process)

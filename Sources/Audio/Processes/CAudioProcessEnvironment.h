@@ -5,6 +5,7 @@
 namespace zul {
 
 class CAudioEnv;
+class CAudioGraphArena;
 class CAudioParamCollector;
 class CTRVEKContext;
 
@@ -18,8 +19,13 @@ struct CAudioProcessEnvironment {
     // it and the collector's deliveries stand, a settled band chain that was
     // checked whole reads what it read then (CAudioProcessSettledChain).
     uint64_t graphChanges = 0;
+    // Where the processes made for the instance, and their records, come from
+    // (CAudioProcessDefBase::createProcess names it); null: the heap.
+    CAudioGraphArena* graphArena = nullptr;
 
     void noteGraphChange() { ++graphChanges; }
+    // The arena that records made for the instance now come from: its own, or the scope's.
+    CAudioGraphArena* arenaOrCurrent() const;
 };
 
 } // namespace zul

@@ -15,6 +15,12 @@ struct CAudioProcessChunk;
 
 // One input port of a process: its links, the channels they make up and, for
 // a container, where its input is forwarded.
+//
+// A project holds thousands of ports and a step reads the first line of
+// each, so every port's size decides how many share a 4 KB page and how many
+// pages (data TLB entries) an instance's step touches. The forwards, read
+// only when a container passes its input on, keep room for the common one or
+// two inline and grow on the heap as they are wired (never in a step).
 class CAudioProcessPort : public CAudioProcessLineBlock {
 public:
     static constexpr int32_t kMaxChannels = 32;
@@ -38,7 +44,8 @@ public:
     CAudioProcessChunkHead* currentChunks[kMaxChannels] = {};
     CAudioProcessChannel channels[kMaxChannels];
     CPtrArray<CAudioProcessLink, 2> links;
-    CAudioProcessForward forwards[kMaxForwards] = {};
+    // forwardCount of them; at most kMaxForwards.
+    CArray<CAudioProcessForward> forwards;
     // The contributing links' current-chunk entries, grouped by channel in channel order.
     CArray<CAudioProcessChunk**, 8> sourceSlots;
 };

@@ -51,6 +51,8 @@ void CAudioProcessSettledChain::record(CModProcessSwitch* const* bands, int32_t 
         level.terminal = bands[k]->directTerminal();
         if (!level.terminal || !level.terminal->describeSettledStep(kept.step))
             return;
+        level.clocks[0] = level.terminal->clock();
+        level.clocks[1] = level.band->clock();
         kept.generation = level.terminal->stepGeneration();
         if (level.band->environment() != m_environment || level.terminal->environment() != m_environment)
             m_environment = nullptr;
@@ -323,17 +325,16 @@ void CAudioProcessSettledChain::finishCheckedLevels(CTRVEKContext& ctx, const Ha
 void CAudioProcessSettledChain::advanceTimes(int32_t n)
 {
     // The levels nearly always run at one rate: one quotient serves every level at it.
-    double rate = m_levels[0].band->inputSampleRate();
+    double rate = m_levels[0].clocks[1]->inputRate;
     double step = n / rate;
     for (int32_t k = 0; k < m_levelCount; ++k) {
-        CAudioProcessBase* const processes[2] = {m_levels[k].terminal, m_levels[k].band};
-        for (CAudioProcessBase* process : processes) {
-            if (process->inputSampleRate() != rate) {
-                rate = process->inputSampleRate();
+        for (CAudioProcessClock* clock : m_levels[k].clocks) {
+            if (clock->inputRate != rate) {
+                rate = clock->inputRate;
                 step = n / rate;
             }
             // advanceTime(n), with its quotient.
-            process->setProcessTime(process->processTime() + step);
+            clock->time += step;
         }
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Audio/Kernels/CTRVEKJob.h"
+#include "Audio/Processes/CAudioProcessClock.h"
 #include "Audio/Processes/CAudioProcessSettledCounts.h"
 #include "Audio/Processes/CAudioProcessSettledStep.h"
 
@@ -71,6 +72,9 @@ private:
     struct Level {
         CModProcessSwitch* band;
         CAudioProcessTerminalBase* terminal;
+        // The terminal's and the band's clocks, which every step moves on:
+        // read from here, not through the processes, each on a page of its own.
+        CAudioProcessClock* clocks[2];
         // The level's record in m_jobs, or null for a pass-through.
         CTRVEKJob* job;
     };

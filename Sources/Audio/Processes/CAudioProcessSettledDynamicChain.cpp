@@ -70,7 +70,7 @@ bool CAudioProcessSettledDynamicChain::recordProcess(CAudioProcessBase* process)
     if (!process->isQuiet() || process->environment() != m_environment ||
         m_processCount == kMaxLevels * kMaxProcessesPerLevel)
         return false;
-    m_processes[m_processCount++] = process;
+    m_clocks[m_processCount++] = process->clock();
     return true;
 }
 
@@ -314,12 +314,12 @@ void CAudioProcessSettledDynamicChain::advanceTimes(int32_t n)
     double rate = 0.0;
     double step = 0.0;
     for (int32_t i = 0; i < m_processCount; ++i) {
-        CAudioProcessBase* process = m_processes[i];
-        if (i == 0 || process->inputSampleRate() != rate) {
-            rate = process->inputSampleRate();
+        CAudioProcessClock& clock = *m_clocks[i];
+        if (i == 0 || clock.inputRate != rate) {
+            rate = clock.inputRate;
             step = n / rate;
         }
-        process->setProcessTime(process->processTime() + step);
+        clock.time += step;
     }
 }
 

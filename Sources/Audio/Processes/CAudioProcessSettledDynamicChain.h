@@ -3,6 +3,7 @@
 #include "Audio/FFT/Primitives/CSignalRunners.h"
 #include "Audio/Kernels/CTRVEKDynamicBandRecord.h"
 #include "Audio/Kernels/CTRVEKJob.h"
+#include "Audio/Processes/CAudioProcessClock.h"
 #include "Audio/Processes/CAudioProcessSettledCounts.h"
 
 #include <cstdint>
@@ -123,7 +124,9 @@ private:
     int32_t m_scratchRunner = -1;
     bool m_scratchForced = false;
     int32_t m_scratch = 0;
-    CAudioProcessBase* m_processes[kMaxLevels * kMaxProcessesPerLevel] = {};
+    // The recorded processes' clocks, which every step moves on: read from
+    // here, not through the processes, which a step need not touch otherwise.
+    CAudioProcessClock* m_clocks[kMaxLevels * kMaxProcessesPerLevel] = {};
 };
 
 } // namespace zul

@@ -3,6 +3,7 @@
 #include "Audio/Kernels/CTRVEKBufferHandle.h"
 #include "Audio/Kernels/CTRVEKContext.h"
 #include "Audio/Params/CAudioParamEvent.h"
+#include "Audio/Processes/CAudioGraphArena.h"
 #include "Audio/Processes/CAudioProcessChunkQueue.h"
 #include "Audio/Processes/CAudioProcessChunkRing.h"
 #include "Audio/Processes/CAudioProcessDefBase.h"
@@ -545,8 +546,10 @@ void CAudioProcessStack::rebuildFeeds()
             if (!list)
                 continue;
             CAudioProcessChunkQueue*& queue = instance.feedQueues[entry];
-            if (!queue)
+            if (!queue) {
+                const CAudioGraphArena::Scope arena(graphArena());
                 queue = CAudioProcessLink::openQueue(*list, inputSampleRate());
+            }
             if (!queue)
                 continue;
             CAudioProcessChunkHead head{};

@@ -6,6 +6,7 @@
 #include "Audio/Params/CAudioEnv.h"
 #include "Audio/Params/CAudioParamCollector.h"
 #include "Audio/Params/CAudioParamRegistry.h"
+#include "Audio/Processes/CAudioGraphArena.h"
 #include "Audio/Processes/CAudioProcessBase.h"
 #include "Audio/Processes/CAudioProcessDefBase.h"
 #include "Audio/Processes/CModOutput.h"
@@ -45,6 +46,8 @@ CAudioWrapper::~CAudioWrapper()
     if (root)
         root->destroyTree();
     deleteGlobals();
+    if (graphArena)
+        graphArena->release();
 }
 
 void CAudioWrapper::destroyProcess(CAudioProcessBase*& process)
@@ -74,7 +77,11 @@ CError* CAudioWrapper::init()
         return ZUL_ERROR_PASS(error, CString());
     kernelEngine = trvekContext->context();
     processContext = CAudioProcessEnvironment{env, kernelEngine, collector};
+    graphArena = CAudioGraphArena::create();
+    processContext.graphArena = graphArena;
     resolveHostParams();
+    // The graph is built here, before the audio thread runs it.
+    const CAudioGraphArena::Growth growth(graphArena, kArenaRoom);
     if (CError* error = createProcesses())
         return ZUL_ERROR_PASS(error, CString());
     readWindowSize();
@@ -242,6 +249,7 @@ void CAudioWrapper::readWindowSize()
 
 CError* CAudioWrapper::connectHostInput()
 {
+    const CAudioGraphArena::Scope arena(graphArena);
     hostInput = mainProcess->addExternalInput(0, 0, 0.0);
     if (CError* error = mainProcess->connect(outputProcess, 0, 0))
         return ZUL_ERROR_PASS(error, CString());

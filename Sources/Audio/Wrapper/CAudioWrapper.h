@@ -30,6 +30,7 @@ class CError;
 class CModOutput;
 class CObject;
 class CTRVEKContext;
+class CAudioGraphArena;
 class CTRVEKContextObject;
 
 // One plug-in instance, whatever the host interface: its audio tree (the
@@ -161,6 +162,8 @@ public:
     // data, so that a block of an instance whose lines the other instances
     // of a project pushed out of the caches brings in few of them.
     CTRVEKContext* kernelEngine = nullptr;
+    // The graph's processes and records (CAudioGraphArena); released after them.
+    CAudioGraphArena* graphArena = nullptr;
     CAudioProcessQueueList* hostInput = nullptr;
     CAudioEnv* env = nullptr;
     // Null for an instance tree without one.
@@ -268,6 +271,9 @@ private:
     CError* createProcesses();
     void readWindowSize();
     CError* connectHostInput();
+    // Room the graph's arena keeps, after growing, for what graph changes on
+    // the audio thread make (beyond it they take the framework's pools).
+    static constexpr size_t kArenaRoom = size_t(32) << 10;
     void readApplicationData();
     // The host index stored for (param, group, element), or -1.
     int32_t hostIndexOf(CAudioParam* param, int32_t group, int32_t element) const;

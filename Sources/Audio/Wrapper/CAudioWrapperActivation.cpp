@@ -8,6 +8,7 @@
 #include "Audio/Params/CAudioParamFirstElement.h"
 #include "Audio/Params/CAudioParamGuard.h"
 #include "Audio/Params/CAudioParamValueChange.h"
+#include "Audio/Processes/CAudioGraphArena.h"
 #include "Audio/Processes/CAudioProcessBase.h"
 #include "Audio/Processes/CAudioProcessChannel.h"
 #include "Audio/Processes/CAudioProcessChunkQueue.h"
@@ -57,6 +58,9 @@ void CAudioWrapper::activate()
     }
     if (vizCollector)
         vizCollector->reset();
+    // The host does not process while it resumes: what the first steps make may take new regions.
+    const CAudioGraphArena::Growth growth(graphArena, kArenaRoom);
+    const CAudioGraphArena::Scope arena(graphArena);
     reinitProcessing();
 }
 
@@ -70,6 +74,8 @@ void CAudioWrapper::deactivate()
     }
     if (vizCollector)
         vizCollector->reset();
+    const CAudioGraphArena::Growth growth(graphArena, kArenaRoom);
+    const CAudioGraphArena::Scope arena(graphArena);
     reinitProcessing();
     writePendingGlobals();
     mainProcess->reset();

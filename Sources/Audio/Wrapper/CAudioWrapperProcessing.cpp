@@ -4,6 +4,7 @@
 #include "Audio/Kernels/SignalLanesAvx.h"
 #include "Audio/Params/CAudioEnv.h"
 #include "Audio/Params/CAudioParamCollector.h"
+#include "Audio/Processes/CAudioGraphArena.h"
 #include "Audio/Processes/CAudioProcessBase.h"
 #include "Audio/Processes/CAudioProcessChunkQueue.h"
 #include "Audio/Processes/CAudioProcessChunkRing.h"
@@ -54,6 +55,9 @@ void CAudioWrapper::processBlock(const void* const* inputs, void* const* outputs
                                  bool outputsAreDoubles)
 {
     CDenormalFlushScope flushDenormals;
+    // What the graph makes on this thread (a switch its child, a terminal its
+    // modules) takes the arena's room, never a new region, else the pools.
+    const CAudioGraphArena::Scope arena(graphArena);
     if (vizCollector)
         vizCollector->advance();
     markAudioThread();

@@ -2,6 +2,7 @@
 #include "Audio/Kernels/CTRVEKContextWorkspace.h"
 #include "Audio/Kernels/CTRVEKJobBlock.h"
 #include "Audio/Kernels/CTRVEKSignalKernels.h"
+#include "Audio/Kernels/CTRVEKSmallBuffers.h"
 
 #include "Audio/Kernels/KernelRunner.h"
 
@@ -302,4 +303,50 @@ TEST_F(TRVEKContextTest, JobRecordsComeInBlocksOfAdjacentRecords)
     for (size_t i = taken.size(); i-- > 0;)
         EXPECT_EQ(ctx->newJob(), taken[i]);
     EXPECT_EQ(ctx->heapRequestCount(), before + 2);
+}
+
+// A filter's lane states are slots of a few lines that its module keeps: made
+// one after another, with heap blocks made between them, they lie side by side
+// in the context's own pages, at cache lines, and a slot that outgrows them
+// takes the heap with its contents.
+TEST_F(TRVEKContextTest, SmallSlotBuffersLieSideBySideAndKeepTheirContentsWhenGrown)
+{
+    std::vector<int32_t> states;
+    std::vector<std::unique_ptr<char[]>> between;
+    for (int i = 0; i < 8; ++i) {
+        states.push_back(ctx->allocSlot(192));
+        between.push_back(std::make_unique<char[]>(192));
+    }
+    for (size_t i = 0; i < states.size(); ++i) {
+        const auto address = reinterpret_cast<uintptr_t>(ctx->slotData(states[i]));
+        EXPECT_EQ(address % CTRVEKSmallBuffers::kLine, 0u) << "state " << i;
+        if (i > 0) {
+            EXPECT_EQ(address - reinterpret_cast<uintptr_t>(ctx->slotData(states[i - 1])), 192u) << "state " << i;
+        }
+    }
+    const int32_t grown = states[3];
+    for (int i = 0; i < 24; ++i)
+        ctx->slotSamples(grown)[i] = i + 0.5;
+    void* small = ctx->slotData(grown);
+    ctx->releaseSlot(grown);
+    ASSERT_EQ(ctx->allocSlot(4096), grown);
+    EXPECT_NE(ctx->slotData(grown), small);
+    for (int i = 0; i < 24; ++i)
+        EXPECT_EQ(ctx->slotSamples(grown)[i], i + 0.5) << "sample " << i;
+    // The small block it left serves the next slot of its size.
+    const int32_t next = ctx->allocSlot(150);
+    EXPECT_EQ(ctx->slotData(next), small);
+}
+
+// A small slot's buffer taken over is the caller's to free as a heap block.
+TEST_F(TRVEKContextTest, ASmallBufferTakenOverIsAHeapCopy)
+{
+    const int32_t h = ctx->allocSlot(128);
+    ctx->slotSamples(h)[15] = 7.0;
+    void* small = ctx->slotData(h);
+    void* buffer = ctx->takeOverSlotBuffer(h);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_NE(buffer, small);
+    EXPECT_EQ(static_cast<double*>(buffer)[15], 7.0);
+    CTRVEKContext::freeTakenBuffer(buffer);
 }

@@ -417,6 +417,54 @@ TEST(ProcessGraph, ContainerForwardsOnlyWhatItsPortsStillForward)
     EXPECT_EQ(slotsInUse(ctx), 0);
 }
 
+// A port keeps room for few forwards inline and takes the rest on the heap as
+// they are wired: forwards made while the cached step already passes the input
+// on, beyond that room, and one removed from among them leave every remaining
+// destination with all that came since it was linked, and the removed one with
+// nothing more.
+TEST(ProcessGraph, ContainerForwardsBeyondThePortsInlineRoom)
+{
+    constexpr int32_t kSinks = 6;
+    CTRVEKContext ctx;
+    ContainerProcess box(ctx);
+    std::vector<std::unique_ptr<SinkProcess>> sinks;
+    for (int32_t i = 0; i < kSinks; ++i)
+        sinks.emplace_back(new SinkProcess(ctx));
+    Feeder feed(box, ctx, 2);
+    const auto ramp = [](int32_t c, int32_t i) { return double(10 * c + i); };
+    const auto step = [&](int32_t n) {
+        feed.write(n, ramp);
+        box.processBlock();
+        for (const auto& sink : sinks)
+            sink->processBlock();
+    };
+    expectNoError(box.linkOutput(0, sinks[0].get(), 0));
+    step(2);
+    step(2);
+    ASSERT_TRUE(box.inputCacheValid());
+    for (int32_t i = 1; i < kSinks; ++i) {
+        sinks[i]->setProcessTime(box.processTime());
+        expectNoError(box.linkOutput(0, sinks[i].get(), 0));
+    }
+    EXPECT_EQ(box.mainPort()->forwardCount, kSinks);
+    EXPECT_FALSE(box.mainPort()->forwards.isInline());
+    step(3);
+    step(3);
+    EXPECT_EQ(sinks[0]->received[1], (Samples{10, 11, 10, 11, 10, 11, 12, 10, 11, 12}));
+    for (int32_t i = 1; i < kSinks; ++i)
+        EXPECT_EQ(sinks[i]->received[1], (Samples{10, 11, 12, 10, 11, 12})) << i;
+
+    box.unlinkOutput(0, sinks[2].get(), 0);
+    EXPECT_EQ(box.mainPort()->forwardCount, kSinks - 1);
+    step(1);
+    for (int32_t i = 1; i < kSinks; ++i)
+        EXPECT_EQ(sinks[i]->received[0].size(), i == 2 ? 6u : 7u) << i;
+    box.disconnectAll();
+    for (const auto& sink : sinks)
+        sink->processBlock();
+    EXPECT_EQ(slotsInUse(ctx), 0);
+}
+
 // Links made between processes whose times differ count as discontinuities
 // from 2^-52 s on.
 TEST(ProcessGraph, TimeDifferenceCountsFromTheSmallestStep)

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <random>
+#include <set>
+#include <vector>
 
 using namespace zul;
 using namespace zul::test;
@@ -110,6 +112,50 @@ TEST(ProcessStep, TimedFlagFiresInTheStepThatReachesIt)
     gain.processBlock();
     EXPECT_TRUE(fired);
     EXPECT_EQ(gain.steps, (std::vector<int32_t>{20, 44}));
+}
+
+// The timed flags' pool grows a block at a time up to its limit: flags from
+// every block fire in the step that reaches them, and one beyond the limit is
+// refused.
+TEST(ProcessStep, TimedFlagsFromEveryBlockFireUpToThePoolsLimit)
+{
+    constexpr int32_t kLimit = CAudioProcessBase::kMaxTimedFlagBlocks * CAudioProcessBase::kTimedFlagBlock;
+    CTRVEKContext ctx;
+    GainProcess gain(ctx);
+    Feeder feed(gain, ctx, 1);
+    std::vector<char> fired(kLimit, 0);
+    for (int32_t i = 0; i < kLimit; ++i)
+        ASSERT_TRUE(gain.addTimedFlag((2 * (i % 64) + 0.5) / 44100.0, reinterpret_cast<bool*>(&fired[i]))) << i;
+    bool beyond = false;
+    EXPECT_FALSE(gain.addTimedFlag(1.0 / 44100.0, &beyond));
+    // Flags at 0.5, 2.5, ... 126.5 samples: the first half is reached.
+    feed.write(64, [](int32_t, int32_t) { return 1.0; });
+    gain.processBlock();
+    for (int32_t i = 0; i < kLimit; ++i)
+        EXPECT_EQ(fired[i] != 0, i % 64 < 32) << i;
+    EXPECT_FALSE(beyond);
+}
+
+// The key words that tell private bindings apart come a block at a time up
+// to the pool's limit: every one is its own word, and none is given beyond.
+TEST(ProcessStep, KeyWordsAreDistinctUpToThePoolsLimit)
+{
+    constexpr int32_t kLimit = CAudioProcessBase::kMaxKeyWordBlocks * CAudioProcessBase::kKeyWordBlock;
+    CTRVEKContext ctx;
+    GainProcess gain(ctx);
+    std::set<uint32_t*> words;
+    for (int32_t i = 0; i < kLimit; ++i) {
+        uint32_t* word = gain.takeKeyWord();
+        ASSERT_NE(word, nullptr) << i;
+        *word = uint32_t(i);
+        words.insert(word);
+    }
+    EXPECT_EQ(words.size(), size_t(kLimit));
+    EXPECT_EQ(gain.takeKeyWord(), nullptr);
+    std::set<uint32_t> values;
+    for (uint32_t* word : words)
+        values.insert(*word);
+    EXPECT_EQ(values.size(), size_t(kLimit));
 }
 
 // A cached step gives port channel k the chunk of channel k whatever order

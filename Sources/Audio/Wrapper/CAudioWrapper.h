@@ -2,6 +2,7 @@
 
 #include "Audio/Interface/CAudioInterfaceInstance.h"
 #include "Audio/Processes/CAudioProcessEnvironment.h"
+#include "Audio/Processes/CAudioProcessHotLines.h"
 #include "Audio/Wrapper/CAudioExtParamHostBridge.h"
 #include "Core/CArray.h"
 #include "Core/CMap.h"
@@ -255,11 +256,15 @@ private:
     // Slots for the channels of a piece; sharesSilence says whether one of
     // them is the shared silence.
     bool takeInputSlots(int32_t* handles, int32_t channels, int32_t frames, bool& sharesSilence);
+    // At a block's start: asks for the graph's first lines where they are
+    // likely cold, or lists them again after the graph changed.
+    void requestHotLines();
     void reportSlotShortfalls();
 
     // Zeros of one full piece, kept for input that cannot get a slot of its own.
     int32_t m_silenceHandle = -1;
     int32_t m_slotShortfalls = 0;
+    CAudioProcessHotLines m_hotLines;
 
     CError* createInstanceTree();
     CError* readProject();

@@ -58,6 +58,7 @@ void CAudioWrapper::processBlock(const void* const* inputs, void* const* outputs
         vizCollector->advance();
     markAudioThread();
     collector->dispatchEvents(env->processTime);
+    requestHotLines();
     for (int32_t offset = 0; offset < frames;) {
         const int32_t piece = std::min(frames - offset, kMaxPieceFrames);
         feedPiece(inputs, inputsAreDoubles, piece, offset);
@@ -92,6 +93,21 @@ void CAudioWrapper::feedPiece(const void* const* inputs, bool inputsAreDoubles, 
         }
         segment->rings[i]->push(*kernelEngine, handles[i], frames);
     }
+}
+
+void CAudioWrapper::requestHotLines()
+{
+    if (!mainProcess || !outputProcess)
+        return;
+    const uint64_t changes = processContext.graphChanges;
+    if (m_hotLines.standsFor(changes)) {
+        m_hotLines.requestIfCold();
+        return;
+    }
+    m_hotLines.clear(changes);
+    mainProcess->collectHotLines(m_hotLines);
+    outputProcess->collectHotLines(m_hotLines);
+    m_hotLines.noteBlock();
 }
 
 // A slot of its own for frames samples per channel; when none is free, the

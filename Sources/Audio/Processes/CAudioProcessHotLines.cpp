@@ -32,20 +32,24 @@ void CAudioProcessHotLines::add(const void* address)
     m_lines[m_count++] = address;
 }
 
-void CAudioProcessHotLines::requestIfCold()
+bool CAudioProcessHotLines::request(uint64_t changes)
 {
     const uint64_t block = ++t_blocks;
     const bool cold = block - m_lastBlock > kColdAfterBlocks;
     m_lastBlock = block;
-    if (!cold)
-        return;
-    for (int32_t i = 0; i < m_count; ++i)
-        __builtin_prefetch(m_lines[i]);
-}
-
-void CAudioProcessHotLines::noteBlock()
-{
-    m_lastBlock = ++t_blocks;
+    if (standsFor(changes)) {
+        if (cold)
+            for (int32_t i = 0; i < m_count; ++i)
+                __builtin_prefetch(m_lines[i]);
+        return false;
+    }
+    const bool stood = m_seen && m_seenChanges == changes;
+    m_seenChanges = changes;
+    m_seen = true;
+    if (!stood)
+        return false;
+    clear(changes);
+    return true;
 }
 
 } // namespace zul

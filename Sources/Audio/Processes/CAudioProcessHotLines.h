@@ -13,9 +13,13 @@ namespace zul {
 // of coming one after another.
 //
 // The list is made on the audio thread from the graph as it stands
-// (CAudioProcessBase::collectHotLines) whenever the graph's changes moved
-// since it was made, into room of its own (nothing allocated); an address
-// the graph no longer holds costs a wasted request, never a wrong result.
+// (CAudioProcessBase::collectHotLines) into room of its own (nothing
+// allocated), once the graph's changes stood still from one block to the
+// next after they moved: a parameter that moves every block (a band's
+// terminal takes a new step generation) would otherwise have the graph
+// walked every block, and while the list does not stand nothing is asked.
+// An address the graph no longer holds costs a wasted request, never a
+// wrong result.
 // Only a block that other blocks on the same thread came between since the
 // instance's last one asks for the lines: an instance run alone finds them
 // cached, and the requests would cost it their instructions.
@@ -27,17 +31,16 @@ public:
     // from which on its lines are taken for gone from the nearer caches.
     static constexpr uint64_t kColdAfterBlocks = 8;
 
-    // At a block's start: whether the list stands for the graph at changes
-    // (else it is to be made again: clear, then collectHotLines).
+    // At a block's start, with the graph's changes as they are: asks for
+    // every line of a list that stands for them when the instance's lines
+    // are likely cold. True where the list is to be made now (it was
+    // cleared for these changes: collectHotLines, then the block).
+    bool request(uint64_t changes);
+    // Whether the list was made for the graph at changes.
     bool standsFor(uint64_t changes) const { return m_made && m_changes == changes; }
     void clear(uint64_t changes);
     // The line of address, unless the last one listed is that line or the list is full.
     void add(const void* address);
-    // At a block's start, with a list that stands: asks for every line when
-    // the instance's lines are likely cold, and notes the block either way.
-    void requestIfCold();
-    // After clear, when the list is made: the block's own run notes it.
-    void noteBlock();
 
     int32_t count() const { return m_count; }
     const void* line(int32_t index) const { return m_lines[index]; }
@@ -45,6 +48,9 @@ public:
 private:
     uint64_t m_changes = 0;
     bool m_made = false;
+    // The changes the last block started with.
+    uint64_t m_seenChanges = 0;
+    bool m_seen = false;
     int32_t m_count = 0;
     // The thread's block count at this instance's last block.
     uint64_t m_lastBlock = 0;

@@ -257,7 +257,7 @@ private:
     // them is the shared silence.
     bool takeInputSlots(int32_t* handles, int32_t channels, int32_t frames, bool& sharesSilence);
     // At a block's start: asks for the graph's first lines where they are
-    // likely cold, or lists them again after the graph changed.
+    // likely cold, or lists them again once the graph stood after a change.
     void requestHotLines();
     void reportSlotShortfalls();
 

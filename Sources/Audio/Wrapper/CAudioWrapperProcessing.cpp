@@ -99,15 +99,10 @@ void CAudioWrapper::requestHotLines()
 {
     if (!mainProcess || !outputProcess)
         return;
-    const uint64_t changes = processContext.graphChanges;
-    if (m_hotLines.standsFor(changes)) {
-        m_hotLines.requestIfCold();
+    if (!m_hotLines.request(processContext.graphChanges))
         return;
-    }
-    m_hotLines.clear(changes);
     mainProcess->collectHotLines(m_hotLines);
     outputProcess->collectHotLines(m_hotLines);
-    m_hotLines.noteBlock();
 }
 
 // A slot of its own for frames samples per channel; when none is free, the

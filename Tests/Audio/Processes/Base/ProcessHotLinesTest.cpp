@@ -57,6 +57,22 @@ TEST(ProcessHotLines, StandOnlyForTheGraphChangesTheyWereMadeAt)
 
 // A process's step reads its first lines, its link's queue and its output
 // queue with their rings' current records first: the list has each of them.
+// A graph whose changes move every block is not walked every block: the
+// list is made once they stood from one block to the next, and then stands.
+TEST(ProcessHotLines, AreMadeOnceTheGraphStoodABlock)
+{
+    CAudioProcessHotLines lines;
+    EXPECT_FALSE(lines.request(1));
+    EXPECT_FALSE(lines.request(2));
+    EXPECT_FALSE(lines.request(3));
+    EXPECT_TRUE(lines.request(3));
+    EXPECT_TRUE(lines.standsFor(3));
+    EXPECT_FALSE(lines.request(3));
+    EXPECT_FALSE(lines.request(4));
+    EXPECT_FALSE(lines.standsFor(4));
+    EXPECT_TRUE(lines.request(4));
+}
+
 TEST(ProcessHotLines, AProcessListsWhatItsStepReadsFirst)
 {
     CTRVEKContext ctx;

@@ -258,6 +258,8 @@ public:
     int32_t elementIndex() const { return m_elementIndex; }
     int32_t stepCount() const { return m_stepCount; }
     double processTime() const { return m_processTime; }
+    // Where the process's time is: a kept chain moves it on without a step.
+    const void* timeLine() const { return &m_processTime; }
     void advanceTime(int32_t samples) { m_processTime += samples / m_inputSampleRate; }
     double inputSampleRate() const { return m_inputSampleRate; }
     double samplePeriod() const { return m_samplePeriod; }

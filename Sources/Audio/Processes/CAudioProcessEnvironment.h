@@ -19,7 +19,13 @@ struct CAudioProcessEnvironment {
     // checked whole reads what it read then (CAudioProcessSettledChain).
     uint64_t graphChanges = 0;
 
+    // Moves whenever a settled band chain is kept anew: what an instance's
+    // block reads then moves with it (CAudioProcessHotLines).
+    uint64_t chainsKept = 0;
+
     void noteGraphChange() { ++graphChanges; }
+    // What the instance's hot lines stand on: the graph and its kept chains.
+    uint64_t hotLineChanges() const { return graphChanges + chainsKept; }
 };
 
 } // namespace zul

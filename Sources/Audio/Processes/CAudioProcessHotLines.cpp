@@ -32,6 +32,15 @@ void CAudioProcessHotLines::add(const void* address)
     m_lines[m_count++] = address;
 }
 
+bool CAudioProcessHotLines::holdsLineOf(const void* address) const
+{
+    const uintptr_t line = reinterpret_cast<uintptr_t>(address) & kLineMask;
+    for (int32_t i = 0; i < m_count; ++i)
+        if ((reinterpret_cast<uintptr_t>(m_lines[i]) & kLineMask) == line)
+            return true;
+    return false;
+}
+
 bool CAudioProcessHotLines::request(uint64_t changes)
 {
     const uint64_t block = ++t_blocks;

@@ -25,8 +25,8 @@ namespace zul {
 // cached, and the requests would cost it their instructions.
 class CAudioProcessHotLines {
 public:
-    // More lines are not listed: a block of 16 bands lists about 180.
-    static constexpr int32_t kCapacity = 256;
+    // More lines are not listed: 16 static bands list about 230, 8 dynamic 240.
+    static constexpr int32_t kCapacity = 512;
     // Blocks of other instances on the thread since this one's last block
     // from which on its lines are taken for gone from the nearer caches.
     static constexpr uint64_t kColdAfterBlocks = 8;
@@ -42,6 +42,8 @@ public:
     // The line of address, unless the last one listed is that line or the list is full.
     void add(const void* address);
 
+    // Whether the list asks for the line of address (for tests).
+    bool holdsLineOf(const void* address) const;
     int32_t count() const { return m_count; }
     const void* line(int32_t index) const { return m_lines[index]; }
 

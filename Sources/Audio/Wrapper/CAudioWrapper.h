@@ -118,6 +118,8 @@ public:
     // Pieces whose input could not get a buffer slot (their input became
     // silence) since the last report; reported in the log at deactivate.
     int32_t slotShortfalls() const { return m_slotShortfalls; }
+    // The lines a block asks for first where they are cold (for tests).
+    const CAudioProcessHotLines& hotLines() const { return m_hotLines; }
 
     // The host index of a host parameter on (param, group, element).
     void addHostParamIndex(CAudioParam* param, int32_t group, int32_t element, int32_t hostIndex);

@@ -99,7 +99,7 @@ void CAudioWrapper::requestHotLines()
 {
     if (!mainProcess || !outputProcess)
         return;
-    if (!m_hotLines.request(processContext.graphChanges))
+    if (!m_hotLines.request(processContext.hotLineChanges()))
         return;
     mainProcess->collectHotLines(m_hotLines);
     outputProcess->collectHotLines(m_hotLines);

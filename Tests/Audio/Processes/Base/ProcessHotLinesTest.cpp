@@ -4,28 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-
 using namespace zul;
 using namespace zul::test;
-
-namespace {
-
-uintptr_t lineOf(const void* address)
-{
-    return reinterpret_cast<uintptr_t>(address) / 64;
-}
-
-// Whether the list asks for the cache line of address.
-bool lists(const CAudioProcessHotLines& lines, const void* address)
-{
-    for (int32_t i = 0; i < lines.count(); ++i)
-        if (lineOf(lines.line(i)) == lineOf(address))
-            return true;
-    return false;
-}
-
-} // namespace
 
 TEST(ProcessHotLines, ListsEachLineOnceUpToItsRoom)
 {
@@ -86,16 +66,16 @@ TEST(ProcessHotLines, AProcessListsWhatItsStepReadsFirst)
     lines.clear(0);
     gain.collectHotLines(lines);
     const char* self = reinterpret_cast<const char*>(&gain);
-    EXPECT_TRUE(lists(lines, self));
-    EXPECT_TRUE(lists(lines, self + 64));
-    EXPECT_TRUE(lists(lines, self + 128));
+    EXPECT_TRUE(lines.holdsLineOf(self));
+    EXPECT_TRUE(lines.holdsLineOf(self + 64));
+    EXPECT_TRUE(lines.holdsLineOf(self + 128));
     const CAudioProcessChunkQueue* output = gain.outputQueue(0);
     ASSERT_NE(output, nullptr);
-    EXPECT_TRUE(lists(lines, output));
-    EXPECT_TRUE(lists(lines, output->rings[0]));
-    EXPECT_TRUE(lists(lines, output->rings[0]->read));
+    EXPECT_TRUE(lines.holdsLineOf(output));
+    EXPECT_TRUE(lines.holdsLineOf(output->rings[0]));
+    EXPECT_TRUE(lines.holdsLineOf(output->rings[0]->read));
     const CAudioProcessChunkQueue* input = feed.list()->first();
     ASSERT_NE(input, nullptr);
-    EXPECT_TRUE(lists(lines, input->rings[0]->read));
+    EXPECT_TRUE(lines.holdsLineOf(input->rings[0]->read));
     sink.processBlock();
 }

@@ -179,6 +179,13 @@ void CAudioProcess::runInOrder()
     }
 }
 
+void CAudioProcess::collectHotLines(CAudioProcessHotLines& lines) const
+{
+    CAudioProcessBase::collectHotLines(lines);
+    for (const CAudioProcessBase* child : m_runOrder)
+        child->collectHotLines(lines);
+}
+
 CAudioProcessTerminalBase* CAudioProcess::soleTerminal() const
 {
     return isSettled() ? m_soleTerminal : nullptr;

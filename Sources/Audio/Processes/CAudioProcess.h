@@ -42,6 +42,7 @@ public:
     // Hands the due bypass-parameter events to the bypass states.
     void prepare() override;
     void processBlock() override;
+    void collectHotLines(CAudioProcessHotLines& lines) const override;
     // The live children's wiring first, then its own.
     void disconnectAll() override;
 

@@ -10,6 +10,7 @@
 #include "Audio/Processes/CAudioProcessChunkRing.h"
 #include "Audio/Processes/CAudioProcessDelayItem.h"
 #include "Audio/Processes/CAudioProcessEnvironment.h"
+#include "Audio/Processes/CAudioProcessHotLines.h"
 #include "Audio/Processes/CAudioProcessLink.h"
 #include "Audio/Processes/CAudioProcessParamRef.h"
 #include "Audio/Processes/CAudioProcessPort.h"
@@ -586,6 +587,45 @@ void CAudioProcessBase::dropTimedFlags()
     m_timedFlagHead = nullptr;
     m_timedFlagTail = nullptr;
     m_timedWork = !m_events.isEmpty();
+}
+
+namespace {
+
+// A queue's object and, of its first rings, each ring and its current records.
+void collectQueueLines(CAudioProcessHotLines& lines, const CAudioProcessChunkQueue* queue)
+{
+    constexpr int32_t kRingsListed = 4;
+    if (!queue)
+        return;
+    lines.add(queue);
+    for (int32_t r = 0; r < queue->ringCount && r < kRingsListed; ++r) {
+        const CAudioProcessChunkRing* ring = queue->rings[r];
+        if (!ring)
+            continue;
+        lines.add(ring);
+        lines.add(ring->read);
+        lines.add(ring->write);
+    }
+}
+
+} // namespace
+
+void CAudioProcessBase::collectHotLines(CAudioProcessHotLines& lines) const
+{
+    constexpr int32_t kQueuesListed = 4;
+    const char* self = reinterpret_cast<const char*>(this);
+    for (int32_t k = 0; k < 3; ++k)
+        lines.add(self + k * kCacheLine);
+    if (m_ports.count() == 1)
+        lines.add(m_ports[0]);
+    for (int32_t c = 0; c < m_connectionCount && c < kQueuesListed; ++c)
+        collectQueueLines(lines, m_outputQueues[c]);
+    const CAudioProcessLink* link = m_activeLinks.isEmpty() ? nullptr : m_activeLinks.data()[0];
+    if (!link)
+        return;
+    lines.add(link);
+    lines.add(reinterpret_cast<const char*>(link) + kCacheLine);
+    collectQueueLines(lines, link->queueList.first());
 }
 
 } // namespace zul

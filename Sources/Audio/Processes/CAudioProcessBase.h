@@ -25,6 +25,7 @@ class CAudioParam;
 class CAudioParamAllocDef;
 class CAudioProcessDefBase;
 class CAudioProcessDelayItem;
+class CAudioProcessHotLines;
 class CAudioProcessLink;
 class CAudioProcessPort;
 class CError;
@@ -78,6 +79,10 @@ public:
     virtual void prepare();
     // Runs the process on the input available now.
     virtual void processBlock();
+    // Lists the lines this process's step reads first (prefetchStep's, its
+    // output queues' and its first link's queue with their rings' current
+    // records), and a process with children theirs after, in run order.
+    virtual void collectHotLines(CAudioProcessHotLines& lines) const;
     // Removes every output connection, forgets the output children and lets
     // go of everything the input ports forward to.
     virtual void disconnectAll();

@@ -23,9 +23,15 @@ struct CAudioProcessEnvironment {
     // (CAudioProcessDefBase::createProcess names it); null: the heap.
     CAudioGraphArena* graphArena = nullptr;
 
+    // Moves whenever a settled band chain is kept anew: what an instance's
+    // block reads then moves with it (CAudioProcessHotLines).
+    uint64_t chainsKept = 0;
+
     void noteGraphChange() { ++graphChanges; }
     // The arena that records made for the instance now come from: its own, or the scope's.
     CAudioGraphArena* arenaOrCurrent() const;
+    // What the instance's hot lines stand on: the graph and its kept chains.
+    uint64_t hotLineChanges() const { return graphChanges + chainsKept; }
 };
 
 } // namespace zul

@@ -5,6 +5,7 @@
 #include "Audio/Processes/CAudioModule.h"
 #include "Audio/Processes/CAudioProcessChunkHead.h"
 #include "Audio/Processes/CAudioProcessEnvironment.h"
+#include "Audio/Processes/CAudioProcessHotLines.h"
 #include "Audio/Processes/CAudioProcessTerminalBase.h"
 #include "Audio/Processes/CModProcessSwitch.h"
 
@@ -59,6 +60,20 @@ void CAudioProcessSettledChain::record(CModProcessSwitch* const* bands, int32_t 
     }
     m_levelCount = count;
     keepJobs();
+    ++bands[0]->environment()->chainsKept;
+}
+
+void CAudioProcessSettledChain::collectHotLines(CAudioProcessHotLines& lines) const
+{
+    for (int32_t j = 0; j < m_jobCount; ++j) {
+        lines.add(&m_jobs[j]);
+        lines.add(m_jobs[j].data[1]);
+        lines.add(m_jobs[j].data[2]);
+    }
+    for (int32_t k = 0; k < m_levelCount; ++k) {
+        lines.add(m_levels[k].clocks[0]);
+        lines.add(m_levels[k].clocks[1]);
+    }
 }
 
 // What a pair job's record holds from step to step while its level's

@@ -9,6 +9,7 @@
 
 namespace zul {
 
+class CAudioProcessHotLines;
 class CAudioProcessTerminalBase;
 struct CAudioProcessEnvironment;
 class CModProcessSwitch;
@@ -58,6 +59,9 @@ public:
     // output slots cannot be had. The jobs waiting before the chain may have
     // run by then: they run before the levels' own steps all the same.
     bool run(CTRVEKContext& ctx, CAudioProcessChunkHead* const* chunks, int32_t count, int32_t n);
+    // Lists what a kept step reads and writes of its own first: the job
+    // records, their state blocks and every level's process times.
+    void collectHotLines(CAudioProcessHotLines& lines) const;
 
     // Steps run from a kept chain since the process started (relaxed; for tests).
     static uint64_t keptStepsRun();

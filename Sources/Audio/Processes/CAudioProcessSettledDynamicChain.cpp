@@ -6,6 +6,8 @@
 #include "Audio/Kernels/CTRVEKDynamicBandJobs.h"
 #include "Audio/Processes/CAudioProcess.h"
 #include "Audio/Processes/CAudioProcessChunkHead.h"
+#include "Audio/Processes/CAudioProcessEnvironment.h"
+#include "Audio/Processes/CAudioProcessHotLines.h"
 #include "Audio/Processes/CAudioProcessSettledStep.h"
 #include "Audio/Processes/CAudioProcessTerminalBase.h"
 #include "Audio/Processes/CModProcessSwitch.h"
@@ -63,6 +65,24 @@ void CAudioProcessSettledDynamicChain::record(const CTRVEKContext& ctx, CModProc
         return;
     m_checked = CAudioProcessSettledCounts::of(m_environment, chunks, n);
     m_levelCount = levels;
+    ++bands[0]->environment()->chainsKept;
+}
+
+void CAudioProcessSettledDynamicChain::collectHotLines(const CTRVEKContext& ctx, CAudioProcessHotLines& lines) const
+{
+    for (int32_t k = 0; k < m_recordCount; ++k) {
+        const CTRVEKDynamicBandRecord& r = m_records[k];
+        for (int c = 0; c < r.channels; ++c)
+            lines.add(ctx.slotData(r.filterStates[c]));
+        lines.add(ctx.slotData(r.envelopeState));
+    }
+    for (int32_t j = 0; j < m_jobCount; ++j) {
+        lines.add(&m_jobs[j]);
+        lines.add(m_jobs[j].data[1]);
+        lines.add(m_jobs[j].data[2]);
+    }
+    for (int32_t i = 0; i < m_processCount; ++i)
+        lines.add(m_clocks[i]);
 }
 
 bool CAudioProcessSettledDynamicChain::recordProcess(CAudioProcessBase* process)

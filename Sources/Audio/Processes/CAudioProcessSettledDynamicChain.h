@@ -10,6 +10,7 @@
 
 namespace zul {
 
+class CAudioProcessHotLines;
 class CAudioProcessBase;
 class CAudioProcessTerminalBase;
 struct CAudioProcessEnvironment;
@@ -56,6 +57,10 @@ public:
         m_scratchRunner = -1;
     }
     bool isKept() const { return m_levelCount > 0; }
+    // Lists what a kept step reads and writes of its own first: the filters'
+    // and envelopes' state blocks, the static bands' job records and theirs,
+    // and every band process's time.
+    void collectHotLines(const CTRVEKContext& ctx, CAudioProcessHotLines& lines) const;
     // After a queued step of n samples of the switches on the chain's input
     // chunks (count of them): keeps the bands where the jobs deferred from
     // firstJob on are theirs as above, else nothing.

@@ -565,6 +565,23 @@ void CAudioProcessStack::rebuildFeeds()
     m_feeds.add(CAudioProcessStackFeed{nullptr, nullptr});
 }
 
+// A stack that keeps a chain steps it instead of its levels: the chain's own
+// lines follow the stack's, else its levels' in run order.
+void CAudioProcessStack::collectHotLines(CAudioProcessHotLines& lines) const
+{
+    CAudioProcessBase::collectHotLines(lines);
+    if (m_dynamicChain.isKept()) {
+        m_dynamicChain.collectHotLines(*context(), lines);
+        return;
+    }
+    if (m_settledChain.isKept()) {
+        m_settledChain.collectHotLines(lines);
+        return;
+    }
+    for (const CAudioProcessBase* process : m_runList)
+        process->collectHotLines(lines);
+}
+
 void CAudioProcessStack::processBlock()
 {
     if (!prepareInputs())

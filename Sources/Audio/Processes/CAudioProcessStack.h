@@ -54,6 +54,7 @@ public:
     // Rebuilds the chains when the stack parameter or the input links changed.
     void prepare() override;
     void processBlock() override;
+    void collectHotLines(CAudioProcessHotLines& lines) const override;
 
     // ---- state (diagnostics and tests)
 

@@ -43,6 +43,13 @@ void CModProcessSeq::processBlock()
     }
 }
 
+void CModProcessSeq::collectHotLines(CAudioProcessHotLines& lines) const
+{
+    CAudioProcessBase::collectHotLines(lines);
+    for (const Entry* entry : m_chain)
+        entry->object()->collectHotLines(lines);
+}
+
 void CModProcessSeq::runChain()
 {
     if (!m_runOrderValid) {

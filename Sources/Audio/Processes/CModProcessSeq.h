@@ -24,6 +24,7 @@ public:
 
     void reset() override;
     void processBlock() override;
+    void collectHotLines(CAudioProcessHotLines& lines) const override;
     void disconnectAll() override;
 
     int32_t chainLength() const { return m_chain.count(); }

@@ -151,6 +151,13 @@ void CModProcessSwitch::noteIdleFeed()
     m_idleFeed.note(m_terminalChild || m_compositeChild ? soleForwardToChild() : nullptr);
 }
 
+void CModProcessSwitch::collectHotLines(CAudioProcessHotLines& lines) const
+{
+    CAudioProcessBase::collectHotLines(lines);
+    if (m_child)
+        m_child->collectHotLines(lines);
+}
+
 void CModProcessSwitch::processBlock()
 {
     if (!prepareInputs())

@@ -39,6 +39,7 @@ public:
     void reset() override;
     void prepare() override;
     void processBlock() override;
+    void collectHotLines(CAudioProcessHotLines& lines) const override;
     void disconnectAll() override;
     void bindParams() override;
 

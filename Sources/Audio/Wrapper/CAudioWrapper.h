@@ -2,6 +2,7 @@
 
 #include "Audio/Interface/CAudioInterfaceInstance.h"
 #include "Audio/Processes/CAudioProcessEnvironment.h"
+#include "Audio/Processes/CAudioProcessHotLines.h"
 #include "Audio/Wrapper/CAudioExtParamHostBridge.h"
 #include "Core/CArray.h"
 #include "Core/CMap.h"
@@ -118,6 +119,8 @@ public:
     // Pieces whose input could not get a buffer slot (their input became
     // silence) since the last report; reported in the log at deactivate.
     int32_t slotShortfalls() const { return m_slotShortfalls; }
+    // The lines a block asks for first where they are cold (for tests).
+    const CAudioProcessHotLines& hotLines() const { return m_hotLines; }
 
     // The host index of a host parameter on (param, group, element).
     void addHostParamIndex(CAudioParam* param, int32_t group, int32_t element, int32_t hostIndex);
@@ -258,11 +261,15 @@ private:
     // Slots for the channels of a piece; sharesSilence says whether one of
     // them is the shared silence.
     bool takeInputSlots(int32_t* handles, int32_t channels, int32_t frames, bool& sharesSilence);
+    // At a block's start: asks for the graph's first lines where they are
+    // likely cold, or lists them again once the graph stood after a change.
+    void requestHotLines();
     void reportSlotShortfalls();
 
     // Zeros of one full piece, kept for input that cannot get a slot of its own.
     int32_t m_silenceHandle = -1;
     int32_t m_slotShortfalls = 0;
+    CAudioProcessHotLines m_hotLines;
 
     CError* createInstanceTree();
     CError* readProject();

@@ -62,6 +62,7 @@ void CAudioWrapper::processBlock(const void* const* inputs, void* const* outputs
         vizCollector->advance();
     markAudioThread();
     collector->dispatchEvents(env->processTime);
+    requestHotLines();
     for (int32_t offset = 0; offset < frames;) {
         const int32_t piece = std::min(frames - offset, kMaxPieceFrames);
         feedPiece(inputs, inputsAreDoubles, piece, offset);
@@ -96,6 +97,16 @@ void CAudioWrapper::feedPiece(const void* const* inputs, bool inputsAreDoubles, 
         }
         segment->rings[i]->push(*kernelEngine, handles[i], frames);
     }
+}
+
+void CAudioWrapper::requestHotLines()
+{
+    if (!mainProcess || !outputProcess)
+        return;
+    if (!m_hotLines.request(processContext.hotLineChanges()))
+        return;
+    mainProcess->collectHotLines(m_hotLines);
+    outputProcess->collectHotLines(m_hotLines);
 }
 
 // A slot of its own for frames samples per channel; when none is free, the

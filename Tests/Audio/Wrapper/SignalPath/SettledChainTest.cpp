@@ -4,7 +4,13 @@
 
 #include "SignalPathTest.h"
 
+#include "Audio/Kernels/CTRVEKContext.h"
+#include "Audio/Processes/CAudioProcessHotLines.h"
 #include "Audio/Processes/CAudioProcessSettledChain.h"
+#include "Audio/Processes/CAudioProcessSettledStep.h"
+#include "Audio/Processes/CAudioProcessStack.h"
+#include "Audio/Processes/CAudioProcessTerminalBase.h"
+#include "Audio/Processes/CModProcessSwitch.h"
 
 #include <cmath>
 
@@ -79,6 +85,32 @@ TEST_F(SignalPathSettledChain, GivesTheBitsOfTheBandsOwnSteps)
                                      (CAudioProcessSettledChain::standingStepsRun() - standingBefore);
         EXPECT_LE(wholeChecks, 10u) << blockFrames;
         EXPECT_EQ(kept, ownSteps) << blockFrames;
+    }
+}
+
+// What a block of the kept chain reads first is asked for with the rest of
+// the instance's lines: the list is made again once the chain is kept, not
+// only when the graph changed (the chain is kept some blocks after that).
+TEST_F(SignalPathSettledChain, TheInstancesHotLinesHoldTheKeptBandsStateBlocks)
+{
+    startInstance();
+    std::vector<Band> bands;
+    for (int k = 0; k < 16; ++k)
+        bands.push_back({4.0, 50.0 * std::pow(1.4, k), dbToFactor(1.0), 1.0, 1.0});
+    setBands(bands);
+    const uint64_t keptBefore = CAudioProcessSettledChain::keptStepsRun();
+    runStereo(noise(8192, 3), noise(8192, 4), 512);
+    ASSERT_GT(CAudioProcessSettledChain::keptStepsRun(), keptBefore);
+    const CAudioProcessHotLines& lines = wrapper->hotLines();
+    ASSERT_TRUE(lines.standsFor(wrapper->processContext.hotLineChanges()));
+    CAudioProcessStack& stack = bandStack();
+    for (int32_t level = 0; level < 16; ++level) {
+        auto* band = dynamic_cast<CModProcessSwitch*>(stack.instanceAt(0, level));
+        CAudioProcessTerminalBase* terminal = band ? band->directTerminal() : nullptr;
+        CAudioProcessSettledStep step;
+        ASSERT_TRUE(terminal && terminal->describeSettledStep(step)) << level;
+        EXPECT_TRUE(lines.holdsLineOf(wrapper->kernelEngine->slotData(step.states[0]))) << level;
+        EXPECT_TRUE(lines.holdsLineOf(wrapper->kernelEngine->slotData(step.states[1]))) << level;
     }
 }
 

@@ -42,17 +42,6 @@ protected:
         SignalPathTest::TearDown();
     }
 
-    // The band switches of the instance's equalizer (group 0, a stack in the stack of the groups' equalizers).
-    CAudioProcessStack& bandStack()
-    {
-        auto* main = dynamic_cast<CAudioProcess*>(wrapper->mainProcess);
-        auto* groups = main ? dynamic_cast<CAudioProcessStack*>(main->childProcess(CString("modTavelEQ"))) : nullptr;
-        auto* eq = groups ? dynamic_cast<CAudioProcess*>(groups->instanceAt(0, 0)) : nullptr;
-        auto* stack = eq ? dynamic_cast<CAudioProcessStack*>(eq->childProcess(CString("modFilter"))) : nullptr;
-        EXPECT_NE(stack, nullptr);
-        return *stack;
-    }
-
     // How many of the bands feed their envelope meter.
     int metersFed(int bands)
     {

@@ -6,6 +6,8 @@
 #include "Audio/Params/CAudioParamCollector.h"
 #include "Audio/Params/CAudioParamDef.h"
 #include "Audio/Params/CAudioParamValueChange.h"
+#include "Audio/Processes/CAudioProcess.h"
+#include "Audio/Processes/CAudioProcessStack.h"
 #include "Core/CApplication.h"
 #include "Core/CCreatorRegistry.h"
 #include "Core/CError.h"
@@ -147,6 +149,16 @@ void SignalPathTest::setBandsOn(CAudioWrapper& instance, const std::vector<Band>
     setOn(instance, "modTavelEQ.eq-params.dyn", dyn, group);
     setOn(instance, "modTavelEQ.eq-params.mode", type, group);
     setOn(instance, "modTavelEQ.eq-params.band-count", {double(bands.size())}, group);
+}
+
+CAudioProcessStack& SignalPathTest::bandStack()
+{
+    auto* main = dynamic_cast<CAudioProcess*>(wrapper->mainProcess);
+    auto* groups = main ? dynamic_cast<CAudioProcessStack*>(main->childProcess(CString("modTavelEQ"))) : nullptr;
+    auto* eq = groups ? dynamic_cast<CAudioProcess*>(groups->instanceAt(0, 0)) : nullptr;
+    auto* stack = eq ? dynamic_cast<CAudioProcessStack*>(eq->childProcess(CString("modFilter"))) : nullptr;
+    EXPECT_NE(stack, nullptr);
+    return *stack;
 }
 
 Samples SignalPathTest::run(const Samples& input, int32_t blockFrames)

@@ -17,6 +17,10 @@
 #include <utility>
 #include <vector>
 
+namespace zul {
+class CAudioProcessStack;
+}
+
 namespace zul::signal_path {
 
 using Samples = std::vector<double>;
@@ -81,6 +85,8 @@ protected:
     // left and the right output.
     std::pair<Samples, Samples> runStereo(const Samples& left, const Samples& right, int32_t blockFrames = 512);
     Samples silence(int32_t frames) { return Samples(size_t(frames), 0.0); }
+    // The band switches of the instance's equalizer (group 0, a stack in the stack of the groups' equalizers).
+    CAudioProcessStack& bandStack();
 
     std::unique_ptr<CTestWrapper> wrapper;
     std::vector<std::string> log;

@@ -1,0 +1,64 @@
+#include "Audio/Processes/CAudioProcessHotLines.h"
+
+#include <cstddef>
+
+namespace zul {
+
+namespace {
+
+constexpr uintptr_t kLineMask = ~uintptr_t(63);
+
+// Blocks run on this thread by every instance: the blocks between two of one
+// instance's tell how much else went through the caches. A host that moves an
+// instance between threads makes the difference meaningless, which costs at
+// most a request not needed.
+thread_local uint64_t t_blocks = 0;
+
+} // namespace
+
+void CAudioProcessHotLines::clear(uint64_t changes)
+{
+    m_changes = changes;
+    m_made = true;
+    m_count = 0;
+}
+
+void CAudioProcessHotLines::add(const void* address)
+{
+    const uintptr_t line = reinterpret_cast<uintptr_t>(address) & kLineMask;
+    if (!address || m_count == kCapacity ||
+        (m_count > 0 && (reinterpret_cast<uintptr_t>(m_lines[m_count - 1]) & kLineMask) == line))
+        return;
+    m_lines[m_count++] = address;
+}
+
+bool CAudioProcessHotLines::holdsLineOf(const void* address) const
+{
+    const uintptr_t line = reinterpret_cast<uintptr_t>(address) & kLineMask;
+    for (int32_t i = 0; i < m_count; ++i)
+        if ((reinterpret_cast<uintptr_t>(m_lines[i]) & kLineMask) == line)
+            return true;
+    return false;
+}
+
+bool CAudioProcessHotLines::request(uint64_t changes)
+{
+    const uint64_t block = ++t_blocks;
+    const bool cold = block - m_lastBlock > kColdAfterBlocks;
+    m_lastBlock = block;
+    if (standsFor(changes)) {
+        if (cold)
+            for (int32_t i = 0; i < m_count; ++i)
+                __builtin_prefetch(m_lines[i]);
+        return false;
+    }
+    const bool stood = m_seen && m_seenChanges == changes;
+    m_seenChanges = changes;
+    m_seen = true;
+    if (!stood)
+        return false;
+    clear(changes);
+    return true;
+}
+
+} // namespace zul

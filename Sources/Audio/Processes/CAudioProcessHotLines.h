@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+
+namespace zul {
+
+// The cache lines an instance's block reads first in its processes, their
+// links, queues and rings, listed in run order, so that a block can ask for
+// them all at its start. A block's steps chase pointers from process to link
+// to queue to ring, each line missing on the last: with many instances run
+// one after another by a host, the lines of an instance are gone by its next
+// block, and asked for together their misses and page walks overlap instead
+// of coming one after another.
+//
+// The list is made on the audio thread from the graph as it stands
+// (CAudioProcessBase::collectHotLines) into room of its own (nothing
+// allocated), once the graph's changes stood still from one block to the
+// next after they moved: a parameter that moves every block (a band's
+// terminal takes a new step generation) would otherwise have the graph
+// walked every block, and while the list does not stand nothing is asked.
+// An address the graph no longer holds costs a wasted request, never a
+// wrong result.
+// Only a block that other blocks on the same thread came between since the
+// instance's last one asks for the lines: an instance run alone finds them
+// cached, and the requests would cost it their instructions.
+class CAudioProcessHotLines {
+public:
+    // More lines are not listed: 16 static bands list about 230, 8 dynamic 240.
+    static constexpr int32_t kCapacity = 512;
+    // Blocks of other instances on the thread since this one's last block
+    // from which on its lines are taken for gone from the nearer caches.
+    static constexpr uint64_t kColdAfterBlocks = 8;
+
+    // At a block's start, with the graph's changes as they are: asks for
+    // every line of a list that stands for them when the instance's lines
+    // are likely cold. True where the list is to be made now (it was
+    // cleared for these changes: collectHotLines, then the block).
+    bool request(uint64_t changes);
+    // Whether the list was made for the graph at changes.
+    bool standsFor(uint64_t changes) const { return m_made && m_changes == changes; }
+    void clear(uint64_t changes);
+    // The line of address, unless the last one listed is that line or the list is full.
+    void add(const void* address);
+
+    // Whether the list asks for the line of address (for tests).
+    bool holdsLineOf(const void* address) const;
+    int32_t count() const { return m_count; }
+    const void* line(int32_t index) const { return m_lines[index]; }
+
+private:
+    uint64_t m_changes = 0;
+    bool m_made = false;
+    // The changes the last block started with.
+    uint64_t m_seenChanges = 0;
+    bool m_seen = false;
+    int32_t m_count = 0;
+    // The thread's block count at this instance's last block.
+    uint64_t m_lastBlock = 0;
+    const void* m_lines[kCapacity] = {};
+};
+
+} // namespace zul

@@ -1,0 +1,81 @@
+#include "Audio/Processes/CAudioProcessHotLines.h"
+
+#include "Audio/Processes/Base/ProcessTestGraph.h"
+
+#include <gtest/gtest.h>
+
+using namespace zul;
+using namespace zul::test;
+
+TEST(ProcessHotLines, ListsEachLineOnceUpToItsRoom)
+{
+    alignas(64) static char block[64 * (CAudioProcessHotLines::kCapacity + 8)];
+    CAudioProcessHotLines lines;
+    lines.clear(0);
+    lines.add(block);
+    lines.add(block + 8);
+    lines.add(nullptr);
+    lines.add(block + 64);
+    EXPECT_EQ(lines.count(), 2);
+    EXPECT_EQ(lines.line(1), block + 64);
+    for (int32_t k = 2; k < CAudioProcessHotLines::kCapacity + 8; ++k)
+        lines.add(block + 64 * k);
+    EXPECT_EQ(lines.count(), CAudioProcessHotLines::kCapacity);
+}
+
+TEST(ProcessHotLines, StandOnlyForTheGraphChangesTheyWereMadeAt)
+{
+    CAudioProcessHotLines lines;
+    EXPECT_FALSE(lines.standsFor(0));
+    lines.clear(5);
+    EXPECT_TRUE(lines.standsFor(5));
+    EXPECT_FALSE(lines.standsFor(6));
+    lines.clear(6);
+    EXPECT_EQ(lines.count(), 0);
+    EXPECT_TRUE(lines.standsFor(6));
+}
+
+// A process's step reads its first lines, its link's queue and its output
+// queue with their rings' current records first: the list has each of them.
+// A graph whose changes move every block is not walked every block: the
+// list is made once they stood from one block to the next, and then stands.
+TEST(ProcessHotLines, AreMadeOnceTheGraphStoodABlock)
+{
+    CAudioProcessHotLines lines;
+    EXPECT_FALSE(lines.request(1));
+    EXPECT_FALSE(lines.request(2));
+    EXPECT_FALSE(lines.request(3));
+    EXPECT_TRUE(lines.request(3));
+    EXPECT_TRUE(lines.standsFor(3));
+    EXPECT_FALSE(lines.request(3));
+    EXPECT_FALSE(lines.request(4));
+    EXPECT_FALSE(lines.standsFor(4));
+    EXPECT_TRUE(lines.request(4));
+}
+
+TEST(ProcessHotLines, AProcessListsWhatItsStepReadsFirst)
+{
+    CTRVEKContext ctx;
+    GainProcess gain(ctx);
+    SinkProcess sink(ctx);
+    expectNoError(gain.connect(&sink, 0, 0));
+    Feeder feed(gain, ctx, 1);
+    feed.write(64, [](int32_t, int32_t) { return 1.0; });
+    gain.processBlock();
+    CAudioProcessHotLines lines;
+    lines.clear(0);
+    gain.collectHotLines(lines);
+    const char* self = reinterpret_cast<const char*>(&gain);
+    EXPECT_TRUE(lines.holdsLineOf(self));
+    EXPECT_TRUE(lines.holdsLineOf(self + 64));
+    EXPECT_TRUE(lines.holdsLineOf(self + 128));
+    const CAudioProcessChunkQueue* output = gain.outputQueue(0);
+    ASSERT_NE(output, nullptr);
+    EXPECT_TRUE(lines.holdsLineOf(output));
+    EXPECT_TRUE(lines.holdsLineOf(output->rings[0]));
+    EXPECT_TRUE(lines.holdsLineOf(output->rings[0]->read));
+    const CAudioProcessChunkQueue* input = feed.list()->first();
+    ASSERT_NE(input, nullptr);
+    EXPECT_TRUE(lines.holdsLineOf(input->rings[0]->read));
+    sink.processBlock();
+}

@@ -157,17 +157,18 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
     }
 
     // What each stage hands the next one step later, the stage's sample then
-    // being the next one's.
+    // being the next one's. The smoothed similarity and gain are not handed
+    // on: the stage after each reads it from the envelope before the stage
+    // updates it again, and works out from it what it needs (the gain's
+    // polynomial's variable, the blend's factor), the same operations on the
+    // same value one step later, so that two vectors fewer live from step to
+    // step in the 16 registers of the AVX runner.
     struct Pipe {
         // The quieter over the louder of the means and of the peaks.
         Vec meanQuotient, peakQuotient;
         // How alike the levels are.
         Vec likeness;
-        // The dynamics amount times the smoothed unlikeness, the gain's polynomial's variable.
-        Vec spread;
         Vec denominator;
-        // The blend's factor.
-        Vec factor;
     };
 
     // The eight stages of a band's path, each a short chain of operations on
@@ -217,28 +218,28 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
     {
         const Vec c = p.likeness;
         s.similarity = follow(s.similarity, select(Ops::greaterOrEqual(s.similarity, c), s.envAttack, s.envRelease), c);
-        p.spread = s.twiceDyn * (splat(1.0) - s.similarity);
     }
 
-    // Stage 5, sample t - 5: the gain's denominator.
-    [[gnu::always_inline]] static inline void expand(Pipe& p)
+    // Stage 5, sample t - 5: the gain's denominator, from the similarity
+    // stage 4 left a step ago; its variable is the dynamics amount times the unlikeness.
+    [[gnu::always_inline]] static inline void expand(const Envelope& s, Pipe& p)
     {
-        const Vec x = p.spread;
+        const Vec x = s.twiceDyn * (splat(1.0) - s.similarity);
         p.denominator = x * (x * (x * (x + splat(3.0)) + splat(6.0)) + splat(12.0)) + splat(24.0);
     }
 
-    // Stage 6, sample t - 6: the smoothed gain and the blend's factor.
+    // Stage 6, sample t - 6: the smoothed gain.
     [[gnu::always_inline]] static inline void level(Envelope& s, Pipe& p)
     {
         const Vec g = splat(24.0) / p.denominator;
         s.gain = follow(s.gain, select(Ops::lessOrEqual(g, s.gain), s.envAttack, s.envRelease), g);
-        p.factor = select(s.inverted, splat(1.0) - s.gain, s.gain);
     }
 
-    // Stage 7, sample t - 7: the blend.
-    [[gnu::always_inline]] static inline void blend(const Band& band, const Pipe& p, const Signals& in, Vec (&y)[C])
+    // Stage 7, sample t - 7: the blend, by the gain stage 6 left a step ago.
+    [[gnu::always_inline]] static inline void blend(const Band& band, const Signals& in, Vec (&y)[C])
     {
-        const Vec e = p.factor;
+        const Envelope& s = band.env;
+        const Vec e = select(s.inverted, splat(1.0) - s.gain, s.gain);
         for (int c = 0; c < C; ++c)
             y[c] = band.outGain[c] * (in.x[c] + (in.filtered[c] - in.x[c]) * e);
     }
@@ -423,12 +424,12 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
         // The stages from the last to the first, each reading what the one
         // before it left a step ago; the new input is read last, where the
         // registers are free for it.
-        blend(band, p, ring.signals[(phase + 1) % kStages], ring.y[phase]);
+        blend(band, ring.signals[(phase + 1) % kStages], ring.y[phase]);
         write<Masked, Only>(o, ring.y[phase], t - (kStages - 1), n);
         if constexpr (Masked)
             settle<6>(band, ring, t, n);
         level(band.env, p);
-        expand(p);
+        expand(band.env, p);
         if constexpr (Masked)
             settle<4>(band, ring, t, n);
         smooth(band.env, p);
@@ -499,7 +500,7 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
             for (int ch = 0; ch < C; ++ch)
                 signals.x[ch] = signals.filtered[ch] = splat(0.0);
         ring.pipe.meanQuotient = ring.pipe.peakQuotient = ring.pipe.likeness = splat(1.0);
-        ring.pipe.spread = ring.pipe.denominator = ring.pipe.factor = splat(1.0);
+        ring.pipe.denominator = splat(1.0);
         ring.start = ring.end = heldOf(band);
         const int n = l.count, last = (l.bands - 1) * D + kStages - 1, total = n + last;
         // Every stage of every lane within the block from last to n; before and after, settle keeps the running values.

@@ -6,7 +6,8 @@
 // way (Ops: the square root, the comparisons and the lane choice; AVX-512
 // keeps a comparison's result in a mask register, which its blend takes as
 // it is, where a vector of lane masks would cost two more instructions and
-// their latency in every smoother's step).
+// their latency in every smoother's step; and where the levels' quotients
+// are multiplied, which its register file decides, see Pipe).
 // Included by each runner's translation unit and compiled there for that
 // unit's instruction set; in an anonymous namespace on purpose, so that no
 // copy is shared through the linker.
@@ -51,6 +52,10 @@ template <class Vec, class Mask> struct VectorConditions {
         }
         return places == wanted;
     }
+    // The runners of 16 registers or fewer keep the levels' two quotients
+    // apart until the square root's stage multiplies them: multiplied at
+    // once, their schedules came out slower (see Pipe).
+    static constexpr bool kMultipliesQuotientsAtOnce = false;
     static Cond greater(Vec a, Vec b) { return a > b; }
     static Cond greaterOrEqual(Vec a, Vec b) { return a >= b; }
     static Cond lessOrEqual(Vec a, Vec b) { return a <= b; }
@@ -164,8 +169,12 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
     // same value one step later, so that two vectors fewer live from step to
     // step in the 16 registers of the AVX runner.
     struct Pipe {
-        // The quieter over the louder of the means and of the peaks.
-        Vec meanQuotient, peakQuotient;
+        // The quieter over the louder of the means and of the peaks, or
+        // their product alone (Ops::kMultipliesQuotientsAtOnce), the same
+        // multiplication a stage earlier: one vector fewer from step to step,
+        // which the AVX-512 runner's 32 registers turn into a shorter
+        // schedule (4 % a step) and the AVX and SSE2 runners' into a longer one.
+        Vec quotients[Ops::kMultipliesQuotientsAtOnce ? 1 : 2];
         // How alike the levels are.
         Vec likeness;
         Vec denominator;
@@ -203,14 +212,23 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
     [[gnu::always_inline]] static inline void divideLevels(const Envelope& s, Pipe& p)
     {
         const Cond aLouder = Ops::greater(s.meanA, s.meanB);
-        p.meanQuotient = quieterOverLouder(aLouder, s.meanA, s.meanB);
-        p.peakQuotient = quieterOverLouder(aLouder, s.peakA, s.peakB);
+        const Vec means = quieterOverLouder(aLouder, s.meanA, s.meanB);
+        const Vec peaks = quieterOverLouder(aLouder, s.peakA, s.peakB);
+        if constexpr (Ops::kMultipliesQuotientsAtOnce) {
+            p.quotients[0] = means * peaks;
+        } else {
+            p.quotients[0] = means;
+            p.quotients[1] = peaks;
+        }
     }
 
     // Stage 3, sample t - 3: how alike the levels are.
     [[gnu::always_inline]] static inline void compare(Pipe& p)
     {
-        p.likeness = Ops::root(p.meanQuotient * p.peakQuotient);
+        if constexpr (Ops::kMultipliesQuotientsAtOnce)
+            p.likeness = Ops::root(p.quotients[0]);
+        else
+            p.likeness = Ops::root(p.quotients[0] * p.quotients[1]);
     }
 
     // Stage 4, sample t - 4: the smoothed similarity.
@@ -499,7 +517,9 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
         for (Signals& signals : ring.signals)
             for (int ch = 0; ch < C; ++ch)
                 signals.x[ch] = signals.filtered[ch] = splat(0.0);
-        ring.pipe.meanQuotient = ring.pipe.peakQuotient = ring.pipe.likeness = splat(1.0);
+        for (Vec& q : ring.pipe.quotients)
+            q = splat(1.0);
+        ring.pipe.likeness = splat(1.0);
         ring.pipe.denominator = splat(1.0);
         ring.start = ring.end = heldOf(band);
         const int n = l.count, last = (l.bands - 1) * D + kStages - 1, total = n + last;

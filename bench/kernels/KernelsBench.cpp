@@ -1,10 +1,13 @@
 // Cost per sample of the filter, meter and saturation kernels, each next to a
-// plain scalar loop of the same arithmetic measured in the same run, and the
-// real-time factor of a 16-band stereo equalizer cascade. The summary at the
-// end prints the ratios.
+// plain scalar loop of the same arithmetic measured in the same run, the
+// dynamic bands' lane runners next to the baseline one, and the real-time
+// factor of a 16-band stereo equalizer cascade. The summary at the end prints
+// the ratios.
 
+#include "Audio/FFT/Primitives/CSignalRunners.h"
 #include "Audio/Kernels/CTRVEKBiquadKernels.h"
 #include "Audio/Kernels/CTRVEKContext.h"
+#include "Audio/Kernels/CTRVEKDynamicBandLanes.h"
 #include "Audio/Kernels/CTRVEKHalfBandKernels.h"
 #include "Audio/Kernels/CTRVEKMeterKernels.h"
 #include "Audio/Kernels/CTRVEKSaturationKernels.h"
@@ -430,6 +433,103 @@ void cascade(benchmark::State& state, int32_t piece)
     state.counters["frames"] = kBlock;
 }
 
+// Dynamic bands' lanes ------------------------------------------------------
+
+// Eight stereo dynamic peaking bands in a chain, 512 frames, as passes of a
+// lane runner of the given width, each pass reading the last output of the
+// one before; every block starts from the same running values, so that each
+// runner times the same samples.
+class DynamicBandPasses {
+public:
+    static constexpr int kBands = 8;
+
+    DynamicBandPasses(void (*run)(CTRVEKDynamicBandLanes&), int width) : m_run(run), m_width(width)
+    {
+        uint32_t seed = 5;
+        for (int c = 0; c < 2; ++c) {
+            m_in[c].resize(kBlock);
+            for (double& x : m_in[c]) {
+                seed = seed * 1664525u + 1013904223u;
+                x = static_cast<double>(seed >> 8) / 8388608.0 - 1.0;
+            }
+        }
+        for (int first = 0; first < kBands; first += width)
+            m_passes.push_back(passOf(first));
+    }
+
+    void operator()()
+    {
+        for (size_t i = 0; i < m_passes.size(); ++i) {
+            CTRVEKDynamicBandLanes lanes = m_passes[i];
+            m_run(lanes);
+        }
+        benchmark::DoNotOptimize(m_out[kBands - 1][1][kBlock - 1]);
+    }
+
+private:
+    void (*m_run)(CTRVEKDynamicBandLanes&);
+    int m_width;
+    std::vector<double> m_in[2];
+    std::vector<double> m_out[kBands][2];
+    std::vector<CTRVEKDynamicBandLanes> m_passes;
+
+    // Bands first .. first + width - 1: notches of a few dB (zeros at radius
+    // 0.97 under poles at 0.95), a little apart, every other one inverted.
+    CTRVEKDynamicBandLanes passOf(int first)
+    {
+        CTRVEKDynamicBandLanes l{};
+        l.form = 0;
+        l.bands = m_width;
+        l.channels = 2;
+        l.count = kBlock;
+        for (int k = 0; k < m_width; ++k) {
+            const int band = first + k;
+            const double pole = 0.95, zero = 0.97, turn = 2.0 * std::cos(0.05 * (band + 1));
+            for (int c = 0; c < 2; ++c) {
+                const CTRVEKBiquadCoefficients peak{1.0, -zero * turn, zero * zero, -pole * turn, pole * pole};
+                setCoefficients(l, k, c, peak);
+                m_out[band][c].assign(kBlock, 0.0);
+                l.out[k][c] = m_out[band][c].data();
+            }
+            l.attackCoef[k] = 0.01;
+            l.releaseCoef[k] = 0.001;
+            l.envAttackCoef[k] = 0.02;
+            l.envReleaseCoef[k] = 0.002;
+            l.twiceDyn[k] = 2.0;
+            l.invert[k] = band % 2;
+            l.meanA[k] = l.meanB[k] = l.peakA[k] = l.peakB[k] = 1.0;
+            l.similarity[k] = l.gain[k] = 1.0;
+        }
+        for (int c = 0; c < 2; ++c)
+            l.in[c] = first == 0 ? m_in[c].data() : m_out[first - 1][c].data();
+        return l;
+    }
+
+    static void setCoefficients(CTRVEKDynamicBandLanes& l, int k, int c, const CTRVEKBiquadCoefficients& f)
+    {
+        l.b0[c][k] = f.b0;
+        l.b1[c][k] = f.b1;
+        l.b2[c][k] = f.b2;
+        l.na1[c][k] = -f.a1;
+        l.na2[c][k] = -f.a2;
+        l.outGain[c][k] = 1.0;
+    }
+};
+
+// A wider runner against the baseline one (SSE2, two bands a pass), per band and sample.
+void dynamicLanes(benchmark::State& state, CSignalRunners::Runner runner)
+{
+    if (!CSignalRunners::has(CSignalRunners::kDynamicBandLanes, runner)) {
+        state.SkipWithError("the processor lacks this runner");
+        return;
+    }
+    DynamicBandPasses wide(runner == CSignalRunners::kAvx512 ? runDynamicBandLanesAvx512 : runDynamicBandLanesAvx,
+                           runner == CSignalRunners::kAvx512 ? 8 : 4);
+    DynamicBandPasses baseline(runDynamicBandLanesSse2, 2);
+    paired(
+        state, [&] { wide(); }, [&] { baseline(); }, kBlock * DynamicBandPasses::kBands);
+}
+
 void registerAll()
 {
     for (int f = 0; f < 5; ++f) {
@@ -441,6 +541,9 @@ void registerAll()
         benchmark::RegisterBenchmark(("halfband/" + std::to_string(order)).c_str(), halfBand, order)->UseManualTime();
     benchmark::RegisterBenchmark("meter", meter)->UseManualTime();
     benchmark::RegisterBenchmark("saturation", saturation)->UseManualTime();
+    benchmark::RegisterBenchmark("dynamiclanes/8bands/stereo/avx", dynamicLanes, CSignalRunners::kAvx)->UseManualTime();
+    benchmark::RegisterBenchmark("dynamiclanes/8bands/stereo/avx512", dynamicLanes, CSignalRunners::kAvx512)
+        ->UseManualTime();
     for (int32_t piece : {512, 64, 32})
         benchmark::RegisterBenchmark(("cascade/16bands/stereo/jobs:" + std::to_string(piece)).c_str(), cascade, piece);
 }
@@ -486,6 +589,11 @@ public:
         for (const char* name : {"meter", "saturation"})
             std::printf("  %-10s kernel %6.3f  reference %6.3f  ratio %5.2f\n", name, value(name, "ns"),
                         value(name, "ref_ns"), value(name, "ratio"));
+        for (const char* runner : {"avx", "avx512"}) {
+            const std::string name = std::string("dynamiclanes/8bands/stereo/") + runner;
+            std::printf("  dynamic band lanes, 8 stereo bands, %-6s %6.3f  sse2 %6.3f  ratio %5.2f (ns per band and frame)\n",
+                        runner, value(name, "ns"), value(name, "ref_ns"), value(name, "ratio"));
+        }
         for (const auto& [name, r] : m_results) {
             if (name.rfind("cascade/", 0) != 0)
                 continue;

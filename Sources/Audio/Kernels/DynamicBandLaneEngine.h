@@ -6,7 +6,8 @@
 // way (Ops: the square root, the comparisons and the lane choice; AVX-512
 // keeps a comparison's result in a mask register, which its blend takes as
 // it is, where a vector of lane masks would cost two more instructions and
-// their latency in every smoother's step).
+// their latency in every smoother's step; and where the levels' quotients
+// are multiplied, which its register file decides, see Pipe).
 // Included by each runner's translation unit and compiled there for that
 // unit's instruction set; in an anonymous namespace on purpose, so that no
 // copy is shared through the linker.
@@ -51,6 +52,10 @@ template <class Vec, class Mask> struct VectorConditions {
         }
         return places == wanted;
     }
+    // The runners of 16 registers or fewer keep the levels' two quotients
+    // apart until the square root's stage multiplies them: multiplied at
+    // once, their schedules came out slower (see Pipe).
+    static constexpr bool kMultipliesQuotientsAtOnce = false;
     static Cond greater(Vec a, Vec b) { return a > b; }
     static Cond greaterOrEqual(Vec a, Vec b) { return a >= b; }
     static Cond lessOrEqual(Vec a, Vec b) { return a <= b; }
@@ -157,17 +162,22 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
     }
 
     // What each stage hands the next one step later, the stage's sample then
-    // being the next one's.
+    // being the next one's. The smoothed similarity and gain are not handed
+    // on: the stage after each reads it from the envelope before the stage
+    // updates it again, and works out from it what it needs (the gain's
+    // polynomial's variable, the blend's factor), the same operations on the
+    // same value one step later, so that two vectors fewer live from step to
+    // step in the 16 registers of the AVX runner.
     struct Pipe {
-        // The quieter over the louder of the means and of the peaks.
-        Vec meanQuotient, peakQuotient;
+        // The quieter over the louder of the means and of the peaks, or
+        // their product alone (Ops::kMultipliesQuotientsAtOnce), the same
+        // multiplication a stage earlier: one vector fewer from step to step,
+        // which the AVX-512 runner's 32 registers turn into a shorter
+        // schedule (4 % a step) and the AVX and SSE2 runners' into a longer one.
+        Vec quotients[Ops::kMultipliesQuotientsAtOnce ? 1 : 2];
         // How alike the levels are.
         Vec likeness;
-        // The dynamics amount times the smoothed unlikeness, the gain's polynomial's variable.
-        Vec spread;
         Vec denominator;
-        // The blend's factor.
-        Vec factor;
     };
 
     // The eight stages of a band's path, each a short chain of operations on
@@ -202,14 +212,23 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
     [[gnu::always_inline]] static inline void divideLevels(const Envelope& s, Pipe& p)
     {
         const Cond aLouder = Ops::greater(s.meanA, s.meanB);
-        p.meanQuotient = quieterOverLouder(aLouder, s.meanA, s.meanB);
-        p.peakQuotient = quieterOverLouder(aLouder, s.peakA, s.peakB);
+        const Vec means = quieterOverLouder(aLouder, s.meanA, s.meanB);
+        const Vec peaks = quieterOverLouder(aLouder, s.peakA, s.peakB);
+        if constexpr (Ops::kMultipliesQuotientsAtOnce) {
+            p.quotients[0] = means * peaks;
+        } else {
+            p.quotients[0] = means;
+            p.quotients[1] = peaks;
+        }
     }
 
     // Stage 3, sample t - 3: how alike the levels are.
     [[gnu::always_inline]] static inline void compare(Pipe& p)
     {
-        p.likeness = Ops::root(p.meanQuotient * p.peakQuotient);
+        if constexpr (Ops::kMultipliesQuotientsAtOnce)
+            p.likeness = Ops::root(p.quotients[0]);
+        else
+            p.likeness = Ops::root(p.quotients[0] * p.quotients[1]);
     }
 
     // Stage 4, sample t - 4: the smoothed similarity.
@@ -217,28 +236,28 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
     {
         const Vec c = p.likeness;
         s.similarity = follow(s.similarity, select(Ops::greaterOrEqual(s.similarity, c), s.envAttack, s.envRelease), c);
-        p.spread = s.twiceDyn * (splat(1.0) - s.similarity);
     }
 
-    // Stage 5, sample t - 5: the gain's denominator.
-    [[gnu::always_inline]] static inline void expand(Pipe& p)
+    // Stage 5, sample t - 5: the gain's denominator, from the similarity
+    // stage 4 left a step ago; its variable is the dynamics amount times the unlikeness.
+    [[gnu::always_inline]] static inline void expand(const Envelope& s, Pipe& p)
     {
-        const Vec x = p.spread;
+        const Vec x = s.twiceDyn * (splat(1.0) - s.similarity);
         p.denominator = x * (x * (x * (x + splat(3.0)) + splat(6.0)) + splat(12.0)) + splat(24.0);
     }
 
-    // Stage 6, sample t - 6: the smoothed gain and the blend's factor.
+    // Stage 6, sample t - 6: the smoothed gain.
     [[gnu::always_inline]] static inline void level(Envelope& s, Pipe& p)
     {
         const Vec g = splat(24.0) / p.denominator;
         s.gain = follow(s.gain, select(Ops::lessOrEqual(g, s.gain), s.envAttack, s.envRelease), g);
-        p.factor = select(s.inverted, splat(1.0) - s.gain, s.gain);
     }
 
-    // Stage 7, sample t - 7: the blend.
-    [[gnu::always_inline]] static inline void blend(const Band& band, const Pipe& p, const Signals& in, Vec (&y)[C])
+    // Stage 7, sample t - 7: the blend, by the gain stage 6 left a step ago.
+    [[gnu::always_inline]] static inline void blend(const Band& band, const Signals& in, Vec (&y)[C])
     {
-        const Vec e = p.factor;
+        const Envelope& s = band.env;
+        const Vec e = select(s.inverted, splat(1.0) - s.gain, s.gain);
         for (int c = 0; c < C; ++c)
             y[c] = band.outGain[c] * (in.x[c] + (in.filtered[c] - in.x[c]) * e);
     }
@@ -423,12 +442,12 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
         // The stages from the last to the first, each reading what the one
         // before it left a step ago; the new input is read last, where the
         // registers are free for it.
-        blend(band, p, ring.signals[(phase + 1) % kStages], ring.y[phase]);
+        blend(band, ring.signals[(phase + 1) % kStages], ring.y[phase]);
         write<Masked, Only>(o, ring.y[phase], t - (kStages - 1), n);
         if constexpr (Masked)
             settle<6>(band, ring, t, n);
         level(band.env, p);
-        expand(p);
+        expand(band.env, p);
         if constexpr (Masked)
             settle<4>(band, ring, t, n);
         smooth(band.env, p);
@@ -498,8 +517,10 @@ template <class Vec, class Mask, int W, int C, class Form, class Ops> struct Ban
         for (Signals& signals : ring.signals)
             for (int ch = 0; ch < C; ++ch)
                 signals.x[ch] = signals.filtered[ch] = splat(0.0);
-        ring.pipe.meanQuotient = ring.pipe.peakQuotient = ring.pipe.likeness = splat(1.0);
-        ring.pipe.spread = ring.pipe.denominator = ring.pipe.factor = splat(1.0);
+        for (Vec& q : ring.pipe.quotients)
+            q = splat(1.0);
+        ring.pipe.likeness = splat(1.0);
+        ring.pipe.denominator = splat(1.0);
         ring.start = ring.end = heldOf(band);
         const int n = l.count, last = (l.bands - 1) * D + kStages - 1, total = n + last;
         // Every stage of every lane within the block from last to n; before and after, settle keeps the running values.

@@ -14,6 +14,8 @@ typedef long long Avx512Mask __attribute__((vector_size(64)));
 // so that not-a-number lanes decide as on the other runners.
 struct Avx512Ops {
     using Cond = __mmask8;
+    // See the Pipe of DynamicBandLaneEngine.h.
+    static constexpr bool kMultipliesQuotientsAtOnce = true;
     // The masked forms with every lane set: the plain ones start from an
     // undefined vector, which the compiler takes for an uninitialised read.
     static Avx512Doubles root(Avx512Doubles v)

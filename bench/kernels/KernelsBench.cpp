@@ -591,8 +591,9 @@ public:
                         value(name, "ref_ns"), value(name, "ratio"));
         for (const char* runner : {"avx", "avx512"}) {
             const std::string name = std::string("dynamiclanes/8bands/stereo/") + runner;
-            std::printf("  dynamic band lanes, 8 stereo bands, %-6s %6.3f  sse2 %6.3f  ratio %5.2f (ns per band and frame)\n",
-                        runner, value(name, "ns"), value(name, "ref_ns"), value(name, "ratio"));
+            std::printf(
+                "  dynamic band lanes, 8 stereo bands, %-6s %6.3f  sse2 %6.3f  ratio %5.2f (ns per band and frame)\n",
+                runner, value(name, "ns"), value(name, "ref_ns"), value(name, "ratio"));
         }
         for (const auto& [name, r] : m_results) {
             if (name.rfind("cascade/", 0) != 0)

@@ -2,6 +2,7 @@
 
 #include "Audio/Processes/CAudioProcessClock.h"
 #include "Audio/Processes/CAudioProcessEnvironment.h"
+#include "Platform/CThreadSlot.h"
 
 #include <new>
 
@@ -9,7 +10,8 @@ namespace zul {
 
 namespace {
 
-thread_local CAudioGraphArena* t_current = nullptr;
+// The arena new records of each thread come from (Scope).
+CThreadSlot g_current;
 int32_t g_arenasHeld = 0;
 
 constexpr std::align_val_t kRegionAlignment{CAudioGraphArena::kLine};
@@ -163,7 +165,7 @@ void CAudioGraphArena::give(void* block)
 
 CAudioGraphArena* CAudioGraphArena::current()
 {
-    return t_current;
+    return static_cast<CAudioGraphArena*>(g_current.get());
 }
 
 CAudioGraphArena* CAudioProcessEnvironment::arenaOrCurrent() const
@@ -187,14 +189,14 @@ CAudioGraphArena::Growth::~Growth()
     CAudioProcessClock::keepSpare(CAudioProcessClock::kMaxSpare);
 }
 
-CAudioGraphArena::Scope::Scope(CAudioGraphArena* arena) : m_previous(t_current)
+CAudioGraphArena::Scope::Scope(CAudioGraphArena* arena) : m_previous(current())
 {
-    t_current = arena;
+    g_current.set(arena);
 }
 
 CAudioGraphArena::Scope::~Scope()
 {
-    t_current = m_previous;
+    g_current.set(m_previous);
 }
 
 } // namespace zul

@@ -8,13 +8,16 @@ namespace zul {
 
 namespace {
 
-// Class 0: 16 usable bytes, 24 apart, 128 to a chunk. Never destroyed: a process may go
-// after the statics do.
+// Class 0: 16 usable bytes, 24 apart, 128 to a chunk. Built right after the
+// framework allocator's pools and so destroyed after every other process-wide
+// object of the library but those pools (a process may go as the statics do);
+// its chunks go back to the heap when the library unloads, which a host may do
+// many times in one process.
+__attribute__((init_priority(102))) CSmallBlockPool g_clockPool(0, true);
+
 CSmallBlockPool& clockPool()
 {
-    alignas(CSmallBlockPool) static unsigned char storage[sizeof(CSmallBlockPool)];
-    static CSmallBlockPool* pool = new (storage) CSmallBlockPool(0, true);
-    return *pool;
+    return g_clockPool;
 }
 
 static_assert(sizeof(CAudioProcessClock) <= 16);

@@ -1,5 +1,7 @@
 #include "Audio/Processes/CAudioProcessHotLines.h"
 
+#include "Platform/CThreadSlot.h"
+
 #include <cstddef>
 
 namespace zul {
@@ -12,7 +14,16 @@ constexpr uintptr_t kLineMask = ~uintptr_t(63);
 // instance's tell how much else went through the caches. A host that moves an
 // instance between threads makes the difference meaningless, which costs at
 // most a request not needed.
-thread_local uint64_t t_blocks = 0;
+// Kept as the slot's pointer: a count that wraps, which the difference of
+// two counts bears.
+CThreadSlot g_blocks;
+
+uintptr_t nextBlockOnThread()
+{
+    const uintptr_t block = reinterpret_cast<uintptr_t>(g_blocks.get()) + 1;
+    g_blocks.set(reinterpret_cast<void*>(block));
+    return block;
+}
 
 } // namespace
 
@@ -43,7 +54,7 @@ bool CAudioProcessHotLines::holdsLineOf(const void* address) const
 
 bool CAudioProcessHotLines::request(uint64_t changes)
 {
-    const uint64_t block = ++t_blocks;
+    const uintptr_t block = nextBlockOnThread();
     const bool cold = block - m_lastBlock > kColdAfterBlocks;
     m_lastBlock = block;
     if (standsFor(changes)) {

@@ -29,7 +29,7 @@ public:
     static constexpr int32_t kCapacity = 512;
     // Blocks of other instances on the thread since this one's last block
     // from which on its lines are taken for gone from the nearer caches.
-    static constexpr uint64_t kColdAfterBlocks = 8;
+    static constexpr uintptr_t kColdAfterBlocks = 8;
 
     // At a block's start, with the graph's changes as they are: asks for
     // every line of a list that stands for them when the instance's lines
@@ -55,7 +55,7 @@ private:
     bool m_seen = false;
     int32_t m_count = 0;
     // The thread's block count at this instance's last block.
-    uint64_t m_lastBlock = 0;
+    uintptr_t m_lastBlock = 0;
     const void* m_lines[kCapacity] = {};
 };
 

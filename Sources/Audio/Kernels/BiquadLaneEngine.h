@@ -120,6 +120,22 @@ template <class Vec, int D> struct WrapOf<Vec, D, true> {
 // loop outlasts the loads, 0.95; 512 frames ran slower with D = 2.
 constexpr int kShortPassSamples = 64;
 
+// The steps on the way back of a pass of at most kShortPassSamples samples.
+// In eight registers four-lane passes keep their ring of four: two steps ran
+// no faster there, and beside them the compiler spilled more of the longer
+// blocks' loop (16 stereo stages, 512 frames, the kernel alone: 10.6 us
+// against 7.7).
+template <int W, int P> constexpr int shortWrapDelay()
+{
+    if constexpr (W == 8)
+        return 1;
+#if defined(ZUL_LANES_WIDE_REGISTER_FILE)
+    if constexpr (W == 4 && wrapDelay<W, P>() > 2)
+        return 2;
+#endif
+    return wrapDelay<W, P>();
+}
+
 // One pass of the runner: stages first .. first + stages - 1 of the lanes,
 // reading in, with the outputs of those stages (stage numbers counted from
 // first). The last stage of a pass is always an output.
@@ -422,14 +438,9 @@ template <class Vec, int W, int P, int kMaxVectors> void runPassOfSize(const Lan
         if (vectors > P)
             return runPassOfSize<Vec, W, P + 1, kMaxVectors>(p, vectors);
     }
-    if constexpr (W == 8 && wrapDelay<W, P>() > 1) {
+    if constexpr (shortWrapDelay<W, P>() != wrapDelay<W, P>()) {
         if (p.lanes->count <= kShortPassSamples)
-            return runPass<Vec, W, P, 1>(p);
-    }
-    // The ring's two steps of short four-lane passes (see kShortPassSamples).
-    if constexpr (W == 4 && wrapDelay<W, P>() > 2) {
-        if (p.lanes->count <= kShortPassSamples)
-            return runPass<Vec, W, P, 2>(p);
+            return runPass<Vec, W, P, shortWrapDelay<W, P>()>(p);
     }
     runPass<Vec, W, P, wrapDelay<W, P>()>(p);
 }

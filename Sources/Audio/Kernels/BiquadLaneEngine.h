@@ -110,8 +110,31 @@ template <class Vec, int D> struct WrapOf<Vec, D, true> {
 // instead of g x (P + D - 1) + v, so the filling and draining steps at both
 // ends of a pass are fewer (16 stages of two channels: 15 against 24 each);
 // in a short block they are a third of the steps, and that outweighs the
-// faster loop of the longer way (64 frames: 79 steps against 88).
+// faster loop of the longer way (64 frames: 79 steps against 88). Four-lane
+// passes, whose way goes through the ring, take two steps on it there
+// (D = 2): 16 stages of two channels then lag 8 steps a pass instead of 10,
+// and the loop over P + 1 steps is no longer than the loads of the step's
+// taps, which bound it anyway on Zen 4 (16 registers hold the histories and
+// outputs, so each multiplication loads its tap). 64 frames, 16 stereo
+// stages, the kernel alone: 0.78 us against 0.86 for D = 4; D = 1, whose
+// loop outlasts the loads, 0.95; 512 frames ran slower with D = 2.
 constexpr int kShortPassSamples = 64;
+
+// The steps on the way back of a pass of at most kShortPassSamples samples.
+// In eight registers four-lane passes keep their ring of four: two steps ran
+// no faster there, and beside them the compiler spilled more of the longer
+// blocks' loop (16 stereo stages, 512 frames, the kernel alone: 10.6 us
+// against 7.7).
+template <int W, int P> constexpr int shortWrapDelay()
+{
+    if constexpr (W == 8)
+        return 1;
+#if defined(ZUL_LANES_WIDE_REGISTER_FILE)
+    if constexpr (W == 4 && wrapDelay<W, P>() > 2)
+        return 2;
+#endif
+    return wrapDelay<W, P>();
+}
 
 // One pass of the runner: stages first .. first + stages - 1 of the lanes,
 // reading in, with the outputs of those stages (stage numbers counted from
@@ -257,15 +280,42 @@ template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
         }
     }
 
-    static void run(const LanePass& p)
+    // A pass's array in vector v where the pass fills every lane: lane l
+    // reads lane index (l / C x P + v) x C + l % C, the C channels of a stage
+    // side by side, so that each group of C lanes is one contiguous load
+    // (two instructions per four-lane vector of two channels, where a lane at
+    // a time took a load, a store and a test each).
+    static Vec fullLanes(const double* from, int v)
     {
-        Lanes& s = *p.lanes;
-        const int S = p.stages, N = s.count, base = p.first * C;
-        // Every lane is set below; the zeros keep the compilers from
-        // doubting it.
-        Taps t{};
-        Vec w1[P] = {}, w2[P] = {}, y[P] = {}, lagOf[P] = {};
-        Wrap wrap;
+        Vec x;
+        for (int l = 0; l < W; ++l)
+            x[l] = from[((l / C) * P + v) * C + l % C];
+        return x;
+    }
+    static void storeFullLanes(double* to, Vec x, int v)
+    {
+        for (int l = 0; l < W; ++l)
+            to[((l / C) * P + v) * C + l % C] = x[l];
+    }
+    static void loadFull(const Lanes& s, int base, Taps& t, Vec (&w1)[P], Vec (&w2)[P])
+    {
+        for (int v = 0; v < P; ++v) {
+            t.b0[v] = fullLanes(s.b0 + base, v);
+            t.b1[v] = fullLanes(s.b1 + base, v);
+            t.b2[v] = fullLanes(s.b2 + base, v);
+            t.na1[v] = fullLanes(s.na1 + base, v);
+            t.na2[v] = fullLanes(s.na2 + base, v);
+            w1[v] = fullLanes(s.w1 + base, v);
+            w2[v] = fullLanes(s.w2 + base, v);
+        }
+    }
+    // The same for a pass of fewer stages: the lanes past them zero.
+    static void loadPartial(const Lanes& s, int base, int S, Taps& t, Vec (&w1)[P], Vec (&w2)[P])
+    {
+        // Whole vectors first: the lanes below are then written into known values.
+        t = Taps{};
+        for (int v = 0; v < P; ++v)
+            w1[v] = w2[v] = Vec{};
         for (int v = 0; v < P; ++v)
             for (int l = 0; l < W; ++l) {
                 const int j = laneOf(v, l, S);
@@ -277,8 +327,45 @@ template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
                 t.na2[v][l] = used ? s.na2[base + j] : 0.0;
                 w1[v][l] = used ? s.w1[base + j] : 0.0;
                 w2[v][l] = used ? s.w2[base + j] : 0.0;
-                lagOf[v][l] = lag((l / C) * P + v);
             }
+    }
+
+    // The pass's histories back to the lanes it read them from.
+    static void storeHistories(Lanes& s, int base, int S, const Vec (&w1)[P], const Vec (&w2)[P])
+    {
+        if (S == G * P) {
+            for (int v = 0; v < P; ++v) {
+                storeFullLanes(s.w1 + base, w1[v], v);
+                storeFullLanes(s.w2 + base, w2[v], v);
+            }
+            return;
+        }
+        for (int v = 0; v < P; ++v)
+            for (int l = 0; l < W; ++l) {
+                const int j = laneOf(v, l, S);
+                if (j >= 0) {
+                    s.w1[base + j] = w1[v][l];
+                    s.w2[base + j] = w2[v][l];
+                }
+            }
+    }
+
+    static void run(const LanePass& p)
+    {
+        Lanes& s = *p.lanes;
+        const int S = p.stages, N = s.count, base = p.first * C;
+        // The taps and histories are set in every lane below; the outputs
+        // start at zero, which only stages yet to begin read.
+        Taps t;
+        Vec w1[P], w2[P], y[P] = {}, lagOf[P] = {};
+        Wrap wrap;
+        for (int v = 0; v < P; ++v)
+            for (int l = 0; l < W; ++l)
+                lagOf[v][l] = lag((l / C) * P + v);
+        if (S == G * P)
+            loadFull(s, base, t, w1, w2);
+        else
+            loadPartial(s, base, S, t, w1, w2);
         Output outputs[Lanes::kMaxLanes];
         for (int g = 0; g < p.outputs; ++g) {
             const int e = p.outStage[g];
@@ -316,14 +403,7 @@ template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
             step<Active::Both>(t, w1, w2, y, wrap, Vec{}, lagOf, n, count);
             writeAll<true>(outputs, p.outputs, y, n, N);
         }
-        for (int v = 0; v < P; ++v)
-            for (int l = 0; l < W; ++l) {
-                const int j = laneOf(v, l, S);
-                if (j >= 0) {
-                    s.w1[base + j] = w1[v][l];
-                    s.w2[base + j] = w2[v][l];
-                }
-            }
+        storeHistories(s, base, S, w1, w2);
     }
 };
 
@@ -358,9 +438,9 @@ template <class Vec, int W, int P, int kMaxVectors> void runPassOfSize(const Lan
         if (vectors > P)
             return runPassOfSize<Vec, W, P + 1, kMaxVectors>(p, vectors);
     }
-    if constexpr (W == 8 && wrapDelay<W, P>() > 1) {
+    if constexpr (shortWrapDelay<W, P>() != wrapDelay<W, P>()) {
         if (p.lanes->count <= kShortPassSamples)
-            return runPass<Vec, W, P, 1>(p);
+            return runPass<Vec, W, P, shortWrapDelay<W, P>()>(p);
     }
     runPass<Vec, W, P, wrapDelay<W, P>()>(p);
 }

@@ -1,5 +1,6 @@
 #include "PageTouchTrace.h"
 
+#include "Audio/Processes/CAudioGraphArena.h"
 #include "Core/Allocator.h"
 
 #include <signal.h>
@@ -203,6 +204,28 @@ Range mallocBlockOf(uintptr_t address)
     return {0, 0};
 }
 
+// The graph record of an instance's arena region (CAudioGraphArena) that holds
+// address: a region starts with its previous region, its size and the bytes
+// carved, then blocks of a header line (its size in lines in its second last
+// word) and the record. Null when block is no region or address in no record.
+Range arenaRecordOf(uintptr_t address, Range block)
+{
+    const auto* head = reinterpret_cast<const uintptr_t*>(block.begin);
+    const uintptr_t bytes = head[1], used = head[2];
+    if (block.begin % kLine || bytes != zul::CAudioGraphArena::kRegionBytes || bytes > block.end - block.begin ||
+        used > bytes)
+        return {0, 0};
+    for (uintptr_t at = block.begin + kLine; at < block.begin + used;) {
+        const uintptr_t lines = reinterpret_cast<const uintptr_t*>(at)[kLine / sizeof(uintptr_t) - 2];
+        if (lines < 2 || at + lines * kLine > block.begin + used)
+            return {0, 0};
+        if (address >= at + kLine && address < at + lines * kLine)
+            return {at + kLine, at + lines * kLine};
+        at += lines * kLine;
+    }
+    return {0, 0};
+}
+
 // The framework allocator's object within a malloc block: a large block past
 // its marker bytes, or the pool block of a chunk whose blocks all carry its
 // class; the malloc block itself otherwise. kind names which.
@@ -215,6 +238,10 @@ Range objectOf(uintptr_t address, Range block, const char*& kind)
     if (marked) {
         kind = "large";
         return {reinterpret_cast<uintptr_t>(zul::alignedBlockStart(bytes)), block.end};
+    }
+    if (const Range record = arenaRecordOf(address, block); record.begin) {
+        kind = "arena";
+        return record;
     }
     const uintptr_t first = reinterpret_cast<uintptr_t>(zul::alignedBlockStart(bytes + sizeof(void*) - 4));
     const int sizeClass = reinterpret_cast<const uint8_t*>(first)[-1];

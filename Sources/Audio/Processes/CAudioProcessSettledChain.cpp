@@ -63,10 +63,13 @@ void CAudioProcessSettledChain::record(CModProcessSwitch* const* bands, int32_t 
     ++bands[0]->environment()->chainsKept;
 }
 
-void CAudioProcessSettledChain::collectHotLines(CAudioProcessHotLines& lines) const
+void CAudioProcessSettledChain::collectHotLines(const CTRVEKContext& ctx, CAudioProcessHotLines& lines) const
 {
     for (int32_t j = 0; j < m_jobCount; ++j) {
         lines.add(&m_jobs[j]);
+        // A step's filling of the job reads the state slots' records for their buffers.
+        lines.add(ctx.slotRecord(m_jobs[j].handles[1]));
+        lines.add(ctx.slotRecord(m_jobs[j].handles[2]));
         lines.add(m_jobs[j].data[1]);
         lines.add(m_jobs[j].data[2]);
     }

@@ -61,7 +61,7 @@ public:
     bool run(CTRVEKContext& ctx, CAudioProcessChunkHead* const* chunks, int32_t count, int32_t n);
     // Lists what a kept step reads and writes of its own first: the job
     // records, their state blocks and every level's process times.
-    void collectHotLines(CAudioProcessHotLines& lines) const;
+    void collectHotLines(const CTRVEKContext& ctx, CAudioProcessHotLines& lines) const;
 
     // Steps run from a kept chain since the process started (relaxed; for tests).
     static uint64_t keptStepsRun();

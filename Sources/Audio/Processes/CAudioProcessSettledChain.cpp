@@ -77,6 +77,14 @@ void CAudioProcessSettledChain::collectHotLines(const CTRVEKContext& ctx, CAudio
         lines.add(m_levels[k].clocks[0]);
         lines.add(m_levels[k].clocks[1]);
     }
+    // The levels' own records, which a checked step walks, and the top
+    // level's outputs, the one module line it writes.
+    for (int32_t k = 0; k < m_levelCount; ++k)
+        lines.add(&m_levels[k]);
+    if (m_levelCount > 0) {
+        lines.add(&m_steps[m_levelCount - 1].step.modules[0]->output(0));
+        lines.add(&m_steps[m_levelCount - 1].step.modules[1]->output(0));
+    }
 }
 
 // What a pair job's record holds from step to step while its level's

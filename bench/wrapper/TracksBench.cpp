@@ -217,6 +217,9 @@ void pageTrace(benchmark::State& state, TrackCase c)
         track.ours.call(*track.ourSignal, block);
         PageTouchTrace::stop();
         PageTouchTrace::write(out);
+        const CAudioProcessHotLines& listed = track.ours.hotLines();
+        for (int32_t i = 0; i < listed.count(); ++i)
+            std::fprintf(out, "listed %lx\n", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(listed.line(i))));
     }
     std::fclose(out);
 }

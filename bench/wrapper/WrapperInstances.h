@@ -161,6 +161,8 @@ public:
         const CAudioProcessBase* eq = main ? main->childProcess(CString("modTavelEQ")) : nullptr;
         return eq ? eq->inputSampleRate() : 0.0;
     }
+    // The lines its blocks ask for first where they are cold.
+    const CAudioProcessHotLines& hotLines() const { return m_object->hotLines(); }
     // The host's call through the effect record (its floating-point guard included).
     void call(Signal& s, int frames) { m_effect->processReplacing(m_effect, s.inputs(), s.outputs(), frames); }
     // The instance wrapper's processing beneath the call.

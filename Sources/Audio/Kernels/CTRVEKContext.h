@@ -118,6 +118,11 @@ public:
     int32_t slotRefCount(int32_t handle) const;
     // The reference count of a slot in use, read directly (the audio path's form of slotRefCount).
     int32_t slotHolders(int32_t handle) const { return m_slots[CTRVEKBufferHandle::slot(handle)].count; }
+    // The record of the handle's slot (its buffer and reference count), for the hot lines; null for kNone.
+    const void* slotRecord(int32_t handle) const
+    {
+        return handle < 0 ? nullptr : &m_slots[CTRVEKBufferHandle::slot(handle)];
+    }
     int32_t slotCapacity(int32_t handle) const { return m_slots[CTRVEKBufferHandle::slot(handle)].capacity; }
     int32_t freeSlotHead() const
     {
@@ -207,6 +212,27 @@ public:
     CTRVEKContextWorkspace* findWorkspace(int32_t key) const;
     // Stores an owned workspace under key, deleting the one the key held before.
     void setWorkspace(int32_t key, CTRVEKContextWorkspace* workspace);
+
+    // The lines a block's steps read first here, each given to add once: the
+    // free list's head and the deferred jobs' table (as far as 16 static
+    // bands' block of kept jobs fills it), then, of the first
+    // freeSlots slots on the free list (those a block's steps take, most
+    // recently freed first), the slot record and its buffer's first line.
+    // The list walks free slots only: what it gives is a guess for the next
+    // block, which a slot taken since makes a wasted request, never a wrong one.
+    static constexpr int32_t kHotDeferredJobs = 48;
+    template <class Add> void forEachHotLine(int32_t freeSlots, Add&& add) const
+    {
+        add(&m_freeHead);
+        for (int32_t j = 0; j < kHotDeferredJobs; j += 8)
+            add(&m_deferred[j]);
+        add(&m_followsBefore[0]);
+        add(&m_deferredCount);
+        for (int32_t number = m_freeHead, n = 0; number >= 0 && n < freeSlots; number = m_slots[number].count, ++n) {
+            add(&m_slots[number]);
+            add(m_slots[number].buffer);
+        }
+    }
 
     // How many times the context has asked the heap for memory (slot growth,
     // new blocks of job records): flat once the instance is warm.

@@ -63,16 +63,27 @@ void CAudioProcessSettledChain::record(CModProcessSwitch* const* bands, int32_t 
     ++bands[0]->environment()->chainsKept;
 }
 
-void CAudioProcessSettledChain::collectHotLines(CAudioProcessHotLines& lines) const
+void CAudioProcessSettledChain::collectHotLines(const CTRVEKContext& ctx, CAudioProcessHotLines& lines) const
 {
     for (int32_t j = 0; j < m_jobCount; ++j) {
         lines.add(&m_jobs[j]);
+        // A step's filling of the job reads the state slots' records for their buffers.
+        lines.add(ctx.slotRecord(m_jobs[j].handles[1]));
+        lines.add(ctx.slotRecord(m_jobs[j].handles[2]));
         lines.add(m_jobs[j].data[1]);
         lines.add(m_jobs[j].data[2]);
     }
     for (int32_t k = 0; k < m_levelCount; ++k) {
         lines.add(m_levels[k].clocks[0]);
         lines.add(m_levels[k].clocks[1]);
+    }
+    // The levels' own records, which a checked step walks, and the top
+    // level's outputs, the one module line it writes.
+    for (int32_t k = 0; k < m_levelCount; ++k)
+        lines.add(&m_levels[k]);
+    if (m_levelCount > 0) {
+        lines.add(&m_steps[m_levelCount - 1].step.modules[0]->output(0));
+        lines.add(&m_steps[m_levelCount - 1].step.modules[1]->output(0));
     }
 }
 

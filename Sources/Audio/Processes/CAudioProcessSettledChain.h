@@ -60,8 +60,9 @@ public:
     // run by then: they run before the levels' own steps all the same.
     bool run(CTRVEKContext& ctx, CAudioProcessChunkHead* const* chunks, int32_t count, int32_t n);
     // Lists what a kept step reads and writes of its own first: the job
-    // records, their state blocks and every level's process times.
-    void collectHotLines(CAudioProcessHotLines& lines) const;
+    // records, their state blocks and those blocks' slot records, every
+    // level's process times and record, and the top level's outputs.
+    void collectHotLines(const CTRVEKContext& ctx, CAudioProcessHotLines& lines) const;
 
     // Steps run from a kept chain since the process started (relaxed; for tests).
     static uint64_t keptStepsRun();

@@ -575,7 +575,7 @@ void CAudioProcessStack::collectHotLines(CAudioProcessHotLines& lines) const
         return;
     }
     if (m_settledChain.isKept()) {
-        m_settledChain.collectHotLines(lines);
+        m_settledChain.collectHotLines(*context(), lines);
         return;
     }
     for (const CAudioProcessBase* process : m_runList)

@@ -39,6 +39,11 @@ public:
     void reset() override;
     void prepare() override;
     void processBlock() override;
+    // The base's lines, then what a step reads of its own modules: the run
+    // list and, of each module it runs, the first line and its first
+    // output's (a terminal in a kept chain is not walked: the chain lists
+    // what its step reads instead).
+    void collectHotLines(CAudioProcessHotLines& lines) const override;
     // One step of n samples on chunks that would be queued on link (see
     // canTakeChunks); false, having done nothing, when they cannot be taken.
     // keep: the outputs stay in outputChunks() for the caller, not emitted.

@@ -4,6 +4,7 @@
 #include "Audio/Kernels/CTRVEKContext.h"
 #include "Audio/Kernels/CTRVEKSignalKernels.h"
 #include "Audio/Processes/CAudioModule.h"
+#include "Audio/Processes/CAudioProcessHotLines.h"
 #include "Audio/Processes/CAudioProcessTerminalBase.h"
 
 #include <algorithm>
@@ -18,6 +19,18 @@ int32_t advanced(int32_t handle, int32_t samples)
 }
 
 } // namespace
+
+void CAudioProcessTerminalBase::collectHotLines(CAudioProcessHotLines& lines) const
+{
+    CAudioProcessBase::collectHotLines(lines);
+    lines.add(&m_runList);
+    // Its entries, inline in that line for one or two modules, else apart.
+    lines.add(runList());
+    for (CAudioModule* const* module = runList(); *module; ++module) {
+        lines.add(*module);
+        lines.add(&(*module)->output(0));
+    }
+}
 
 void CAudioProcessTerminalBase::processBlock()
 {

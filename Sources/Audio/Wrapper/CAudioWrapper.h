@@ -264,6 +264,12 @@ private:
     // At a block's start: asks for the graph's first lines where they are
     // likely cold, or lists them again once the graph stood after a change.
     void requestHotLines();
+    // The free slots whose records and buffers' first lines the hot lines
+    // list after the graph's: the first a block takes (its input pieces').
+    // More asked too far ahead: the further slots' guesses miss more often,
+    // and with 32 and 64 instances 48 made a block of 8 dynamic bands 3-5 %
+    // slower where 4 made one of 16 static bands 1-2 % faster.
+    static constexpr int32_t kHotFreeSlots = 4;
     void reportSlotShortfalls();
 
     // Zeros of one full piece, kept for input that cannot get a slot of its own.

@@ -107,6 +107,7 @@ void CAudioWrapper::requestHotLines()
         return;
     mainProcess->collectHotLines(m_hotLines);
     outputProcess->collectHotLines(m_hotLines);
+    kernelEngine->forEachHotLine(kHotFreeSlots, [this](const void* address) { m_hotLines.add(address); });
 }
 
 // A slot of its own for frames samples per channel; when none is free, the

@@ -54,6 +54,27 @@ TEST_F(TRVEKContextTest, FreeListHandsOutSlotsInOrderAndReusesTheLastReleasedFir
     EXPECT_EQ(ctx->allocSlot(8), 3);
 }
 
+// The hot lines name the first free slots a block takes (the last released
+// first), their records and their buffers' first lines, and none further.
+TEST_F(TRVEKContextTest, HotLinesNameTheFirstFreeSlotsAndTheirBuffers)
+{
+    int32_t handles[6];
+    for (int32_t& h : handles)
+        h = ctx->allocSlot(512);
+    for (int32_t h : handles)
+        ctx->releaseSlot(h);
+    std::set<uintptr_t> lines;
+    ctx->forEachHotLine(2, [&](const void* address) { lines.insert(reinterpret_cast<uintptr_t>(address) & ~63); });
+    auto holds = [&](const void* address) { return lines.count(reinterpret_cast<uintptr_t>(address) & ~63) == 1; };
+    for (int32_t h : {handles[5], handles[4]}) {
+        EXPECT_TRUE(holds(ctx->slotRecord(h))) << h;
+        EXPECT_TRUE(holds(ctx->slotMemoryAsItStands(h))) << h;
+    }
+    for (int32_t h : {handles[3], handles[0]})
+        EXPECT_FALSE(holds(ctx->slotMemoryAsItStands(h))) << h;
+    EXPECT_EQ(ctx->slotRecord(CTRVEKBufferHandle::kNone), nullptr);
+}
+
 TEST_F(TRVEKContextTest, ReferencesKeepASlotUntilTheLastHolderReleasesIt)
 {
     const int32_t h = ctx->allocSlot(64);

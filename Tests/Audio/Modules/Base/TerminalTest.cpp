@@ -1,5 +1,6 @@
 #include "Audio/Modules/CModGain.h"
 #include "Audio/Processes/CAudioModule.h"
+#include "Audio/Processes/CAudioProcessHotLines.h"
 #include "Audio/Processes/CAudioProcessPort.h"
 #include "ModuleTestSupport.h"
 #include "ProbeModule.h"
@@ -112,6 +113,27 @@ TEST_F(Terminal, SlotsFollowTheWholeGroupedOrPerChannelLayout)
     graph.run(4);
     EXPECT_EQ(moduleOf(*t, 0).groupIndex(), 0);
     EXPECT_EQ(moduleOf(*t, 1).groupIndex(), 1);
+}
+
+// A terminal outside a kept chain lists what its step reads of its modules
+// with its own lines: the run list and each module's first line and output.
+TEST_F(Terminal, ItsHotLinesHoldTheModulesItRuns)
+{
+    ProcessSlot slot;
+    auto* t = create("probe", slot, "plugin.p");
+    ASSERT_NE(t, nullptr);
+    TerminalGraph graph(*t, m_ctx, {{0, 0}, {1, 0}, {2, 1}});
+    graph.run(16);
+    CAudioProcessHotLines lines;
+    lines.clear(0);
+    t->collectHotLines(lines);
+    EXPECT_TRUE(lines.holdsLineOf(t->runList()));
+    ASSERT_EQ(t->runListCount(), 3);
+    for (int32_t k = 0; k < t->runListCount(); ++k) {
+        const CAudioModule* module = t->runList()[k];
+        EXPECT_TRUE(lines.holdsLineOf(module)) << k;
+        EXPECT_TRUE(lines.holdsLineOf(&module->output(0))) << k;
+    }
 }
 
 TEST_F(Terminal, ALayoutChangeRecyclesModulesThroughThePool)

@@ -5,6 +5,7 @@
 #include "SignalPathTest.h"
 
 #include "Audio/Kernels/CTRVEKContext.h"
+#include "Audio/Processes/CAudioModule.h"
 #include "Audio/Processes/CAudioProcessHotLines.h"
 #include "Audio/Processes/CAudioProcessSettledChain.h"
 #include "Audio/Processes/CAudioProcessSettledStep.h"
@@ -91,7 +92,9 @@ TEST_F(SignalPathSettledChain, GivesTheBitsOfTheBandsOwnSteps)
 // What a block of the kept chain reads first is asked for with the rest of
 // the instance's lines: the list is made again once the chain is kept, not
 // only when the graph changed (the chain is kept some blocks after that).
-TEST_F(SignalPathSettledChain, TheInstancesHotLinesHoldTheKeptBandsStateBlocks)
+// Its state blocks' slot records too, the top level's outputs, which a step
+// writes, and the first free slot's record, which the next block's input takes.
+TEST_F(SignalPathSettledChain, TheInstancesHotLinesHoldTheKeptBandsStateBlocksAndTheirSlots)
 {
     startInstance();
     std::vector<Band> bands;
@@ -111,7 +114,14 @@ TEST_F(SignalPathSettledChain, TheInstancesHotLinesHoldTheKeptBandsStateBlocks)
         ASSERT_TRUE(terminal && terminal->describeSettledStep(step)) << level;
         EXPECT_TRUE(lines.holdsLineOf(wrapper->kernelEngine->slotData(step.states[0]))) << level;
         EXPECT_TRUE(lines.holdsLineOf(wrapper->kernelEngine->slotData(step.states[1]))) << level;
+        EXPECT_TRUE(lines.holdsLineOf(wrapper->kernelEngine->slotRecord(step.states[0]))) << level;
+        EXPECT_TRUE(lines.holdsLineOf(wrapper->kernelEngine->slotRecord(step.states[1]))) << level;
+        if (level == 15) {
+            for (const CAudioModule* module : step.modules)
+                EXPECT_TRUE(lines.holdsLineOf(&module->output(0)));
+        }
     }
+    EXPECT_TRUE(lines.holdsLineOf(wrapper->kernelEngine->slotRecord(wrapper->kernelEngine->freeSlotHead())));
 }
 
 } // namespace zul::signal_path

@@ -63,9 +63,11 @@ TEST_F(TRVEKContextTest, HotLinesNameTheFirstFreeSlotsAndTheirBuffers)
         h = ctx->allocSlot(512);
     for (int32_t h : handles)
         ctx->releaseSlot(h);
-    std::set<uintptr_t> lines;
-    ctx->forEachHotLine(2, [&](const void* address) { lines.insert(reinterpret_cast<uintptr_t>(address) & ~63); });
-    auto holds = [&](const void* address) { return lines.count(reinterpret_cast<uintptr_t>(address) & ~63) == 1; };
+    // The addresses as listed, not their lines: the heap need not start a
+    // buffer at a line, so a buffer left out may share one with what is listed.
+    std::set<const void*> listed;
+    ctx->forEachHotLine(2, [&](const void* address) { listed.insert(address); });
+    auto holds = [&](const void* address) { return listed.count(address) == 1; };
     for (int32_t h : {handles[5], handles[4]}) {
         EXPECT_TRUE(holds(ctx->slotRecord(h))) << h;
         EXPECT_TRUE(holds(ctx->slotMemoryAsItStands(h))) << h;

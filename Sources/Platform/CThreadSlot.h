@@ -9,7 +9,8 @@ namespace zul {
 // gives it back, one more each load; a slot held by a global object goes with
 // the library. Without a slot (the system had none left) get gives null and
 // set keeps nothing.
-// Win32: TlsAlloc. POSIX: a pthread key (the test platform).
+// Win32: TlsAlloc. POSIX (the test platform, loaded once): an entry of a
+// thread_local table.
 class CThreadSlot {
 public:
     CThreadSlot();

@@ -44,6 +44,8 @@ public:
     // output's (a terminal in a kept chain is not walked: the chain lists
     // what its step reads instead).
     void collectHotLines(CAudioProcessHotLines& lines) const override;
+    // What a kept chain's top level reads of it to send its outputs on: its head and its channel list.
+    void collectEmitLines(CAudioProcessHotLines& lines) const;
     // One step of n samples on chunks that would be queued on link (see
     // canTakeChunks); false, having done nothing, when they cannot be taken.
     // keep: the outputs stay in outputChunks() for the caller, not emitted.

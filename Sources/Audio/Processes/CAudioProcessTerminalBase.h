@@ -55,6 +55,8 @@ public:
     // hold the step's buffers, kNone where a channel made none); count() of them.
     int32_t outputChunkCount() const { return m_channelListCount; }
     CAudioProcessChunkHead* outputChunk(int32_t index) const { return m_channelList[index]; }
+    // The list of the output channels itself (for the hot lines' tests).
+    const CAudioProcessChannel* const* outputChannelList() const { return m_channelList; }
     // What a kept step left goes out as a step's outputs do after all.
     void emitKeptOutputs() { emitOutputs(stepCount()); }
     // What a kept step left is released (its reader has read it).

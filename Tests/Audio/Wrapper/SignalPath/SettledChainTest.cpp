@@ -96,8 +96,8 @@ TEST_F(SignalPathSettledChain, GivesTheBitsOfTheBandsOwnSteps)
 // only when the graph changed (the chain is kept some blocks after that).
 // Its state blocks' slot records too, the top level's outputs, which a step
 // writes, the first free slot's record, which the next block's input takes,
-// and the bottom and top levels' terminals, which the step takes the chunks
-// in and sends them out of.
+// the bottom and top levels' terminals, which the step takes the chunks
+// in and sends them out of, and the stack's feeds.
 TEST_F(SignalPathSettledChain, TheInstancesHotLinesHoldTheKeptBandsStateBlocksAndTheirSlots)
 {
     startInstance();
@@ -129,6 +129,8 @@ TEST_F(SignalPathSettledChain, TheInstancesHotLinesHoldTheKeptBandsStateBlocksAn
         }
     }
     EXPECT_TRUE(lines.holdsLineOf(wrapper->kernelEngine->slotRecord(wrapper->kernelEngine->freeSlotHead())));
+    // The stack's feeds, which its step reads before it runs the chain.
+    EXPECT_TRUE(lines.holdsLineOf(stack.feeds()));
 }
 
 // The processes around the bands' chain list what their steps test before

@@ -7,6 +7,7 @@
 #include "Audio/Processes/CAudioProcessDef.h"
 #include "Audio/Processes/CAudioProcessDefBase.h"
 #include "Audio/Processes/CAudioProcessForward.h"
+#include "Audio/Processes/CAudioProcessHotLines.h"
 #include "Audio/Processes/CAudioProcessLinkDef.h"
 #include "Audio/Processes/CAudioProcessPort.h"
 #include "Audio/Processes/CAudioProcessTerminalBase.h"
@@ -182,8 +183,25 @@ void CAudioProcess::runInOrder()
 void CAudioProcess::collectHotLines(CAudioProcessHotLines& lines) const
 {
     CAudioProcessBase::collectHotLines(lines);
+    collectStepLines(lines);
     for (const CAudioProcessBase* child : m_runOrder)
         child->collectHotLines(lines);
+}
+
+// What the step tests before it runs its children, its own lines after the
+// first: the topology flags, the sole terminal, the run order (apart where it
+// outgrew its room) and the bypass states with the delays of their conditions.
+// The last line of the bypass states' array holds only its last inline
+// entries, which the equalizer's composites never fill: it is left out.
+void CAudioProcess::collectStepLines(CAudioProcessHotLines& lines) const
+{
+    const char* first = reinterpret_cast<const char*>(&m_topologyDirty);
+    const char* last = reinterpret_cast<const char*>(&m_bypassStates + 1) - sizeof(CAudioProcessBypassState*);
+    lines.addRange(first, static_cast<size_t>(last - first));
+    if (!m_runOrder.isInline())
+        lines.addRange(m_runOrder.data(), sizeof(m_runOrder[0]) * static_cast<size_t>(m_runOrder.count()));
+    for (const CAudioProcessBypassState* state : m_bypassStates)
+        lines.addRange(&state->condition.onDelay, 2 * sizeof(double));
 }
 
 CAudioProcessTerminalBase* CAudioProcess::soleTerminal() const

@@ -70,6 +70,7 @@ public:
     bool isTopologyDirty() const { return m_topologyDirty; }
 
 private:
+    void collectStepLines(CAudioProcessHotLines& lines) const;
     using LinkList = CArray<CAudioProcessChildLink, 2>;
 
     void addBypassState(const CAudioProcessBypassStateDef& definition);

@@ -610,20 +610,43 @@ void collectQueueLines(CAudioProcessHotLines& lines, const CAudioProcessChunkQue
 
 } // namespace
 
-void CAudioProcessBase::collectHotLines(CAudioProcessHotLines& lines) const
+void CAudioProcessBase::collectHeadLines(CAudioProcessHotLines& lines) const
 {
-    constexpr int32_t kQueuesListed = 4;
     const char* self = reinterpret_cast<const char*>(this);
     for (int32_t k = 0; k < 3; ++k)
         lines.add(self + k * kCacheLine);
+}
+
+// The lists the step walks where they outgrew their room in the process (each
+// a small pool block, read down a pointer), and every further link's record,
+// which consumeInputs reads to consume it.
+void CAudioProcessBase::collectListLines(CAudioProcessHotLines& lines) const
+{
+    if (!m_activeLinks.isInline())
+        lines.add(m_activeLinks.data());
+    if (!m_forwardTriples.isInline())
+        lines.add(m_forwardTriples.data());
+    if (!m_slotPairs.isInline())
+        lines.add(m_slotPairs.data());
+    // The active links end with a null entry.
+    if (m_activeLinks.count() > 1)
+        for (CAudioProcessLink* const* link = m_activeLinks.data() + 1; *link; ++link)
+            lines.add(reinterpret_cast<const char*>(*link) + kCacheLine);
+}
+
+void CAudioProcessBase::collectHotLines(CAudioProcessHotLines& lines) const
+{
+    constexpr int32_t kQueuesListed = 4;
+    collectHeadLines(lines);
     if (m_ports.count() == 1)
         lines.add(m_ports[0]);
     for (int32_t c = 0; c < m_connectionCount && c < kQueuesListed; ++c)
         collectQueueLines(lines, m_outputQueues[c]);
+    collectListLines(lines);
     const CAudioProcessLink* link = m_activeLinks.isEmpty() ? nullptr : m_activeLinks.data()[0];
     if (!link)
         return;
-    lines.add(link);
+    // Of the link's record its second line: its step never reads the first.
     lines.add(reinterpret_cast<const char*>(link) + kCacheLine);
     collectQueueLines(lines, link->queueList.first());
 }

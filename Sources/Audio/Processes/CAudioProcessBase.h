@@ -83,6 +83,8 @@ public:
     // output queues' and its first link's queue with their rings' current
     // records), and a process with children theirs after, in run order.
     virtual void collectHotLines(CAudioProcessHotLines& lines) const;
+    // The process's first lines, which every step reads: its ports, queues and time.
+    void collectHeadLines(CAudioProcessHotLines& lines) const;
     // Removes every output connection, forgets the output children and lets
     // go of everything the input ports forward to.
     virtual void disconnectAll();
@@ -300,6 +302,7 @@ protected:
     void clearOwnPorts() { m_ownPorts = false; }
 
 private:
+    void collectListLines(CAudioProcessHotLines& lines) const;
     struct ForwardTriple {
         CAudioProcessChunkQueue** queue;
         CAudioProcessChunkHead** chunks;

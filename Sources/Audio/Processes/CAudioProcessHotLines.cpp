@@ -8,7 +8,8 @@ namespace zul {
 
 namespace {
 
-constexpr uintptr_t kLineMask = ~uintptr_t(63);
+constexpr uintptr_t kLineBytes = 64;
+constexpr uintptr_t kLineMask = ~(kLineBytes - 1);
 
 // Blocks run on this thread by every instance: the blocks between two of one
 // instance's tell how much else went through the caches. A host that moves an
@@ -41,6 +42,15 @@ void CAudioProcessHotLines::add(const void* address)
         (m_count > 0 && (reinterpret_cast<uintptr_t>(m_lines[m_count - 1]) & kLineMask) == line))
         return;
     m_lines[m_count++] = address;
+}
+
+void CAudioProcessHotLines::addRange(const void* begin, size_t bytes)
+{
+    if (!begin)
+        return;
+    const uintptr_t end = reinterpret_cast<uintptr_t>(begin) + bytes;
+    for (uintptr_t line = reinterpret_cast<uintptr_t>(begin) & kLineMask; line < end; line += kLineBytes)
+        add(reinterpret_cast<const void*>(line));
 }
 
 bool CAudioProcessHotLines::holdsLineOf(const void* address) const

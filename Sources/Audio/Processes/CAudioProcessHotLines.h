@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace zul {
@@ -25,7 +26,7 @@ namespace zul {
 // cached, and the requests would cost it their instructions.
 class CAudioProcessHotLines {
 public:
-    // More lines are not listed: 16 static bands list about 230, 8 dynamic 240.
+    // More lines are not listed: 16 static bands list about 290, 8 dynamic 240.
     static constexpr int32_t kCapacity = 512;
     // Blocks of other instances on the thread since this one's last block
     // from which on its lines are taken for gone from the nearer caches.
@@ -41,6 +42,8 @@ public:
     void clear(uint64_t changes);
     // The line of address, unless the last one listed is that line or the list is full.
     void add(const void* address);
+    // Every line of the bytes from begin, as add takes them (a null begin lists nothing).
+    void addRange(const void* begin, size_t bytes);
 
     // Whether the list asks for the line of address (for tests).
     bool holdsLineOf(const void* address) const;

@@ -63,10 +63,16 @@ void CAudioProcessSettledChain::record(CModProcessSwitch* const* bands, int32_t 
     ++bands[0]->environment()->chainsKept;
 }
 
+// The job records whole (a pair job's spans two lines), with the state
+// blocks' records and first lines; the chain's counts and job list, which
+// the step reads first; the bottom level's terminal, whose chunks it takes,
+// and the top level's, which sends them on, with its kept step.
 void CAudioProcessSettledChain::collectHotLines(const CTRVEKContext& ctx, CAudioProcessHotLines& lines) const
 {
+    lines.add(this);
+    lines.addRange(m_jobList, sizeof(m_jobList[0]) * static_cast<size_t>(m_jobCount));
     for (int32_t j = 0; j < m_jobCount; ++j) {
-        lines.add(&m_jobs[j]);
+        lines.addRange(&m_jobs[j], sizeof(CTRVEKJob));
         // A step's filling of the job reads the state slots' records for their buffers.
         lines.add(ctx.slotRecord(m_jobs[j].handles[1]));
         lines.add(ctx.slotRecord(m_jobs[j].handles[2]));
@@ -82,8 +88,12 @@ void CAudioProcessSettledChain::collectHotLines(const CTRVEKContext& ctx, CAudio
     for (int32_t k = 0; k < m_levelCount; ++k)
         lines.add(&m_levels[k]);
     if (m_levelCount > 0) {
-        lines.add(&m_steps[m_levelCount - 1].step.modules[0]->output(0));
-        lines.add(&m_steps[m_levelCount - 1].step.modules[1]->output(0));
+        const int32_t top = m_levelCount - 1;
+        lines.add(&m_steps[top].step.modules[0]->output(0));
+        lines.add(&m_steps[top].step.modules[1]->output(0));
+        lines.addRange(&m_steps[top], sizeof(KeptStep));
+        m_levels[0].terminal->collectHeadLines(lines);
+        m_levels[top].terminal->collectEmitLines(lines);
     }
 }
 

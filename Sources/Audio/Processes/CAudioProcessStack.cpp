@@ -7,6 +7,7 @@
 #include "Audio/Processes/CAudioProcessChunkQueue.h"
 #include "Audio/Processes/CAudioProcessChunkRing.h"
 #include "Audio/Processes/CAudioProcessDefBase.h"
+#include "Audio/Processes/CAudioProcessHotLines.h"
 #include "Audio/Processes/CAudioProcessLink.h"
 #include "Audio/Processes/CAudioProcessPort.h"
 #include "Audio/Processes/CAudioProcessTerminalBase.h"
@@ -570,6 +571,13 @@ void CAudioProcessStack::rebuildFeeds()
 void CAudioProcessStack::collectHotLines(CAudioProcessHotLines& lines) const
 {
     CAudioProcessBase::collectHotLines(lines);
+    // What its step reads before it steps a chain or its levels: the feeds,
+    // the switch chain and the chains' counts, which tell whether they are kept.
+    lines.addRange(m_feeds.data(), sizeof(CAudioProcessStackFeed) * static_cast<size_t>(m_feeds.count()));
+    lines.addRange(&m_switchChain, static_cast<size_t>(reinterpret_cast<const char*>(&m_chainIdle + 1) -
+                                                       reinterpret_cast<const char*>(&m_switchChain)));
+    lines.add(&m_dynamicChain);
+    lines.add(&m_settledChain);
     if (m_dynamicChain.isKept()) {
         m_dynamicChain.collectHotLines(*context(), lines);
         return;
@@ -578,6 +586,8 @@ void CAudioProcessStack::collectHotLines(CAudioProcessHotLines& lines) const
         m_settledChain.collectHotLines(*context(), lines);
         return;
     }
+    // Only a step that runs its levels walks its run list.
+    lines.addRange(&m_runList, sizeof(m_runList));
     for (const CAudioProcessBase* process : m_runList)
         process->collectHotLines(lines);
 }

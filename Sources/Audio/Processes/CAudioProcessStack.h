@@ -65,6 +65,8 @@ public:
     // The process at level and column of tag's record, or null.
     CAudioProcessBase* instanceAt(int32_t tag, int32_t level, int32_t column = 0) const;
     int32_t feedCount() const { return m_feeds.count() - 1; }
+    // The feeds' records (for the hot lines' tests).
+    const CAudioProcessStackFeed* feeds() const { return m_feeds.data(); }
 
 private:
     void syncGroups();

@@ -44,6 +44,8 @@ public:
     // output's (a terminal in a kept chain is not walked: the chain lists
     // what its step reads instead).
     void collectHotLines(CAudioProcessHotLines& lines) const override;
+    // What a kept chain's top level reads of it to send its outputs on: its head and its channel list.
+    void collectEmitLines(CAudioProcessHotLines& lines) const;
     // One step of n samples on chunks that would be queued on link (see
     // canTakeChunks); false, having done nothing, when they cannot be taken.
     // keep: the outputs stay in outputChunks() for the caller, not emitted.
@@ -53,6 +55,8 @@ public:
     // hold the step's buffers, kNone where a channel made none); count() of them.
     int32_t outputChunkCount() const { return m_channelListCount; }
     CAudioProcessChunkHead* outputChunk(int32_t index) const { return m_channelList[index]; }
+    // The list of the output channels itself (for the hot lines' tests).
+    const CAudioProcessChannel* const* outputChannelList() const { return m_channelList; }
     // What a kept step left goes out as a step's outputs do after all.
     void emitKeptOutputs() { emitOutputs(stepCount()); }
     // What a kept step left is released (its reader has read it).

@@ -30,6 +30,14 @@ void CAudioProcessTerminalBase::collectHotLines(CAudioProcessHotLines& lines) co
         lines.add(*module);
         lines.add(&(*module)->output(0));
     }
+    // The output channels its step sends its chunks to.
+    lines.addRange(m_channelList, sizeof(m_channelList[0]) * static_cast<size_t>(m_channelListCount));
+}
+
+void CAudioProcessTerminalBase::collectEmitLines(CAudioProcessHotLines& lines) const
+{
+    collectHeadLines(lines);
+    lines.addRange(m_channelList, sizeof(m_channelList[0]) * static_cast<size_t>(m_channelListCount));
 }
 
 void CAudioProcessTerminalBase::processBlock()

@@ -4,12 +4,14 @@
 #include "Audio/Kernels/CTRVEKContext.h"
 #include "Audio/Kernels/CTRVEKSignalKernels.h"
 #include "Audio/Processes/CAudioProcessDefBase.h"
+#include "Audio/Processes/CAudioProcessHotLines.h"
 #include "Audio/Processes/CAudioProcessParamRef.h"
 #include "Audio/Processes/CAudioProcessPort.h"
 #include "Core/CError.h"
 #include "Core/ParamRounding.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace zul {
 
@@ -194,6 +196,16 @@ int32_t CModRouter::silentSlot(int32_t n)
     const int32_t out = context()->allocSlot(n * 8);
     runKernel(CTRVEKSignalKernels::fill0, n, 0.0, &out, 1);
     return out;
+}
+
+// Its step reads the route count and of each route its channel and its sources.
+void CModRouter::collectHotLines(CAudioProcessHotLines& lines) const
+{
+    CAudioProcessBase::collectHotLines(lines);
+    lines.add(&m_routeCount);
+    for (int32_t i = 0; i < m_routeCount; ++i)
+        lines.addRange(&m_routes[i], offsetof(CModRouterRoute, sources) +
+                                         sizeof(m_routes[i].sources[0]) * static_cast<size_t>(m_routes[i].sourceCount));
 }
 
 void CModRouter::processBlock()

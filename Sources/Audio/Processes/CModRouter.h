@@ -33,6 +33,7 @@ public:
     void prepare() override;
     void processBlock() override;
     void bindParams() override;
+    void collectHotLines(CAudioProcessHotLines& lines) const override;
 
     bool isOutput() const { return m_isOutput; }
     int32_t routeCount() const { return m_routeCount; }

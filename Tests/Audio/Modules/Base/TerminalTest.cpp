@@ -134,6 +134,8 @@ TEST_F(Terminal, ItsHotLinesHoldTheModulesItRuns)
         EXPECT_TRUE(lines.holdsLineOf(module)) << k;
         EXPECT_TRUE(lines.holdsLineOf(&module->output(0))) << k;
     }
+    // And the output channels its step sends its chunks to.
+    EXPECT_TRUE(lines.holdsLineOf(t->outputChannelList()));
 }
 
 TEST_F(Terminal, ALayoutChangeRecyclesModulesThroughThePool)

@@ -2,7 +2,13 @@
 
 #include "Audio/Processes/Base/ProcessTestGraph.h"
 
+#include "Audio/Processes/CAudioProcessLink.h"
+#include "Audio/Processes/CAudioProcessPort.h"
+
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 using namespace zul;
 using namespace zul::test;
@@ -77,5 +83,48 @@ TEST(ProcessHotLines, AProcessListsWhatItsStepReadsFirst)
     const CAudioProcessChunkQueue* input = feed.list()->first();
     ASSERT_NE(input, nullptr);
     EXPECT_TRUE(lines.holdsLineOf(input->rings[0]->read));
+    // Of its link's record the second line, which the step reads; never the first.
+    const CAudioProcessLink* link = gain.port(0)->links[0];
+    EXPECT_TRUE(lines.holdsLineOf(reinterpret_cast<const char*>(link) + 64));
+    EXPECT_FALSE(lines.holdsLineOf(link));
     sink.processBlock();
+}
+
+namespace {
+
+// A gain with side ports, each fed by a link of its own.
+class SidePortsGain : public GainProcess {
+public:
+    static constexpr int32_t kPorts = 5;
+    explicit SidePortsGain(CTRVEKContext& ctx) : GainProcess(ctx)
+    {
+        for (int32_t p = 1; p < kPorts; ++p)
+            portRecord(p);
+    }
+};
+
+} // namespace
+
+// A step consumes every active link of its process, the list of them apart
+// once there are more than its room holds: the list has each link's record.
+TEST(ProcessHotLines, AProcessOfManyLinksListsEachOfThem)
+{
+    CTRVEKContext ctx;
+    SidePortsGain gain(ctx);
+    SinkProcess sink(ctx);
+    expectNoError(gain.connect(&sink, 0, 0));
+    std::vector<std::unique_ptr<Feeder>> feeds;
+    for (int32_t p = 0; p < SidePortsGain::kPorts; ++p)
+        feeds.push_back(std::make_unique<Feeder>(gain, ctx, 1, 44100.0, p));
+    for (int32_t block = 0; block < 2; ++block) {
+        for (auto& feed : feeds)
+            feed->write(64, [](int32_t, int32_t) { return 1.0; });
+        gain.processBlock();
+        sink.processBlock();
+    }
+    CAudioProcessHotLines lines;
+    lines.clear(0);
+    gain.collectHotLines(lines);
+    for (int32_t p = 0; p < SidePortsGain::kPorts; ++p)
+        EXPECT_TRUE(lines.holdsLineOf(reinterpret_cast<const char*>(gain.port(p)->links[0]) + 64)) << p;
 }

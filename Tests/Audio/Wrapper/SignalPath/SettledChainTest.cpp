@@ -6,12 +6,14 @@
 
 #include "Audio/Kernels/CTRVEKContext.h"
 #include "Audio/Processes/CAudioModule.h"
+#include "Audio/Processes/CAudioProcess.h"
 #include "Audio/Processes/CAudioProcessHotLines.h"
 #include "Audio/Processes/CAudioProcessSettledChain.h"
 #include "Audio/Processes/CAudioProcessSettledStep.h"
 #include "Audio/Processes/CAudioProcessStack.h"
 #include "Audio/Processes/CAudioProcessTerminalBase.h"
 #include "Audio/Processes/CModProcessSwitch.h"
+#include "Audio/Processes/CModRouter.h"
 
 #include <cmath>
 
@@ -93,7 +95,9 @@ TEST_F(SignalPathSettledChain, GivesTheBitsOfTheBandsOwnSteps)
 // the instance's lines: the list is made again once the chain is kept, not
 // only when the graph changed (the chain is kept some blocks after that).
 // Its state blocks' slot records too, the top level's outputs, which a step
-// writes, and the first free slot's record, which the next block's input takes.
+// writes, the first free slot's record, which the next block's input takes,
+// the bottom and top levels' terminals, which the step takes the chunks
+// in and sends them out of, and the stack's feeds.
 TEST_F(SignalPathSettledChain, TheInstancesHotLinesHoldTheKeptBandsStateBlocksAndTheirSlots)
 {
     startInstance();
@@ -116,12 +120,50 @@ TEST_F(SignalPathSettledChain, TheInstancesHotLinesHoldTheKeptBandsStateBlocksAn
         EXPECT_TRUE(lines.holdsLineOf(wrapper->kernelEngine->slotData(step.states[1]))) << level;
         EXPECT_TRUE(lines.holdsLineOf(wrapper->kernelEngine->slotRecord(step.states[0]))) << level;
         EXPECT_TRUE(lines.holdsLineOf(wrapper->kernelEngine->slotRecord(step.states[1]))) << level;
+        if (level == 0 || level == 15) {
+            EXPECT_TRUE(lines.holdsLineOf(reinterpret_cast<const char*>(terminal) + 128)) << level;
+        }
         if (level == 15) {
             for (const CAudioModule* module : step.modules)
                 EXPECT_TRUE(lines.holdsLineOf(&module->output(0)));
         }
     }
     EXPECT_TRUE(lines.holdsLineOf(wrapper->kernelEngine->slotRecord(wrapper->kernelEngine->freeSlotHead())));
+    // The stack's feeds, which its step reads before it runs the chain.
+    EXPECT_TRUE(lines.holdsLineOf(stack.feeds()));
+}
+
+// The processes around the bands' chain list what their steps test before
+// they run their children: a composite its run order, a stack that runs its
+// levels its run list, a router each route's channel and sources.
+TEST_F(SignalPathSettledChain, TheInstancesHotLinesHoldWhatItsProcessesStepsTestFirst)
+{
+    startInstance();
+    runStereo(noise(8192, 3), noise(8192, 4), 512);
+    const CAudioProcessHotLines& lines = wrapper->hotLines();
+    ASSERT_TRUE(lines.standsFor(wrapper->processContext.hotLineChanges()));
+    auto* main = dynamic_cast<CAudioProcess*>(wrapper->mainProcess);
+    ASSERT_NE(main, nullptr);
+    auto* groups = dynamic_cast<CAudioProcessStack*>(main->childProcess(CString("modTavelEQ")));
+    auto* eq = groups ? dynamic_cast<CAudioProcess*>(groups->instanceAt(0, 0)) : nullptr;
+    ASSERT_NE(eq, nullptr);
+    EXPECT_TRUE(lines.holdsLineOf(&groups->runList()));
+    int32_t routers = 0;
+    for (const CAudioProcess* composite : {main, eq}) {
+        EXPECT_TRUE(lines.holdsLineOf(&composite->runOrder()));
+        for (CAudioProcessBase* child : composite->runOrder()) {
+            const auto* router = dynamic_cast<const CModRouter*>(child);
+            if (!router)
+                continue;
+            ++routers;
+            for (int32_t r = 0; r < router->routeCount(); ++r) {
+                const CModRouterRoute& route = router->route(r);
+                EXPECT_TRUE(lines.holdsLineOf(&route)) << r;
+                EXPECT_TRUE(lines.holdsLineOf(&route.sources[route.sourceCount - 1])) << r;
+            }
+        }
+    }
+    EXPECT_GT(routers, 0);
 }
 
 } // namespace zul::signal_path

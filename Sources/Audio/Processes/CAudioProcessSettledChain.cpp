@@ -124,9 +124,8 @@ bool CAudioProcessSettledChain::run(CTRVEKContext& ctx, CAudioProcessChunkHead* 
     if (!takeOutputSlots(ctx, outputs, n))
         return false;
     if (standing) {
-        Handles kept[kMaxLevels];
-        ctx.runJobChain(m_jobList, fillCheckedJobs(ctx, chunks, outputs, n, kept));
-        finishCheckedLevels(ctx, kept, n);
+        ctx.runJobChain(m_jobList, fillCheckedJobs(ctx, chunks, outputs, n));
+        finishCheckedLevels(ctx, outputs, n);
         g_standingStepsRun.fetch_add(1, std::memory_order_relaxed);
     } else {
         bool inOrder = true;
@@ -295,35 +294,71 @@ bool CAudioProcessSettledChain::takesInOrder(int32_t k, const LevelInput& input)
 // above the first hold the inputs and the count a step of n took before, the
 // modules below the top hold no output between steps (their level releases
 // it in the same step), and each level takes what the one below left.
+//
+// What the jobs below the top leave is read by the next job only, inside
+// the step: their buffers get no reference for their readers, and the
+// pass-throughs below the top none for theirs (each would be dropped again in
+// finishCheckedLevels, before anything else looks). No job waits here (run
+// waited before the outputs were taken), so a buffer's memory is as it stands;
+// each level's input addresses are those of the output the level below left,
+// and the state blocks' addresses stay as the last step's fill left them: the
+// module holds those slots while its generation stands, and a held slot keeps
+// its buffer.
 int32_t CAudioProcessSettledChain::fillCheckedJobs(CTRVEKContext& ctx, CAudioProcessChunkHead* const* chunks,
-                                                   const int32_t* outputs, int32_t n, Handles* kept)
+                                                   const int32_t* outputs, int32_t n)
 {
-    const bool sameCount = n == m_checked.n;
+    // The levels above the first take what they took at a step of the same count.
+    const int32_t taking = n == m_checked.n ? 1 : m_levelCount;
+    for (int32_t k = 0; k < taking; ++k)
+        m_levels[k].terminal->takeChunks(levelInput(chunks, k).heads, n);
     const int32_t top = m_levelCount - 1;
-    Handles input{chunks[0]->handle, chunks[1]->handle};
+    Channels input = channelsAt(ctx, chunks[0]->handle, chunks[1]->handle);
     for (int32_t k = 0; k < m_levelCount; ++k) {
-        Level& level = m_levels[k];
-        if (k == 0 || !sameCount)
-            level.terminal->takeChunks(levelInput(chunks, k).heads, n);
-        Handles output = input;
+        const Level& level = m_levels[k];
+        Channels output = input;
         if (level.job) {
-            output = {outputs[k], CTRVEKBufferHandle::advance(outputs[k], n)};
-            fillJob(ctx, *level.job, outputs[k], input, n);
-            ctx.addRef(outputs[k]);
-        } else {
-            // A pass-through's references, as CAudioModule::passInput takes them.
-            for (const int32_t handle : {input.first, input.second})
-                if (!CTRVEKBufferHandle::isNone(handle))
-                    ctx.addRef(handle);
+            output = channelsAt(ctx, outputs[k], CTRVEKBufferHandle::advance(outputs[k], n));
+            fillCheckedJob(*level.job, output, input, n);
         }
-        if (k == top) {
-            m_steps[k].step.modules[0]->output(0).handle = output.first;
-            m_steps[k].step.modules[1]->output(0).handle = output.second;
-        }
-        kept[k] = output;
+        if (k == top)
+            holdTopOutputs(ctx, output.handles);
         input = output;
     }
     return m_jobCount;
+}
+
+CAudioProcessSettledChain::Channels CAudioProcessSettledChain::channelsAt(const CTRVEKContext& ctx, int32_t first,
+                                                                          int32_t second)
+{
+    return {{first, second}, {ctx.slotMemoryAsItStands(first), ctx.slotMemoryAsItStands(second)}};
+}
+
+// fillJob's writes but for the state blocks, from the addresses at hand.
+void CAudioProcessSettledChain::fillCheckedJob(CTRVEKJob& job, const Channels& output, const Channels& input,
+                                               int32_t n)
+{
+    job.count = n;
+    job.handles[0] = output.handles.first;
+    job.data[0] = output.data[0];
+    job.handles[3] = input.handles.first;
+    job.handles[4] = input.handles.second;
+    job.data[3] = input.data[0];
+    job.data[4] = input.data[1];
+}
+
+// The top level's modules hold its outputs until the step emits them, one
+// reference each, as a job's output and a pass-through's input are held.
+void CAudioProcessSettledChain::holdTopOutputs(CTRVEKContext& ctx, Handles output)
+{
+    const Level& level = m_levels[m_levelCount - 1];
+    if (level.job)
+        ctx.addRef(output.first);
+    else
+        for (const int32_t handle : {output.first, output.second})
+            if (!CTRVEKBufferHandle::isNone(handle))
+                ctx.addRef(handle);
+    m_steps[m_levelCount - 1].step.modules[0]->output(0).handle = output.first;
+    m_steps[m_levelCount - 1].step.modules[1]->output(0).handle = output.second;
 }
 
 // What the levels' steps do after their jobs: the outputs below the top are
@@ -336,14 +371,15 @@ void CAudioProcessSettledChain::finishLevels(int32_t n)
     advanceTimes(n);
 }
 
-// releaseKeptOutputs of each level below the top, in its outputs' order, on
-// the handles its modules would have held.
-void CAudioProcessSettledChain::finishCheckedLevels(CTRVEKContext& ctx, const Handles* kept, int32_t n)
+// releaseKeptOutputs of each level below the top: the one reference a job's
+// output buffer has (see fillCheckedJobs) goes where the levels' own steps
+// would drop the last of theirs, so the slots go back to the free list in the
+// same order.
+void CAudioProcessSettledChain::finishCheckedLevels(CTRVEKContext& ctx, const int32_t* outputs, int32_t n)
 {
-    for (int32_t k = 0; k + 1 < m_levelCount; ++k) {
-        ctx.releaseSlot(kept[k].first);
-        ctx.releaseSlot(kept[k].second);
-    }
+    for (int32_t k = 0; k + 1 < m_levelCount; ++k)
+        if (m_levels[k].job)
+            ctx.releaseSlot(outputs[k]);
     m_levels[m_levelCount - 1].terminal->emitKeptOutputs();
     advanceTimes(n);
 }

@@ -124,7 +124,8 @@ bool CAudioProcessSettledChain::run(CTRVEKContext& ctx, CAudioProcessChunkHead* 
     if (!takeOutputSlots(ctx, outputs, n))
         return false;
     if (standing) {
-        ctx.runJobChain(m_jobList, fillCheckedJobs(ctx, chunks, outputs, n));
+        // Each job takes what the one below left, at the step's count.
+        ctx.runJobChain(m_jobList, fillCheckedJobs(ctx, chunks, outputs, n), n > 0);
         finishCheckedLevels(ctx, outputs, n);
         g_standingStepsRun.fetch_add(1, std::memory_order_relaxed);
     } else {

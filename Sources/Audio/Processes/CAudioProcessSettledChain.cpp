@@ -219,17 +219,15 @@ inline void CAudioProcessSettledChain::prefetchModules(int32_t k) const
     }
 }
 
-// A buffer for both channels of every pair job's output; none taken when one cannot be had.
+// A buffer for both channels of every pair job's output, by job in the
+// levels' order; none taken when one cannot be had.
 bool CAudioProcessSettledChain::takeOutputSlots(CTRVEKContext& ctx, int32_t* outputs, int32_t n) const
 {
-    for (int32_t k = 0; k < m_levelCount; ++k) {
-        outputs[k] = CTRVEKBufferHandle::kNone;
-        if (!m_levels[k].job)
-            continue;
-        outputs[k] = ctx.allocSlot(2 * n * 8);
-        if (CTRVEKBufferHandle::isNone(outputs[k])) {
-            for (int32_t j = 0; j < k; ++j)
-                ctx.releaseSlot(outputs[j]);
+    for (int32_t j = 0; j < m_jobCount; ++j) {
+        outputs[j] = ctx.allocSlot(2 * n * 8);
+        if (CTRVEKBufferHandle::isNone(outputs[j])) {
+            for (int32_t taken = 0; taken < j; ++taken)
+                ctx.releaseSlot(outputs[taken]);
             return false;
         }
     }
@@ -241,6 +239,7 @@ bool CAudioProcessSettledChain::takeOutputSlots(CTRVEKContext& ctx, int32_t* out
 int32_t CAudioProcessSettledChain::fillJobs(CTRVEKContext& ctx, CAudioProcessChunkHead* const* chunks,
                                             const int32_t* outputs, int32_t n, bool* inOrder)
 {
+    const int32_t* nextOutput = outputs;
     for (int32_t k = 0; k < kPrefetchAhead && k < m_levelCount; ++k)
         prefetchModules(k);
     for (int32_t k = 0; k < m_levelCount; ++k) {
@@ -258,7 +257,7 @@ int32_t CAudioProcessSettledChain::fillJobs(CTRVEKContext& ctx, CAudioProcessChu
             second.passInput(0);
             continue;
         }
-        const int32_t out = outputs[k];
+        const int32_t out = *nextOutput++;
         fillJob(ctx, *level.job, out, {first.inputHandle(0), second.inputHandle(0)}, n);
         // The first channel's output is the buffer's first half, the second's its second half.
         first.output(0).handle = out;
@@ -314,11 +313,12 @@ int32_t CAudioProcessSettledChain::fillCheckedJobs(CTRVEKContext& ctx, CAudioPro
         m_levels[k].terminal->takeChunks(levelInput(chunks, k).heads, n);
     const int32_t top = m_levelCount - 1;
     Channels input = channelsAt(ctx, chunks[0]->handle, chunks[1]->handle);
+    const int32_t* nextOutput = outputs;
     for (int32_t k = 0; k < m_levelCount; ++k) {
         const Level& level = m_levels[k];
         Channels output = input;
         if (level.job) {
-            output = channelsAt(ctx, outputs[k], CTRVEKBufferHandle::advance(outputs[k], n));
+            output = halvesOf(ctx, *nextOutput++, n);
             fillCheckedJob(*level.job, output, input, n);
         }
         if (k == top)
@@ -332,6 +332,15 @@ CAudioProcessSettledChain::Channels CAudioProcessSettledChain::channelsAt(const 
                                                                           int32_t second)
 {
     return {{first, second}, {ctx.slotMemoryAsItStands(first), ctx.slotMemoryAsItStands(second)}};
+}
+
+// A pair job's output buffer, taken whole at offset 0: the first channel in
+// its first n samples, the second in the n after them.
+CAudioProcessSettledChain::Channels CAudioProcessSettledChain::halvesOf(const CTRVEKContext& ctx, int32_t buffer,
+                                                                        int32_t n)
+{
+    char* first = static_cast<char*>(ctx.slotMemoryAsItStands(buffer));
+    return {{buffer, CTRVEKBufferHandle::advance(buffer, n)}, {first, first + size_t(n) * 8}};
 }
 
 // fillJob's writes but for the state blocks, from the addresses at hand.
@@ -372,15 +381,15 @@ void CAudioProcessSettledChain::finishLevels(int32_t n)
     advanceTimes(n);
 }
 
-// releaseKeptOutputs of each level below the top: the one reference a job's
-// output buffer has (see fillCheckedJobs) goes where the levels' own steps
-// would drop the last of theirs, so the slots go back to the free list in the
-// same order.
+// releaseKeptOutputs of each level below the top: the one reference the
+// output buffer of each job below the top level has (see fillCheckedJobs)
+// goes, in the levels' order, where the levels' own steps would drop the last
+// of theirs, so the slots go back to the free list in the same order.
 void CAudioProcessSettledChain::finishCheckedLevels(CTRVEKContext& ctx, const int32_t* outputs, int32_t n)
 {
-    for (int32_t k = 0; k + 1 < m_levelCount; ++k)
-        if (m_levels[k].job)
-            ctx.releaseSlot(outputs[k]);
+    const int32_t below = m_levels[m_levelCount - 1].job ? m_jobCount - 1 : m_jobCount;
+    for (int32_t j = 0; j < below; ++j)
+        ctx.releaseSlot(outputs[j]);
     m_levels[m_levelCount - 1].terminal->emitKeptOutputs();
     advanceTimes(n);
 }

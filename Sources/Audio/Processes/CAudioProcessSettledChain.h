@@ -127,6 +127,7 @@ private:
     bool levelCanRun(const CTRVEKContext& ctx, CAudioProcessChunkHead* const* chunks, int32_t k, bool anyArmed) const;
     static bool isStateArmed(const CTRVEKContext& ctx, const CAudioProcessSettledStep& step);
     LevelInput levelInput(CAudioProcessChunkHead* const* chunks, int32_t k) const;
+    // outputs: one buffer per pair job, in the levels' order, for the fills and finishes below.
     bool takeOutputSlots(CTRVEKContext& ctx, int32_t* outputs, int32_t n) const;
     // fillJobs; false in *inOrder where a level's modules do not take its channels in order.
     int32_t fillJobs(CTRVEKContext& ctx, CAudioProcessChunkHead* const* chunks, const int32_t* outputs, int32_t n,
@@ -136,6 +137,7 @@ private:
     int32_t fillCheckedJobs(CTRVEKContext& ctx, CAudioProcessChunkHead* const* chunks, const int32_t* outputs,
                             int32_t n);
     static Channels channelsAt(const CTRVEKContext& ctx, int32_t first, int32_t second);
+    static Channels halvesOf(const CTRVEKContext& ctx, int32_t buffer, int32_t n);
     static void fillCheckedJob(CTRVEKJob& job, const Channels& output, const Channels& input, int32_t n);
     void holdTopOutputs(CTRVEKContext& ctx, Handles output);
     void fillJob(CTRVEKContext& ctx, CTRVEKJob& job, int32_t out, Handles input, int32_t n) const;

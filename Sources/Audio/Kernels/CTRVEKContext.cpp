@@ -337,14 +337,14 @@ int CTRVEKContext::runDeferredFrom(int first, int count, bool callerHeld)
     return ran;
 }
 
-void CTRVEKContext::runJobChain(CTRVEKJob* const* jobs, int count)
+void CTRVEKContext::runJobChain(CTRVEKJob* const* jobs, int count, bool eachReadsTheOneBefore)
 {
     waitJobs();
     for (int first = 0; first < count; first += kMaxDeferredJobs) {
         const int length = count - first < kMaxDeferredJobs ? count - first : kMaxDeferredJobs;
         for (int i = 0; i < length; ++i) {
             m_deferred[i] = jobs[first + i];
-            m_followsBefore[i] = false;
+            m_followsBefore[i] = eachReadsTheOneBefore && i > 0 && m_deferred[i]->kernel == m_deferred[i - 1]->kernel;
         }
         // They are not waiting: a kernel that reads slotData does not run them again.
         for (int i = 0; i < length;)

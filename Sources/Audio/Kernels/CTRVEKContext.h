@@ -181,8 +181,11 @@ public:
     // the records and holds their arguments itself, so no reference is taken
     // or dropped and the records stay the caller's. Nothing but the next job
     // of its batch reads a job's output, except the last job's. Waiting jobs
-    // run first.
-    void runJobChain(CTRVEKJob* const* jobs, int count);
+    // run first. eachReadsTheOneBefore: the caller built every job on the
+    // output of the job before, with one count above 0 (a chain of filter
+    // levels), which is what a batch kernel's follows asks of a job: a job of
+    // the same kernel as the one before joins its batch unasked.
+    void runJobChain(CTRVEKJob* const* jobs, int count, bool eachReadsTheOneBefore = false);
     // Some slot, or this handle's slot, is armed for a release notification.
     bool hasArmedSlots() const { return m_armedCount > 0; }
     bool isArmed(int32_t handle) const

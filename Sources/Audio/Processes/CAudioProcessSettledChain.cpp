@@ -134,9 +134,9 @@ bool CAudioProcessSettledChain::run(CTRVEKContext& ctx, CAudioProcessChunkHead* 
     if (!takeOutputSlots(ctx, outputs, n))
         return false;
     if (standing) {
-        Handles kept[kMaxLevels];
-        ctx.runJobChain(m_jobList, fillCheckedJobs(ctx, chunks, outputs, n, kept));
-        finishCheckedLevels(ctx, kept, n);
+        // Each job takes what the one below left, at the step's count.
+        ctx.runJobChain(m_jobList, fillCheckedJobs(ctx, chunks, outputs, n), n > 0);
+        finishCheckedLevels(ctx, outputs, n);
         g_standingStepsRun.fetch_add(1, std::memory_order_relaxed);
     } else {
         bool inOrder = true;
@@ -229,17 +229,15 @@ inline void CAudioProcessSettledChain::prefetchModules(int32_t k) const
     }
 }
 
-// A buffer for both channels of every pair job's output; none taken when one cannot be had.
+// A buffer for both channels of every pair job's output, by job in the
+// levels' order; none taken when one cannot be had.
 bool CAudioProcessSettledChain::takeOutputSlots(CTRVEKContext& ctx, int32_t* outputs, int32_t n) const
 {
-    for (int32_t k = 0; k < m_levelCount; ++k) {
-        outputs[k] = CTRVEKBufferHandle::kNone;
-        if (!m_levels[k].job)
-            continue;
-        outputs[k] = ctx.allocSlot(2 * n * 8);
-        if (CTRVEKBufferHandle::isNone(outputs[k])) {
-            for (int32_t j = 0; j < k; ++j)
-                ctx.releaseSlot(outputs[j]);
+    for (int32_t j = 0; j < m_jobCount; ++j) {
+        outputs[j] = ctx.allocSlot(2 * n * 8);
+        if (CTRVEKBufferHandle::isNone(outputs[j])) {
+            for (int32_t taken = 0; taken < j; ++taken)
+                ctx.releaseSlot(outputs[taken]);
             return false;
         }
     }
@@ -251,6 +249,7 @@ bool CAudioProcessSettledChain::takeOutputSlots(CTRVEKContext& ctx, int32_t* out
 int32_t CAudioProcessSettledChain::fillJobs(CTRVEKContext& ctx, CAudioProcessChunkHead* const* chunks,
                                             const int32_t* outputs, int32_t n, bool* inOrder)
 {
+    const int32_t* nextOutput = outputs;
     for (int32_t k = 0; k < kPrefetchAhead && k < m_levelCount; ++k)
         prefetchModules(k);
     for (int32_t k = 0; k < m_levelCount; ++k) {
@@ -268,7 +267,7 @@ int32_t CAudioProcessSettledChain::fillJobs(CTRVEKContext& ctx, CAudioProcessChu
             second.passInput(0);
             continue;
         }
-        const int32_t out = outputs[k];
+        const int32_t out = *nextOutput++;
         fillJob(ctx, *level.job, out, {first.inputHandle(0), second.inputHandle(0)}, n);
         // The first channel's output is the buffer's first half, the second's its second half.
         first.output(0).handle = out;
@@ -305,35 +304,81 @@ bool CAudioProcessSettledChain::takesInOrder(int32_t k, const LevelInput& input)
 // above the first hold the inputs and the count a step of n took before, the
 // modules below the top hold no output between steps (their level releases
 // it in the same step), and each level takes what the one below left.
+//
+// What the jobs below the top leave is read by the next job only, inside
+// the step: their buffers get no reference for their readers, and the
+// pass-throughs below the top none for theirs (each would be dropped again in
+// finishCheckedLevels, before anything else looks). No job waits here (run
+// waited before the outputs were taken), so a buffer's memory is as it stands;
+// each level's input addresses are those of the output the level below left,
+// and the state blocks' addresses stay as the last step's fill left them: the
+// module holds those slots while its generation stands, and a held slot keeps
+// its buffer.
 int32_t CAudioProcessSettledChain::fillCheckedJobs(CTRVEKContext& ctx, CAudioProcessChunkHead* const* chunks,
-                                                   const int32_t* outputs, int32_t n, Handles* kept)
+                                                   const int32_t* outputs, int32_t n)
 {
-    const bool sameCount = n == m_checked.n;
+    // The levels above the first take what they took at a step of the same count.
+    const int32_t taking = n == m_checked.n ? 1 : m_levelCount;
+    for (int32_t k = 0; k < taking; ++k)
+        m_levels[k].terminal->takeChunks(levelInput(chunks, k).heads, n);
     const int32_t top = m_levelCount - 1;
-    Handles input{chunks[0]->handle, chunks[1]->handle};
+    Channels input = channelsAt(ctx, chunks[0]->handle, chunks[1]->handle);
+    const int32_t* nextOutput = outputs;
     for (int32_t k = 0; k < m_levelCount; ++k) {
-        Level& level = m_levels[k];
-        if (k == 0 || !sameCount)
-            level.terminal->takeChunks(levelInput(chunks, k).heads, n);
-        Handles output = input;
+        const Level& level = m_levels[k];
+        Channels output = input;
         if (level.job) {
-            output = {outputs[k], CTRVEKBufferHandle::advance(outputs[k], n)};
-            fillJob(ctx, *level.job, outputs[k], input, n);
-            ctx.addRef(outputs[k]);
-        } else {
-            // A pass-through's references, as CAudioModule::passInput takes them.
-            for (const int32_t handle : {input.first, input.second})
-                if (!CTRVEKBufferHandle::isNone(handle))
-                    ctx.addRef(handle);
+            output = halvesOf(ctx, *nextOutput++, n);
+            fillCheckedJob(*level.job, output, input, n);
         }
-        if (k == top) {
-            m_steps[k].step.modules[0]->output(0).handle = output.first;
-            m_steps[k].step.modules[1]->output(0).handle = output.second;
-        }
-        kept[k] = output;
+        if (k == top)
+            holdTopOutputs(ctx, output.handles);
         input = output;
     }
     return m_jobCount;
+}
+
+CAudioProcessSettledChain::Channels CAudioProcessSettledChain::channelsAt(const CTRVEKContext& ctx, int32_t first,
+                                                                          int32_t second)
+{
+    return {{first, second}, {ctx.slotMemoryAsItStands(first), ctx.slotMemoryAsItStands(second)}};
+}
+
+// A pair job's output buffer, taken whole at offset 0: the first channel in
+// its first n samples, the second in the n after them.
+CAudioProcessSettledChain::Channels CAudioProcessSettledChain::halvesOf(const CTRVEKContext& ctx, int32_t buffer,
+                                                                        int32_t n)
+{
+    char* first = static_cast<char*>(ctx.slotMemoryAsItStands(buffer));
+    return {{buffer, CTRVEKBufferHandle::advance(buffer, n)}, {first, first + size_t(n) * 8}};
+}
+
+// fillJob's writes but for the state blocks, from the addresses at hand.
+void CAudioProcessSettledChain::fillCheckedJob(CTRVEKJob& job, const Channels& output, const Channels& input,
+                                               int32_t n)
+{
+    job.count = n;
+    job.handles[0] = output.handles.first;
+    job.data[0] = output.data[0];
+    job.handles[3] = input.handles.first;
+    job.handles[4] = input.handles.second;
+    job.data[3] = input.data[0];
+    job.data[4] = input.data[1];
+}
+
+// The top level's modules hold its outputs until the step emits them, one
+// reference each, as a job's output and a pass-through's input are held.
+void CAudioProcessSettledChain::holdTopOutputs(CTRVEKContext& ctx, Handles output)
+{
+    const Level& level = m_levels[m_levelCount - 1];
+    if (level.job)
+        ctx.addRef(output.first);
+    else
+        for (const int32_t handle : {output.first, output.second})
+            if (!CTRVEKBufferHandle::isNone(handle))
+                ctx.addRef(handle);
+    m_steps[m_levelCount - 1].step.modules[0]->output(0).handle = output.first;
+    m_steps[m_levelCount - 1].step.modules[1]->output(0).handle = output.second;
 }
 
 // What the levels' steps do after their jobs: the outputs below the top are
@@ -346,14 +391,15 @@ void CAudioProcessSettledChain::finishLevels(int32_t n)
     advanceTimes(n);
 }
 
-// releaseKeptOutputs of each level below the top, in its outputs' order, on
-// the handles its modules would have held.
-void CAudioProcessSettledChain::finishCheckedLevels(CTRVEKContext& ctx, const Handles* kept, int32_t n)
+// releaseKeptOutputs of each level below the top: the one reference the
+// output buffer of each job below the top level has (see fillCheckedJobs)
+// goes, in the levels' order, where the levels' own steps would drop the last
+// of theirs, so the slots go back to the free list in the same order.
+void CAudioProcessSettledChain::finishCheckedLevels(CTRVEKContext& ctx, const int32_t* outputs, int32_t n)
 {
-    for (int32_t k = 0; k + 1 < m_levelCount; ++k) {
-        ctx.releaseSlot(kept[k].first);
-        ctx.releaseSlot(kept[k].second);
-    }
+    const int32_t below = m_levels[m_levelCount - 1].job ? m_jobCount - 1 : m_jobCount;
+    for (int32_t j = 0; j < below; ++j)
+        ctx.releaseSlot(outputs[j]);
     m_levels[m_levelCount - 1].terminal->emitKeptOutputs();
     advanceTimes(n);
 }

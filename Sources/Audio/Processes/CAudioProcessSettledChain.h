@@ -97,6 +97,11 @@ private:
         int32_t first;
         int32_t second;
     };
+    // Handles and their memory, carried from level to level by a checked step.
+    struct Channels {
+        Handles handles;
+        void* data[2];
+    };
 
     // How many levels ahead of fillJobs it asks for their modules' cache lines.
     static constexpr int32_t kPrefetchAhead = 4;
@@ -122,6 +127,7 @@ private:
     bool levelCanRun(const CTRVEKContext& ctx, CAudioProcessChunkHead* const* chunks, int32_t k, bool anyArmed) const;
     static bool isStateArmed(const CTRVEKContext& ctx, const CAudioProcessSettledStep& step);
     LevelInput levelInput(CAudioProcessChunkHead* const* chunks, int32_t k) const;
+    // outputs: one buffer per pair job, in the levels' order, for the fills and finishes below.
     bool takeOutputSlots(CTRVEKContext& ctx, int32_t* outputs, int32_t n) const;
     // fillJobs; false in *inOrder where a level's modules do not take its channels in order.
     int32_t fillJobs(CTRVEKContext& ctx, CAudioProcessChunkHead* const* chunks, const int32_t* outputs, int32_t n,
@@ -129,11 +135,15 @@ private:
     // fillJobs of a step that stands on the last checked one: the handles go
     // from level to level here, and only the top level's modules are written.
     int32_t fillCheckedJobs(CTRVEKContext& ctx, CAudioProcessChunkHead* const* chunks, const int32_t* outputs,
-                            int32_t n, Handles* kept);
+                            int32_t n);
+    static Channels channelsAt(const CTRVEKContext& ctx, int32_t first, int32_t second);
+    static Channels halvesOf(const CTRVEKContext& ctx, int32_t buffer, int32_t n);
+    static void fillCheckedJob(CTRVEKJob& job, const Channels& output, const Channels& input, int32_t n);
+    void holdTopOutputs(CTRVEKContext& ctx, Handles output);
     void fillJob(CTRVEKContext& ctx, CTRVEKJob& job, int32_t out, Handles input, int32_t n) const;
     void finishLevels(int32_t n);
-    // finishLevels after fillCheckedJobs: the levels below the top release what they kept.
-    void finishCheckedLevels(CTRVEKContext& ctx, const Handles* kept, int32_t n);
+    // finishLevels after fillCheckedJobs: the levels below the top release their jobs' outputs.
+    void finishCheckedLevels(CTRVEKContext& ctx, const int32_t* outputs, int32_t n);
     void advanceTimes(int32_t n);
 
     // A checked step reads the first members up to the job records and

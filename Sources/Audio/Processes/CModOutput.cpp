@@ -110,7 +110,9 @@ int32_t CModOutput::hostChannelOf(const CAudioProcessChunkHead* chunk) const
 
 void CModOutput::readOutput(void* const* outputs, int32_t frames, int32_t offset, bool asDoubles)
 {
-    int32_t written[kMaxHostChannels] = {};
+    // hostChannelOf names the host's channels only: the rest of the array stays unread.
+    int32_t written[kMaxHostChannels];
+    std::fill_n(written, channelCount(), 0);
     int32_t delivered = 0;
     CTRVEKContext& ctx = *context();
     // Every channel of a step advances by the same count, so one count of
@@ -139,8 +141,10 @@ void CModOutput::readOutput(void* const* outputs, int32_t frames, int32_t offset
     }
     if (!outputs)
         return;
+    // Nearly always the steps filled every channel whole.
     for (int32_t c = 0; c < channelCount(); ++c)
-        zeroOut(outputs, asDoubles, c, offset + written[c], frames - written[c]);
+        if (written[c] < frames)
+            zeroOut(outputs, asDoubles, c, offset + written[c], frames - written[c]);
 }
 
 void CModOutput::drainInput()

@@ -95,3 +95,37 @@ TEST(OutputReadBack, EverySampleIsTheLimitRulesToTheBitInBothFormats)
                 EXPECT_TRUE(readsBack<double>(count, value)) << what << ", doubles";
             }
 }
+
+// What the graph's steps leave short of the host's block, and a host channel
+// the graph gives nothing, is silence, whatever the host's buffer held: a
+// channel filled whole takes no zeros, and only that one.
+template <class Sample> void expectShortChannelsSilent(int32_t fed, int32_t frames)
+{
+    OutputUnderTest graph;
+    CModOutput& output = graph.output;
+    output.hostOutputChannelCount = 3;
+    Feeder feed(output, graph.ctx, 2);
+    if (fed > 0)
+        feed.write(fed, ordinary);
+    std::vector<Sample> channels[3];
+    void* outputs[3];
+    for (int32_t c = 0; c < 3; ++c) {
+        channels[c].assign(frames, Sample(7));
+        outputs[c] = channels[c].data();
+    }
+    output.readOutput(outputs, frames, 0, sizeof(Sample) == sizeof(double));
+    for (int32_t c = 0; c < 3; ++c) {
+        std::vector<Sample> want(frames, Sample(0));
+        for (int32_t i = 0; c < 2 && i < fed; ++i)
+            want[i] = expectedSample<Sample>(ordinary(c, i));
+        EXPECT_TRUE(sameBits(channels[c], want)) << "channel " << c << ", " << fed << " of " << frames << " fed";
+    }
+}
+
+TEST(OutputReadBack, WhatTheStepsLeaveShortIsSilence)
+{
+    for (int32_t fed : {0, 1, 40, 64}) {
+        expectShortChannelsSilent<float>(fed, 64);
+        expectShortChannelsSilent<double>(fed, 64);
+    }
+}

@@ -155,6 +155,15 @@ public:
     // passOn false: the port's chunks are not written to its forwards (a
     // step of the process behind the forward has taken them directly).
     bool consumeInputs(bool passOn = true);
+    // One step of a process that only passes its input on to where its one
+    // port forwards (an empty sequence), when it is quiet and its one link's
+    // consume pops the chunks whole: what prepareInputs, advanceTime and
+    // consumeInputs would do, in one pass, with each forwarded chunk's
+    // reference moved to the last forward (the link is the chunk's one
+    // reader and keeps no hold on it) instead of one added for that forward
+    // and the link's released. False when the step is not such a one: nothing of it
+    // is done, and the general step follows. drained: consumeInputs' result.
+    bool passOnQuietStep(bool& drained);
     // Whether a step of this process may read its one input straight from
     // chunks (one per channel, in its port's channel order) that would
     // otherwise be queued on link, instead of from its own queue: while the
@@ -351,6 +360,11 @@ private:
     void forwardCachedChunks(int32_t n);
     void forwardTo(CAudioProcessChunkQueue& queue, CAudioProcessChunkHead* const* chunks, int32_t channelCount,
                    int32_t n);
+    // forwardTo of the link's current chunks, which its next consume pops
+    // whole: a chunk that holds a reference hands it to the forward.
+    void handChunksOver(CAudioProcessChunkQueue& queue, CAudioProcessLink& link, int32_t channelCount, int32_t n);
+    // m_passesOnQuietly from the cache and the forwards, after every change of either.
+    void notePassOn();
     // emitChunk and emitOwnedChunk for an output of several connections (or none).
     void emitChunkToEach(int32_t channelId, int32_t handle, int32_t count);
     void emitOwnedChunkToEach(int32_t channelId, int32_t handle, int32_t count);
@@ -385,6 +399,10 @@ private:
     // step tests these instead of the lists, which stay out of its lines.
     bool m_hasDelayItems = false;
     bool m_hasForwards = false;
+    // One port, one link, its channels in order, a forward: passOnQuietStep
+    // applies while the input cache holds. In the padding before
+    // the count below: the step's lines stay as they are.
+    bool m_passesOnQuietly = false;
     // m_connections' count, kept equal to it after every change.
     int32_t m_connectionCount = 0;
     // Its time and input rate (CAudioProcessClock): m_ownClock when no block was had.

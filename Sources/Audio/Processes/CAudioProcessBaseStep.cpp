@@ -527,6 +527,55 @@ void CAudioProcessBase::forwardTo(CAudioProcessChunkQueue& queue, CAudioProcessC
     }
 }
 
+void CAudioProcessBase::handChunksOver(CAudioProcessChunkQueue& queue, CAudioProcessLink& link, int32_t channelCount,
+                                       int32_t n)
+{
+    CAudioProcessChunkRing* source = link.queueList.first()->firstRing;
+    for (int32_t k = 0; k < channelCount; ++k, source = source->next) {
+        CAudioProcessChunk* chunk = link.currentChunks[k];
+        CAudioProcessChunkRing* ring = queue.ringOf(chunk->channelId);
+        if (!ring || CTRVEKBufferHandle::isNone(chunk->handle))
+            continue;
+        // The pop that follows releases a reference only from a pending chunk with samples.
+        if (source->isEmpty() || chunk->count <= 0) {
+            m_context->addRef(chunk->handle);
+            ring->push(*m_context, chunk->handle, n);
+            continue;
+        }
+        ring->push(*m_context, chunk->handle, n);
+        chunk->handle = CTRVEKBufferHandle::kNone;
+    }
+}
+
+bool CAudioProcessBase::passOnQuietStep(bool& drained)
+{
+    // Reading the link again in the general step gives the same: readCurrent only notes the current chunks.
+    if (!m_inputCacheValid || !m_passesOnQuietly)
+        return false;
+    CAudioProcessLink& link = *m_activeLinks.data()[0];
+    const int32_t n = link.readCurrent();
+    if (n <= 0 || hasStepInputWork() || !link.consumesWhole(n))
+        return false;
+    link.available = n;
+    m_stepCount = n;
+    for (int32_t k = 0; k < m_identityCount; ++k)
+        m_identityTarget[k] = link.currentChunks[k];
+    advanceTime(n);
+    // Every forward but the last gets a reference of its own, as in consumeInputs; the last takes the link's.
+    CAudioProcessChunkQueue* last = nullptr;
+    for (const ForwardTriple* triple = m_forwardTriples.data(); triple->queue; ++triple) {
+        if (CAudioProcessChunkQueue* queue = *triple->queue) {
+            if (last)
+                forwardTo(*last, m_identityTarget, m_identityCount, n);
+            last = queue;
+        }
+    }
+    if (last)
+        handChunksOver(*last, link, m_identityCount, n);
+    drained = link.consume(n);
+    return true;
+}
+
 bool CAudioProcessBase::consumeInputs(bool passOn)
 {
     const int32_t n = m_stepCount;

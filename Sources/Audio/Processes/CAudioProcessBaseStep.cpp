@@ -89,7 +89,7 @@ bool CAudioProcessBase::readLink(CAudioProcessLink& link)
     return true;
 }
 
-bool CAudioProcessBase::prepareInputs()
+bool CAudioProcessBase::prepareEveryInput()
 {
     if (!m_inputCacheValid)
         return gatherInputs();
@@ -556,10 +556,7 @@ bool CAudioProcessBase::passOnQuietStep(bool& drained)
     const int32_t n = link.readCurrent();
     if (n <= 0 || hasStepInputWork() || !link.consumesWhole(n))
         return false;
-    link.available = n;
-    m_stepCount = n;
-    for (int32_t k = 0; k < m_identityCount; ++k)
-        m_identityTarget[k] = link.currentChunks[k];
+    beginIdentityStep(link, n);
     advanceTime(n);
     // Every forward but the last gets a reference of its own, as in consumeInputs; the last takes the link's.
     CAudioProcessChunkQueue* last = nullptr;
@@ -576,7 +573,7 @@ bool CAudioProcessBase::passOnQuietStep(bool& drained)
     return true;
 }
 
-bool CAudioProcessBase::consumeInputs(bool passOn)
+bool CAudioProcessBase::consumeEveryInput(bool passOn)
 {
     const int32_t n = m_stepCount;
     // With the cache valid every channel has one source (no mix to release)

@@ -337,19 +337,19 @@ public:
         {
             if (m_jobCount != count || m_form != form || m_changeCount != ctx.changeCount())
                 return false;
-            for (int j = 0; j < count; ++j)
-                if (jobs[j]->data[1] != m_jobs[j].block[0] || jobs[j]->data[2] != m_jobs[j].block[1] ||
+            for (int j = 0; j < count; ++j) {
+                const void* const block[2] = {jobs[j]->data[1], jobs[j]->data[2]};
+                // The lanes read the histories from every job's state blocks in turn: asked for together here.
+                __builtin_prefetch(block[0]);
+                __builtin_prefetch(block[1]);
+                if (block[0] != m_jobs[j].block[0] || block[1] != m_jobs[j].block[1] ||
                     jobs[j]->parameter != m_jobs[j].parameter)
                     return false;
+            }
             return true;
         }
         void run(CTRVEKJob* const* jobs, const bool* read)
         {
-            // The histories are read from every job's state blocks in turn: asked for together first.
-            for (int j = 0; j < m_jobCount; ++j) {
-                __builtin_prefetch(jobs[j]->data[1]);
-                __builtin_prefetch(jobs[j]->data[2]);
-            }
             int first = 0;
             for (int g = 0; g < m_groups; ++g) {
                 const int end = m_groupEnd[g];

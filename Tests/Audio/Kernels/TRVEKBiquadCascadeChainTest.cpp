@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -258,6 +259,29 @@ TEST(TRVEKBiquadCascadeChain, WhatLeavesAKeptChainFindsItsHistoriesInTheStates)
                 EXPECT_TRUE(sameBits(got[i], want[i])) << what << ", band " << i;
             EXPECT_TRUE(sameBits(kept.histories(), single.histories())) << what;
         }
+}
+
+// A kept chain's lanes end every stage's job where its history lives: a
+// history that an infinite input made NaN or infinite is cleared there, as
+// the band's own job clears it, and the blocks after run on from silence.
+TEST(TRVEKBiquadCascadeChain, AKeptChainClearsAHistoryThatIsNotFinite)
+{
+    for (CSignalRunners::Runner variant : test::runnersOf(CSignalRunners::kBiquadCascade)) {
+        const test::ForcedRunner forced(CSignalRunners::kBiquadCascade, variant);
+        Chain kept(std::vector<int>(16, 1), 17), single(std::vector<int>(16, 1), 17);
+        unsigned seed = 400;
+        const uint64_t keptBefore = Cascade::keptChainsRun();
+        for (int block = 0; block < 6; ++block) {
+            std::vector<double> a = noise(64, seed++), b = noise(64, seed++);
+            if (block == 3)
+                a[40] = b[63] = std::numeric_limits<double>::infinity();
+            const auto got = kept.run(a, b, true, false), want = single.run(a, b, false, false);
+            const std::string what = "runner " + test::runnerName(variant) + ", block " + std::to_string(block);
+            ASSERT_TRUE(sameBits(got.back(), want.back())) << what;
+            ASSERT_TRUE(sameBits(kept.histories(), single.histories())) << what;
+        }
+        EXPECT_GT(Cascade::keptChainsRun(), keptBefore + 3) << test::runnerName(variant);
+    }
 }
 
 // A band whose job comes twice in one chain (a module run for two steps

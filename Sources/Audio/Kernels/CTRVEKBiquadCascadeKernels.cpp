@@ -328,7 +328,6 @@ public:
     static constexpr int kMaxJobs = 64;
     static constexpr int kMaxGroups = 2;
     static constexpr int kPlans = 4;
-    static constexpr int kPerGroup = Lanes::kMaxLanes / 2;
 
     class Plan {
     public:
@@ -435,6 +434,7 @@ public:
         int m_groupEnd[kMaxGroups] = {};
         Job m_jobs[kMaxJobs];
         Lanes m_lanes[kMaxGroups];
+        // Per group, where each lane's history lives (w1 of the stage's state): what the kept lanes point to.
         double* m_histories[kMaxGroups][Lanes::kMaxLanes];
     };
 

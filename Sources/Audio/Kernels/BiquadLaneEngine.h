@@ -297,7 +297,7 @@ template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
         for (int l = 0; l < W; ++l)
             to[((l / C) * P + v) * C + l % C] = x[l];
     }
-    static void loadFull(const Lanes& s, int base, Taps& t, Vec (&w1)[P], Vec (&w2)[P])
+    static void loadFull(const Lanes& s, int base, Taps& t)
     {
         for (int v = 0; v < P; ++v) {
             t.b0[v] = fullLanes(s.b0 + base, v);
@@ -305,17 +305,13 @@ template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
             t.b2[v] = fullLanes(s.b2 + base, v);
             t.na1[v] = fullLanes(s.na1 + base, v);
             t.na2[v] = fullLanes(s.na2 + base, v);
-            w1[v] = fullLanes(s.w1 + base, v);
-            w2[v] = fullLanes(s.w2 + base, v);
         }
     }
     // The same for a pass of fewer stages: the lanes past them zero.
-    static void loadPartial(const Lanes& s, int base, int S, Taps& t, Vec (&w1)[P], Vec (&w2)[P])
+    static void loadPartial(const Lanes& s, int base, int S, Taps& t)
     {
         // Whole vectors first: the lanes below are then written into known values.
         t = Taps{};
-        for (int v = 0; v < P; ++v)
-            w1[v] = w2[v] = Vec{};
         for (int v = 0; v < P; ++v)
             for (int l = 0; l < W; ++l) {
                 const int j = laneOf(v, l, S);
@@ -325,14 +321,71 @@ template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
                 t.b2[v][l] = used ? s.b2[base + j] : 0.0;
                 t.na1[v][l] = used ? s.na1[base + j] : 0.0;
                 t.na2[v][l] = used ? s.na2[base + j] : 0.0;
-                w1[v][l] = used ? s.w1[base + j] : 0.0;
-                w2[v][l] = used ? s.w2[base + j] : 0.0;
             }
     }
 
-    // The pass's histories back to the lanes it read them from.
-    static void storeHistories(Lanes& s, int base, int S, const Vec (&w1)[P], const Vec (&w2)[P])
+    // Lane l of vector v's index in the pass's arrays where the pass fills every lane (see fullLanes).
+    static constexpr int fullLaneOf(int v, int l) { return ((l / C) * P + v) * C + l % C; }
+
+    // The pass's histories, from the lanes' arrays or where they point; the lanes past the stages zero.
+    static void loadHistories(const Lanes& s, int base, int S, Vec (&w1)[P], Vec (&w2)[P])
     {
+        const bool full = S == G * P;
+        // Whole vectors first, as the taps.
+        for (int v = 0; v < P; ++v)
+            w1[v] = w2[v] = Vec{};
+        if (s.histories) {
+            double* const* at = s.histories + base;
+            for (int v = 0; v < P; ++v)
+                for (int l = 0; l < W; ++l) {
+                    const int j = full ? fullLaneOf(v, l) : laneOf(v, l, S);
+                    w1[v][l] = j >= 0 ? at[j][0] : 0.0;
+                    w2[v][l] = j >= 0 ? at[j][1] : 0.0;
+                }
+            return;
+        }
+        for (int v = 0; v < P; ++v) {
+            if (full) {
+                w1[v] = fullLanes(s.w1 + base, v);
+                w2[v] = fullLanes(s.w2 + base, v);
+                continue;
+            }
+            for (int l = 0; l < W; ++l) {
+                const int j = laneOf(v, l, S);
+                w1[v][l] = j >= 0 ? s.w1[base + j] : 0.0;
+                w2[v][l] = j >= 0 ? s.w2[base + j] : 0.0;
+            }
+        }
+    }
+
+    // What ends a stage's job (CTRVEKBiquadState::clearNonFiniteHistory): a
+    // lane whose history became NaN or infinite starts again from zero
+    // rather than poisoning every later block (x - x is 0 only for finite x).
+    static void clearNonFinite(Vec (&w1)[P], Vec (&w2)[P])
+    {
+        for (int v = 0; v < P; ++v) {
+            const Mask finite = (w1[v] - w1[v] == Vec{}) & (w2[v] - w2[v] == Vec{});
+            w1[v] = Ops::select(finite, w1[v], Vec{});
+            w2[v] = Ops::select(finite, w2[v], Vec{});
+        }
+    }
+
+    // The pass's histories back to where it read them from.
+    static void storeHistories(Lanes& s, int base, int S, Vec (&w1)[P], Vec (&w2)[P])
+    {
+        clearNonFinite(w1, w2);
+        if (s.histories) {
+            double* const* at = s.histories + base;
+            for (int v = 0; v < P; ++v)
+                for (int l = 0; l < W; ++l) {
+                    const int j = S == G * P ? fullLaneOf(v, l) : laneOf(v, l, S);
+                    if (j >= 0) {
+                        at[j][0] = w1[v][l];
+                        at[j][1] = w2[v][l];
+                    }
+                }
+            return;
+        }
         if (S == G * P) {
             for (int v = 0; v < P; ++v) {
                 storeFullLanes(s.w1 + base, w1[v], v);
@@ -363,9 +416,10 @@ template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
             for (int l = 0; l < W; ++l)
                 lagOf[v][l] = lag((l / C) * P + v);
         if (S == G * P)
-            loadFull(s, base, t, w1, w2);
+            loadFull(s, base, t);
         else
-            loadPartial(s, base, S, t, w1, w2);
+            loadPartial(s, base, S, t);
+        loadHistories(s, base, S, w1, w2);
         Output outputs[Lanes::kMaxLanes];
         for (int g = 0; g < p.outputs; ++g) {
             const int e = p.outStage[g];

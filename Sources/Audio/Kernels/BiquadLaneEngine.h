@@ -272,6 +272,15 @@ template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
 
     static int lag(int stage) { return (stage / P) * (P + D - 1) + stage % P; }
 
+    // The lags of vector v's lanes' stages.
+    static Vec lagsOf(int v)
+    {
+        Vec lags = {};
+        for (int l = 0; l < W; ++l)
+            lags[l] = lag((l / C) * P + v);
+        return lags;
+    }
+
     // Where an output's stage sits: vector, first lane, and how many steps it runs behind the first stage.
     struct Output {
         int vector;
@@ -458,11 +467,10 @@ template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
         // The taps and histories are set in every lane below; the outputs
         // start at zero, which only stages yet to begin read.
         Taps t;
-        Vec w1[P], w2[P], y[P] = {}, lagOf[P] = {};
+        Vec w1[P], w2[P], y[P] = {}, lagOf[P];
         Wrap wrap;
         for (int v = 0; v < P; ++v)
-            for (int l = 0; l < W; ++l)
-                lagOf[v][l] = lag((l / C) * P + v);
+            lagOf[v] = lagsOf(v);
         if (S == G * P)
             loadFull(s, base, t, w1, w2);
         else

@@ -115,14 +115,13 @@ template <class Vec, int D> struct WrapOf<Vec, D, true> : WrapRing<Vec, D, D> {
     static_assert((D & (D - 1)) == 0, "a ring indexed by the step's low bits");
 };
 
-// The running steps of a full pass of four-lane vectors of two channels in
-// sixteen registers go six at a time (SixSteps): each slot of the way back
-// is then known at compile time, and so is the history that each step
+// The running steps of a long full pass of four-lane vectors of two channels
+// in sixteen registers go six at a time (runBySixes): each slot of the way
+// back is then known at compile time, and so is the history that each step
 // overwrites (the one of three steps before), so the histories stay where
-// they are instead of moving down a register every step. Six steps with one
-// ring slot each to compute, and those moves, took 67 instructions a step;
-// the six together take 49. The ring then has a number of slots that six is
-// a multiple of.
+// they are instead of moving down a register every step. One at a time, with
+// each step's ring slot to compute and those moves, a step took 67
+// instructions; six together take 49 each. The ring's slots then divide six.
 constexpr int kSixSteps = 6;
 
 template <int D> constexpr int sixStepRingSlots()
@@ -201,7 +200,11 @@ template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
     using Mask = typename Ops::Mask;
     static constexpr int G = W / C;
 #if defined(__AVX__) && defined(ZUL_LANES_WIDE_REGISTER_FILE)
-    static constexpr bool kBySixes = W == 4 && P == 4 && C == 2 && wrapInMemory<W, P>();
+    // Long passes of the common form only: six steps at a time ran a quarter
+    // slower in passes of at most 64 samples (a ring of two) and in the
+    // forms that multiply less.
+    static constexpr bool kBySixes = W == 4 && P == 4 && C == 2 && wrapInMemory<W, P>() && D == kMemoryWrapDelay &&
+                                     std::is_same_v<Form, BiquadCommonForm>;
 #else
     static constexpr bool kBySixes = false;
 #endif

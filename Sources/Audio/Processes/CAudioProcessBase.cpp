@@ -599,7 +599,7 @@ void collectQueueLines(CAudioProcessHotLines& lines, const CAudioProcessChunkQue
         return;
     lines.add(queue);
     for (int32_t r = 0; r < queue->ringCount && r < kRingsListed; ++r) {
-        const CAudioProcessChunkRing* ring = queue->rings[r];
+        const CAudioProcessChunkRing* ring = queue->ringAt(r);
         if (!ring)
             continue;
         lines.add(ring);

@@ -72,10 +72,10 @@ TEST(ProcessHotLines, AProcessListsWhatItsStepReadsFirst)
     const CAudioProcessChunkQueue* output = gain.outputQueue(0);
     ASSERT_NE(output, nullptr);
     EXPECT_TRUE(lines.holdsLineOf(output));
-    EXPECT_TRUE(lines.holdsLineOf(output->rings[0]));
-    EXPECT_TRUE(lines.holdsLineOf(output->rings[0]->read));
+    EXPECT_TRUE(lines.holdsLineOf(output->ringAt(0)));
+    EXPECT_TRUE(lines.holdsLineOf(output->ringAt(0)->read));
     const CAudioProcessChunkQueue* input = feed.list()->first();
     ASSERT_NE(input, nullptr);
-    EXPECT_TRUE(lines.holdsLineOf(input->rings[0]->read));
+    EXPECT_TRUE(lines.holdsLineOf(input->ringAt(0)->read));
     sink.processBlock();
 }

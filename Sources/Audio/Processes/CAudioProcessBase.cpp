@@ -136,7 +136,7 @@ CAudioProcessPort* CAudioProcessBase::portRecord(int32_t number)
     if (CAudioProcessPort* port = findPort(number))
         return port;
     const CAudioGraphArena::Scope arena(graphArena());
-    CAudioProcessPort* port = m_ports.add(new CAudioProcessPort(number));
+    CAudioProcessPort* port = m_ports.add(CAudioProcessPort::make(number));
     if (!port)
         return nullptr;
     port->sourceSlots.resize(1);

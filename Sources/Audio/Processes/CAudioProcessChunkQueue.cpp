@@ -10,7 +10,7 @@ static_assert(sizeof(CAudioProcessChunkQueue) == CAudioProcessLineBlock::kLine, 
 CAudioProcessChunkQueue::CAudioProcessChunkQueue(CTRVEKContext* context_, double sampleRate_)
     : sampleRate(sampleRate_), context(context_)
 {
-    firstRing = new CAudioProcessChunkRing(-1, 0, 0);
+    firstRing = CAudioProcessChunkRing::make(-1, 0, 0);
 }
 
 CAudioProcessChunkQueue::~CAudioProcessChunkQueue()
@@ -62,7 +62,7 @@ bool CAudioProcessChunkQueue::addRing(const CAudioProcessChunkHead& channel)
     CAudioProcessChunkRing* ring = firstRing;
     if (ringCount > 0) {
         CAudioProcessChunkRing* last = ringAt(ringCount - 1);
-        ring = new CAudioProcessChunkRing(-1, 0, 0);
+        ring = CAudioProcessChunkRing::make(-1, 0, 0);
         if (!ring)
             return false;
         last->next = ring;

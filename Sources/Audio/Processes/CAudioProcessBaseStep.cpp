@@ -658,7 +658,10 @@ void CAudioProcessBase::delayChannel(CAudioProcessLink& link, int32_t e, bool ra
     const int32_t diff = m_maxInputLatency - chunk->latency;
     if (diff < 1)
         return;
-    CAudioProcessDelayItem*& item = link.delayItems[id & (kPortChannels - 1)];
+    CAudioProcessDelayItem** place = link.delayItems.placeOf(id & (kPortChannels - 1));
+    if (!place)
+        return;
+    CAudioProcessDelayItem*& item = *place;
     if (item && rateChanged)
         item->line.empty();
     if (!item)

@@ -1,7 +1,6 @@
 #include "Audio/Processes/CAudioProcessChunkQueue.h"
 
 #include "Audio/Processes/CAudioProcessChunkRing.h"
-#include "Core/Allocator.h"
 
 namespace zul {
 
@@ -24,8 +23,6 @@ CAudioProcessChunkQueue::~CAudioProcessChunkQueue()
         ring->releaseAll(*context);
         delete ring;
     }
-    if (farById)
-        freeBlock(farById);
 }
 
 CAudioProcessChunkRing* CAudioProcessChunkQueue::ringAt(int32_t index) const
@@ -38,16 +35,7 @@ CAudioProcessChunkRing* CAudioProcessChunkQueue::ringAt(int32_t index) const
 
 CAudioProcessChunkRing** CAudioProcessChunkQueue::idPlace(int32_t channelId)
 {
-    if (channelId < kNearIds)
-        return &nearById[channelId];
-    if (!farById) {
-        farById = static_cast<CAudioProcessChunkRing**>(allocBlock(sizeof(CAudioProcessChunkRing*) * kFarIds));
-        if (!farById)
-            return nullptr;
-        for (int32_t i = 0; i < kFarIds; ++i)
-            farById[i] = nullptr;
-    }
-    return &farById[channelId - kNearIds];
+    return channelId < kNearIds ? &nearById[channelId] : farById.placeOf(channelId - kNearIds);
 }
 
 bool CAudioProcessChunkQueue::addRing(const CAudioProcessChunkHead& channel)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Audio/Processes/CAudioProcessLineBlock.h"
+#include "Audio/Processes/CAudioProcessPlaceTable.h"
 
 #include <cstdint>
 
@@ -42,7 +43,7 @@ public:
     {
         if (channelId < 0 || channelId >= idMapSize)
             return nullptr;
-        return channelId < kNearIds ? nearById[channelId] : farById[channelId - kNearIds];
+        return channelId < kNearIds ? nearById[channelId] : farById.at(channelId - kNearIds);
     }
     // The ring at that position, below ringCount (or 0: the first ring),
     // walked to by the rings' next.
@@ -62,12 +63,11 @@ public:
     // Made with the queue and kept while it lives; the rings after it
     // follow by next, the spare one made with the queue included.
     CAudioProcessChunkRing* firstRing = nullptr;
-    // The rings of ids kNearIds..kMaxChannelId; null until one has a ring.
-    CAudioProcessChunkRing** farById = nullptr;
+    // The rings of ids kNearIds..kMaxChannelId.
+    CAudioProcessPlaceTable<CAudioProcessChunkRing, kMaxChannelId + 1 - kNearIds> farById;
     CAudioProcessChunkRing* nearById[kNearIds] = {};
 
 private:
-    static constexpr int32_t kFarIds = kMaxChannelId + 1 - kNearIds;
     // The id's place in the map, the far map taken when first needed; null without memory.
     CAudioProcessChunkRing** idPlace(int32_t channelId);
 };

@@ -1,5 +1,5 @@
 #include "Audio/Processes/CAudioProcessLink.h"
-#include "Audio/Processes/CAudioProcessLinkDelays.h"
+#include "Audio/Processes/CAudioProcessPlaceTable.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@ using namespace zul;
 
 // A link has no delay places until a channel needs one, so a link is the
 // lines its step reads and its queue list, not 256 bytes more of places.
-TEST(LinkDelays, ThePlacesAreTakenWhenAChannelFirstNeedsOne)
+TEST(PlaceTable, ThePlacesAreTakenWhenAChannelFirstNeedsOne)
 {
     EXPECT_LE(sizeof(CAudioProcessLink), 6 * CAudioProcessLineBlock::kLine);
-    CAudioProcessLinkDelays delays;
+    CAudioProcessPlaceTable<CAudioProcessDelayItem, 32> delays;
     EXPECT_EQ(delays.begin(), delays.end());
     CAudioProcessDelayItem** place = delays.placeOf(5);
     ASSERT_NE(place, nullptr);
@@ -24,7 +24,7 @@ TEST(LinkDelays, ThePlacesAreTakenWhenAChannelFirstNeedsOne)
         ++places;
         held += item ? 1 : 0;
     }
-    EXPECT_EQ(places, CAudioProcessLinkDelays::kPlaces);
+    EXPECT_EQ(places, 32);
     EXPECT_EQ(held, 1);
     *place = nullptr;
 }

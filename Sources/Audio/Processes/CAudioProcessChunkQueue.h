@@ -39,11 +39,12 @@ public:
     // One more channel; false (nothing added) for a 33rd ring, an id outside
     // 0..kMaxChannelId, an id that already has a ring, or no memory.
     bool addRing(const CAudioProcessChunkHead& channel);
+    // A near id's place is null until its ring comes, so it needs no bound but its own.
     CAudioProcessChunkRing* ringOf(int32_t channelId) const
     {
-        if (channelId < 0 || channelId >= idMapSize)
-            return nullptr;
-        return channelId < kNearIds ? nearById[channelId] : farById.at(channelId - kNearIds);
+        if (static_cast<uint32_t>(channelId) < static_cast<uint32_t>(kNearIds))
+            return nearById[channelId];
+        return channelId >= kNearIds && channelId < idMapSize ? farById.at(channelId - kNearIds) : nullptr;
     }
     // The ring at that position, below ringCount (or 0: the first ring),
     // walked to by the rings' next.

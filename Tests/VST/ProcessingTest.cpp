@@ -210,7 +210,7 @@ TEST_F(ProcessingTest, OutputBeyondAPieceIsCarriedOver)
         const int32_t h = ctx.allocSlot(700 * 8);
         for (int t = 0; t < 700; ++t)
             ctx.slotSamples(h)[t] = -1.0 - t - c * 100000.0;
-        segment->rings[c]->push(ctx, h, 700);
+        segment->ringAt(c)->push(ctx, h, 700);
     }
     std::vector<double> out[2];
     run<float>({300, 512, 1300, 1, 513}, out);

@@ -375,7 +375,7 @@ public:
     {
         for (int32_t c = 0; c < m_channels; ++c) {
             m_ctx.addRef(m_source);
-            m_queue->rings[c]->push(m_ctx, m_source, kBlock);
+            m_queue->ringAt(c)->push(m_ctx, m_source, kBlock);
         }
         m_eq->processBlock();
         m_drain->processBlock();

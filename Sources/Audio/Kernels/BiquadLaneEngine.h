@@ -10,6 +10,10 @@
 #include "Audio/Kernels/LaneShift.h"
 
 #include <cstdint>
+#include <type_traits>
+#if defined(__AVX__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -98,12 +102,33 @@ template <class Vec, int D, bool InMemory> struct WrapOf {
     }
 };
 
-template <class Vec, int D> struct WrapOf<Vec, D, true> {
-    static_assert((D & (D - 1)) == 0, "a ring indexed by the step's low bits");
-    Vec ring[D] = {};
-    Vec take(int n) const { return ring[n & (D - 1)]; }
-    void put(int n, Vec y) { ring[n & (D - 1)] = y; }
+// The ring of R slots (R >= D): step n puts into slot n mod R and takes
+// what step n - D put there.
+template <class Vec, int D, int R> struct WrapRing {
+    static_assert(R >= D, "the ring holds the way's D steps");
+    Vec ring[R] = {};
+    Vec take(int n) const { return ring[(static_cast<unsigned>(n) + R - D) % R]; }
+    void put(int n, Vec y) { ring[static_cast<unsigned>(n) % R] = y; }
 };
+
+template <class Vec, int D> struct WrapOf<Vec, D, true> : WrapRing<Vec, D, D> {
+    static_assert((D & (D - 1)) == 0, "a ring indexed by the step's low bits");
+};
+
+// The running steps of a long full pass of four-lane vectors of two channels
+// in sixteen registers go six at a time (runBySixes): each slot of the way
+// back is then known at compile time, and so is the history that each step
+// overwrites (the one of three steps before), so the histories stay where
+// they are instead of moving down a register every step. One at a time, with
+// each step's ring slot to compute and those moves, a step took 67
+// instructions; six together take 49 each. The ring's slots then divide six.
+constexpr int kSixSteps = 6;
+
+template <int D> constexpr int sixStepRingSlots()
+{
+    static_assert(D <= kSixSteps, "a ring of at most six slots");
+    return kSixSteps % D == 0 ? D : kSixSteps;
+}
 
 // Eight-lane passes of at most this many samples take one step from the last
 // vector back to the first (D = 1). Stage g x P + v then lags g x P + v steps
@@ -173,8 +198,18 @@ template <class Vec, int W> struct LaneVectors {
 template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
     using Ops = LaneVectors<Vec, W>;
     using Mask = typename Ops::Mask;
-    using Wrap = WrapOf<Vec, D, wrapInMemory<W, P>()>;
     static constexpr int G = W / C;
+#if defined(__AVX__) && defined(ZUL_LANES_WIDE_REGISTER_FILE)
+    // Long passes of the common form only: six steps at a time ran a quarter
+    // slower in passes of at most 64 samples (a ring of two) and in the
+    // forms that multiply less.
+    static constexpr bool kBySixes = W == 4 && P == 4 && C == 2 && wrapInMemory<W, P>() && D == kMemoryWrapDelay &&
+                                     std::is_same_v<Form, BiquadCommonForm>;
+#else
+    static constexpr bool kBySixes = false;
+#endif
+    using Wrap = std::conditional_t<kBySixes, WrapRing<Vec, D, sixStepRingSlots<D>()>,
+                                    WrapOf<Vec, D, wrapInMemory<W, P>()>>;
 
     struct Taps {
         Vec b0[P], b1[P], b2[P], na1[P], na2[P];
@@ -240,6 +275,15 @@ template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
 
     static int lag(int stage) { return (stage / P) * (P + D - 1) + stage % P; }
 
+    // The lags of vector v's lanes' stages.
+    static Vec lagsOf(int v)
+    {
+        Vec lags = {};
+        for (int l = 0; l < W; ++l)
+            lags[l] = lag((l / C) * P + v);
+        return lags;
+    }
+
     // Where an output's stage sits: vector, first lane, and how many steps it runs behind the first stage.
     struct Output {
         int vector;
@@ -271,6 +315,75 @@ template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
         for (int c = 0; c < C; ++c)
             o.out[c][i] = y[P - 1][(G - 1) * C + c];
     }
+#if defined(__AVX__)
+    // Step n + k of the running loop of six (n a multiple of six, so that the
+    // ring's slots are known): step's arithmetic in the same order, on
+    // histories h[j] holding the new w0 of the steps j mod 3 and outputs y[j]
+    // of the steps j mod 2 (the top vector's only in the ring and the block).
+    template <int k> static void stepOfSix(const Taps& t, Vec (&h)[3][P], Vec (&y)[2][P], Wrap& wrap,
+                                           const double* const* in, const Output& o, int n)
+    {
+        constexpr int R = sizeof(wrap.ring) / sizeof(Vec);
+        constexpr int now = k % 3, last = (k + 2) % 3, before = (k + 1) % 3, yIn = (k + 1) % 2, yOut = k % 2;
+        const int i = n + k;
+        const __m128d samples = _mm_loadh_pd(_mm_load_sd(in[0] + i), in[1] + i);
+        const __m128d wrapped = _mm256_castpd256_pd128(wrap.ring[(k + R - D) % R]);
+        const Vec first = _mm256_insertf128_pd(_mm256_castpd128_pd256(samples), wrapped, 1);
+        Vec top = {};
+        for (int v = 0; v < P; ++v) {
+            const Vec x = v == 0 ? first : y[yIn][v - 1];
+            const Vec w1 = h[last][v], w2 = h[before][v];
+            const Vec w0 = x + t.na1[v] * w1 + t.na2[v] * w2;
+            const Vec out = Form::out(t.b0[v], t.b1[v], t.b2[v], w0, w1, w2);
+            if (v < P - 1)
+                y[yOut][v] = out;
+            else
+                top = out;
+            h[now][v] = w0;
+        }
+        wrap.ring[k % R] = top;
+        const __m128d high = _mm256_extractf128_pd(top, 1);
+        _mm_storel_pd(o.out[0] + i - o.lag, high);
+        _mm_storeh_pd(o.out[1] + i - o.lag, high);
+        // The step's histories and outputs in registers here: left free, the
+        // compiler began the next step's products early, ran out of the
+        // sixteen registers and kept histories on the stack, whose store and
+        // load then lay on every recursion.
+        __asm__("" : "+x"(h[now][0]), "+x"(h[now][1]), "+x"(h[now][2]), "+x"(h[now][3]), "+x"(h[last][0]),
+                "+x"(h[last][1]), "+x"(h[last][2]), "+x"(h[last][3]), "+x"(y[yOut][0]), "+x"(y[yOut][1]),
+                "+x"(y[yOut][2]));
+    }
+
+    // The running steps from n (a multiple of six) six at a time while six
+    // remain before N; returns the first step left.
+    static int runBySixes(const Taps& t, Vec (&w1)[P], Vec (&w2)[P], Vec (&y)[P], Wrap& wrap,
+                          const double* const* in, const Output& o, int n, int N)
+    {
+        Vec h[3][P], ys[2][P];
+        for (int v = 0; v < P; ++v) {
+            h[0][v] = Vec{};
+            h[1][v] = w2[v];
+            h[2][v] = w1[v];
+            ys[0][v] = Vec{};
+            ys[1][v] = y[v];
+        }
+        for (; n + kSixSteps <= N; n += kSixSteps) {
+            stepOfSix<0>(t, h, ys, wrap, in, o, n);
+            stepOfSix<1>(t, h, ys, wrap, in, o, n);
+            stepOfSix<2>(t, h, ys, wrap, in, o, n);
+            stepOfSix<3>(t, h, ys, wrap, in, o, n);
+            stepOfSix<4>(t, h, ys, wrap, in, o, n);
+            stepOfSix<5>(t, h, ys, wrap, in, o, n);
+        }
+        for (int v = 0; v < P; ++v) {
+            w1[v] = h[2][v];
+            w2[v] = h[1][v];
+            y[v] = ys[1][v];
+        }
+        return n;
+    }
+#endif
+
     template <bool Checked> static void writeAll(const Output* outputs, int count, const Vec (&y)[P], int n, int N)
     {
         for (int g = 0; g < count; ++g) {
@@ -297,7 +410,7 @@ template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
         for (int l = 0; l < W; ++l)
             to[((l / C) * P + v) * C + l % C] = x[l];
     }
-    static void loadFull(const Lanes& s, int base, Taps& t, Vec (&w1)[P], Vec (&w2)[P])
+    static void loadFull(const Lanes& s, int base, Taps& t)
     {
         for (int v = 0; v < P; ++v) {
             t.b0[v] = fullLanes(s.b0 + base, v);
@@ -305,17 +418,13 @@ template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
             t.b2[v] = fullLanes(s.b2 + base, v);
             t.na1[v] = fullLanes(s.na1 + base, v);
             t.na2[v] = fullLanes(s.na2 + base, v);
-            w1[v] = fullLanes(s.w1 + base, v);
-            w2[v] = fullLanes(s.w2 + base, v);
         }
     }
     // The same for a pass of fewer stages: the lanes past them zero.
-    static void loadPartial(const Lanes& s, int base, int S, Taps& t, Vec (&w1)[P], Vec (&w2)[P])
+    static void loadPartial(const Lanes& s, int base, int S, Taps& t)
     {
         // Whole vectors first: the lanes below are then written into known values.
         t = Taps{};
-        for (int v = 0; v < P; ++v)
-            w1[v] = w2[v] = Vec{};
         for (int v = 0; v < P; ++v)
             for (int l = 0; l < W; ++l) {
                 const int j = laneOf(v, l, S);
@@ -325,14 +434,71 @@ template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
                 t.b2[v][l] = used ? s.b2[base + j] : 0.0;
                 t.na1[v][l] = used ? s.na1[base + j] : 0.0;
                 t.na2[v][l] = used ? s.na2[base + j] : 0.0;
-                w1[v][l] = used ? s.w1[base + j] : 0.0;
-                w2[v][l] = used ? s.w2[base + j] : 0.0;
             }
     }
 
-    // The pass's histories back to the lanes it read them from.
-    static void storeHistories(Lanes& s, int base, int S, const Vec (&w1)[P], const Vec (&w2)[P])
+    // Lane l of vector v's index in the pass's arrays where the pass fills every lane (see fullLanes).
+    static constexpr int fullLaneOf(int v, int l) { return ((l / C) * P + v) * C + l % C; }
+
+    // The pass's histories, from the lanes' arrays or where they point; the lanes past the stages zero.
+    static void loadHistories(const Lanes& s, int base, int S, Vec (&w1)[P], Vec (&w2)[P])
     {
+        const bool full = S == G * P;
+        // Whole vectors first, as the taps.
+        for (int v = 0; v < P; ++v)
+            w1[v] = w2[v] = Vec{};
+        if (s.histories) {
+            double* const* at = s.histories + base;
+            for (int v = 0; v < P; ++v)
+                for (int l = 0; l < W; ++l) {
+                    const int j = full ? fullLaneOf(v, l) : laneOf(v, l, S);
+                    w1[v][l] = j >= 0 ? at[j][0] : 0.0;
+                    w2[v][l] = j >= 0 ? at[j][1] : 0.0;
+                }
+            return;
+        }
+        for (int v = 0; v < P; ++v) {
+            if (full) {
+                w1[v] = fullLanes(s.w1 + base, v);
+                w2[v] = fullLanes(s.w2 + base, v);
+                continue;
+            }
+            for (int l = 0; l < W; ++l) {
+                const int j = laneOf(v, l, S);
+                w1[v][l] = j >= 0 ? s.w1[base + j] : 0.0;
+                w2[v][l] = j >= 0 ? s.w2[base + j] : 0.0;
+            }
+        }
+    }
+
+    // What ends a stage's job (CTRVEKBiquadState::clearNonFiniteHistory): a
+    // lane whose history became NaN or infinite starts again from zero
+    // rather than poisoning every later block (x - x is 0 only for finite x).
+    static void clearNonFinite(Vec (&w1)[P], Vec (&w2)[P])
+    {
+        for (int v = 0; v < P; ++v) {
+            const Mask finite = (w1[v] - w1[v] == Vec{}) & (w2[v] - w2[v] == Vec{});
+            w1[v] = Ops::select(finite, w1[v], Vec{});
+            w2[v] = Ops::select(finite, w2[v], Vec{});
+        }
+    }
+
+    // The pass's histories back to where it read them from.
+    static void storeHistories(Lanes& s, int base, int S, Vec (&w1)[P], Vec (&w2)[P])
+    {
+        clearNonFinite(w1, w2);
+        if (s.histories) {
+            double* const* at = s.histories + base;
+            for (int v = 0; v < P; ++v)
+                for (int l = 0; l < W; ++l) {
+                    const int j = S == G * P ? fullLaneOf(v, l) : laneOf(v, l, S);
+                    if (j >= 0) {
+                        at[j][0] = w1[v][l];
+                        at[j][1] = w2[v][l];
+                    }
+                }
+            return;
+        }
         if (S == G * P) {
             for (int v = 0; v < P; ++v) {
                 storeFullLanes(s.w1 + base, w1[v], v);
@@ -357,15 +523,15 @@ template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
         // The taps and histories are set in every lane below; the outputs
         // start at zero, which only stages yet to begin read.
         Taps t;
-        Vec w1[P], w2[P], y[P] = {}, lagOf[P] = {};
+        Vec w1[P], w2[P], y[P] = {}, lagOf[P];
         Wrap wrap;
         for (int v = 0; v < P; ++v)
-            for (int l = 0; l < W; ++l)
-                lagOf[v][l] = lag((l / C) * P + v);
+            lagOf[v] = lagsOf(v);
         if (S == G * P)
-            loadFull(s, base, t, w1, w2);
+            loadFull(s, base, t);
         else
-            loadPartial(s, base, S, t, w1, w2);
+            loadPartial(s, base, S, t);
+        loadHistories(s, base, S, w1, w2);
         Output outputs[Lanes::kMaxLanes];
         for (int g = 0; g < p.outputs; ++g) {
             const int e = p.outStage[g];
@@ -383,6 +549,15 @@ template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
         }
         if (W <= 4 && p.outputs == 1 && outputs[0].vector == P - 1 && outputs[0].lane == (G - 1) * C) {
             const Output o = outputs[0];
+#if defined(__AVX__)
+            if constexpr (kBySixes) {
+                for (; n < N && n % kSixSteps != 0; ++n) {
+                    step<Active::All>(t, w1, w2, y, wrap, samplesAt(in, n), lagOf, n, count);
+                    writeTop(o, y, n - o.lag);
+                }
+                n = runBySixes(t, w1, w2, y, wrap, in, o, n, N);
+            }
+#endif
             for (; n < N; ++n) {
                 step<Active::All>(t, w1, w2, y, wrap, samplesAt(in, n), lagOf, n, count);
                 writeTop(o, y, n - o.lag);

@@ -11,6 +11,7 @@
 #include "Audio/Kernels/CTRVEKSilence.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -128,6 +129,7 @@ void loadRun(Lanes& lanes, int channels, const Segment* segments, int segmentCou
              int32_t n)
 {
     lanes.count = n;
+    lanes.histories = nullptr;
     lanes.outputs = 0;
     for (int c = 0; c < 2; ++c)
         lanes.in[c] = c < channels ? in[c] : nullptr;
@@ -308,51 +310,58 @@ bool holdsBlock(const Segment* segments, int count, const Channels& ch)
 }
 
 // A chain of pair jobs as the lanes last ran it, kept in the context between
-// calls: each group's lanes with their coefficients, and the blocks and stage
-// counts of the jobs. The same jobs again (the same blocks and stage counts
-// in the same order) while the context's change counter stands where it
-// stood form the same groups: their stages are still steady, hold the same
-// coefficients (only kernels that move the counter write those) and no block
-// comes twice. So a kept chain takes only its samples, histories and which
-// outputs are read anew. Chains of a few channel groups keep a plan each.
+// calls: each group's lanes with their coefficients and where each lane's
+// history lives, and the blocks and stage counts of the jobs. The same jobs
+// again (the same blocks and stage counts in the same order) while the
+// context's change counter stands where it stood form the same groups: their
+// stages are still steady, hold the same coefficients (only kernels that move
+// the counter write those) and no block comes twice. So a kept chain takes
+// only its samples and which outputs are read anew, and its lanes run on the
+// stages' histories in the state blocks, where every other reader of them
+// (a glide's start, the jobs run one at a time, a chain planned again) finds
+// them. The rest of a stage's job's ending is done already: a steady stage's
+// fading history stays as the recording run cleared it, since only a glide
+// writes it and a glide's start moves the counter. Chains of a few channel
+// groups keep a plan each.
 class CascadeChainPlans : public CTRVEKContextWorkspace {
 public:
     static constexpr int kMaxJobs = 64;
     static constexpr int kMaxGroups = 2;
     static constexpr int kPlans = 4;
-    static constexpr int kPerGroup = Lanes::kMaxLanes / 2;
 
     class Plan {
     public:
+        // The stage count is compared as the job's parameter: the same parameter, the same count.
         bool holds(const CTRVEKContext& ctx, int form, CTRVEKJob* const* jobs, int count) const
         {
             if (m_jobCount != count || m_form != form || m_changeCount != ctx.changeCount())
                 return false;
-            for (int j = 0; j < count; ++j)
-                if (jobs[j]->data[1] != m_jobs[j].block[0] || jobs[j]->data[2] != m_jobs[j].block[1] ||
-                    stageCount(jobs[j]) != m_jobs[j].stages)
+            for (int j = 0; j < count; ++j) {
+                const void* const block[2] = {jobs[j]->data[1], jobs[j]->data[2]};
+                // The lanes read the histories from every job's state blocks in turn: asked for together here.
+                __builtin_prefetch(block[0]);
+                __builtin_prefetch(block[1]);
+                if (block[0] != m_jobs[j].block[0] || block[1] != m_jobs[j].block[1] ||
+                    jobs[j]->parameter != m_jobs[j].parameter)
                     return false;
+            }
             return true;
         }
         void run(CTRVEKJob* const* jobs, const bool* read)
         {
-            // The histories are read from every job's state blocks in turn: asked for together first.
-            for (int j = 0; j < m_jobCount; ++j) {
-                __builtin_prefetch(jobs[j]->data[1]);
-                __builtin_prefetch(jobs[j]->data[2]);
-            }
             int first = 0;
             for (int g = 0; g < m_groups; ++g) {
-                Segment segments[kPerGroup];
                 const int end = m_groupEnd[g];
-                for (int j = first; j < end; ++j) {
-                    const Channels ch = pairChannels(jobs[j]);
-                    segments[j - first] = {
-                        {ch.block[0], ch.block[1]}, 0, m_jobs[j].stages, {ch.out[0], ch.out[1]}, read[j]};
-                }
+                Lanes& lanes = m_lanes[g];
                 const Channels head = pairChannels(jobs[first]);
-                loadRun(m_lanes[g], 2, segments, end - first, head.in, jobs[first]->count);
-                runAndStore(m_lanes[g], 2, segments, end - first);
+                lanes.count = jobs[first]->count;
+                lanes.in[0] = head.in[0];
+                lanes.in[1] = head.in[1];
+                lanes.outputs = 0;
+                for (int j = first; j < end; ++j)
+                    if (read[j] || j + 1 == end)
+                        addOutput(lanes, m_jobs[j].lastStage, jobs[j]);
+                runLanes(lanes);
                 first = end;
             }
         }
@@ -372,11 +381,19 @@ public:
                 m_recording = false;
                 return nullptr;
             }
-            for (int j = first; j < end; ++j)
-                m_jobs[j] = {{jobs[j]->data[1], jobs[j]->data[2]}, stageCount(jobs[j])};
+            int stage = 0;
+            for (int j = first; j < end; ++j) {
+                char* const block[2] = {static_cast<char*>(jobs[j]->data[1]), static_cast<char*>(jobs[j]->data[2])};
+                const int stages = stageCount(jobs[j]);
+                for (int s = 0; s < stages; ++s, ++stage)
+                    for (int c = 0; c < 2; ++c)
+                        m_histories[m_groups][stage * 2 + c] = &stateAt(block[c], s).w1;
+                m_jobs[j] = {{block[0], block[1]}, jobs[j]->parameter, stage - 1};
+            }
             m_groupEnd[m_groups] = end;
             return &m_lanes[m_groups++];
         }
+        // The recording run took the histories through the lanes' own arrays; the kept runs take them in place.
         void finish(const CTRVEKContext& ctx, int form, int count)
         {
             if (!m_recording)
@@ -384,14 +401,30 @@ public:
             m_form = form;
             m_changeCount = ctx.changeCount();
             m_jobCount = count;
+            for (int g = 0; g < m_groups; ++g)
+                m_lanes[g].histories = m_histories[g];
         }
         bool startsWith(const CTRVEKJob* job) const { return m_jobCount > 0 && job->data[1] == m_jobs[0].block[0]; }
 
     private:
         struct Job {
             const void* block[2];
-            int stages;
+            double parameter;
+            // The job's last stage among its group's lanes: where its output is.
+            int lastStage;
         };
+        static_assert(offsetof(CTRVEKBiquadState, w2) == offsetof(CTRVEKBiquadState, w1) + sizeof(double),
+                      "the lanes read a stage's history as w1 and the double after it");
+
+        static void addOutput(Lanes& lanes, int stage, const CTRVEKJob* job)
+        {
+            const Channels ch = pairChannels(job);
+            lanes.outStage[lanes.outputs] = stage;
+            lanes.out[lanes.outputs][0] = ch.out[0];
+            lanes.out[lanes.outputs][1] = ch.out[1];
+            ++lanes.outputs;
+        }
+
         // 0: no plan.
         int m_jobCount = 0;
         int m_form = -1;
@@ -401,6 +434,8 @@ public:
         int m_groupEnd[kMaxGroups] = {};
         Job m_jobs[kMaxJobs];
         Lanes m_lanes[kMaxGroups];
+        // Per group, where each lane's history lives (w1 of the stage's state): what the kept lanes point to.
+        double* m_histories[kMaxGroups][Lanes::kMaxLanes];
     };
 
     // The context's plans (made at the first chain; null without memory).

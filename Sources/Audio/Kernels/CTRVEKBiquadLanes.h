@@ -30,6 +30,12 @@ struct CTRVEKBiquadLanes {
     double na2[kMaxLanes];
     double w1[kMaxLanes];
     double w2[kMaxLanes];
+    // Null: the histories are w1 and w2 above. Else lane j's history is
+    // histories[j][0] and [1] (w1 and w2 of the stage's own state): a kept
+    // chain runs on its stages' states where they are, with no copy in and
+    // out, and the runner clears a history that became NaN or infinite there
+    // as the stage's own job would (it does so in w1 and w2 too).
+    double* const* histories;
     const double* in[2];
     // Where the lanes' results go: output g takes the samples of stage
     // outStage[g] of every channel (the last stage, and in a chain of cascades

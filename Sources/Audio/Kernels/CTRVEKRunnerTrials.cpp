@@ -107,6 +107,7 @@ void CTRVEKRunnerTrials::biquadCascadeTrial(int runner)
         lanes.na2[j] = kNa2;
         lanes.w1[j] = lanes.w2[j] = 0.0;
     }
+    lanes.histories = nullptr;
     lanes.in[0] = s.in[0];
     lanes.in[1] = s.in[1];
     lanes.outputs = 1;

@@ -119,6 +119,8 @@ void CAudioProcess::addBypassState(const CAudioProcessBypassStateDef& definition
         m_bypassStates.add(new CAudioProcessBypassState(groupIndex(), &definition, conditionOf(definition)));
     if (!state)
         return;
+    if (state->isDelayed())
+        ++m_delayedStateCount;
     const CString& path = contextOf(fullName());
     const bool everyElement = !definition.isMultiband();
     subscribeParam(CAudioProcessDefBase::resolveParamPath(definition.param(), path), state->paramRef, everyElement,
@@ -236,6 +238,9 @@ const CAudioProcessForward* CAudioProcess::forwardToSoleTerminal() const
 
 bool CAudioProcess::hasPendingStates() const
 {
+    // Only a delayed state waits.
+    if (m_delayedStateCount == 0)
+        return false;
     for (const CAudioProcessBypassState* state : m_bypassStates)
         if (state->isPending())
             return true;
@@ -246,6 +251,8 @@ bool CAudioProcess::hasPendingStates() const
 // (and after a reset) they take their conditions as they stand.
 void CAudioProcess::settleDelayedStates(bool atOnce)
 {
+    if (m_delayedStateCount == 0)
+        return;
     for (CAudioProcessBypassState* state : m_bypassStates)
         if (state->isDelayed() && state->settle(elementIndex(), processTime(), atOnce))
             m_topologyDirty = true;

@@ -118,6 +118,9 @@ private:
     alignas(kCacheLine) bool m_topologyDirty = false;
     bool m_creationFailed = false;
     bool m_topologyBuilt = false;
+    // The bypass states with a delay (a state's delay is its definition's, for
+    // its life): with none, a step reads no state.
+    int32_t m_delayedStateCount = 0;
     CAudioProcessTerminalBase* m_soleTerminal = nullptr;
     CAudioProcessIdleFeed m_idleFeed;
     CArray<CAudioProcessBase*, 8> m_runOrder;

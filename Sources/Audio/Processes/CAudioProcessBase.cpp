@@ -136,7 +136,7 @@ CAudioProcessPort* CAudioProcessBase::portRecord(int32_t number)
     if (CAudioProcessPort* port = findPort(number))
         return port;
     const CAudioGraphArena::Scope arena(graphArena());
-    CAudioProcessPort* port = m_ports.add(new CAudioProcessPort(number));
+    CAudioProcessPort* port = m_ports.add(CAudioProcessPort::make(number));
     if (!port)
         return nullptr;
     port->sourceSlots.resize(1);
@@ -608,7 +608,7 @@ void collectQueueLines(CAudioProcessHotLines& lines, const CAudioProcessChunkQue
         return;
     lines.add(queue);
     for (int32_t r = 0; r < queue->ringCount && r < kRingsListed; ++r) {
-        const CAudioProcessChunkRing* ring = queue->rings[r];
+        const CAudioProcessChunkRing* ring = queue->ringAt(r);
         if (!ring)
             continue;
         lines.add(ring);

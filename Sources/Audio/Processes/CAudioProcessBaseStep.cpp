@@ -390,13 +390,13 @@ void CAudioProcessBase::alignLinkTimes()
         for (CAudioProcessLink* link : port->links) {
             CAudioProcessChunkQueue* queue = link->queueList.first();
             const int32_t gap = roundToInt32(link->timeOffset * link->sampleRate);
-            if (gap > 0 && queue && queue->rings[0]->isEmpty()) {
+            if (gap > 0 && queue && queue->firstRing->isEmpty()) {
                 // Nothing to hold yet: the alignment waits for the link's first chunk.
                 ++m_discontinuityCount;
                 continue;
             }
             for (int32_t k = 0; gap > 0 && k < queue->ringCount; ++k) {
-                CAudioProcessChunkRing* ring = queue->rings[k];
+                CAudioProcessChunkRing* ring = queue->ringAt(k);
                 if (ring->isEmpty())
                     continue;
                 const int32_t id = ring->read->channelId;
@@ -687,7 +687,7 @@ bool CAudioProcessBase::isReadingGap(CAudioProcessLink& link, const CAudioProces
     const int32_t id = chunk->channelId;
     if (!link.gapRecord || id < 0 || id >= CAudioProcessLink::kMaxChannels)
         return false;
-    if (link.gapRecord[id] == chunk->handle && !queue.rings[e]->isEmpty())
+    if (link.gapRecord[id] == chunk->handle && !queue.ringAt(e)->isEmpty())
         return true;
     link.gapRecord[id] = CTRVEKBufferHandle::kNone;
     return false;
@@ -704,7 +704,10 @@ void CAudioProcessBase::delayChannel(CAudioProcessLink& link, int32_t e, bool ra
     const int32_t diff = m_maxInputLatency - chunk->latency;
     if (diff < 1)
         return;
-    CAudioProcessDelayItem*& item = link.delayItems[id & (kPortChannels - 1)];
+    CAudioProcessDelayItem** place = link.delayItems.placeOf(id & (kPortChannels - 1));
+    if (!place)
+        return;
+    CAudioProcessDelayItem*& item = *place;
     if (item && rateChanged)
         item->line.empty();
     if (!item)

@@ -4,41 +4,62 @@
 
 namespace zul {
 
+static_assert(sizeof(CAudioProcessChunkQueue) == CAudioProcessLineBlock::kLine, "a step reads the queue's one line");
+
 CAudioProcessChunkQueue::CAudioProcessChunkQueue(CTRVEKContext* context_, double sampleRate_)
     : sampleRate(sampleRate_), context(context_)
 {
-    rings[0] = new CAudioProcessChunkRing(-1, 0, 0);
-    firstRing = rings[0];
+    firstRing = CAudioProcessChunkRing::make(-1, 0, 0);
 }
 
 CAudioProcessChunkQueue::~CAudioProcessChunkQueue()
 {
-    for (int32_t i = kMaxRings - 1; i >= 0; --i) {
-        if (!rings[i])
-            continue;
-        rings[i]->releaseAll(*context);
-        delete rings[i];
+    CAudioProcessChunkRing* rings[kMaxRings];
+    int32_t count = 0;
+    for (CAudioProcessChunkRing* ring = firstRing; ring && count < kMaxRings; ring = ring->next)
+        rings[count++] = ring;
+    while (count > 0) {
+        CAudioProcessChunkRing* ring = rings[--count];
+        ring->releaseAll(*context);
+        delete ring;
     }
+}
+
+CAudioProcessChunkRing* CAudioProcessChunkQueue::ringAt(int32_t index) const
+{
+    CAudioProcessChunkRing* ring = firstRing;
+    for (int32_t i = 0; i < index && ring; ++i)
+        ring = ring->next;
+    return ring;
+}
+
+CAudioProcessChunkRing** CAudioProcessChunkQueue::idPlace(int32_t channelId)
+{
+    return channelId < kNearIds ? &nearById[channelId] : farById.placeOf(channelId - kNearIds);
 }
 
 bool CAudioProcessChunkQueue::addRing(const CAudioProcessChunkHead& channel)
 {
     const int32_t id = channel.channelId;
-    if (ringCount >= kMaxRings || id < 0 || id > kMaxChannelId || ringOf(id) || !rings[0])
+    if (ringCount >= kMaxRings || id < 0 || id > kMaxChannelId || ringOf(id) || !firstRing)
         return false;
-    CAudioProcessChunkRing* ring = rings[ringCount];
-    if (!ring) {
-        ring = new CAudioProcessChunkRing(-1, 0, 0);
+    CAudioProcessChunkRing** place = idPlace(id);
+    if (!place)
+        return false;
+    // The first ring waits made; each later one is made as its channel comes.
+    CAudioProcessChunkRing* ring = firstRing;
+    if (ringCount > 0) {
+        CAudioProcessChunkRing* last = ringAt(ringCount - 1);
+        ring = CAudioProcessChunkRing::make(-1, 0, 0);
         if (!ring)
             return false;
-        rings[ringCount] = ring;
-        rings[ringCount - 1]->next = ring;
+        last->next = ring;
     }
     ring->setChannel(id, channel.channelTag, channel.latency);
     ++ringCount;
-    while (idMapSize <= id)
-        byId[idMapSize++] = nullptr;
-    byId[id] = ring;
+    for (; idMapSize <= id; ++idMapSize)
+        *idPlace(idMapSize) = nullptr;
+    *place = ring;
     return true;
 }
 
@@ -46,16 +67,18 @@ bool CAudioProcessChunkQueue::everyRingPending() const
 {
     if (ringCount == 0)
         return false;
-    for (int32_t i = 0; i < ringCount; ++i)
-        if (rings[i]->isEmpty())
+    const CAudioProcessChunkRing* ring = firstRing;
+    for (int32_t i = 0; i < ringCount; ++i, ring = ring->next)
+        if (ring->isEmpty())
             return false;
     return true;
 }
 
 bool CAudioProcessChunkQueue::everyRingEmpty() const
 {
-    for (int32_t i = 0; i < ringCount; ++i)
-        if (!rings[i]->isEmpty())
+    const CAudioProcessChunkRing* ring = firstRing;
+    for (int32_t i = 0; i < ringCount; ++i, ring = ring->next)
+        if (!ring->isEmpty())
             return false;
     return true;
 }
@@ -63,7 +86,7 @@ bool CAudioProcessChunkQueue::everyRingEmpty() const
 void CAudioProcessChunkQueue::releaseAll()
 {
     for (int32_t i = ringCount - 1; i >= 0; --i)
-        rings[i]->releaseAll(*context);
+        ringAt(i)->releaseAll(*context);
 }
 
 } // namespace zul

@@ -3,25 +3,49 @@
 #include "Audio/Kernels/CTRVEKBufferHandle.h"
 #include "Audio/Kernels/CTRVEKContext.h"
 #include "Audio/Kernels/CTRVEKSignalKernels.h"
+#include "Core/Allocator.h"
 
 #include <algorithm>
 
 namespace zul {
 
-CAudioProcessChunkRing::CAudioProcessChunkRing(int32_t channelId, int32_t channelTag, int32_t latency)
-    : read(chunks), write(chunks)
+static_assert(sizeof(CAudioProcessChunkRing) == CAudioProcessLineBlock::kLine, "a step reads the ring's one line");
+
+CAudioProcessChunkRing* CAudioProcessChunkRing::make(int32_t channelId, int32_t channelTag, int32_t latency)
 {
-    for (int32_t i = 0; i < kChunkCount; ++i) {
-        chunks[i].handle = CTRVEKBufferHandle::kNone;
-        chunks[i].count = 0;
-        chunks[i].next = &chunks[(i + 1) % kChunkCount];
+    auto* ring = new CAudioProcessChunkRing(channelId, channelTag, latency);
+    if (ring && !ring->later) {
+        delete ring;
+        return nullptr;
+    }
+    return ring;
+}
+
+CAudioProcessChunkRing::CAudioProcessChunkRing(int32_t channelId, int32_t channelTag, int32_t latency)
+    : read(&first), write(&first),
+      later(static_cast<CAudioProcessChunk*>(allocBlock(sizeof(CAudioProcessChunk) * (kChunkCount - 1))))
+{
+    const int32_t records = later ? kChunkCount : 1;
+    for (int32_t i = 0; i < records; ++i) {
+        CAudioProcessChunk& chunk = *at(i);
+        chunk.handle = CTRVEKBufferHandle::kNone;
+        chunk.count = 0;
+        chunk.next = i + 1 < records ? at(i + 1) : &first;
     }
     setChannel(channelId, channelTag, latency);
 }
 
+CAudioProcessChunkRing::~CAudioProcessChunkRing()
+{
+    if (later)
+        freeBlock(later);
+}
+
 void CAudioProcessChunkRing::setChannel(int32_t channelId, int32_t channelTag, int32_t latency)
 {
-    for (CAudioProcessChunk& chunk : chunks) {
+    const int32_t records = later ? kChunkCount : 1;
+    for (int32_t i = 0; i < records; ++i) {
+        CAudioProcessChunk& chunk = *at(i);
         chunk.channelId = channelId;
         chunk.channelTag = channelTag;
         chunk.latency = latency;

@@ -24,6 +24,11 @@ namespace zul {
 // let its producer's backlog grow without end: a full ring holds at most
 // kMaxPendingSamples, and what would go beyond is refused, so the samples that
 // are queued stay whole and in order.
+//
+// A step uses one record (an emptied ring starts over at the first), so the
+// ring is one line: its positions and the first record; the other records lie
+// apart, in a block of the framework's pools, and no line between one ring's
+// and the next record's in an instance's graph arena.
 class CAudioProcessChunkRing : public CAudioProcessLineBlock {
 public:
     static constexpr int32_t kChunkCount = 16;
@@ -33,8 +38,12 @@ public:
     static constexpr int32_t kMaxPendingSamples = 4 * kMaxChunkSamples;
     static_assert((kChunkCount & (kChunkCount - 1)) == 0, "positions wrap by masking");
 
-    // Every chunk record carries the channel's id, tag and latency.
+    // A ring with all its records, or null without memory.
+    static CAudioProcessChunkRing* make(int32_t channelId, int32_t channelTag, int32_t latency);
+    // Every chunk record carries the channel's id, tag and latency; without
+    // memory for the later records (later null) the ring is not to be used.
     CAudioProcessChunkRing(int32_t channelId, int32_t channelTag, int32_t latency);
+    ~CAudioProcessChunkRing();
     CAudioProcessChunkRing(const CAudioProcessChunkRing&) = delete;
     CAudioProcessChunkRing& operator=(const CAudioProcessChunkRing&) = delete;
 
@@ -84,7 +93,7 @@ public:
         // the first record keeps the one record in use in cache, where walking
         // the circle would touch a cold one on every step.
         if (read == write)
-            read = write = chunks;
+            read = write = &first;
     }
     // Releases every pending chunk; the ring becomes empty.
     void releaseAll(CTRVEKContext& context);
@@ -94,14 +103,20 @@ public:
     // The next channel of the same queue (readers walk the channels by it).
     CAudioProcessChunkRing* next = nullptr;
     // The first record shares the cache line of the positions: an emptied ring starts over there.
-    CAudioProcessChunk chunks[kChunkCount];
+    CAudioProcessChunk first;
+    // Records 1 .. kChunkCount - 1.
+    CAudioProcessChunk* later;
 
 private:
-    int32_t indexOf(const CAudioProcessChunk* chunk) const { return int32_t(chunk - chunks); }
+    int32_t indexOf(const CAudioProcessChunk* chunk) const
+    {
+        return chunk == &first ? 0 : int32_t(chunk - later) + 1;
+    }
     CAudioProcessChunk* newest() const { return at(indexOf(write) + kMaxPending); }
     CAudioProcessChunk* at(int32_t position) const
     {
-        return &const_cast<CAudioProcessChunkRing*>(this)->chunks[position & (kChunkCount - 1)];
+        const int32_t index = position & (kChunkCount - 1);
+        return index == 0 ? const_cast<CAudioProcessChunk*>(&first) : &later[index - 1];
     }
     bool fitsBound(int32_t count) const { return pendingSamples() <= kMaxPendingSamples - count; }
     // A full ring: the chunk joins the newest pending one, or takes the record

@@ -51,7 +51,7 @@ CAudioProcessChunkQueue* CAudioProcessLink::openQueue(CAudioProcessQueueList& li
     }
     const bool restart = list.queues.isEmpty();
     auto* queue = new CAudioProcessChunkQueue(list.context, sampleRate);
-    if (!queue || !queue->rings[0] || !list.queues.add(queue)) {
+    if (!queue || !queue->firstRing || !list.queues.add(queue)) {
         delete queue;
         list.noteQueues();
         return nullptr;

@@ -3,6 +3,7 @@
 #include "Audio/Processes/CAudioProcessChunkQueue.h"
 #include "Audio/Processes/CAudioProcessChunkRing.h"
 #include "Audio/Processes/CAudioProcessLineBlock.h"
+#include "Audio/Processes/CAudioProcessPlaceTable.h"
 #include "Audio/Processes/CAudioProcessQueueList.h"
 
 #include <cstdint>
@@ -105,7 +106,7 @@ public:
     // 32 handles by channel id (-1 none): the gap chunk inserted per ring; null until first used.
     int32_t* gapRecord = nullptr;
     // By channel index; owned.
-    CAudioProcessDelayItem* delayItems[kMaxChannels] = {};
+    CAudioProcessPlaceTable<CAudioProcessDelayItem, kMaxChannels> delayItems;
 
 private:
     // consume where the inline step does not apply: no queue, nothing

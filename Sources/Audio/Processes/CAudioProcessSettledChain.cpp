@@ -354,8 +354,7 @@ CAudioProcessSettledChain::Channels CAudioProcessSettledChain::halvesOf(const CT
 }
 
 // fillJob's writes but for the state blocks, from the addresses at hand.
-void CAudioProcessSettledChain::fillCheckedJob(CTRVEKJob& job, const Channels& output, const Channels& input,
-                                               int32_t n)
+void CAudioProcessSettledChain::fillCheckedJob(CTRVEKJob& job, const Channels& output, const Channels& input, int32_t n)
 {
     job.count = n;
     job.handles[0] = output.handles.first;

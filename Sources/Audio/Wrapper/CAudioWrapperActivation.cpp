@@ -131,7 +131,7 @@ void CAudioWrapper::primeGraph()
             for (int32_t i = 0; i < channels; ++i) {
                 if (!sharesSilence || handles[i] != m_silenceHandle)
                     kernelEngine->slotSamples(handles[i])[0] = 0.0;
-                segment->rings[i]->push(*kernelEngine, handles[i], 1);
+                segment->ringAt(i)->push(*kernelEngine, handles[i], 1);
             }
         }
     }

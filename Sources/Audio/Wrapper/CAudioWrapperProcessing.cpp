@@ -83,7 +83,8 @@ void CAudioWrapper::feedPiece(const void* const* inputs, bool inputsAreDoubles, 
     bool sharesSilence = false;
     if (!takeInputSlots(handles, channels, frames, sharesSilence))
         return;
-    for (int32_t i = 0; i < channels; ++i) {
+    CAudioProcessChunkRing* ring = segment->firstRing;
+    for (int32_t i = 0; i < channels; ++i, ring = ring->next) {
         const void* source = inputs ? inputs[i] : nullptr;
         // The shared silence is never written.
         if (!sharesSilence || handles[i] != m_silenceHandle) {
@@ -95,7 +96,7 @@ void CAudioWrapper::feedPiece(const void* const* inputs, bool inputsAreDoubles, 
             else
                 widenSamples(samples, static_cast<const float*>(source) + offset, frames);
         }
-        segment->rings[i]->push(*kernelEngine, handles[i], frames);
+        ring->push(*kernelEngine, handles[i], frames);
     }
 }
 

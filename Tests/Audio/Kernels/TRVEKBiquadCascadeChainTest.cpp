@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -217,6 +218,70 @@ TEST(TRVEKBiquadCascadeChain, KeptChainsFollowEveryNewDesign)
         ASSERT_TRUE(sameBits(deferred.histories(), single.histories())) << "block " << block;
     }
     EXPECT_GT(Cascade::keptChainsRun(), keptBefore) << "no chain ran from its kept plan";
+}
+
+// A kept chain's lanes run on the stages' histories where they live, in the
+// bands' state blocks: whatever leaves the kept chain after kept runs reads
+// them there and must find what the jobs run one at a time left. Each way
+// out, on every runner: the jobs run at once, a glide on one band (which runs
+// that band on its own) and a new design (the chain planned again).
+TEST(TRVEKBiquadCascadeChain, WhatLeavesAKeptChainFindsItsHistoriesInTheStates)
+{
+    struct Leave {
+        const char* name;
+        void (*change)(Chain& chain);
+        bool deferred;
+    };
+    const Leave leaves[] = {
+        {"jobs run at once", [](Chain&) {}, false},
+        {"a glide", [](Chain& chain) { chain.glide(6, 0); }, true},
+        {"a new design", [](Chain& chain) { chain.redesign(2, 0); }, true},
+    };
+    for (CSignalRunners::Runner variant : test::runnersOf(CSignalRunners::kBiquadCascade))
+        for (const Leave& leave : leaves) {
+            const test::ForcedRunner forced(CSignalRunners::kBiquadCascade, variant);
+            Chain kept(std::vector<int>(16, 1), 13), single(std::vector<int>(16, 1), 13);
+            unsigned seed = 300;
+            const uint64_t keptBefore = Cascade::keptChainsRun();
+            for (int block = 0; block < 4; ++block) {
+                const std::vector<double> a = noise(64, seed++), b = noise(64, seed++);
+                kept.run(a, b, true, false);
+                single.run(a, b, false, false);
+            }
+            const std::string what = std::string(leave.name) + ", runner " + test::runnerName(variant);
+            ASSERT_GT(Cascade::keptChainsRun(), keptBefore) << what << ": no chain ran from its kept plan";
+            leave.change(kept);
+            leave.change(single);
+            const std::vector<double> a = noise(64, seed++), b = noise(64, seed++);
+            const auto got = kept.run(a, b, leave.deferred, true), want = single.run(a, b, false, true);
+            ASSERT_EQ(got.size(), want.size()) << what;
+            for (size_t i = 0; i < got.size(); ++i)
+                EXPECT_TRUE(sameBits(got[i], want[i])) << what << ", band " << i;
+            EXPECT_TRUE(sameBits(kept.histories(), single.histories())) << what;
+        }
+}
+
+// A kept chain's lanes end every stage's job where its history lives: a
+// history that an infinite input made NaN or infinite is cleared there, as
+// the band's own job clears it, and the blocks after run on from silence.
+TEST(TRVEKBiquadCascadeChain, AKeptChainClearsAHistoryThatIsNotFinite)
+{
+    for (CSignalRunners::Runner variant : test::runnersOf(CSignalRunners::kBiquadCascade)) {
+        const test::ForcedRunner forced(CSignalRunners::kBiquadCascade, variant);
+        Chain kept(std::vector<int>(16, 1), 17), single(std::vector<int>(16, 1), 17);
+        unsigned seed = 400;
+        const uint64_t keptBefore = Cascade::keptChainsRun();
+        for (int block = 0; block < 6; ++block) {
+            std::vector<double> a = noise(64, seed++), b = noise(64, seed++);
+            if (block == 3)
+                a[40] = b[63] = std::numeric_limits<double>::infinity();
+            const auto got = kept.run(a, b, true, false), want = single.run(a, b, false, false);
+            const std::string what = "runner " + test::runnerName(variant) + ", block " + std::to_string(block);
+            ASSERT_TRUE(sameBits(got.back(), want.back())) << what;
+            ASSERT_TRUE(sameBits(kept.histories(), single.histories())) << what;
+        }
+        EXPECT_GT(Cascade::keptChainsRun(), keptBefore + 3) << test::runnerName(variant);
+    }
 }
 
 // A band whose job comes twice in one chain (a module run for two steps

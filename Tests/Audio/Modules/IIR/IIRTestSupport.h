@@ -49,7 +49,7 @@ public:
             const int32_t h = m_ctx.allocSlot(n * 8);
             for (int32_t i = 0; i < n; ++i)
                 m_ctx.slotSamples(h)[i] = m_signal(c, m_fed + i);
-            m_queue->rings[c]->push(m_ctx, h, n);
+            m_queue->ringAt(c)->push(m_ctx, h, n);
             m_lastInputs[c] = h;
         }
         m_fed += n;

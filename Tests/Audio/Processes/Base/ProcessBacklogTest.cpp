@@ -60,7 +60,7 @@ TEST(ProcessBacklog, StarvedConsumerHoldsAtMostTheBound)
         next += kBlock;
         gain.processBlock();
     }
-    const CAudioProcessChunkRing* ring = sink.mainPort()->links[0]->queueList.first()->rings[0];
+    const CAudioProcessChunkRing* ring = sink.mainPort()->links[0]->queueList.first()->ringAt(0);
     EXPECT_EQ(ring->pendingSamples(), bound);
     sink.processBlock();
     EXPECT_EQ(firstMismatch(sink.received[0], bound, [](int32_t i) { return double(i); }), -1);

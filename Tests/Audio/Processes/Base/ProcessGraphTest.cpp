@@ -93,8 +93,8 @@ TEST(ProcessGraph, NodeForwardsMixByReferenceToEveryDestination)
     CAudioProcessChunkQueue* q1 = node.outputQueue(0);
     CAudioProcessChunkQueue* q3 = node.outputQueue(2);
     ASSERT_TRUE(q1 && q3);
-    const int32_t h = q1->rings[0]->read->handle;
-    EXPECT_EQ(q3->rings[0]->read->handle, h);
+    const int32_t h = q1->ringAt(0)->read->handle;
+    EXPECT_EQ(q3->ringAt(0)->read->handle, h);
     EXPECT_EQ(ctx.slotRefCount(h), 3);
     d2.processBlock();
     EXPECT_EQ(d2.received[0][5], 1005.0 + 5.0);
@@ -149,7 +149,7 @@ TEST(ProcessGraph, OutputPublishesLatencyOnlyWhenLinksChange)
     EXPECT_EQ(env.latency, 7);
     // processBlock leaves the chunks for the wrapper.
     output.processBlock();
-    EXPECT_EQ(output.mainPort()->links[0]->queueList.first()->rings[0]->pendingCount(), 1);
+    EXPECT_EQ(output.mainPort()->links[0]->queueList.first()->ringAt(0)->pendingCount(), 1);
     output.consumeInputs();
 }
 
@@ -272,7 +272,7 @@ TEST(ProcessGraph, FullRingJoinsChunksWithoutLosingSamples)
         feed.write(count, [&](int32_t c, int32_t i) { return 1000.0 * c + next + i; });
         next += count;
     }
-    const CAudioProcessChunkRing* ring = sink.mainPort()->links[0]->queueList.first()->rings[0];
+    const CAudioProcessChunkRing* ring = sink.mainPort()->links[0]->queueList.first()->ringAt(0);
     EXPECT_EQ(ring->pendingCount(), CAudioProcessChunkRing::kMaxPending);
     sink.processBlock();
     ASSERT_EQ(int32_t(sink.received[1].size()), next);

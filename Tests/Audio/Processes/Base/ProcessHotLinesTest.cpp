@@ -78,11 +78,11 @@ TEST(ProcessHotLines, AProcessListsWhatItsStepReadsFirst)
     const CAudioProcessChunkQueue* output = gain.outputQueue(0);
     ASSERT_NE(output, nullptr);
     EXPECT_TRUE(lines.holdsLineOf(output));
-    EXPECT_TRUE(lines.holdsLineOf(output->rings[0]));
-    EXPECT_TRUE(lines.holdsLineOf(output->rings[0]->read));
+    EXPECT_TRUE(lines.holdsLineOf(output->ringAt(0)));
+    EXPECT_TRUE(lines.holdsLineOf(output->ringAt(0)->read));
     const CAudioProcessChunkQueue* input = feed.list()->first();
     ASSERT_NE(input, nullptr);
-    EXPECT_TRUE(lines.holdsLineOf(input->rings[0]->read));
+    EXPECT_TRUE(lines.holdsLineOf(input->ringAt(0)->read));
     // Of its link's record the second line, which the step reads; never the first.
     const CAudioProcessLink* link = gain.port(0)->links[0];
     EXPECT_TRUE(lines.holdsLineOf(reinterpret_cast<const char*>(link) + 64));

@@ -185,7 +185,7 @@ TEST(ProcessStep, CachedStepGivesEachPortChannelItsOwnChunk)
                         const int32_t h = ctx.allocSlot(8 * 8);
                         for (int32_t i = 0; i < 8; ++i)
                             ctx.slotSamples(h)[i] = 100.0 * heads[r].channelId + 8 * (block * queued + q) + i;
-                        queue->rings[r]->push(ctx, h, 8);
+                        queue->ringAt(r)->push(ctx, h, 8);
                     }
                 for (int32_t q = 0; q < queued; ++q) {
                     ASSERT_TRUE(sink.prepareInputs());
@@ -296,7 +296,7 @@ TEST(ProcessStep, SharedBufferIsDelayedIntoACopy)
     CAudioProcessLink::openQueue(*high.list(), 44100.0, heads, 1);
     low.write(16, [](int32_t, int32_t i) { return double(i); });
     high.write(16, [](int32_t, int32_t) { return 0.0; });
-    const int32_t shared = sink.mainPort()->links[0]->queueList.first()->rings[0]->read->handle;
+    const int32_t shared = sink.mainPort()->links[0]->queueList.first()->ringAt(0)->read->handle;
     ctx.addRef(shared);
     sink.processBlock();
     for (int32_t i = 0; i < 16; ++i)

@@ -85,7 +85,7 @@ public:
             const int32_t h = m_ctx.allocSlot(count * 8);
             for (int32_t i = 0; i < count; ++i)
                 m_ctx.slotSamples(h)[i] = value(c, i);
-            m_queue->rings[c]->push(m_ctx, h, count);
+            m_queue->ringAt(c)->push(m_ctx, h, count);
         }
     }
     CAudioProcessQueueList* list() const { return m_list; }

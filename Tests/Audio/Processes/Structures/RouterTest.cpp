@@ -89,8 +89,8 @@ TEST_F(Router, ASingleSourceIsPassedOnWithoutACopy)
     expectNoError(router->connect(&sink, 0, 0));
     Feeder feeder(*router, m_ctx, 2);
     feeder.write(4, [](int32_t c, int32_t i) { return input(c, i); });
-    const int32_t fed[2] = {feeder.list()->newest->rings[0]->read->handle,
-                            feeder.list()->newest->rings[1]->read->handle};
+    const int32_t fed[2] = {feeder.list()->newest->ringAt(0)->read->handle,
+                            feeder.list()->newest->ringAt(1)->read->handle};
     router->processBlock();
     ASSERT_EQ(router->routeCount(), 2);
     EXPECT_EQ(router->route(0).outputChannel, 1);

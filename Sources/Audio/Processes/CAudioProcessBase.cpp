@@ -380,6 +380,15 @@ void CAudioProcessBase::rebuildForwardList()
                 ForwardTriple{&port->forwards[i].currentQueue, port->currentChunks, &port->channelCount});
     m_hasForwards = !m_forwardTriples.isEmpty();
     m_forwardTriples.add(ForwardTriple{nullptr, nullptr, nullptr});
+    notePassOn();
+}
+
+void CAudioProcessBase::notePassOn()
+{
+    // The forward triples' chunks are the one port's entries, which the
+    // identity copy fills from the link's current chunks, ring by ring.
+    m_passesOnQuietly = m_ports.count() == 1 && m_activeLinks.count() == 2 && m_identityCount >= 0 &&
+                        m_forwardTriples.count() >= 2 && m_identityTarget == m_ports[0]->currentChunks;
 }
 
 // ---- output --------------------------------------------------------------------

@@ -142,7 +142,22 @@ public:
 
     // ---- the processing step
 
-    bool prepareInputs();
+    // Inline for the common cached step, one link whose channels fill the
+    // one port in order and nothing due (as consumeInputs): every step of
+    // every process begins here. Reading the link again in the general form
+    // gives the same, readCurrent only notes the current chunks.
+    bool prepareInputs()
+    {
+        CAudioProcessLink* const* links = m_activeLinks.data();
+        if (!m_inputCacheValid || m_identityCount < 0 || !links[0] || links[1])
+            return prepareEveryInput();
+        CAudioProcessLink& link = *links[0];
+        const int32_t available = link.readCurrent();
+        if (available <= 0 || hasStepInputWork())
+            return prepareEveryInput();
+        beginIdentityStep(link, available);
+        return true;
+    }
     bool gatherInputs();
     bool updateInputLinks();
     void alignLinkTimes();
@@ -154,7 +169,25 @@ public:
     void applyParamEvents();
     // passOn false: the port's chunks are not written to its forwards (a
     // step of the process behind the forward has taken them directly).
-    bool consumeInputs(bool passOn = true);
+    // Inline for the common cached step, one link and nothing to pass on:
+    // every step of every process ends here, and at small host blocks the
+    // call and its saved registers cost as much as the link's consume.
+    bool consumeInputs(bool passOn = true)
+    {
+        CAudioProcessLink* const* links = m_activeLinks.data();
+        if (m_inputCacheValid && !(passOn && m_hasForwards) && links[0] && !links[1])
+            return links[0]->consume(m_stepCount);
+        return consumeEveryInput(passOn);
+    }
+    // One step of a process that only passes its input on to where its one
+    // port forwards (an empty sequence), when it is quiet and its one link's
+    // consume pops the chunks whole: what prepareInputs, advanceTime and
+    // consumeInputs would do, in one pass, with each forwarded chunk's
+    // reference moved to the last forward (the link is the chunk's one
+    // reader and keeps no hold on it) instead of one added for that forward
+    // and the link's released. False when the step is not such a one: nothing of it
+    // is done, and the general step follows. drained: consumeInputs' result.
+    bool passOnQuietStep(bool& drained);
     // Whether a step of this process may read its one input straight from
     // chunks (one per channel, in its port's channel order) that would
     // otherwise be queued on link, instead of from its own queue: while the
@@ -346,11 +379,28 @@ private:
     // m_identityTarget and m_identityCount from the slot pairs.
     void noteIdentityPairs();
     int32_t mixSources(CAudioProcessChunk** const* slots, int32_t count);
+    // prepareInputs beyond its inline step: several links, changes, due work, an uncached input.
+    bool prepareEveryInput();
+    // A cached step of the n samples readCurrent gave on the one link, whose channels fill the port in order.
+    void beginIdentityStep(CAudioProcessLink& link, int32_t n)
+    {
+        link.available = n;
+        m_stepCount = n;
+        for (int32_t k = 0; k < m_identityCount; ++k)
+            m_identityTarget[k] = link.currentChunks[k];
+    }
+    // consumeInputs beyond its inline step: forwards, several links, an uncached input.
+    bool consumeEveryInput(bool passOn);
     void forwardChunks(CAudioProcessPort& port, int32_t n);
     // forwardChunks from the forward triples, for every port at once.
     void forwardCachedChunks(int32_t n);
     void forwardTo(CAudioProcessChunkQueue& queue, CAudioProcessChunkHead* const* chunks, int32_t channelCount,
                    int32_t n);
+    // forwardTo of the link's current chunks, which its next consume pops
+    // whole: a chunk that holds a reference hands it to the forward.
+    void handChunksOver(CAudioProcessChunkQueue& queue, CAudioProcessLink& link, int32_t channelCount, int32_t n);
+    // m_passesOnQuietly from the cache and the forwards, after every change of either.
+    void notePassOn();
     // emitChunk and emitOwnedChunk for an output of several connections (or none).
     void emitChunkToEach(int32_t channelId, int32_t handle, int32_t count);
     void emitOwnedChunkToEach(int32_t channelId, int32_t handle, int32_t count);
@@ -385,6 +435,10 @@ private:
     // step tests these instead of the lists, which stay out of its lines.
     bool m_hasDelayItems = false;
     bool m_hasForwards = false;
+    // One port, one link, its channels in order, a forward: passOnQuietStep
+    // applies while the input cache holds. In the padding before
+    // the count below: the step's lines stay as they are.
+    bool m_passesOnQuietly = false;
     // m_connections' count, kept equal to it after every change.
     int32_t m_connectionCount = 0;
     // Its time and input rate (CAudioProcessClock): m_ownClock when no block was had.

@@ -89,7 +89,7 @@ bool CAudioProcessBase::readLink(CAudioProcessLink& link)
     return true;
 }
 
-bool CAudioProcessBase::prepareInputs()
+bool CAudioProcessBase::prepareEveryInput()
 {
     if (!m_inputCacheValid)
         return gatherInputs();
@@ -527,7 +527,53 @@ void CAudioProcessBase::forwardTo(CAudioProcessChunkQueue& queue, CAudioProcessC
     }
 }
 
-bool CAudioProcessBase::consumeInputs(bool passOn)
+void CAudioProcessBase::handChunksOver(CAudioProcessChunkQueue& queue, CAudioProcessLink& link, int32_t channelCount,
+                                       int32_t n)
+{
+    CAudioProcessChunkRing* source = link.queueList.first()->firstRing;
+    for (int32_t k = 0; k < channelCount; ++k, source = source->next) {
+        CAudioProcessChunk* chunk = link.currentChunks[k];
+        CAudioProcessChunkRing* ring = queue.ringOf(chunk->channelId);
+        if (!ring || CTRVEKBufferHandle::isNone(chunk->handle))
+            continue;
+        // The pop that follows releases a reference only from a pending chunk with samples.
+        if (source->isEmpty() || chunk->count <= 0) {
+            m_context->addRef(chunk->handle);
+            ring->push(*m_context, chunk->handle, n);
+            continue;
+        }
+        ring->push(*m_context, chunk->handle, n);
+        chunk->handle = CTRVEKBufferHandle::kNone;
+    }
+}
+
+bool CAudioProcessBase::passOnQuietStep(bool& drained)
+{
+    // Reading the link again in the general step gives the same: readCurrent only notes the current chunks.
+    if (!m_inputCacheValid || !m_passesOnQuietly)
+        return false;
+    CAudioProcessLink& link = *m_activeLinks.data()[0];
+    const int32_t n = link.readCurrent();
+    if (n <= 0 || hasStepInputWork() || !link.consumesWhole(n))
+        return false;
+    beginIdentityStep(link, n);
+    advanceTime(n);
+    // Every forward but the last gets a reference of its own, as in consumeInputs; the last takes the link's.
+    CAudioProcessChunkQueue* last = nullptr;
+    for (const ForwardTriple* triple = m_forwardTriples.data(); triple->queue; ++triple) {
+        if (CAudioProcessChunkQueue* queue = *triple->queue) {
+            if (last)
+                forwardTo(*last, m_identityTarget, m_identityCount, n);
+            last = queue;
+        }
+    }
+    if (last)
+        handChunksOver(*last, link, m_identityCount, n);
+    drained = link.consume(n);
+    return true;
+}
+
+bool CAudioProcessBase::consumeEveryInput(bool passOn)
 {
     const int32_t n = m_stepCount;
     // With the cache valid every channel has one source (no mix to release)

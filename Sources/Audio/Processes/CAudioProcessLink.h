@@ -61,9 +61,9 @@ public:
     // the call cost as much as the work. The rest goes to consumeRest.
     bool consume(int32_t n)
     {
-        CAudioProcessChunkQueue* queue = queueList.first();
-        if (!queue || n <= 0 || queue->firstRing->isEmpty() || queue->firstRing->read->count > n)
+        if (!consumesWhole(n))
             return consumeRest(n);
+        CAudioProcessChunkQueue* queue = queueList.first();
         CTRVEKContext& context = *queue->context;
         const int32_t rings = queue->ringCount > 0 ? queue->ringCount : 1;
         CAudioProcessChunkRing* ring = queue->firstRing;
@@ -76,6 +76,13 @@ public:
         deleteFirstQueue();
         queueList.restartReader();
         return false;
+    }
+    // Whether consume(n) takes the common step: it pops every ring's current
+    // chunk whole, releasing the reference of each that holds one.
+    bool consumesWhole(int32_t n) const
+    {
+        const CAudioProcessChunkQueue* queue = queueList.first();
+        return queue && n > 0 && !queue->firstRing->isEmpty() && queue->firstRing->read->count <= n;
     }
     // Keeps only the newest queue, with no chunk pending.
     void dropPending();

@@ -32,13 +32,20 @@ void CModProcessSeq::disconnectAll()
 
 void CModProcessSeq::processBlock()
 {
-    if (!prepareInputs())
-        return;
     for (;;) {
+        // With no child the input passes straight through; a step that
+        // changes the chain (its events can) is a general one, and the
+        // children it makes run in it.
+        bool drained = false;
+        while (m_runOrderValid && m_runOrder.isEmpty() && passOnQuietStep(drained))
+            if (drained)
+                return;
+        if (!prepareInputs())
+            return;
         advanceTime(stepCount());
-        const bool drained = consumeInputs();
+        drained = consumeInputs();
         runChain();
-        if (drained || !prepareInputs())
+        if (drained)
             return;
     }
 }

@@ -320,24 +320,6 @@ TEST(ProcessGraph, DisconnectKeepsQueuedChunksUntilConsumed)
     EXPECT_EQ(slotsInUse(ctx), 0);
 }
 
-class ContainerProcess : public CAudioProcessBase {
-public:
-    explicit ContainerProcess(CTRVEKContext& ctx)
-    {
-        setContext(&ctx);
-        clearOwnPorts();
-        portRecord(0);
-    }
-    void processBlock() override
-    {
-        while (prepareInputs()) {
-            advanceTime(stepCount());
-            if (consumeInputs())
-                return;
-        }
-    }
-};
-
 TEST(ProcessGraph, ContainerPassesThroughUntilItHasAnOutputChild)
 {
     CTRVEKContext ctx;

@@ -160,42 +160,50 @@ TEST(ProcessStep, KeyWordsAreDistinctUpToThePoolsLimit)
 
 // A cached step gives port channel k the chunk of channel k whatever order
 // the producer's rings come in: a link whose rings run in channel order is
-// copied straight, one in another order through the slot pairs.
+// copied straight, one in another order through the slot pairs. Two chunks
+// queued at once put the second step's chunks in other ring records than
+// the first's, so a step that kept the entries of the one before fails.
 TEST(ProcessStep, CachedStepGivesEachPortChannelItsOwnChunk)
 {
-    for (const bool reversed : {false, true}) {
-        SCOPED_TRACE(reversed);
-        CTRVEKContext ctx;
-        SinkProcess sink(ctx);
-        CAudioProcessQueueList* list = sink.addExternalInput(0, 0, 0.0);
-        CAudioProcessChannel heads[2];
-        const CAudioProcessChunkHead* order[2];
-        for (int32_t i = 0; i < 2; ++i) {
-            heads[i].clear();
-            heads[i].channelId = reversed ? 1 - i : i;
-            order[i] = &heads[i];
-        }
-        CAudioProcessChunkQueue* queue = CAudioProcessLink::openQueue(*list, 44100.0, order, 2);
-        for (int32_t block = 0; block < 3; ++block) {
-            for (int32_t r = 0; r < 2; ++r) {
-                const int32_t h = ctx.allocSlot(8 * 8);
-                for (int32_t i = 0; i < 8; ++i)
-                    ctx.slotSamples(h)[i] = 100.0 * heads[r].channelId + 8 * block + i;
-                queue->ringAt(r)->push(ctx, h, 8);
+    for (const int32_t queued : {1, 2})
+        for (const bool reversed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "reversed " << reversed << ", queued " << queued);
+            CTRVEKContext ctx;
+            SinkProcess sink(ctx);
+            CAudioProcessQueueList* list = sink.addExternalInput(0, 0, 0.0);
+            CAudioProcessChannel heads[2];
+            const CAudioProcessChunkHead* order[2];
+            for (int32_t i = 0; i < 2; ++i) {
+                heads[i].clear();
+                heads[i].channelId = reversed ? 1 - i : i;
+                order[i] = &heads[i];
             }
-            ASSERT_TRUE(sink.prepareInputs());
-            const CAudioProcessPort* port = sink.mainPort();
-            ASSERT_EQ(port->channelCount, 2);
-            for (int32_t k = 0; k < 2; ++k) {
-                EXPECT_EQ(port->channels[k].channelId, k);
-                EXPECT_EQ(port->currentChunks[k]->channelId, k);
-                EXPECT_EQ(ctx.slotSamples(port->currentChunks[k]->handle)[0], 100.0 * k + 8 * block);
+            CAudioProcessChunkQueue* queue = CAudioProcessLink::openQueue(*list, 44100.0, order, 2);
+            for (int32_t block = 0; block < 3; ++block) {
+                for (int32_t q = 0; q < queued; ++q)
+                    for (int32_t r = 0; r < 2; ++r) {
+                        const int32_t h = ctx.allocSlot(8 * 8);
+                        for (int32_t i = 0; i < 8; ++i)
+                            ctx.slotSamples(h)[i] = 100.0 * heads[r].channelId + 8 * (block * queued + q) + i;
+                        queue->ringAt(r)->push(ctx, h, 8);
+                    }
+                for (int32_t q = 0; q < queued; ++q) {
+                    ASSERT_TRUE(sink.prepareInputs());
+                    const CAudioProcessPort* port = sink.mainPort();
+                    ASSERT_EQ(port->channelCount, 2);
+                    for (int32_t k = 0; k < 2; ++k) {
+                        EXPECT_EQ(port->channels[k].channelId, k);
+                        EXPECT_EQ(port->currentChunks[k]->channelId, k);
+                        ASSERT_FALSE(CTRVEKBufferHandle::isNone(port->currentChunks[k]->handle));
+                        EXPECT_EQ(ctx.slotSamples(port->currentChunks[k]->handle)[0],
+                                  100.0 * k + 8 * (block * queued + q));
+                    }
+                    sink.advanceTime(sink.stepCount());
+                    sink.consumeInputs();
+                }
             }
-            sink.advanceTime(sink.stepCount());
-            sink.consumeInputs();
+            EXPECT_TRUE(sink.inputCacheValid());
         }
-        EXPECT_TRUE(sink.inputCacheValid());
-    }
 }
 
 // The cached path (one source per channel) and the walk over ports give the

@@ -218,4 +218,11 @@ public:
     }
 };
 
+// A container without children: its input passes on through its port's
+// forwards, by the general cached step.
+class ContainerProcess : public DrainProcess {
+public:
+    explicit ContainerProcess(CTRVEKContext& ctx) : DrainProcess(ctx) { clearOwnPorts(); }
+};
+
 } // namespace zul::test

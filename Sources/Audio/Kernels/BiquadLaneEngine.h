@@ -208,8 +208,8 @@ template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
 #else
     static constexpr bool kBySixes = false;
 #endif
-    using Wrap = std::conditional_t<kBySixes, WrapRing<Vec, D, sixStepRingSlots<D>()>,
-                                    WrapOf<Vec, D, wrapInMemory<W, P>()>>;
+    using Wrap =
+        std::conditional_t<kBySixes, WrapRing<Vec, D, sixStepRingSlots<D>()>, WrapOf<Vec, D, wrapInMemory<W, P>()>>;
 
     struct Taps {
         Vec b0[P], b1[P], b2[P], na1[P], na2[P];
@@ -273,7 +273,10 @@ template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
         wrap.put(n, y[P - 1]);
     }
 
-    static int lag(int stage) { return (stage / P) * (P + D - 1) + stage % P; }
+    static int lag(int stage)
+    {
+        return (stage / P) * (P + D - 1) + stage % P;
+    }
 
     // The lags of vector v's lanes' stages.
     static Vec lagsOf(int v)
@@ -320,8 +323,9 @@ template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
     // ring's slots are known): step's arithmetic in the same order, on
     // histories h[j] holding the new w0 of the steps j mod 3 and outputs y[j]
     // of the steps j mod 2 (the top vector's only in the ring and the block).
-    template <int k> static void stepOfSix(const Taps& t, Vec (&h)[3][P], Vec (&y)[2][P], Wrap& wrap,
-                                           const double* const* in, const Output& o, int n)
+    template <int k>
+    static void stepOfSix(const Taps& t, Vec (&h)[3][P], Vec (&y)[2][P], Wrap& wrap, const double* const* in,
+                          const Output& o, int n)
     {
         constexpr int R = sizeof(wrap.ring) / sizeof(Vec);
         constexpr int now = k % 3, last = (k + 2) % 3, before = (k + 1) % 3, yIn = (k + 1) % 2, yOut = k % 2;
@@ -349,15 +353,16 @@ template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
         // compiler began the next step's products early, ran out of the
         // sixteen registers and kept histories on the stack, whose store and
         // load then lay on every recursion.
-        __asm__("" : "+x"(h[now][0]), "+x"(h[now][1]), "+x"(h[now][2]), "+x"(h[now][3]), "+x"(h[last][0]),
-                "+x"(h[last][1]), "+x"(h[last][2]), "+x"(h[last][3]), "+x"(y[yOut][0]), "+x"(y[yOut][1]),
-                "+x"(y[yOut][2]));
+        __asm__(""
+                : "+x"(h[now][0]), "+x"(h[now][1]), "+x"(h[now][2]), "+x"(h[now][3]), "+x"(h[last][0]),
+                  "+x"(h[last][1]), "+x"(h[last][2]), "+x"(h[last][3]), "+x"(y[yOut][0]), "+x"(y[yOut][1]),
+                  "+x"(y[yOut][2]));
     }
 
     // The running steps from n (a multiple of six) six at a time while six
     // remain before N; returns the first step left.
-    static int runBySixes(const Taps& t, Vec (&w1)[P], Vec (&w2)[P], Vec (&y)[P], Wrap& wrap,
-                          const double* const* in, const Output& o, int n, int N)
+    static int runBySixes(const Taps& t, Vec (&w1)[P], Vec (&w2)[P], Vec (&y)[P], Wrap& wrap, const double* const* in,
+                          const Output& o, int n, int N)
     {
         Vec h[3][P], ys[2][P];
         for (int v = 0; v < P; ++v) {
@@ -438,7 +443,10 @@ template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
     }
 
     // Lane l of vector v's index in the pass's arrays where the pass fills every lane (see fullLanes).
-    static constexpr int fullLaneOf(int v, int l) { return ((l / C) * P + v) * C + l % C; }
+    static constexpr int fullLaneOf(int v, int l)
+    {
+        return ((l / C) * P + v) * C + l % C;
+    }
 
     // The pass's histories, from the lanes' arrays or where they point; the lanes past the stages zero.
     static void loadHistories(const Lanes& s, int base, int S, Vec (&w1)[P], Vec (&w2)[P])

@@ -108,10 +108,7 @@ public:
     CAudioProcessChunk* later;
 
 private:
-    int32_t indexOf(const CAudioProcessChunk* chunk) const
-    {
-        return chunk == &first ? 0 : int32_t(chunk - later) + 1;
-    }
+    int32_t indexOf(const CAudioProcessChunk* chunk) const { return chunk == &first ? 0 : int32_t(chunk - later) + 1; }
     CAudioProcessChunk* newest() const { return at(indexOf(write) + kMaxPending); }
     CAudioProcessChunk* at(int32_t position) const
     {

@@ -4,7 +4,8 @@
 
 namespace zul {
 
-static_assert(sizeof(CAudioProcessChunkQueue) == CAudioProcessLineBlock::kLine, "a step reads the queue's one line");
+// One line on either target (a 32-bit build's pointers leave some of it free).
+static_assert(sizeof(CAudioProcessChunkQueue) <= CAudioProcessLineBlock::kLine, "a step reads the queue's one line");
 
 CAudioProcessChunkQueue::CAudioProcessChunkQueue(CTRVEKContext* context_, double sampleRate_)
     : sampleRate(sampleRate_), context(context_)

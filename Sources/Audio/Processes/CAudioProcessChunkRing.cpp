@@ -9,7 +9,8 @@
 
 namespace zul {
 
-static_assert(sizeof(CAudioProcessChunkRing) == CAudioProcessLineBlock::kLine, "a step reads the ring's one line");
+// One line on either target (a 32-bit build's pointers leave some of it free).
+static_assert(sizeof(CAudioProcessChunkRing) <= CAudioProcessLineBlock::kLine, "a step reads the ring's one line");
 
 CAudioProcessChunkRing* CAudioProcessChunkRing::make(int32_t channelId, int32_t channelTag, int32_t latency)
 {

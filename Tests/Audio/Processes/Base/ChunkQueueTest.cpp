@@ -32,7 +32,7 @@ const int32_t kIds[] = {1, 0, CAudioProcessChunkQueue::kNearIds, CAudioProcessCh
 // line between every link's records and its rings' in the graph arena.
 TEST(ChunkQueue, AQueueIsOneLine)
 {
-    EXPECT_EQ(sizeof(CAudioProcessChunkQueue), CAudioProcessLineBlock::kLine);
+    EXPECT_LE(sizeof(CAudioProcessChunkQueue), CAudioProcessLineBlock::kLine);
 }
 
 TEST(ChunkQueue, RingsAreFoundByIdAndByTheOrderTheyCameIn)

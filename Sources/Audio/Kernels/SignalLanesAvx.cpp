@@ -65,8 +65,8 @@ void SignalLanesAvx::mixbc(double* out, const double* a, const double* b, const 
 
 // Per group: the eight seeds in 64-bit lanes, two to a register, where the
 // product of the low halves (pmuludq) is exact and its low 32 bits are the
-// generator's; the sum with the jump's addend keeps them. Bit 23 spread over
-// its lane is the mask on the noise, four samples at a time, and the
+// generator's; the sum with the jump's addend keeps them. Bit 23 moved to
+// its lane's sign picks the noise or zero, four samples at a time, and the
 // formula's subtraction and addition follow. The next group's seed
 // is the last lane's, spread to every lane by one shuffle: the only chain
 // from group to group is that multiply, add and shuffle. Only the
@@ -74,11 +74,15 @@ void SignalLanesAvx::mixbc(double* out, const double* a, const double* b, const 
 // built here).
 namespace {
 
-// Both 64-bit lanes' masks: all ones where bit 23 of the lane's low half is
-// set (shifted to the lane's sign, which a 64-bit comparison with zero spreads).
-__m128i seedMasks(__m128i seeds)
+// high in the lanes whose sign is set in signs, zero in the others. Written
+// out: the compiler reads the blend's intrinsic as a comparison of 64-bit
+// integers, has none on four lanes without AVX2, and takes it apart into a
+// branch per lane.
+__m256d highWhereSign(__m256d high, __m256d signs)
 {
-    return _mm_cmpgt_epi64(_mm_setzero_si128(), _mm_slli_epi64(seeds, 40));
+    __m256d b;
+    __asm__("vblendvpd %3, %2, %1, %0" : "=x"(b) : "x"(_mm256_setzero_pd()), "x"(high), "x"(signs));
+    return b;
 }
 
 } // namespace
@@ -100,9 +104,11 @@ uint32_t SignalLanesAvx::denormGroups(double* out, const double* in, uint32_t se
         for (int p = 0; p < 4; ++p)
             seeds[p] = _mm_add_epi64(_mm_mul_epu32(s, mul[p]), add[p]);
         for (int h = 0; h < 2; ++h) {
-            const __m128i low = seedMasks(seeds[2 * h]), up = seedMasks(seeds[2 * h + 1]);
-            const __m256d masks = _mm256_castsi256_pd(_mm256_insertf128_si256(_mm256_castsi128_si256(low), up, 1));
-            const __m256d b = _mm256_and_pd(high, masks);
+            // Bit 23 of each lane's low half shifted to the lane's sign, which
+            // is all the blend reads: the noise or zero in one instruction.
+            const __m128i low = _mm_slli_epi64(seeds[2 * h], 40), up = _mm_slli_epi64(seeds[2 * h + 1], 40);
+            const __m256d signs = _mm256_castsi256_pd(_mm256_insertf128_si256(_mm256_castsi128_si256(low), up, 1));
+            const __m256d b = highWhereSign(high, signs);
             const __m256d x = _mm256_loadu_pd(in + 8 * g + 4 * h);
             _mm256_storeu_pd(out + 8 * g + 4 * h, _mm256_add_pd(_mm256_sub_pd(x, offset), b));
         }
@@ -111,12 +117,77 @@ uint32_t SignalLanesAvx::denormGroups(double* out, const double* in, uint32_t se
     return static_cast<uint32_t>(_mm_cvtsi128_si32(s));
 }
 
+// The conversions' fast forms, eight samples at a time, watch for a sample
+// whose float is at or beyond the float nearest the limit: a float below that
+// one is within the limit, since no float lies between the limit and its
+// nearest, and rounding keeps order, so a double beyond the limit never
+// becomes a float below it. Almost every block has none such; one that has
+// takes the exact comparison, sample by sample, from its start.
+namespace {
+
+__m256 floatMagnitude()
+{
+    return _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+}
+
+// All ones in the lanes of x below nearest in magnitude (a NaN is not).
+__m256 belowNearest(__m256 x, __m256 nearest)
+{
+    return _mm256_cmp_ps(_mm256_and_ps(x, floatMagnitude()), nearest, _CMP_LT_OQ);
+}
+
+// Runs eight(i) over the samples up to the last whole eight, sixteen a turn
+// (the loop's count and branch on fewer samples), and says how many it ran
+// over: none unless below kept all ones.
+template <class Eight> int32_t eachEightWhileBelow(int32_t n, const __m256& below, Eight eight)
+{
+    int32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        eight(i);
+        eight(i + 8);
+    }
+    if (i + 8 <= n) {
+        eight(i);
+        i += 8;
+    }
+    return _mm256_movemask_ps(below) == 0xFF ? i : 0;
+}
+
+// Converts the samples up to the last whole eight and says how many it
+// converted: none unless all were below the float nearest the limit.
+int32_t toFloatsBelowNearest(float* out, const double* in, int32_t n, double limit)
+{
+    const __m256 nearest = _mm256_set1_ps(static_cast<float>(limit));
+    __m256 below = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+    return eachEightWhileBelow(n, below, [&](int32_t i) {
+        const __m128 low = _mm256_cvtpd_ps(_mm256_loadu_pd(in + i)), up = _mm256_cvtpd_ps(_mm256_loadu_pd(in + i + 4));
+        const __m256 y = _mm256_insertf128_ps(_mm256_castps128_ps256(low), up, 1);
+        below = _mm256_and_ps(below, belowNearest(y, nearest));
+        _mm256_storeu_ps(out + i, y);
+    });
+}
+
+// Widens the samples up to the last whole eight as they are and says how
+// many it widened: none unless all were below the float nearest the limit.
+int32_t fromFloatsBelowNearest(double* out, const float* in, int32_t n, double limit)
+{
+    const __m256 nearest = _mm256_set1_ps(static_cast<float>(limit));
+    __m256 below = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+    return eachEightWhileBelow(n, below, [&](int32_t i) {
+        below = _mm256_and_ps(below, belowNearest(_mm256_loadu_ps(in + i), nearest));
+        _mm256_storeu_pd(out + i, _mm256_cvtps_pd(_mm_loadu_ps(in + i)));
+        _mm256_storeu_pd(out + i + 4, _mm256_cvtps_pd(_mm_loadu_ps(in + i + 4)));
+    });
+}
+
+} // namespace
+
 bool SignalLanesAvx::toFloatsWithin(float* out, const double* in, int32_t n, double limit)
 {
     const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffLL));
     const __m256d bound = _mm256_set1_pd(limit);
     __m256d within = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-    int32_t i = 0;
+    int32_t i = toFloatsBelowNearest(out, in, n, limit);
     for (; i + 4 <= n; i += 4) {
         const __m256d x = _mm256_loadu_pd(in + i);
         within = _mm256_and_pd(within, _mm256_cmp_pd(_mm256_and_pd(x, magnitude), bound, _CMP_LE_OQ));
@@ -145,7 +216,7 @@ void SignalLanesAvx::fromFloats(double* out, const float* in, int32_t n, double 
         return _mm256_or_pd(_mm256_andnot_pd(beyond, x),
                             _mm256_and_pd(beyond, _mm256_or_pd(_mm256_and_pd(sign, x), infinity)));
     };
-    int32_t i = 0;
+    int32_t i = fromFloatsBelowNearest(out, in, n, limit);
     for (; i + 4 <= n; i += 4)
         _mm256_storeu_pd(out + i, bounded(_mm256_cvtps_pd(_mm_loadu_ps(in + i))));
     for (; i < n; ++i) {

@@ -88,3 +88,50 @@ TEST(SignalLanesAvx, GiveThePlainExpressionsBitForBit)
         }
     }
 }
+
+// The conversions watch the floats against the float nearest the limit and
+// take the exact comparison only where one comes near: each sample that sits
+// at the limit, beyond it by the least step either way of rounding, or is no
+// number, at every position of blocks of every length, against the plain
+// expressions.
+TEST(SignalLanesAvx, ConvertAtTheLimitAsThePlainExpressions)
+{
+    if (!CSignalRunners::has(CSignalRunners::kSignalLanes, CSignalRunners::kAvx))
+        GTEST_SKIP() << "no AVX";
+    const double limit = 1048576.0, inf = std::numeric_limits<double>::infinity();
+    const float limitFloat = static_cast<float>(limit);
+    const double odd[] = {limit,
+                          -limit,
+                          std::nextafter(limit, inf),
+                          -std::nextafter(limit, inf),
+                          std::nextafter(limit, 0.0),
+                          static_cast<double>(std::nextafter(limitFloat, 2.0f * limitFloat)),
+                          static_cast<double>(std::nextafter(limitFloat, 0.0f)),
+                          3e30,
+                          -inf,
+                          std::numeric_limits<double>::quiet_NaN()};
+    for (int32_t n : {1, 7, 8, 9, 15, 16, 17, 23, 24, 31, 37, 64})
+        for (const double x : odd)
+            for (int32_t at = 0; at < n; ++at) {
+                std::vector<double> in(static_cast<size_t>(n));
+                for (int32_t i = 0; i < n; ++i)
+                    in[i] = i == at ? x : 0.37 * (i - 11);
+                std::vector<float> floats(in.size()), wantFloats(in.size());
+                bool wantWithin = true;
+                for (int32_t i = 0; i < n; ++i) {
+                    wantWithin &= std::fabs(in[i]) <= limit;
+                    wantFloats[i] = static_cast<float>(in[i]);
+                }
+                const bool within = SignalLanesAvx::toFloatsWithin(floats.data(), in.data(), n, limit);
+                EXPECT_EQ(within, wantWithin) << "to floats, " << x << " at " << at << " of " << n;
+                EXPECT_EQ(std::memcmp(floats.data(), wantFloats.data(), sizeof(float) * n), 0)
+                    << "to floats, " << x << " at " << at << " of " << n;
+                std::vector<double> widened(in.size()), wantWidened(in.size());
+                for (int32_t i = 0; i < n; ++i) {
+                    const double f = wantFloats[i];
+                    wantWidened[i] = std::fabs(f) > limit ? std::copysign(inf, f) : f;
+                }
+                SignalLanesAvx::fromFloats(widened.data(), wantFloats.data(), n, limit);
+                expectSameBits(widened, wantWidened, "from floats", n);
+            }
+}

@@ -585,7 +585,7 @@ void CAudioProcessStack::collectHotLines(CAudioProcessHotLines& lines) const
         return;
     }
     if (m_settledChain.isKept()) {
-        m_settledChain.collectHotLines(*context(), lines);
+        m_settledChain.collectHotLines(lines);
         return;
     }
     // Only a step that runs its levels walks its run list.

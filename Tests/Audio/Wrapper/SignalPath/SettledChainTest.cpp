@@ -119,10 +119,11 @@ TEST_F(SignalPathSettledChain, GivesTheBitsOfTheBandsOwnSteps)
 // What a block of the kept chain reads first is asked for with the rest of
 // the instance's lines: the list is made again once the chain is kept, not
 // only when the graph changed (the chain is kept some blocks after that).
-// Its state blocks' slot records too, the top level's outputs, which a step
-// writes, the first free slot's record, which the next block's input takes,
-// the bottom and top levels' terminals, which the step takes the chunks
-// in and sends them out of, and the stack's feeds.
+// Its state blocks (not their slots' records, which a kept step never
+// reads), the top level's outputs, which a step writes, the first free
+// slot's record, which the next block's input takes, the bottom and top
+// levels' terminals, which the step takes the chunks in and sends them out
+// of, and the stack's feeds.
 TEST_F(SignalPathSettledChain, TheInstancesHotLinesHoldTheKeptBandsStateBlocksAndTheirSlots)
 {
     startInstance();
@@ -143,8 +144,6 @@ TEST_F(SignalPathSettledChain, TheInstancesHotLinesHoldTheKeptBandsStateBlocksAn
         ASSERT_TRUE(terminal && terminal->describeSettledStep(step)) << level;
         EXPECT_TRUE(lines.holdsLineOf(wrapper->kernelEngine->slotData(step.states[0]))) << level;
         EXPECT_TRUE(lines.holdsLineOf(wrapper->kernelEngine->slotData(step.states[1]))) << level;
-        EXPECT_TRUE(lines.holdsLineOf(wrapper->kernelEngine->slotRecord(step.states[0]))) << level;
-        EXPECT_TRUE(lines.holdsLineOf(wrapper->kernelEngine->slotRecord(step.states[1]))) << level;
         if (level == 0 || level == 15) {
             EXPECT_TRUE(lines.holdsLineOf(reinterpret_cast<const char*>(terminal) + 128)) << level;
         }

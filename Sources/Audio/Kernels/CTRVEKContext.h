@@ -223,7 +223,7 @@ public:
     // recently freed first), the slot record and its buffer's first line.
     // The list walks free slots only: what it gives is a guess for the next
     // block, which a slot taken since makes a wasted request, never a wrong one.
-    static constexpr int32_t kHotDeferredJobs = 48;
+    static constexpr int32_t kHotDeferredJobs = 24;
     template <class Add> void forEachHotLine(int32_t freeSlots, Add&& add) const
     {
         add(&m_freeHead);

@@ -1,5 +1,7 @@
 #include "Audio/Modules/CModBypassModule.h"
 
+#include "Audio/Processes/CAudioProcessHotLines.h"
+
 namespace zul {
 
 void CModBypassModule::regParams()
@@ -53,6 +55,15 @@ void CModBypassModule::submitJobs(int32_t n)
         else
             passInput(k);
     }
+}
+
+// Its step decides by the flags and, bypassed, takes each channel's dry
+// input down its entry.
+void CModBypassModule::collectStateLines(CAudioProcessHotLines& lines) const
+{
+    lines.addRange(&m_isBypassed, static_cast<size_t>(reinterpret_cast<const char*>(&m_noise + 1) -
+                                                      reinterpret_cast<const char*>(&m_isBypassed)));
+    lines.addRange(m_dryInputs, sizeof(m_dryInputs[0]) * static_cast<size_t>(channelCount()));
 }
 
 } // namespace zul

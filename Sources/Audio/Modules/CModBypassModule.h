@@ -16,6 +16,7 @@ public:
     void regParams() override;
     void update();
     void submitJobs(int32_t n);
+    void collectStateLines(CAudioProcessHotLines& lines) const override;
 
     bool isBypassed() const { return m_isBypassed; }
     bool isMuted() const { return m_isMuted; }

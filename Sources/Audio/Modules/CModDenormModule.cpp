@@ -2,6 +2,7 @@
 
 #include "Audio/Kernels/CTRVEKContext.h"
 #include "Audio/Kernels/CTRVEKSignalKernels.h"
+#include "Audio/Processes/CAudioProcessHotLines.h"
 
 namespace zul {
 
@@ -26,6 +27,12 @@ void CModDenormModule::submitJobs(int32_t n)
         }
         ctx.runKernel3(CTRVEKSignalKernels::denorm, n, 0.0, newOutput(k, n), m_noise.slot(), in);
     }
+}
+
+// Every step reads the noise state's slot, the denormal guard's source.
+void CModDenormModule::collectStateLines(CAudioProcessHotLines& lines) const
+{
+    lines.addRange(&m_noise, sizeof(m_noise));
 }
 
 } // namespace zul

@@ -14,6 +14,7 @@ class CModDenormModule : public CAudioModule {
 public:
     void configure();
     void submitJobs(int32_t n);
+    void collectStateLines(CAudioProcessHotLines& lines) const override;
 
     const CAudioNoiseState& noiseState() const { return m_noise; }
 

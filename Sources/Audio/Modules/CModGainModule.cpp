@@ -2,6 +2,7 @@
 
 #include "Audio/Kernels/CTRVEKContext.h"
 #include "Audio/Kernels/CTRVEKSignalKernels.h"
+#include "Audio/Processes/CAudioProcessHotLines.h"
 
 #include <cmath>
 
@@ -41,6 +42,14 @@ void CModGainModule::submitJobs(int32_t n)
         else
             ctx.runKernel2(CTRVEKSignalKernels::mulc, n, m_scaleFactor, newOutput(k, n), inputHandle(k));
     }
+}
+
+// Its step decides by the flags and scales by the factor; a muted step also
+// reads the noise state's slot.
+void CModGainModule::collectStateLines(CAudioProcessHotLines& lines) const
+{
+    lines.addRange(&m_isMuted, static_cast<size_t>(reinterpret_cast<const char*>(&m_noise + 1) -
+                                                   reinterpret_cast<const char*>(&m_isMuted)));
 }
 
 } // namespace zul

@@ -15,6 +15,7 @@ public:
     void regParams() override;
     void update();
     void submitJobs(int32_t n);
+    void collectStateLines(CAudioProcessHotLines& lines) const override;
 
     bool isMuted() const { return m_isMuted; }
     bool isScaling() const { return m_isScaling; }

@@ -3,6 +3,7 @@
 #include "Audio/Kernels/CTRVEKContext.h"
 #include "Audio/Kernels/CTRVEKSignalKernels.h"
 #include "Audio/Modules/ModuleLayout.h"
+#include "Audio/Processes/CAudioProcessHotLines.h"
 #include "Audio/Processes/CAudioProcessParamRef.h"
 #include "Audio/Processes/CAudioProcessPort.h"
 #include "Core/CString.h"
@@ -105,6 +106,16 @@ void CModMSCoder::processBlock()
         if (consumeInputs())
             return;
     }
+}
+
+// Besides the lines every process's step reads, the pairing it codes by and
+// the kernel its pairs' jobs take.
+void CModMSCoder::collectHotLines(CAudioProcessHotLines& lines) const
+{
+    CAudioProcessBase::collectHotLines(lines);
+    if (m_pairing.pairCount() > 0)
+        lines.add(&m_pairKernel);
+    m_pairing.collectHotLines(lines);
 }
 
 } // namespace zul

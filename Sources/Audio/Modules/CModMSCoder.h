@@ -24,6 +24,7 @@ public:
     void bindParams() override;
     void prepare() override;
     void processBlock() override;
+    void collectHotLines(CAudioProcessHotLines& lines) const override;
 
     // Rebuilds the pairs and the pass-through list from the parameters.
     void computePairs();

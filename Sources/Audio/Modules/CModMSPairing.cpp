@@ -1,5 +1,7 @@
 #include "Audio/Modules/CModMSPairing.h"
 
+#include "Audio/Processes/CAudioProcessHotLines.h"
+
 #include "Core/CString.h"
 
 namespace zul {
@@ -60,6 +62,14 @@ void CModMSPairing::compute(const int32_t* channels, int32_t channelCount, const
             m_pairs[kept++] = m_pairs[i];
     m_pairCount = kept;
     collectUnpaired(channelCount);
+}
+
+void CModMSPairing::collectHotLines(CAudioProcessHotLines& lines) const
+{
+    lines.addRange(m_pairs, sizeof(m_pairs[0]) * static_cast<size_t>(m_pairCount));
+    lines.add(&m_pairCount);
+    lines.addRange(m_unpaired, sizeof(m_unpaired[0]) * static_cast<size_t>(m_unpairedCount));
+    lines.add(&m_unpairedCount);
 }
 
 } // namespace zul

@@ -6,6 +6,8 @@
 
 namespace zul {
 
+class CAudioProcessHotLines;
+
 // Which input channels of the mid/side coder form pairs and which pass
 // through. Each channel index c has an assignment (element c of the pair
 // table): 0 for none, k = 1..4 for the pair MSk. The first two channels, in
@@ -26,6 +28,8 @@ public:
     const CModMSPairRecord& pair(int32_t index) const { return m_pairs[index]; }
     int32_t unpairedCount() const { return m_unpairedCount; }
     int32_t unpaired(int32_t index) const { return m_unpaired[index]; }
+    // The lines a coding step reads: the counts and the entries in use.
+    void collectHotLines(CAudioProcessHotLines& lines) const;
 
 private:
     // The assignment k of a channel index, 0 when it has none.

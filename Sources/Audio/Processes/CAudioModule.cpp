@@ -15,6 +15,8 @@ CAudioModule::~CAudioModule() = default;
 
 void CAudioModule::regParams() {}
 
+void CAudioModule::collectStateLines(CAudioProcessHotLines&) const {}
+
 int32_t CAudioModule::newOutput(int32_t k, int32_t n)
 {
     const int32_t handle = m_context->allocSlot(n * 8);

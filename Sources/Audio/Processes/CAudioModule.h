@@ -11,6 +11,7 @@
 namespace zul {
 
 class CAudioProcessDefBase;
+class CAudioProcessHotLines;
 class CAudioProcessTerminalBase;
 class CTRVEKContext;
 struct CAudioProcessEnvironment;
@@ -47,6 +48,10 @@ public:
     CAudioModule& operator=(const CAudioModule&) = delete;
 
     virtual void regParams();
+    // Lists the lines of the module's own state that its steady step reads
+    // (its terminal lists the module's first line and its outputs): by
+    // default none.
+    virtual void collectStateLines(CAudioProcessHotLines& lines) const;
     // The defaults that module classes hide with their own.
     void update() {}
     void configure() {}

@@ -184,7 +184,7 @@ void CAudioProcess::runInOrder()
 
 void CAudioProcess::collectHotLines(CAudioProcessHotLines& lines) const
 {
-    CAudioProcessBase::collectHotLines(lines);
+    collectBaseLines(lines, kHeadLines - 1);
     collectStepLines(lines);
     for (const CAudioProcessBase* child : m_runOrder)
         child->collectHotLines(lines);
@@ -192,16 +192,21 @@ void CAudioProcess::collectHotLines(CAudioProcessHotLines& lines) const
 
 // What the step tests before it runs its children, its own lines after the
 // first: the topology flags, the sole terminal, the run order (apart where it
-// outgrew its room) and the bypass states with the delays of their conditions.
+// outgrew its room) and, where some state has a delay, the bypass states with
+// the delays of their conditions (without one a step reads no state).
 // The last line of the bypass states' array holds only its last inline
 // entries, which the equalizer's composites never fill: it is left out.
 void CAudioProcess::collectStepLines(CAudioProcessHotLines& lines) const
 {
     const char* first = reinterpret_cast<const char*>(&m_topologyDirty);
-    const char* last = reinterpret_cast<const char*>(&m_bypassStates + 1) - sizeof(CAudioProcessBypassState*);
+    const char* last = m_delayedStateCount == 0
+                           ? reinterpret_cast<const char*>(&m_runOrder + 1)
+                           : reinterpret_cast<const char*>(&m_bypassStates + 1) - sizeof(CAudioProcessBypassState*);
     lines.addRange(first, static_cast<size_t>(last - first));
     if (!m_runOrder.isInline())
         lines.addRange(m_runOrder.data(), sizeof(m_runOrder[0]) * static_cast<size_t>(m_runOrder.count()));
+    if (m_delayedStateCount == 0)
+        return;
     for (const CAudioProcessBypassState* state : m_bypassStates)
         lines.addRange(&state->condition.onDelay, 2 * sizeof(double));
 }

@@ -619,10 +619,10 @@ void collectQueueLines(CAudioProcessHotLines& lines, const CAudioProcessChunkQue
 
 } // namespace
 
-void CAudioProcessBase::collectHeadLines(CAudioProcessHotLines& lines) const
+void CAudioProcessBase::collectHeadLines(CAudioProcessHotLines& lines, int32_t headLines) const
 {
     const char* self = reinterpret_cast<const char*>(this);
-    for (int32_t k = 0; k < 3; ++k)
+    for (int32_t k = 0; k < headLines; ++k)
         lines.add(self + k * kCacheLine);
 }
 
@@ -645,8 +645,13 @@ void CAudioProcessBase::collectListLines(CAudioProcessHotLines& lines) const
 
 void CAudioProcessBase::collectHotLines(CAudioProcessHotLines& lines) const
 {
+    collectBaseLines(lines, kHeadLines);
+}
+
+void CAudioProcessBase::collectBaseLines(CAudioProcessHotLines& lines, int32_t headLines) const
+{
     constexpr int32_t kQueuesListed = 4;
-    collectHeadLines(lines);
+    collectHeadLines(lines, headLines);
     if (m_ports.count() == 1)
         lines.add(m_ports[0]);
     for (int32_t c = 0; c < m_connectionCount && c < kQueuesListed; ++c)

@@ -84,7 +84,7 @@ public:
     // records), and a process with children theirs after, in run order.
     virtual void collectHotLines(CAudioProcessHotLines& lines) const;
     // The process's first lines, which every step reads: its ports, queues and time.
-    void collectHeadLines(CAudioProcessHotLines& lines) const;
+    void collectHeadLines(CAudioProcessHotLines& lines) const { collectHeadLines(lines, kHeadLines); }
     // Removes every output connection, forgets the output children and lets
     // go of everything the input ports forward to.
     virtual void disconnectAll();
@@ -333,6 +333,14 @@ public:
 protected:
     // Containers pass their input on to their output children.
     void clearOwnPorts() { m_ownPorts = false; }
+    // The head's lines; the last holds what a process that sends chunks of
+    // its own reads to send them.
+    static constexpr int32_t kHeadLines = 3;
+    // collectHotLines's lines of the process's own, of its head the first
+    // headLines: a container whose children send the chunks never reads the
+    // head's last line.
+    void collectBaseLines(CAudioProcessHotLines& lines, int32_t headLines) const;
+    void collectHeadLines(CAudioProcessHotLines& lines, int32_t headLines) const;
 
 private:
     void collectListLines(CAudioProcessHotLines& lines) const;

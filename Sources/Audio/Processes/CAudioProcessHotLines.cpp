@@ -46,7 +46,7 @@ void CAudioProcessHotLines::add(const void* address)
 
 void CAudioProcessHotLines::addRange(const void* begin, size_t bytes)
 {
-    if (!begin)
+    if (!begin || bytes == 0)
         return;
     const uintptr_t end = reinterpret_cast<uintptr_t>(begin) + bytes;
     for (uintptr_t line = reinterpret_cast<uintptr_t>(begin) & kLineMask; line < end; line += kLineBytes)

@@ -42,7 +42,8 @@ public:
     void clear(uint64_t changes);
     // The line of address, unless the last one listed is that line or the list is full.
     void add(const void* address);
-    // Every line of the bytes from begin, as add takes them (a null begin lists nothing).
+    // Every line of the bytes from begin, as add takes them (a null begin or
+    // no bytes list nothing).
     void addRange(const void* begin, size_t bytes);
 
     // Whether the list asks for the line of address (for tests).

@@ -64,18 +64,16 @@ void CAudioProcessSettledChain::record(CModProcessSwitch* const* bands, int32_t 
 }
 
 // The job records whole (a pair job's spans two lines), with the state
-// blocks' records and first lines; the chain's counts and job list, which
+// blocks' first lines (a kept step takes their addresses from the job, never
+// their slots' records); the chain's counts and job list, which
 // the step reads first; the bottom level's terminal, whose chunks it takes,
 // and the top level's, which sends them on, with its kept step.
-void CAudioProcessSettledChain::collectHotLines(const CTRVEKContext& ctx, CAudioProcessHotLines& lines) const
+void CAudioProcessSettledChain::collectHotLines(CAudioProcessHotLines& lines) const
 {
     lines.add(this);
     lines.addRange(m_jobList, sizeof(m_jobList[0]) * static_cast<size_t>(m_jobCount));
     for (int32_t j = 0; j < m_jobCount; ++j) {
         lines.addRange(&m_jobs[j], sizeof(CTRVEKJob));
-        // A step's filling of the job reads the state slots' records for their buffers.
-        lines.add(ctx.slotRecord(m_jobs[j].handles[1]));
-        lines.add(ctx.slotRecord(m_jobs[j].handles[2]));
         lines.add(m_jobs[j].data[1]);
         lines.add(m_jobs[j].data[2]);
     }

@@ -62,7 +62,7 @@ public:
     // Lists what a kept step reads and writes of its own first: the job
     // records, their state blocks and those blocks' slot records, every
     // level's process times and record, and the top level's outputs.
-    void collectHotLines(const CTRVEKContext& ctx, CAudioProcessHotLines& lines) const;
+    void collectHotLines(CAudioProcessHotLines& lines) const;
 
     // Steps run from a kept chain since the process started (relaxed; for tests).
     static uint64_t keptStepsRun();

@@ -570,7 +570,9 @@ void CAudioProcessStack::rebuildFeeds()
 // lines follow the stack's, else its levels' in run order.
 void CAudioProcessStack::collectHotLines(CAudioProcessHotLines& lines) const
 {
-    CAudioProcessBase::collectHotLines(lines);
+    // A kept chain's terminals send the chunks, the stack none of its own.
+    const bool kept = m_dynamicChain.isKept() || m_settledChain.isKept();
+    collectBaseLines(lines, kept ? kHeadLines - 1 : kHeadLines);
     // What its step reads before it steps a chain or its levels: the feeds,
     // the switch chain and the chains' counts, which tell whether they are kept.
     lines.addRange(m_feeds.data(), sizeof(CAudioProcessStackFeed) * static_cast<size_t>(m_feeds.count()));
@@ -583,7 +585,7 @@ void CAudioProcessStack::collectHotLines(CAudioProcessHotLines& lines) const
         return;
     }
     if (m_settledChain.isKept()) {
-        m_settledChain.collectHotLines(*context(), lines);
+        m_settledChain.collectHotLines(lines);
         return;
     }
     // Only a step that runs its levels walks its run list.

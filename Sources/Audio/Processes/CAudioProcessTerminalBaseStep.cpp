@@ -29,6 +29,7 @@ void CAudioProcessTerminalBase::collectHotLines(CAudioProcessHotLines& lines) co
     for (CAudioModule* const* module = runList(); *module; ++module) {
         lines.add(*module);
         lines.add(&(*module)->output(0));
+        (*module)->collectStateLines(lines);
     }
     // The output channels its step sends its chunks to.
     lines.addRange(m_channelList, sizeof(m_channelList[0]) * static_cast<size_t>(m_channelListCount));

@@ -4,6 +4,7 @@
 #include "Audio/Kernels/CTRVEKContext.h"
 #include "Audio/Kernels/SignalLanesAvx.h"
 #include "Audio/Params/CAudioEnv.h"
+#include "Audio/Processes/CAudioProcessHotLines.h"
 #include "Audio/Processes/CAudioProcessPort.h"
 
 #include <algorithm>
@@ -106,6 +107,15 @@ int32_t CModOutput::hostChannelOf(const CAudioProcessChunkHead* chunk) const
     if (!chunk || chunk->channelId < 0 || chunk->channelId >= channelCount())
         return -1;
     return chunk->channelId;
+}
+
+// Besides the lines every process's step reads, the fields by which
+// readOutput lays out the host's buffers.
+void CModOutput::collectHotLines(CAudioProcessHotLines& lines) const
+{
+    CAudioProcessBase::collectHotLines(lines);
+    lines.addRange(&interleaved, static_cast<size_t>(reinterpret_cast<const char*>(&hostOutputChannelCount + 1) -
+                                                     reinterpret_cast<const char*>(&interleaved)));
 }
 
 void CModOutput::readOutput(void* const* outputs, int32_t frames, int32_t offset, bool asDoubles)

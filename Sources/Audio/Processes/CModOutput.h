@@ -14,6 +14,7 @@ public:
     static constexpr double kSampleLimit = 1048576.0;
 
     void prepare() override;
+    void collectHotLines(CAudioProcessHotLines& lines) const override;
 
     // Copies one piece of the graph's output into the host's buffers: frames
     // frames per channel from frame offset on, as doubles (asDoubles) or

@@ -1,6 +1,7 @@
 #include "Audio/Processes/CModProcessSeq.h"
 
 #include "Audio/Processes/CAudioProcessDefBase.h"
+#include "Audio/Processes/CAudioProcessHotLines.h"
 #include "Core/CError.h"
 
 namespace zul {
@@ -53,6 +54,11 @@ void CModProcessSeq::processBlock()
 void CModProcessSeq::collectHotLines(CAudioProcessHotLines& lines) const
 {
     CAudioProcessBase::collectHotLines(lines);
+    // The run order that runChain steps its children by.
+    lines.addRange(&m_runOrder, static_cast<size_t>(reinterpret_cast<const char*>(&m_runOrderValid + 1) -
+                                                    reinterpret_cast<const char*>(&m_runOrder)));
+    if (!m_runOrder.isInline())
+        lines.addRange(m_runOrder.data(), sizeof(m_runOrder[0]) * static_cast<size_t>(m_runOrder.count()));
     for (const Entry* entry : m_chain)
         entry->object()->collectHotLines(lines);
 }

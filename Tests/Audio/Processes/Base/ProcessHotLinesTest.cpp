@@ -29,6 +29,25 @@ TEST(ProcessHotLines, ListsEachLineOnceUpToItsRoom)
     EXPECT_EQ(lines.count(), CAudioProcessHotLines::kCapacity);
 }
 
+// A range lists the lines its bytes lie on: an empty one (a list of no
+// entries) none, even from within a line.
+TEST(ProcessHotLines, ARangeListsTheLinesOfItsBytesOnly)
+{
+    alignas(64) static char block[64 * 4];
+    struct Case {
+        int32_t offset;
+        size_t bytes;
+        int32_t lines;
+    };
+    const Case cases[] = {{8, 0, 0}, {0, 0, 0}, {8, 1, 1}, {60, 8, 2}, {0, 128, 2}, {0, 129, 3}};
+    for (const Case& c : cases) {
+        CAudioProcessHotLines lines;
+        lines.clear(0);
+        lines.addRange(block + c.offset, c.bytes);
+        EXPECT_EQ(lines.count(), c.lines) << c.offset << " " << c.bytes;
+    }
+}
+
 TEST(ProcessHotLines, StandOnlyForTheGraphChangesTheyWereMadeAt)
 {
     CAudioProcessHotLines lines;

@@ -5,6 +5,10 @@
 #include "SignalPathTest.h"
 
 #include "Audio/Kernels/CTRVEKContext.h"
+#include "Audio/Modules/CModBypassModule.h"
+#include "Audio/Modules/CModDenormModule.h"
+#include "Audio/Modules/CModGainModule.h"
+#include "Audio/Modules/CModMSCoder.h"
 #include "Audio/Processes/CAudioModule.h"
 #include "Audio/Processes/CAudioProcess.h"
 #include "Audio/Processes/CAudioProcessHotLines.h"
@@ -12,6 +16,7 @@
 #include "Audio/Processes/CAudioProcessSettledStep.h"
 #include "Audio/Processes/CAudioProcessStack.h"
 #include "Audio/Processes/CAudioProcessTerminalBase.h"
+#include "Audio/Processes/CModOutput.h"
 #include "Audio/Processes/CModProcessSwitch.h"
 #include "Audio/Processes/CModRouter.h"
 
@@ -64,6 +69,26 @@ protected:
         wrapper.reset();
         return out;
     }
+    struct Composites {
+        CAudioProcess* main = nullptr;
+        CAudioProcessStack* groups = nullptr;
+        CAudioProcess* eq = nullptr;
+    };
+    // An instance of default bands run until its hot lines stand; its main
+    // composite, its equalizers' stack and the first equalizer (null where
+    // not found).
+    Composites runToStandingHotLines()
+    {
+        startInstance();
+        runStereo(noise(8192, 3), noise(8192, 4), 512);
+        Composites found;
+        found.main = dynamic_cast<CAudioProcess*>(wrapper->mainProcess);
+        if (found.main)
+            found.groups = dynamic_cast<CAudioProcessStack*>(found.main->childProcess(CString("modTavelEQ")));
+        if (found.groups)
+            found.eq = dynamic_cast<CAudioProcess*>(found.groups->instanceAt(0, 0));
+        return found;
+    }
 };
 
 } // namespace
@@ -94,10 +119,11 @@ TEST_F(SignalPathSettledChain, GivesTheBitsOfTheBandsOwnSteps)
 // What a block of the kept chain reads first is asked for with the rest of
 // the instance's lines: the list is made again once the chain is kept, not
 // only when the graph changed (the chain is kept some blocks after that).
-// Its state blocks' slot records too, the top level's outputs, which a step
-// writes, the first free slot's record, which the next block's input takes,
-// the bottom and top levels' terminals, which the step takes the chunks
-// in and sends them out of, and the stack's feeds.
+// Its state blocks (not their slots' records, which a kept step never
+// reads), the top level's outputs, which a step writes, the first free
+// slot's record, which the next block's input takes, the bottom and top
+// levels' terminals, which the step takes the chunks in and sends them out
+// of, and the stack's feeds.
 TEST_F(SignalPathSettledChain, TheInstancesHotLinesHoldTheKeptBandsStateBlocksAndTheirSlots)
 {
     startInstance();
@@ -118,8 +144,6 @@ TEST_F(SignalPathSettledChain, TheInstancesHotLinesHoldTheKeptBandsStateBlocksAn
         ASSERT_TRUE(terminal && terminal->describeSettledStep(step)) << level;
         EXPECT_TRUE(lines.holdsLineOf(wrapper->kernelEngine->slotData(step.states[0]))) << level;
         EXPECT_TRUE(lines.holdsLineOf(wrapper->kernelEngine->slotData(step.states[1]))) << level;
-        EXPECT_TRUE(lines.holdsLineOf(wrapper->kernelEngine->slotRecord(step.states[0]))) << level;
-        EXPECT_TRUE(lines.holdsLineOf(wrapper->kernelEngine->slotRecord(step.states[1]))) << level;
         if (level == 0 || level == 15) {
             EXPECT_TRUE(lines.holdsLineOf(reinterpret_cast<const char*>(terminal) + 128)) << level;
         }
@@ -138,18 +162,13 @@ TEST_F(SignalPathSettledChain, TheInstancesHotLinesHoldTheKeptBandsStateBlocksAn
 // levels its run list, a router each route's channel and sources.
 TEST_F(SignalPathSettledChain, TheInstancesHotLinesHoldWhatItsProcessesStepsTestFirst)
 {
-    startInstance();
-    runStereo(noise(8192, 3), noise(8192, 4), 512);
+    const Composites found = runToStandingHotLines();
+    ASSERT_NE(found.eq, nullptr);
     const CAudioProcessHotLines& lines = wrapper->hotLines();
     ASSERT_TRUE(lines.standsFor(wrapper->processContext.hotLineChanges()));
-    auto* main = dynamic_cast<CAudioProcess*>(wrapper->mainProcess);
-    ASSERT_NE(main, nullptr);
-    auto* groups = dynamic_cast<CAudioProcessStack*>(main->childProcess(CString("modTavelEQ")));
-    auto* eq = groups ? dynamic_cast<CAudioProcess*>(groups->instanceAt(0, 0)) : nullptr;
-    ASSERT_NE(eq, nullptr);
-    EXPECT_TRUE(lines.holdsLineOf(&groups->runList()));
+    EXPECT_TRUE(lines.holdsLineOf(&found.groups->runList()));
     int32_t routers = 0;
-    for (const CAudioProcess* composite : {main, eq}) {
+    for (const CAudioProcess* composite : {found.main, found.eq}) {
         EXPECT_TRUE(lines.holdsLineOf(&composite->runOrder()));
         for (CAudioProcessBase* child : composite->runOrder()) {
             const auto* router = dynamic_cast<const CModRouter*>(child);
@@ -164,6 +183,49 @@ TEST_F(SignalPathSettledChain, TheInstancesHotLinesHoldWhatItsProcessesStepsTest
         }
     }
     EXPECT_GT(routers, 0);
+}
+
+// Past their first lines, the modules' own state that their steady steps
+// read: a gain's, a bypass's and a denormal guard's noise state beside their
+// flags, the mid/side coder's pairing and the output's host layout.
+TEST_F(SignalPathSettledChain, TheInstancesHotLinesHoldTheStateItsModulesStepsRead)
+{
+    const Composites found = runToStandingHotLines();
+    ASSERT_NE(found.eq, nullptr);
+    const CAudioProcessHotLines& lines = wrapper->hotLines();
+    ASSERT_TRUE(lines.standsFor(wrapper->processContext.hotLineChanges()));
+    int32_t modules = 0, coders = 0;
+    for (const CAudioProcess* composite : {found.main, found.eq}) {
+        for (CAudioProcessBase* child : composite->runOrder()) {
+            if (const auto* coder = dynamic_cast<const CModMSCoder*>(child)) {
+                ++coders;
+                // Its last field, the count of channels it passes through.
+                const char* last = reinterpret_cast<const char*>(&coder->pairing() + 1) - 1;
+                EXPECT_TRUE(lines.holdsLineOf(last));
+            }
+            const auto* terminal = dynamic_cast<const CAudioProcessTerminalBase*>(child);
+            if (!terminal)
+                continue;
+            for (CAudioModule* const* module = terminal->runList(); *module; ++module) {
+                const CAudioNoiseState* state = nullptr;
+                if (const auto* gain = dynamic_cast<const CModGainModule*>(*module))
+                    state = &gain->noiseState();
+                else if (const auto* bypass = dynamic_cast<const CModBypassModule*>(*module))
+                    state = &bypass->noiseState();
+                else if (const auto* denorm = dynamic_cast<const CModDenormModule*>(*module))
+                    state = &denorm->noiseState();
+                if (!state)
+                    continue;
+                ++modules;
+                EXPECT_TRUE(lines.holdsLineOf(state)) << modules;
+            }
+        }
+    }
+    EXPECT_GE(modules, 3);
+    EXPECT_GT(coders, 0);
+    auto* output = dynamic_cast<CModOutput*>(wrapper->outputProcess);
+    ASSERT_NE(output, nullptr);
+    EXPECT_TRUE(lines.holdsLineOf(&output->interleaved));
 }
 
 } // namespace zul::signal_path

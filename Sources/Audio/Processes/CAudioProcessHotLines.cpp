@@ -34,6 +34,9 @@ CThreadSlot g_lastRecord;
 // The record of the block running, when it is to ask for its successor's lines.
 CThreadSlot g_pendingRecord;
 
+// A list goes whole to its predecessor.
+static_assert(CAudioProcessHandedLines::kCapacity >= CAudioProcessHotLines::kCapacity);
+
 std::atomic<uint32_t> g_serials{0};
 
 // The record of the block before this one on the thread (null for the

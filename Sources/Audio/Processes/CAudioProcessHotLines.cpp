@@ -1,7 +1,9 @@
 #include "Audio/Processes/CAudioProcessHotLines.h"
 
+#include "Audio/Processes/CAudioProcessHandedLines.h"
 #include "Platform/CThreadSlot.h"
 
+#include <atomic>
 #include <cstddef>
 
 namespace zul {
@@ -26,13 +28,45 @@ uintptr_t nextBlockOnThread()
     return block;
 }
 
+// The handed lines' record of the instance whose block last started on this
+// thread: the next block's predecessor. A record outlives its instance.
+CThreadSlot g_lastRecord;
+// The record of the block running, when it is to ask for its successor's lines.
+CThreadSlot g_pendingRecord;
+
+// A list goes whole to its predecessor.
+static_assert(CAudioProcessHandedLines::kCapacity >= CAudioProcessHotLines::kCapacity);
+
+std::atomic<uint32_t> g_serials{0};
+
+// The record of the block before this one on the thread (null for the
+// thread's first); this block's record from now on.
+CAudioProcessHandedLines* followOnThread(CAudioProcessHandedLines* own)
+{
+    auto* last = static_cast<CAudioProcessHandedLines*>(g_lastRecord.get());
+    g_lastRecord.set(own);
+    g_pendingRecord.set(nullptr);
+    return last;
+}
+
 } // namespace
+
+CAudioProcessHotLines::CAudioProcessHotLines() : m_handed(CAudioProcessHandedLines::take()) {}
+
+CAudioProcessHotLines::~CAudioProcessHotLines()
+{
+    CAudioProcessHandedLines::giveBack(m_handed);
+}
 
 void CAudioProcessHotLines::clear(uint64_t changes)
 {
     m_changes = changes;
     m_made = true;
     m_count = 0;
+    uint32_t serial = 0;
+    while (serial == 0)
+        serial = g_serials.fetch_add(1, std::memory_order_relaxed) + 1;
+    m_serial = serial;
 }
 
 void CAudioProcessHotLines::add(const void* address)
@@ -67,10 +101,12 @@ bool CAudioProcessHotLines::request(uint64_t changes)
     const uintptr_t block = nextBlockOnThread();
     const bool cold = block - m_lastBlock > kColdAfterBlocks;
     m_lastBlock = block;
+    CAudioProcessHandedLines* predecessor = followOnThread(m_handed);
+    m_handed->startBlock();
+    m_askedOwn = false;
     if (standsFor(changes)) {
         if (cold)
-            for (int32_t i = 0; i < m_count; ++i)
-                __builtin_prefetch(m_lines[i]);
+            requestCold(predecessor);
         return false;
     }
     const bool stood = m_seen && m_seenChanges == changes;
@@ -80,6 +116,31 @@ bool CAudioProcessHotLines::request(uint64_t changes)
         return false;
     clear(changes);
     return true;
+}
+
+// The list goes to the predecessor once for each list made (it holds it
+// then); the lines are asked for here unless the predecessor did in its block.
+void CAudioProcessHotLines::requestCold(CAudioProcessHandedLines* predecessor)
+{
+    const bool asked = predecessor && predecessor->askedFor(m_serial);
+    if (predecessor && predecessor->serial() != m_serial)
+        predecessor->hand(m_lines, m_count, m_serial);
+    if (!asked) {
+        for (int32_t i = 0; i < m_count; ++i)
+            __builtin_prefetch(m_lines[i]);
+        m_askedOwn = true;
+    }
+    if (m_handed->serial() != 0)
+        g_pendingRecord.set(m_handed);
+}
+
+int32_t CAudioProcessHotLines::requestSuccessorLines()
+{
+    auto* record = static_cast<CAudioProcessHandedLines*>(g_pendingRecord.get());
+    if (!record)
+        return 0;
+    g_pendingRecord.set(nullptr);
+    return record->request();
 }
 
 } // namespace zul

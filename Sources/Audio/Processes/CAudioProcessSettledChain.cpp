@@ -133,7 +133,10 @@ bool CAudioProcessSettledChain::run(CTRVEKContext& ctx, CAudioProcessChunkHead* 
         return false;
     if (standing) {
         // Each job takes what the one below left, at the step's count.
-        ctx.runJobChain(m_jobList, fillCheckedJobs(ctx, chunks, outputs, n), n > 0);
+        const int32_t jobs = fillCheckedJobs(ctx, chunks, outputs, n);
+        // The cascade pass computes with the memory system idle: the next instance's lines come meanwhile.
+        CAudioProcessHotLines::requestSuccessorLines();
+        ctx.runJobChain(m_jobList, jobs, n > 0);
         finishCheckedLevels(ctx, outputs, n);
         g_standingStepsRun.fetch_add(1, std::memory_order_relaxed);
     } else {

@@ -261,6 +261,8 @@ int32_t CAudioProcessSettledDynamicChain::runStages(CTRVEKContext& ctx, CAudioPr
     for (int i = 0; i < scratchCount; ++i)
         scratch[i] = ctx.slotSamples(slots[outputCount + i]);
     int32_t in[2] = {chunks[m_inputOrder[0]]->handle, chunks[m_inputOrder[1]]->handle};
+    // The stages compute with the memory system idle: the next instance's lines come meanwhile.
+    CAudioProcessHotLines::requestSuccessorLines();
     for (int32_t i = 0; i < m_stageCount; ++i) {
         const Stage& stage = m_stages[i];
         const int32_t out = slots[i % outputCount];

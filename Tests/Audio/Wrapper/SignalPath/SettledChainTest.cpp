@@ -9,10 +9,13 @@
 #include "Audio/Modules/CModDenormModule.h"
 #include "Audio/Modules/CModGainModule.h"
 #include "Audio/Modules/CModMSCoder.h"
+#include "Audio/Processes/Base/HotLinesInstance.h"
 #include "Audio/Processes/CAudioModule.h"
 #include "Audio/Processes/CAudioProcess.h"
+#include "Audio/Processes/CAudioProcessHandedLines.h"
 #include "Audio/Processes/CAudioProcessHotLines.h"
 #include "Audio/Processes/CAudioProcessSettledChain.h"
+#include "Audio/Processes/CAudioProcessSettledDynamicChain.h"
 #include "Audio/Processes/CAudioProcessSettledStep.h"
 #include "Audio/Processes/CAudioProcessStack.h"
 #include "Audio/Processes/CAudioProcessTerminalBase.h"
@@ -155,6 +158,45 @@ TEST_F(SignalPathSettledChain, TheInstancesHotLinesHoldTheKeptBandsStateBlocksAn
     EXPECT_TRUE(lines.holdsLineOf(wrapper->kernelEngine->slotRecord(wrapper->kernelEngine->freeSlotHead())));
     // The stack's feeds, which its step reads before it runs the chain.
     EXPECT_TRUE(lines.holdsLineOf(stack.feeds()));
+}
+
+// Among instances run in turn on a thread, an instance's kept chain asks, as
+// its cascade pass starts, for the lines of the one that came after it: that
+// one then asks for none at its own start. Static bands and dynamic ones
+// (each kept chain has its cascade).
+TEST_F(SignalPathSettledChain, AKeptChainAsksForTheNextInstancesLinesAtItsCascade)
+{
+    struct Case {
+        const char* name;
+        double type, dyn;
+        uint64_t (*keptSteps)();
+    };
+    const Case cases[] = {{"static", 4.0, 1.0, &CAudioProcessSettledChain::keptStepsRun},
+                          {"dynamic", 1.0, 0.75, &CAudioProcessSettledDynamicChain::keptStepsRun}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startInstance();
+        std::vector<Band> bands;
+        for (int k = 0; k < 8; ++k)
+            bands.push_back({c.type, 60.0 * std::pow(2.0, k), dbToFactor(k % 2 ? 6.0 : -6.0), 1.0, c.dyn});
+        setBands(bands);
+        runStereo(noise(8192, 3), noise(8192, 4), 64);
+        // Enough others after it that its lines are cold at its next block.
+        std::vector<std::unique_ptr<test::HotLinesInstance>> others;
+        for (uintptr_t i = 0; i <= CAudioProcessHotLines::kColdAfterBlocks; ++i)
+            others.push_back(std::make_unique<test::HotLinesInstance>());
+        for (int32_t round = 0; round < 3; ++round) {
+            const uint64_t keptBefore = c.keptSteps();
+            runStereo(noise(64, 5), noise(64, 6), 64);
+            ASSERT_GT(c.keptSteps(), keptBefore);
+            for (auto& other : others)
+                other->block();
+        }
+        EXPECT_TRUE(wrapper->hotLines().handed().holdsLineOf(others[0]->memory()));
+        EXPECT_FALSE(others[0]->lines().askedOwnLines());
+        EXPECT_FALSE(others[1]->lines().askedOwnLines());
+        wrapper.reset();
+    }
 }
 
 // The processes around the bands' chain list what their steps test before

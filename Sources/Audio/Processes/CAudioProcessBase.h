@@ -89,6 +89,17 @@ public:
     // go of everything the input ports forward to.
     virtual void disconnectAll();
     virtual void bindParams();
+    // As its parameters now stand, its step passes every chunk of its one
+    // input on unchanged, to the same channel, by reference, at no latency and
+    // whatever the input's format (an M/S coder with no pair assigned, an
+    // empty sequence): while it stays so, its composite may wire its input
+    // straight to where its output goes and leave it out of the run order
+    // (CAudioProcess). Only an event can change that.
+    virtual bool passesInputThrough() const { return false; }
+    // Of a kind whose passesInputThrough can hold: its composite watches it.
+    bool mayPassInputThrough() const { return m_mayPassInputThrough; }
+    // An event or timed flag waits for the process's step.
+    bool hasQueuedWork() const { return m_timedWork || !m_events.isEmpty() || m_timedFlagHead; }
 
     // ---- creation: what the creating definition sets before init
 
@@ -328,11 +339,15 @@ public:
     const CAudioProcessChannel& outputChannel(int32_t index) const { return m_outputChannels[index]; }
     // Null-terminated.
     CAudioProcessDelayItem* const* delayItems() const { return m_delayItems.data(); }
+    // Some channel of its input runs through a delay line.
+    bool hasDelayItems() const { return m_hasDelayItems; }
     bool paramsChanged() const { return m_paramsChanged; }
 
 protected:
     // Containers pass their input on to their output children.
     void clearOwnPorts() { m_ownPorts = false; }
+    // A kind that overrides passesInputThrough says so at construction.
+    void allowPassInputThrough() { m_mayPassInputThrough = true; }
     // The head's lines; the last holds what a process that sends chunks of
     // its own reads to send them.
     static constexpr int32_t kHeadLines = 3;
@@ -483,6 +498,7 @@ private:
     CAudioProcessEnvironment* m_environment = nullptr;
     int32_t m_groupIndex = 0;
     bool m_forcePlain = false;
+    bool m_mayPassInputThrough = false;
     int32_t m_elementIndex = 0;
     CAudioEnv* m_audioEnv = nullptr;
     CAudioParamEventBatch m_events;

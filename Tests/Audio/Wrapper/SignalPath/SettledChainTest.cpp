@@ -47,9 +47,7 @@ protected:
         setBands(bands);
         const Samples left = noise(8192, 3), right = noise(8192, 4);
         Samples out;
-        auto play = [&] {
-            appendStereo(out, left, right, blockFrames);
-        };
+        auto play = [&] { appendStereo(out, left, right, blockFrames); };
         play();
         bands[5].freq *= 1.3;
         setBands(bands);

@@ -21,7 +21,7 @@ public:
     static constexpr int32_t kParamMode = 1;
     static constexpr int32_t kParamBypass = 2;
 
-    CModMSCoder() { allowPassInputThrough(); }
+    CModMSCoder() { allowPassInputThrough(PassThrough::everyLayout); }
 
     void bindParams() override;
     void prepare() override;

@@ -28,7 +28,7 @@ int32_t roundedValue(const CAudioProcessParamRef* view, double fallback)
 CModResampler::CModResampler()
 {
     setNumbering(true);
-    allowPassInputThrough();
+    allowPassInputThrough(PassThrough::everyLayout);
 }
 
 CError* CModResampler::init()

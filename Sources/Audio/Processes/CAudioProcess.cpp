@@ -142,6 +142,14 @@ void CAudioProcess::addBypassState(const CAudioProcessBypassStateDef& definition
 
 void CAudioProcess::prepare()
 {
+    // A new input layout reaches the children it feeds in this step: one
+    // wired around for the layout before runs again.
+    if (inputChanged())
+        for (CAudioProcessChild* child : m_childOrder)
+            if (child->skipped && child->process->passesOnlyThisLayout()) {
+                child->skipWanted = false;
+                m_topologyDirty = true;
+            }
     const double stepEnd = stepEndTime();
     CAudioParamEventBatch& queue = eventQueue();
     while (CAudioParamEvent* event = queue.first()) {
@@ -341,9 +349,12 @@ bool CAudioProcess::canWireAround(const CAudioProcessChild& child)
     if (!process.passesInputThrough() || !process.soleInputQueues())
         return false;
     // Its sources resolve into its destinations' ports as a node's do: from
-    // their port 0, and its own output is port 0.
+    // their port 0, and its own output is port 0. One that passes only this
+    // layout through is fed by the composite's input, whose new layout its
+    // step sees first (prepare).
     for (const CAudioProcessChildLink& link : child.inLinks)
-        if (link.wanted > 0 && (link.sourcePort != 0 || link.destinationPort != 0))
+        if (link.wanted > 0 && (link.sourcePort != 0 || link.destinationPort != 0 ||
+                                (link.source && process.passesOnlyThisLayout())))
             return false;
     for (int32_t i = 0; i < process.connectionCount(); ++i) {
         const CAudioProcessConnection& connection = process.connection(i);

@@ -34,13 +34,15 @@ class CAudioProcessTerminalBase;
 // from it, and the children linked to its output serve its connections.
 //
 // A child that passes its input through (CAudioProcessBase::passesInputThrough:
-// an M/S coder with no pair, a resampler at level 0) is wired around like a
-// node while nothing waits for its step: its source feeds its destinations
-// straight, and it leaves the run order, where its step cost as much as a
-// filter's. It is looked at again whenever an event reaches any process of
-// the instance (the collector's deliveries): one that reaches it brings it
-// back at the start of the step, before the event's time, so its own step
-// applies the event where it falls.
+// an M/S coder with no pair, a resampler at level 0, a router that keeps the
+// composite's input channels) is wired around like a node while nothing waits
+// for its step: its source feeds its destinations straight, and it leaves the
+// run order, where its step cost as much as a filter's. It is looked at again
+// whenever an event reaches any process of the instance (the collector's
+// deliveries): one that reaches it brings it back at the start of the step,
+// before the event's time, so its own step applies the event where it falls;
+// so does a new layout of the composite's input for one that passes only its
+// layout through.
 class CAudioProcess : public CAudioProcessBase {
 public:
     CAudioProcess();

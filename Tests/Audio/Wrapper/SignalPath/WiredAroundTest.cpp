@@ -1,9 +1,9 @@
-// The M/S coders with no pair and the resamplers at level 0 only pass their
-// input through: the main composite wires around them (its run order leaves
+// The input router that keeps the host's channels, the M/S coders with no
+// pair and the resamplers at level 0 only pass their input through: the main composite wires around them (its run order leaves
 // them out) while nothing waits for their steps, and brings one back at the
 // start of the step in which an event reaches it. The output keeps the bits
-// of every child stepping in turn, through pairs and oversampling switched on
-// and off and a suspend and resume.
+// of every child stepping in turn, through pairs, oversampling and a swap of
+// the inputs switched on and off and a suspend and resume.
 
 #include "SignalPathTest.h"
 
@@ -17,7 +17,8 @@ namespace zul::signal_path {
 namespace {
 
 // The children that can be wired around, in the order the states below name them.
-const char* const kPassingChildren[] = {"modMSEncoder", "modUpsampler", "modDownsampler", "modMSDecoder"};
+const char* const kPassingChildren[] = {"modInRouter", "modMSEncoder", "modUpsampler", "modDownsampler",
+                                        "modMSDecoder"};
 
 class SignalPathWiredAround : public SignalPathTest {
 protected:
@@ -45,7 +46,8 @@ protected:
     }
 
     // Eight bands through M/S pairs switched on, a suspend and resume,
-    // oversampling up and down again and the pairs off, in host blocks of
+    // oversampling up and down again, the inputs swapped, and the pairs and
+    // the swap off, in host blocks of
     // blockFrames; both outputs one after the other. states: the running
     // children at the end of each stretch.
     Samples playScenario(int32_t blockFrames, std::vector<std::string>& states)
@@ -72,7 +74,10 @@ protected:
         play();
         set("oversampling", {1.0});
         play();
+        set("io-params.in-routing", {2.0, 1.0});
+        play();
         set("io-params.ms-pairs", {0.0, 0.0});
+        set("io-params.in-routing", {1.0, 2.0});
         play();
         wrapper.reset();
         return out;
@@ -88,13 +93,14 @@ TEST_F(SignalPathWiredAround, GivesTheBitsOfEveryChildStepping)
         std::vector<std::string> stepping;
         const Samples everyChild = playScenario(blockFrames, stepping);
         for (const std::string& state : stepping)
-            EXPECT_EQ(state, "1111") << blockFrames;
+            EXPECT_EQ(state, "11111") << blockFrames;
         CAudioProcess::allowWiringAround(true);
         std::vector<std::string> states;
         const Samples wiredAround = playScenario(blockFrames, states);
-        // Encoder, upsampler, downsampler, decoder: the coders run while a
-        // pair is on, the resamplers while the level is above 0.
-        const std::vector<std::string> expected = {"0000", "1001", "1001", "1111", "1001", "0000"};
+        // Input router, encoder, upsampler, downsampler, decoder: the router
+        // runs while the inputs are swapped, the coders while a pair is on,
+        // the resamplers while the level is above 0.
+        const std::vector<std::string> expected = {"00000", "01001", "01001", "01111", "01001", "11001", "00000"};
         EXPECT_EQ(states, expected) << blockFrames;
         EXPECT_EQ(wiredAround, everyChild) << blockFrames;
     }

@@ -353,8 +353,8 @@ bool CAudioProcess::canWireAround(const CAudioProcessChild& child)
     // layout through is fed by the composite's input, whose new layout its
     // step sees first (prepare).
     for (const CAudioProcessChildLink& link : child.inLinks)
-        if (link.wanted > 0 && (link.sourcePort != 0 || link.destinationPort != 0 ||
-                                (link.source && process.passesOnlyThisLayout())))
+        if (link.wanted > 0 &&
+            (link.sourcePort != 0 || link.destinationPort != 0 || (link.source && process.passesOnlyThisLayout())))
             return false;
     for (int32_t i = 0; i < process.connectionCount(); ++i) {
         const CAudioProcessConnection& connection = process.connection(i);

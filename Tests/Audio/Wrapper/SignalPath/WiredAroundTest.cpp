@@ -1,9 +1,8 @@
 // The input router that keeps the host's channels, the M/S coders with no
-// pair and the resamplers at level 0 only pass their input through: the main composite wires around them (its run order leaves
-// them out) while nothing waits for their steps, and brings one back at the
-// start of the step in which an event reaches it. The output keeps the bits
-// of every child stepping in turn, through pairs, oversampling and a swap of
-// the inputs switched on and off and a suspend and resume.
+// pair and the resamplers at level 0 only pass their input through: the main composite wires around them (its run order
+// leaves them out) while nothing waits for their steps, and brings one back at the start of the step in which an event
+// reaches it. The output keeps the bits of every child stepping in turn, through pairs, oversampling and a swap of the
+// inputs switched on and off and a suspend and resume.
 
 #include "SignalPathTest.h"
 

@@ -606,15 +606,15 @@ bool CAudioProcess::reachesInput(const CAudioProcessChildLink& start) const
 
 // A child wired around from now on keeps a live reference of its own, taken
 // before its links go; one that runs again gives it back once they are made,
-// its time first set to the composite's (all children's at a step's start),
-// so that its new links take it as no gap.
+// its time first set to its feed's (feedTime), so that its new links take it
+// as no gap.
 void CAudioProcess::applyChildLinks()
 {
     for (CAudioProcessChild* child : m_childOrder) {
         if (child->skipWanted && !child->skipped)
             takeLiveReference(child);
         if (!child->skipWanted && child->skipped && child->process)
-            child->process->setProcessTime(processTime());
+            child->process->setProcessTime(feedTime(*child));
     }
     for (auto it = m_childrenByName.begin(); it != m_childrenByName.end(); ++it) {
         CAudioProcessChild* child = it->value;
@@ -630,6 +630,29 @@ void CAudioProcess::applyChildLinks()
         if (resumes)
             dropLiveReference(child);
     }
+}
+
+// What a child's time would be had it stepped all along: that of the process
+// that feeds its port 0 (through skipped children), which stepped the same
+// pieces, else the composite's own. Added up from the same pieces, the two
+// times are the same bits; the composite's, from its own steps, may not be.
+double CAudioProcess::feedTime(const CAudioProcessChild& child) const
+{
+    const CAudioProcessChild* feed = &child;
+    for (int32_t depth = 0; feed && depth <= m_childOrder.count(); ++depth) {
+        const CAudioProcessChild* source = nullptr;
+        for (const CAudioProcessChildLink& link : feed->inLinks)
+            if (link.destinationPort == 0 && link.wanted > 0) {
+                source = link.source;
+                break;
+            }
+        if (!source)
+            break;
+        if (!source->skipped && source->process)
+            return source->process->processTime();
+        feed = source;
+    }
+    return processTime();
 }
 
 void CAudioProcess::unwireInto(LinkList& list, CAudioProcessChild* destination)

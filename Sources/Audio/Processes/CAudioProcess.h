@@ -134,6 +134,7 @@ private:
     bool reachesInput(const CAudioProcessChildLink& link) const;
     void applyChildLinks();
     void applyLinkList(LinkList& list, CAudioProcessChild* destination);
+    double feedTime(const CAudioProcessChild& child) const;
     // A child wired around: its applied links go, its list stays for the sources it names.
     void unwireInto(LinkList& list, CAudioProcessChild* destination);
     void unwire(const CAudioProcessChildLink& link, CAudioProcessChild* destination);

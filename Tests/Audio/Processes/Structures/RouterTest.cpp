@@ -203,7 +203,7 @@ TEST_F(Router, ARoutingChangeTakesEffectAtItsTime)
 // (its gain alone runs); it runs again from the step in which a routing change
 // falls, which takes effect at its time, and when the composite's input comes
 // in a new layout, which it routes as before: a third channel that its
-// routing leaves out goes nowhere.
+// routing leaves out goes nowhere. No slot stays held.
 TEST_F(Router, AWiredAroundRouterRunsAgainForARoutingChangeOrANewLayout)
 {
     CAudioParam* routing = defineValues("plugin.routing", {{1, 2}});
@@ -230,6 +230,10 @@ TEST_F(Router, AWiredAroundRouterRunsAgainForARoutingChangeOrANewLayout)
             expected.push_back(2.0 * input(t >= 28 && t < 32 ? 1 - c : c, t));
         EXPECT_EQ(g.received(c), expected) << c;
     }
+    // Wired around and back, every chunk's reference was let go.
+    m_graph.reset();
+    m_slots[0].clear();
+    EXPECT_EQ(slotsInUse(m_ctx), 0);
 }
 
 } // namespace

@@ -61,6 +61,7 @@ void CModMSCoder::computePairs()
     // NaN compares false, so it counts as not bypassed.
     const double bypass = m_bypassView ? getBoundParamValue(*m_bypassView, 0.0) : 0.0;
     m_pairing.compute(channels, count, assignments, assignmentCount, bypass >= 0.5);
+    m_pairsNone = bypass >= 0.5 || !CModMSPairing::assignsAny(assignments, assignmentCount);
 }
 
 void CModMSCoder::forwardUnpaired(const CAudioProcessPort& port, int32_t n)

@@ -21,8 +21,12 @@ public:
     static constexpr int32_t kParamMode = 1;
     static constexpr int32_t kParamBypass = 2;
 
+    CModMSCoder() { allowPassInputThrough(PassThrough::everyLayout); }
+
     void bindParams() override;
     void prepare() override;
+    // No channel of any layout pairs up (every assignment none, or bypassed).
+    bool passesInputThrough() const override { return m_pairsNone; }
     void processBlock() override;
     void collectHotLines(CAudioProcessHotLines& lines) const override;
 
@@ -44,6 +48,8 @@ private:
     uint32_t m_modeChanged = 0;
     uint32_t m_bypassChanged = 0;
     const CTRVEKKernel* m_pairKernel = nullptr;
+    // Set by computePairs: no assignment pairs a channel, whatever the layout.
+    bool m_pairsNone = false;
     CModMSPairing m_pairing;
 };
 

@@ -15,6 +15,14 @@ int32_t CModMSPairing::assignmentOf(int32_t channel, const double* assignments, 
     return k >= 1.0 && k <= double(kMaxPairs) ? int32_t(k) : 0;
 }
 
+bool CModMSPairing::assignsAny(const double* assignments, int32_t assignmentCount)
+{
+    for (int32_t channel = 0; channel < assignmentCount; ++channel)
+        if (assignmentOf(channel, assignments, assignmentCount) != 0)
+            return true;
+    return false;
+}
+
 void CModMSPairing::addToPair(int32_t pairNumber, int32_t position, int32_t channel)
 {
     for (int32_t i = 0; i < m_pairCount; ++i) {

@@ -24,6 +24,9 @@ public:
     void compute(const int32_t* channels, int32_t channelCount, const double* assignments, int32_t assignmentCount,
                  bool bypassed);
 
+    // Whether some channel index has an assignment: else no layout has a pair.
+    static bool assignsAny(const double* assignments, int32_t assignmentCount);
+
     int32_t pairCount() const { return m_pairCount; }
     const CModMSPairRecord& pair(int32_t index) const { return m_pairs[index]; }
     int32_t unpairedCount() const { return m_unpairedCount; }

@@ -23,9 +23,12 @@ int32_t roundedValue(const CAudioProcessParamRef* view, double fallback)
 
 } // namespace
 
+// Its chain changes only in prepare, on an event: at level 0 (no stage) its
+// composite may wire around it.
 CModResampler::CModResampler()
 {
     setNumbering(true);
+    allowPassInputThrough(PassThrough::everyLayout);
 }
 
 CError* CModResampler::init()

@@ -1,18 +1,23 @@
 #include "Audio/Processes/CAudioProcess.h"
 
+#include "Audio/Params/CAudioParamCollector.h"
 #include "Audio/Params/CAudioParamEvent.h"
 #include "Audio/Processes/CAudioProcessBypassState.h"
 #include "Audio/Processes/CAudioProcessBypassStateDef.h"
 #include "Audio/Processes/CAudioProcessChild.h"
 #include "Audio/Processes/CAudioProcessDef.h"
 #include "Audio/Processes/CAudioProcessDefBase.h"
+#include "Audio/Processes/CAudioProcessEnvironment.h"
 #include "Audio/Processes/CAudioProcessForward.h"
 #include "Audio/Processes/CAudioProcessHotLines.h"
+#include "Audio/Processes/CAudioProcessLink.h"
 #include "Audio/Processes/CAudioProcessLinkDef.h"
 #include "Audio/Processes/CAudioProcessPort.h"
 #include "Audio/Processes/CAudioProcessTerminalBase.h"
 #include "Core/CError.h"
 #include "Core/CLog.h"
+
+#include <atomic>
 
 namespace zul {
 
@@ -22,6 +27,8 @@ namespace {
 constexpr int32_t kActiveLinkState = -1;
 // The live-set key of the composite itself.
 constexpr int32_t kCompositeKey = -1;
+
+std::atomic<bool> g_wiresAround{true};
 
 CAudioProcessBypassState::Condition conditionOf(const CAudioProcessBypassStateDef& def)
 {
@@ -135,6 +142,14 @@ void CAudioProcess::addBypassState(const CAudioProcessBypassStateDef& definition
 
 void CAudioProcess::prepare()
 {
+    // A new input layout reaches the children it feeds in this step: one
+    // wired around for the layout before runs again.
+    if (inputChanged())
+        for (CAudioProcessChild* child : m_childOrder)
+            if (child->skipped && child->process->passesOnlyThisLayout()) {
+                child->skipWanted = false;
+                m_topologyDirty = true;
+            }
     const double stepEnd = stepEndTime();
     CAudioParamEventBatch& queue = eventQueue();
     while (CAudioParamEvent* event = queue.first()) {
@@ -156,6 +171,8 @@ void CAudioProcess::processBlock()
         return;
     for (;;) {
         settleDelayedStates(!m_topologyBuilt);
+        if (m_watchesSkips && isSkipReviewDue())
+            reviewSkips();
         if (m_topologyDirty) {
             m_topologyDirty = false;
             m_topologyBuilt = true;
@@ -288,6 +305,81 @@ CAudioProcessBase* CAudioProcess::childProcess(const CString& name) const
     return node ? node->value->process : nullptr;
 }
 
+// ---- children wired around --------------------------------------------------------
+
+void CAudioProcess::allowWiringAround(bool allowed)
+{
+    g_wiresAround.store(allowed, std::memory_order_relaxed);
+}
+
+bool CAudioProcess::isSkipReviewDue() const
+{
+    return m_skipReviewDue || (m_collector && m_collector->deliveries() != m_reviewedDeliveries);
+}
+
+// A skipped child runs again as soon as work waits for its step (the event
+// that changes what it does, at the latest); one in the run order is wired
+// around once it is quiet. A child not yet quiet is looked at again next step.
+void CAudioProcess::reviewSkips()
+{
+    m_skipReviewDue = false;
+    m_reviewedDeliveries = m_collector ? m_collector->deliveries() : 0;
+    for (CAudioProcessChild* child : m_childOrder) {
+        CAudioProcessBase* process = child->process;
+        if (!process || child->isNode || !process->mayPassInputThrough())
+            continue;
+        const bool wanted = child->skipped ? !process->hasQueuedWork() : canWireAround(*child);
+        if (wanted == child->skipWanted)
+            continue;
+        child->skipWanted = wanted;
+        m_topologyDirty = true;
+    }
+}
+
+bool CAudioProcess::canWireAround(const CAudioProcessChild& child)
+{
+    const CAudioProcessBase& process = *child.process;
+    if (!g_wiresAround.load(std::memory_order_relaxed) || isChildBypassed(&child))
+        return false;
+    // What it passes on is known once its events are applied and its input read.
+    if (process.hasQueuedWork() || !process.isQuiet()) {
+        m_skipReviewDue = true;
+        return false;
+    }
+    if (!process.passesInputThrough() || !process.soleInputQueues())
+        return false;
+    // Its sources resolve into its destinations' ports as a node's do: from
+    // their port 0, and its own output is port 0. One that passes only this
+    // layout through is fed by the composite's input, whose new layout its
+    // step sees first (prepare).
+    for (const CAudioProcessChildLink& link : child.inLinks)
+        if (link.wanted > 0 &&
+            (link.sourcePort != 0 || link.destinationPort != 0 || (link.source && process.passesOnlyThisLayout())))
+            return false;
+    for (int32_t i = 0; i < process.connectionCount(); ++i) {
+        const CAudioProcessConnection& connection = process.connection(i);
+        const CAudioProcessBase* destination = connection.destination;
+        const CAudioProcessPort* port = destination->findPort(connection.destinationPort);
+        // A second link on the port would meet the source's in one, and a
+        // delay line would start over on the new link.
+        if (connection.sourcePort != 0 || !port || destination->hasDelayItems())
+            return false;
+        int32_t active = 0;
+        for (const CAudioProcessLink* link : port->links)
+            active += link->active ? 1 : 0;
+        if (active != 1)
+            return false;
+    }
+    return true;
+}
+
+void CAudioProcess::keepRunning(bool everyChild)
+{
+    for (CAudioProcessChild* child : m_childOrder)
+        if (everyChild || isChildBypassed(child))
+            child->skipWanted = false;
+}
+
 // ---- topology ------------------------------------------------------------------------
 
 // A child whose process cannot be made is from then on left out like a
@@ -295,18 +387,32 @@ CAudioProcessBase* CAudioProcess::childProcess(const CString& name) const
 // but the last leaves out one more child.
 void CAudioProcess::rebuildTopology()
 {
-    for (int32_t round = 0; round <= m_childOrder.count(); ++round) {
+    // A bypassed child goes as in a rebuild without skips.
+    keepRunning(false);
+    for (int32_t round = 0; round <= m_childOrder.count() + 1; ++round) {
         m_creationFailed = false;
+        m_skipBlocked = false;
         beginLinkPass();
         collectWantedLinks();
         pruneUnfedChildren();
         applyChildLinks();
+        if (m_skipBlocked) {
+            keepRunning(true);
+            continue;
+        }
         if (!m_creationFailed)
             break;
     }
     orderLiveChildren();
     m_soleTerminal = findSoleTerminal();
     m_idleFeed.clear();
+    m_watchesSkips = false;
+    for (const CAudioProcessChild* child : m_childOrder)
+        if (child->process && child->process->mayPassInputThrough())
+            m_watchesSkips = true;
+    // The children just wired are quiet only after a step: they are looked at then.
+    m_skipReviewDue = m_watchesSkips;
+    m_collector = environment() ? environment()->collector : nullptr;
 }
 
 // One live child, fed on port 0 by the composite's port 0 and nothing else,
@@ -328,15 +434,16 @@ CAudioProcessTerminalBase* CAudioProcess::findSoleTerminal() const
 
 void CAudioProcess::beginLinkPass()
 {
-    auto begin = [](LinkList& list) {
+    // A skipped child's links were not applied.
+    auto begin = [](LinkList& list, bool applied) {
         for (CAudioProcessChildLink& link : list) {
-            link.previouslyWanted = link.wanted;
+            link.previouslyWanted = applied ? link.wanted : 0;
             link.wanted = 0;
         }
     };
     for (CAudioProcessChild* child : m_childOrder)
-        begin(child->inLinks);
-    begin(m_outputLinks);
+        begin(child->inLinks, !child->skipped);
+    begin(m_outputLinks, true);
 }
 
 CAudioProcess::LinkList& CAudioProcess::linksInto(CAudioProcessChild* destination)
@@ -401,7 +508,7 @@ void CAudioProcess::wantAutoChain()
             continue;
         if (!previous)
             wantLink(nullptr, 0, member, 0);
-        else if (member->isNode || !previous->isNode)
+        else if (member->isWiredAround() || !previous->isWiredAround())
             wantLink(previous, 0, member, 0);
         else
             addNodeSources(previous, member, 0, 0);
@@ -409,7 +516,7 @@ void CAudioProcess::wantAutoChain()
     }
     if (!previous)
         return;
-    if (previous->isNode)
+    if (previous->isWiredAround())
         addNodeSources(previous, nullptr, 0, 0);
     else
         wantLink(previous, 0, nullptr, 0);
@@ -426,10 +533,10 @@ void CAudioProcess::wantExplicitLinks(const CArray<CAudioProcessLinkDef*>& links
         CAudioProcessChild* destination = toOutput ? nullptr : findLiveChild(link->dstName());
         if ((!fromInput && !source) || (!toOutput && !destination))
             continue;
-        const bool intoNode = destination && destination->isNode;
+        const bool intoNode = destination && destination->isWiredAround();
         if (intoNode != intoNodes || (fromInput && toOutput))
             continue;
-        if (source && source->isNode && !intoNode)
+        if (source && source->isWiredAround() && !intoNode)
             addNodeSources(source, destination, link->dstPort(), 0);
         else
             wantLink(source, link->srcPort(), destination, link->dstPort());
@@ -449,10 +556,12 @@ void CAudioProcess::addNodeSources(const CAudioProcessChild* node, CAudioProcess
         const CAudioProcessChildLink link = node->inLinks[i];
         if (link.wanted <= 0)
             continue;
-        if (link.source && link.source->isNode)
+        if (link.source && link.source->isWiredAround())
             addNodeSources(link.source, destination, destinationPort, depth + 1);
         else if (link.source || destination)
             wantLink(link.source, 0, destination, destinationPort);
+        else if (!node->isNode)
+            m_skipBlocked = true;
     }
 }
 
@@ -495,12 +604,67 @@ bool CAudioProcess::reachesInput(const CAudioProcessChildLink& start) const
     return false;
 }
 
+// A child wired around from now on keeps a live reference of its own, taken
+// before its links go; one that runs again gives it back once they are made,
+// its time first set to its feed's (feedTime), so that its new links take it
+// as no gap.
 void CAudioProcess::applyChildLinks()
 {
-    for (auto it = m_childrenByName.begin(); it != m_childrenByName.end(); ++it)
-        if (!it->value->isNode)
-            applyLinkList(it->value->inLinks, it->value);
+    for (CAudioProcessChild* child : m_childOrder) {
+        if (child->skipWanted && !child->skipped)
+            takeLiveReference(child);
+        if (!child->skipWanted && child->skipped && child->process)
+            child->process->setProcessTime(feedTime(*child));
+    }
+    for (auto it = m_childrenByName.begin(); it != m_childrenByName.end(); ++it) {
+        CAudioProcessChild* child = it->value;
+        if (child->skipWanted)
+            unwireInto(child->inLinks, child);
+        else if (!child->isNode)
+            applyLinkList(child->inLinks, child);
+    }
     applyLinkList(m_outputLinks, nullptr);
+    for (CAudioProcessChild* child : m_childOrder) {
+        const bool resumes = !child->skipWanted && child->skipped;
+        child->skipped = child->skipWanted;
+        if (resumes)
+            dropLiveReference(child);
+    }
+}
+
+// What a child's time would be had it stepped all along: that of the process
+// that feeds its port 0 (through skipped children), which stepped the same
+// pieces, else the composite's own. Added up from the same pieces, the two
+// times are the same bits; the composite's, from its own steps, may not be.
+double CAudioProcess::feedTime(const CAudioProcessChild& child) const
+{
+    const CAudioProcessChild* feed = &child;
+    for (int32_t depth = 0; feed && depth <= m_childOrder.count(); ++depth) {
+        const CAudioProcessChild* source = nullptr;
+        for (const CAudioProcessChildLink& link : feed->inLinks)
+            if (link.destinationPort == 0 && link.wanted > 0) {
+                source = link.source;
+                break;
+            }
+        if (!source)
+            break;
+        if (!source->skipped && source->process)
+            return source->process->processTime();
+        feed = source;
+    }
+    return processTime();
+}
+
+void CAudioProcess::unwireInto(LinkList& list, CAudioProcessChild* destination)
+{
+    for (const CAudioProcessChildLink& link : list) {
+        if (link.previouslyWanted <= 0)
+            continue;
+        unwire(link, destination);
+        if (link.source)
+            dropLiveReference(link.source);
+        dropLiveReference(destination);
+    }
 }
 
 void CAudioProcess::applyLinkList(LinkList& list, CAudioProcessChild* destination)
@@ -621,10 +785,11 @@ void CAudioProcess::orderLiveChildren()
                 compositePlaced = true;
             } else {
                 CAudioProcessChild* child = m_childOrder[it->key];
-                if (child->placed || isUnplacedSource(child->inLinks))
+                // A skipped child does not run: nothing waits for it.
+                if (child->placed || (!child->skipped && isUnplacedSource(child->inLinks)))
                     continue;
                 child->placed = true;
-                if (child->process)
+                if (child->process && !child->skipped)
                     m_runOrder.add(child->process);
             }
             ++placed;

@@ -12,6 +12,7 @@
 
 namespace zul {
 
+class CAudioParamCollector;
 class CAudioProcessBypassState;
 class CAudioProcessBypassStateDef;
 class CAudioProcessChild;
@@ -31,6 +32,17 @@ class CAudioProcessTerminalBase;
 //
 // It has no ports of its own: its input is forwarded to the children linked
 // from it, and the children linked to its output serve its connections.
+//
+// A child that passes its input through (CAudioProcessBase::passesInputThrough:
+// an M/S coder with no pair, a resampler at level 0, a router that keeps the
+// composite's input channels) is wired around like a node while nothing waits
+// for its step: its source feeds its destinations straight, and it leaves the
+// run order, where its step cost as much as a filter's. It is looked at again
+// whenever an event reaches any process of the instance (the collector's
+// deliveries): one that reaches it brings it back at the start of the step,
+// before the event's time, so its own step applies the event where it falls;
+// so does a new layout of the composite's input for one that passes only its
+// layout through.
 class CAudioProcess : public CAudioProcessBase {
 public:
     CAudioProcess();
@@ -62,6 +74,10 @@ public:
     bool runOnChunks(CAudioProcessChunkHead* const* chunks, int32_t count, const CAudioProcessQueueList* link,
                      int32_t n, bool keep);
 
+    // Whether composites wire around children that pass their input through
+    // (on by default): tests compare the bits of both ways.
+    static void allowWiringAround(bool allowed);
+
     // ---- state (diagnostics and tests)
 
     // The process of the child of that name, or null (not live, no such child).
@@ -75,6 +91,19 @@ private:
 
     void addBypassState(const CAudioProcessBypassStateDef& definition);
     void rebuildTopology();
+    // Whether reviewSkips has something to look at: an event reached some
+    // process since it last looked, or a child was not yet quiet then.
+    bool isSkipReviewDue() const;
+    // Marks the children to wire around, and those to run again; a change
+    // marks the topology.
+    void reviewSkips();
+    // A child in the run order that can be wired around now: it passes its
+    // input through, is quiet with one link from port 0, and each of its
+    // destinations reads it on a port of that one link without a delay.
+    bool canWireAround(const CAudioProcessChild& child);
+    // Every skipped child runs again (a bypassed or failed one, a wiring
+    // that would join the input to the output).
+    void keepRunning(bool everyChild);
     // Every process of the run order steps in turn; each asks for the next one's first cache lines before it steps.
     void runInOrder();
     void settleDelayedStates(bool atOnce);
@@ -105,6 +134,9 @@ private:
     bool reachesInput(const CAudioProcessChildLink& link) const;
     void applyChildLinks();
     void applyLinkList(LinkList& list, CAudioProcessChild* destination);
+    double feedTime(const CAudioProcessChild& child) const;
+    // A child wired around: its applied links go, its list stays for the sources it names.
+    void unwireInto(LinkList& list, CAudioProcessChild* destination);
     void unwire(const CAudioProcessChildLink& link, CAudioProcessChild* destination);
     void wire(const CAudioProcessChildLink& link, CAudioProcessChild* destination);
     // Live references: null stands for the composite itself.
@@ -118,11 +150,19 @@ private:
     alignas(kCacheLine) bool m_topologyDirty = false;
     bool m_creationFailed = false;
     bool m_topologyBuilt = false;
+    // Some live child may pass its input through: its steps look for skips.
+    bool m_watchesSkips = false;
     // The bypass states with a delay (a state's delay is its definition's, for
     // its life): with none, a step reads no state.
     int32_t m_delayedStateCount = 0;
     CAudioProcessTerminalBase* m_soleTerminal = nullptr;
     CAudioProcessIdleFeed m_idleFeed;
+    bool m_skipReviewDue = false;
+    // The rebuild's wanted links would join the composite's input to its
+    // output through skipped children: the round is done again without skips.
+    bool m_skipBlocked = false;
+    const CAudioParamCollector* m_collector = nullptr;
+    uint64_t m_reviewedDeliveries = 0;
     CArray<CAudioProcessBase*, 8> m_runOrder;
     CPtrArray<CAudioProcessBypassState, 8> m_bypassStates;
     const CAudioProcessDef* m_compositeDef = nullptr;

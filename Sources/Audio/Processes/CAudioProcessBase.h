@@ -89,6 +89,19 @@ public:
     // go of everything the input ports forward to.
     virtual void disconnectAll();
     virtual void bindParams();
+    // As its parameters now stand, its step passes every chunk of its one
+    // input on unchanged, to the same channel, by reference and at no latency
+    // (an M/S coder with no pair assigned, an empty sequence, a router whose
+    // routes keep its input's channels): while it stays so, its composite may
+    // wire its input straight to where its output goes and leave it out of
+    // the run order (CAudioProcess). Only an event can change that, and, where
+    // it holds only for the input's layout (passesOnlyThisLayout), a new layout.
+    virtual bool passesInputThrough() const { return false; }
+    // Of a kind whose passesInputThrough can hold: its composite watches it.
+    bool mayPassInputThrough() const { return m_passThrough != PassThrough::never; }
+    bool passesOnlyThisLayout() const { return m_passThrough == PassThrough::thisLayout; }
+    // An event or timed flag waits for the process's step.
+    bool hasQueuedWork() const { return m_timedWork || !m_events.isEmpty() || m_timedFlagHead; }
 
     // ---- creation: what the creating definition sets before init
 
@@ -328,11 +341,17 @@ public:
     const CAudioProcessChannel& outputChannel(int32_t index) const { return m_outputChannels[index]; }
     // Null-terminated.
     CAudioProcessDelayItem* const* delayItems() const { return m_delayItems.data(); }
+    // Some channel of its input runs through a delay line.
+    bool hasDelayItems() const { return m_hasDelayItems; }
     bool paramsChanged() const { return m_paramsChanged; }
 
 protected:
     // Containers pass their input on to their output children.
     void clearOwnPorts() { m_ownPorts = false; }
+    // A kind that overrides passesInputThrough says so at construction, and
+    // whether what it says holds for every layout of its input or for this one.
+    enum class PassThrough : uint8_t { never, everyLayout, thisLayout };
+    void allowPassInputThrough(PassThrough kind) { m_passThrough = kind; }
     // The head's lines; the last holds what a process that sends chunks of
     // its own reads to send them.
     static constexpr int32_t kHeadLines = 3;
@@ -483,6 +502,7 @@ private:
     CAudioProcessEnvironment* m_environment = nullptr;
     int32_t m_groupIndex = 0;
     bool m_forcePlain = false;
+    PassThrough m_passThrough = PassThrough::never;
     int32_t m_elementIndex = 0;
     CAudioEnv* m_audioEnv = nullptr;
     CAudioParamEventBatch m_events;

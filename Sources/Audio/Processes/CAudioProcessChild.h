@@ -38,6 +38,15 @@ public:
     bool failed = false;
     // Scratch of the run-order pass.
     bool placed = false;
+    // Its process passes its input through (CAudioProcessBase::passesInputThrough):
+    // wired around like a node, kept alive by a live reference of its own, and
+    // not run. skipped is what the applied wiring does, skipWanted what the
+    // next rebuild makes of it.
+    bool skipped = false;
+    bool skipWanted = false;
+
+    // Whether the wanted links resolve through it, as through a node.
+    bool isWiredAround() const { return isNode || skipWanted; }
 };
 
 } // namespace zul

@@ -26,6 +26,9 @@ public:
     void processBlock() override;
     void collectHotLines(CAudioProcessHotLines& lines) const override;
     void disconnectAll() override;
+    // With no child the input passes straight through. A kind whose chain
+    // only its events change allows its composite to wire around it.
+    bool passesInputThrough() const override { return m_chain.isEmpty(); }
 
     int32_t chainLength() const { return m_chain.count(); }
     CAudioProcessBase* chainChild(int32_t position) const { return m_chain[position]->object(); }

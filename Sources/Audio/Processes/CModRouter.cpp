@@ -145,6 +145,21 @@ void CModRouter::prepare()
     openOutputQueues();
 }
 
+bool CModRouter::passesInputThrough() const
+{
+    const CAudioProcessPort* port = mainPort();
+    if (!port || port->channelCount != m_routeCount || m_routeCount == 0)
+        return false;
+    for (int32_t k = 0; k < m_routeCount; ++k) {
+        const CModRouterRoute& route = m_routes[k];
+        const CAudioProcessChannel& channel = port->channels[k];
+        if (route.sourceCount != 1 || route.sources[0] != &port->currentChunks[k] ||
+            route.outputChannel != channel.channelId || route.channelGroup != channel.channelTag)
+            return false;
+    }
+    return true;
+}
+
 // ---- processing --------------------------------------------------------------------
 
 void CModRouter::runKernel(const CTRVEKKernel& kernel, int32_t n, double parameter, const int32_t* handles,

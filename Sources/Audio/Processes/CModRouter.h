@@ -28,12 +28,16 @@ public:
     static constexpr int32_t kMaxRoutes = 16;
     static constexpr int32_t kMaxGroup = 7;
 
+    CModRouter() { allowPassInputThrough(PassThrough::thisLayout); }
+
     CError* init() override;
     // Rebuilds the routes and the output channels when the input or a routing value changed.
     void prepare() override;
     void processBlock() override;
     void bindParams() override;
     void collectHotLines(CAudioProcessHotLines& lines) const override;
+    // Each channel of its input routed alone to a channel of the same id and group.
+    bool passesInputThrough() const override;
 
     bool isOutput() const { return m_isOutput; }
     int32_t routeCount() const { return m_routeCount; }

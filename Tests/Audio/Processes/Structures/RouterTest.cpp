@@ -1,5 +1,7 @@
 #include "StructureTest.h"
 
+#include "Audio/Processes/CAudioProcess.h"
+
 #include <cmath>
 #include <limits>
 
@@ -195,6 +197,43 @@ TEST_F(Router, ARoutingChangeTakesEffectAtItsTime)
     g.run(4);
     EXPECT_EQ(g.received(0), (Samples{input(0, 0), input(0, 1), input(0, 2), input(0, 3), input(1, 4), input(1, 5),
                                       input(1, 6), input(1, 7)}));
+}
+
+// In a composite, a router that keeps its input's channels is wired around
+// (its gain alone runs); it runs again from the step in which a routing change
+// falls, which takes effect at its time, and when the composite's input comes
+// in a new layout, which it routes as before: a third channel that its
+// routing leaves out goes nowhere. No slot stays held.
+TEST_F(Router, AWiredAroundRouterRunsAgainForARoutingChangeOrANewLayout)
+{
+    CAudioParam* routing = defineValues("plugin.routing", {{1, 2}});
+    auto* composite = make<CAudioProcess>("routed-gain");
+    ASSERT_NE(composite, nullptr);
+    Graph& g = graph({composite}, 2);
+    for (int32_t i = 0; i < 3; ++i)
+        g.run(8);
+    EXPECT_EQ(composite->runOrder().count(), 1);
+    setValues(routing, 0, {2, 1}, 28.0 / 44100.0);
+    g.run(8);
+    EXPECT_EQ(composite->runOrder().count(), 2);
+    setValues(routing, 0, {1, 2}, 32.0 / 44100.0);
+    for (int32_t i = 0; i < 3; ++i)
+        g.run(8);
+    EXPECT_EQ(composite->runOrder().count(), 1);
+    g.reopenChannels(3);
+    g.run(8);
+    EXPECT_EQ(composite->runOrder().count(), 2);
+    EXPECT_TRUE(g.received(2).empty());
+    for (int32_t c = 0; c < 2; ++c) {
+        Samples expected;
+        for (int32_t t = 0; t < 64; ++t)
+            expected.push_back(2.0 * input(t >= 28 && t < 32 ? 1 - c : c, t));
+        EXPECT_EQ(g.received(c), expected) << c;
+    }
+    // Wired around and back, every chunk's reference was let go.
+    m_graph.reset();
+    m_slots[0].clear();
+    EXPECT_EQ(slotsInUse(m_ctx), 0);
 }
 
 } // namespace

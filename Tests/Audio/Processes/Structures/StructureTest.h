@@ -106,6 +106,12 @@ protected:
         SinkProcess& sink() { return m_sink; }
         // The feed goes on in a new queue of that rate.
         void reopen(double rate) { m_feeder.reopen(m_channels, rate); }
+        // The feed goes on in a new queue of that many channels.
+        void reopenChannels(int32_t channels)
+        {
+            m_channels = channels;
+            m_feeder.reopen(channels, 44100.0);
+        }
 
     private:
         CAudioProcessBase* next(size_t i) const

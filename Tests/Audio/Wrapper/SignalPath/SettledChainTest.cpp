@@ -50,11 +50,7 @@ protected:
         setBands(bands);
         const Samples left = noise(8192, 3), right = noise(8192, 4);
         Samples out;
-        auto play = [&] {
-            const auto [l, r] = runStereo(left, right, blockFrames);
-            out.insert(out.end(), l.begin(), l.end());
-            out.insert(out.end(), r.begin(), r.end());
-        };
+        auto play = [&] { appendStereo(out, left, right, blockFrames); };
         play();
         bands[5].freq *= 1.3;
         setBands(bands);
@@ -77,12 +73,14 @@ protected:
         CAudioProcessStack* groups = nullptr;
         CAudioProcess* eq = nullptr;
     };
-    // An instance of default bands run until its hot lines stand; its main
-    // composite, its equalizers' stack and the first equalizer (null where
-    // not found).
-    Composites runToStandingHotLines()
+    // An instance of default bands (with msPairs, a mid/side pair on the two
+    // channels) run until its hot lines stand; its main composite, its
+    // equalizers' stack and the first equalizer (null where not found).
+    Composites runToStandingHotLines(bool msPairs = false)
     {
         startInstance();
+        if (msPairs)
+            set("io-params.ms-pairs", {1.0, 1.0});
         runStereo(noise(8192, 3), noise(8192, 4), 512);
         Composites found;
         found.main = dynamic_cast<CAudioProcess*>(wrapper->mainProcess);
@@ -232,7 +230,8 @@ TEST_F(SignalPathSettledChain, TheInstancesHotLinesHoldWhatItsProcessesStepsTest
 // flags, the mid/side coder's pairing and the output's host layout.
 TEST_F(SignalPathSettledChain, TheInstancesHotLinesHoldTheStateItsModulesStepsRead)
 {
-    const Composites found = runToStandingHotLines();
+    // With a pair on: with none the coders are wired around and step no more.
+    const Composites found = runToStandingHotLines(true);
     ASSERT_NE(found.eq, nullptr);
     const CAudioProcessHotLines& lines = wrapper->hotLines();
     ASSERT_TRUE(lines.standsFor(wrapper->processContext.hotLineChanges()));

@@ -171,6 +171,13 @@ Samples SignalPathTest::run(const Samples& input, int32_t blockFrames)
     return left;
 }
 
+void SignalPathTest::appendStereo(Samples& out, const Samples& left, const Samples& right, int32_t blockFrames)
+{
+    const auto [l, r] = runStereo(left, right, blockFrames);
+    out.insert(out.end(), l.begin(), l.end());
+    out.insert(out.end(), r.begin(), r.end());
+}
+
 std::pair<Samples, Samples> SignalPathTest::runStereo(const Samples& left, const Samples& right, int32_t blockFrames)
 {
     EXPECT_EQ(left.size(), right.size());

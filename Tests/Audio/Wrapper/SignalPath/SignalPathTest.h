@@ -84,6 +84,8 @@ protected:
     // A signal of its own on each channel, as a stereo source gives; the
     // left and the right output.
     std::pair<Samples, Samples> runStereo(const Samples& left, const Samples& right, int32_t blockFrames = 512);
+    // runStereo, its left then its right output appended to out.
+    void appendStereo(Samples& out, const Samples& left, const Samples& right, int32_t blockFrames);
     Samples silence(int32_t frames) { return Samples(size_t(frames), 0.0); }
     // The band switches of the instance's equalizer (group 0, a stack in the stack of the groups' equalizers).
     CAudioProcessStack& bandStack();

@@ -14,7 +14,8 @@
 // the histories and the last outputs stay in eleven registers, vector 0's b0
 // in a twelfth, two steps' samples come in two loads and two steps' outputs
 // go out in two stores (126 loads and 12 stores every six steps): 16 static
-// bands, 512 frames, AVX, about a tenth faster.
+// bands, 512 frames, AVX, the whole call 7 to 8 % faster (median of paired
+// runs).
 //
 // Registers at the loop's top: ymm0-3 w1 of vectors 0-3, ymm4-7 their w2,
 // ymm8-10 the outputs of vectors 0-2 one step back, ymm11 vector 0's b0. Each

@@ -11,8 +11,10 @@
 
 #include <cstdint>
 #include <type_traits>
-#if defined(__AVX__)
-#include <immintrin.h>
+// The six-step loop in assembly, for x86-64 with AVX and its sixteen vector
+// registers (where kBySixes below holds).
+#if defined(__x86_64__) && defined(__AVX__) && !defined(ZUL_KERNELS_EIGHT_VECTOR_REGISTERS)
+#include "Audio/Kernels/BiquadSixStepsAvx.h"
 #endif
 
 namespace {
@@ -116,12 +118,13 @@ template <class Vec, int D> struct WrapOf<Vec, D, true> : WrapRing<Vec, D, D> {
 };
 
 // The running steps of a long full pass of four-lane vectors of two channels
-// in sixteen registers go six at a time (runBySixes): each slot of the way
-// back is then known at compile time, and so is the history that each step
-// overwrites (the one of three steps before), so the histories stay where
-// they are instead of moving down a register every step. One at a time, with
-// each step's ring slot to compute and those moves, a step took 67
-// instructions; six together take 49 each. The ring's slots then divide six.
+// in sixteen registers go six at a time (runBySixes, in assembly:
+// BiquadSixStepsAvx.h): each slot of the way back is then known when the loop
+// is written, and so is the register each step's values land in. One at a
+// time, with each step's ring slot to compute and the histories moved down a
+// register every step, a step took 67 instructions; six together in C++ took
+// 49 each, with the ring kept twice and histories on the stack, and the
+// assembly's take 45. The ring's slots then divide six.
 constexpr int kSixSteps = 6;
 
 template <int D> constexpr int sixStepRingSlots()
@@ -318,74 +321,27 @@ template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
         for (int c = 0; c < C; ++c)
             o.out[c][i] = y[P - 1][(G - 1) * C + c];
     }
-#if defined(__AVX__)
-    // Step n + k of the running loop of six (n a multiple of six, so that the
-    // ring's slots are known): step's arithmetic in the same order, on
-    // histories h[j] holding the new w0 of the steps j mod 3 and outputs y[j]
-    // of the steps j mod 2 (the top vector's only in the ring and the block).
-    template <int k>
-    static void stepOfSix(const Taps& t, Vec (&h)[3][P], Vec (&y)[2][P], Wrap& wrap, const double* const* in,
-                          const Output& o, int n)
-    {
-        constexpr int R = sizeof(wrap.ring) / sizeof(Vec);
-        constexpr int now = k % 3, last = (k + 2) % 3, before = (k + 1) % 3, yIn = (k + 1) % 2, yOut = k % 2;
-        const int i = n + k;
-        const __m128d samples = _mm_loadh_pd(_mm_load_sd(in[0] + i), in[1] + i);
-        const __m128d wrapped = _mm256_castpd256_pd128(wrap.ring[(k + R - D) % R]);
-        const Vec first = _mm256_insertf128_pd(_mm256_castpd128_pd256(samples), wrapped, 1);
-        Vec top = {};
-        for (int v = 0; v < P; ++v) {
-            const Vec x = v == 0 ? first : y[yIn][v - 1];
-            const Vec w1 = h[last][v], w2 = h[before][v];
-            const Vec w0 = x + t.na1[v] * w1 + t.na2[v] * w2;
-            const Vec out = Form::out(t.b0[v], t.b1[v], t.b2[v], w0, w1, w2);
-            if (v < P - 1)
-                y[yOut][v] = out;
-            else
-                top = out;
-            h[now][v] = w0;
-        }
-        wrap.ring[k % R] = top;
-        const __m128d high = _mm256_extractf128_pd(top, 1);
-        _mm_storel_pd(o.out[0] + i - o.lag, high);
-        _mm_storeh_pd(o.out[1] + i - o.lag, high);
-        // The step's histories and outputs in registers here: left free, the
-        // compiler began the next step's products early, ran out of the
-        // sixteen registers and kept histories on the stack, whose store and
-        // load then lay on every recursion.
-        __asm__(""
-                : "+x"(h[now][0]), "+x"(h[now][1]), "+x"(h[now][2]), "+x"(h[now][3]), "+x"(h[last][0]),
-                  "+x"(h[last][1]), "+x"(h[last][2]), "+x"(h[last][3]), "+x"(y[yOut][0]), "+x"(y[yOut][1]),
-                  "+x"(y[yOut][2]));
-    }
-
-    // The running steps from n (a multiple of six) six at a time while six
-    // remain before N; returns the first step left.
+#if defined(__AVX__) && defined(ZUL_LANES_WIDE_REGISTER_FILE)
+    // The running steps from n (a multiple of six, so that the ring's slots
+    // are known) six at a time while six remain before N; returns the first
+    // step left.
     static int runBySixes(const Taps& t, Vec (&w1)[P], Vec (&w2)[P], Vec (&y)[P], Wrap& wrap, const double* const* in,
                           const Output& o, int n, int N)
     {
-        Vec h[3][P], ys[2][P];
-        for (int v = 0; v < P; ++v) {
-            h[0][v] = Vec{};
-            h[1][v] = w2[v];
-            h[2][v] = w1[v];
-            ys[0][v] = Vec{};
-            ys[1][v] = y[v];
-        }
-        for (; n + kSixSteps <= N; n += kSixSteps) {
-            stepOfSix<0>(t, h, ys, wrap, in, o, n);
-            stepOfSix<1>(t, h, ys, wrap, in, o, n);
-            stepOfSix<2>(t, h, ys, wrap, in, o, n);
-            stepOfSix<3>(t, h, ys, wrap, in, o, n);
-            stepOfSix<4>(t, h, ys, wrap, in, o, n);
-            stepOfSix<5>(t, h, ys, wrap, in, o, n);
-        }
-        for (int v = 0; v < P; ++v) {
-            w1[v] = h[2][v];
-            w2[v] = h[1][v];
-            y[v] = ys[1][v];
-        }
-        return n;
+        static_assert(sizeof(Taps) == 5 * P * sizeof(Vec) && sizeof(wrap.ring) == kSixSteps * sizeof(Vec),
+                      "the taps and the ring as the assembly reads them");
+        const long sixes = (N - n) / kSixSteps;
+        if (sixes <= 0)
+            return n;
+        const SixStepsAvx s = {reinterpret_cast<const double*>(&t),
+                               reinterpret_cast<double*>(w1),
+                               reinterpret_cast<double*>(w2),
+                               reinterpret_cast<double*>(y),
+                               reinterpret_cast<double*>(wrap.ring),
+                               {in[0] + n, in[1] + n},
+                               {o.out[0] + n - o.lag, o.out[1] + n - o.lag}};
+        runSixStepsAvx(s, sixes);
+        return n + static_cast<int>(sixes) * kSixSteps;
     }
 #endif
 
@@ -557,7 +513,7 @@ template <class Vec, int W, int P, int D, int C, class Form> struct LaneRunner {
         }
         if (W <= 4 && p.outputs == 1 && outputs[0].vector == P - 1 && outputs[0].lane == (G - 1) * C) {
             const Output o = outputs[0];
-#if defined(__AVX__)
+#if defined(__AVX__) && defined(ZUL_LANES_WIDE_REGISTER_FILE)
             if constexpr (kBySixes) {
                 for (; n < N && n % kSixSteps != 0; ++n) {
                     step<Active::All>(t, w1, w2, y, wrap, samplesAt(in, n), lagOf, n, count);

@@ -30,7 +30,10 @@ function(zul_target_options target)
     target_compile_definitions(${target} PRIVATE ZUL_ASAN_RUNTIME=1)
   endif()
   if(ZUL_TSAN)
-    target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
+    # GCC's flow analysis under ThreadSanitizer's instrumentation takes lanes
+    # filled one by one in the kernels' vectors for unset (false positives the
+    # other builds do not see).
+    target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer -Wno-maybe-uninitialized)
     target_link_options(${target} PRIVATE -fsanitize=thread)
   endif()
   if(WIN32)

@@ -153,9 +153,18 @@ TEST_F(SignalPathSettledChain, TheInstancesHotLinesHoldTheKeptBandsStateBlocksAn
                 EXPECT_TRUE(lines.holdsLineOf(&module->output(0)));
         }
     }
-    EXPECT_TRUE(lines.holdsLineOf(wrapper->kernelEngine->slotRecord(wrapper->kernelEngine->freeSlotHead())));
     // The stack's feeds, which its step reads before it runs the chain.
     EXPECT_TRUE(lines.holdsLineOf(stack.feeds()));
+    // The first free slots as the list was made: the blocks' slots go back
+    // to the free list in an order that comes round every few blocks, so the
+    // head the next block takes is among them in one of the blocks of a round
+    // (which block depends on where the list was made).
+    bool headListed = false;
+    for (int32_t block = 0; block < 4 && !headListed; ++block) {
+        headListed = lines.holdsLineOf(wrapper->kernelEngine->slotRecord(wrapper->kernelEngine->freeSlotHead()));
+        runStereo(noise(512, 5 + block), noise(512, 6 + block), 512);
+    }
+    EXPECT_TRUE(headListed);
 }
 
 // Among instances run in turn on a thread, an instance's kept chain asks, as
